@@ -1,0 +1,1 @@
+// The program's entry is WinMain; the host's main() calls it.

@@ -1,0 +1,31 @@
+// The DirectX set-up library.
+#pragma once
+
+#include "host/wintypes.h"
+
+#define DSETUPERR_SUCCESS_RESTART 1
+#define DSETUPERR_SUCCESS 0
+#define DSETUPERR_BADWINDOWSVERSION (-1)
+#define DSETUPERR_SOURCEFILENOTFOUND (-2)
+#define DSETUPERR_BADSOURCESIZE (-3)
+#define DSETUPERR_BADSOURCETIME (-4)
+#define DSETUPERR_NOCOPY (-5)
+#define DSETUPERR_OUTOFDISKSPACE (-6)
+#define DSETUPERR_CANTFINDINF (-7)
+#define DSETUPERR_CANTFINDDIR (-8)
+#define DSETUPERR_INTERNAL (-9)
+#define DSETUPERR_USERHITCANCEL (-14)
+
+#define DSETUP_DDRAW 0x00000001
+#define DSETUP_DSOUND 0x00000002
+#define DSETUP_DPLAY 0x00000004
+#define DSETUP_DDRAWDRV 0x00000008
+#define DSETUP_DSOUNDDRV 0x00000010
+#define DSETUP_DPLAYSP 0x00000020
+#define DSETUP_D3D 0x00000200
+#define DSETUP_DIRECTX (DSETUP_D3D | DSETUP_DDRAWDRV | DSETUP_DSOUNDDRV | DSETUP_DPLAYSP | DSETUP_DDRAW | DSETUP_DSOUND | DSETUP_DPLAY)
+
+// Installs nothing here: answers the result chosen by the HOST_DXSETUP_RESULT setting
+// (success by default) and records the call in the host log.
+INT WINAPI DirectXSetupA(HWND owner, LPSTR rootPath, DWORD flags);
+#define DirectXSetup DirectXSetupA

@@ -1,0 +1,52 @@
+// In-process test controls for the host layer (headless backend only).
+#pragma once
+
+#include <string>
+
+#include "host/host.h"
+
+namespace host::test {
+
+// Thrown by ExitProcess while exits are caught, after the exit hooks ran.
+struct ProcessExit {
+  unsigned code;
+};
+
+// Starts (or restarts) the host on the headless backend for an in-process test: the
+// virtual clock at 0, empty log, no queued answers, exits caught.
+void Start(const std::string& programDir, const std::string& programName = "test",
+           const std::string& commandLine = "");
+
+void AdvanceMs(uint64_t ms);
+void AdvanceMicros(uint64_t us);
+
+// Answers for the next message boxes, in order (IDOK, IDYES, ...).
+void QueueMessageBoxAnswer(int answer);
+
+// Loads script lines as HOST_SCRIPT would.
+void LoadScript(const std::string& text);
+
+int LastPriorityClass();
+int LastThreadPriority();
+
+}  // namespace host::test
+
+#include <map>
+#include <vector>
+
+namespace host::test {
+
+// Runs a program as its own process, headless unless env says otherwise, and
+// collects its exit code and what it wrote to stderr and to its host log.
+struct RunResult {
+  int exitCode = -1;  // -1 when it did not end by itself in time
+  std::string stderrText;
+  std::vector<std::string> log;
+};
+RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env, int timeoutSeconds = 60);
+
+// A fresh empty folder under the test's temporary folder.
+std::string TempDir(const std::string& name);
+
+}  // namespace host::test

@@ -1,0 +1,99 @@
+// The headless backend: no window, and one virtual clock that only moves when the
+// program reads it, sleeps or waits, or a test moves it. Multimedia timers and
+// scripted events run, in time order, on the thread that moves the clock.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+#include "host/host.h"
+#include "host/testing.h"
+#include "kernel/Backend.h"
+#include "kernel/Internal.h"
+
+namespace host {
+namespace {
+
+// 1997-03-01 12:00:00 UTC: the headless time of day starts here, so runs repeat.
+constexpr int64_t kWallClockBase = 857217600ll * 1000000;
+
+class HeadlessBackend final : public Backend {
+ public:
+  HeadlessBackend()
+      : pollStep_(static_cast<uint64_t>(std::max(0L, SettingInt("POLL_US", 100)))),
+        realWaitMs_(static_cast<DWORD>(std::max(0L, SettingInt("REAL_WAIT_MS", 50)))) {}
+
+  const char* Name() const override { return "headless"; }
+  uint64_t Now() override { return now_.load(); }
+  void Poll() override { Advance(pollStep_); }
+  void SleepMicros(uint64_t us) override { Advance(us ? us : pollStep_); }
+  int64_t WallClockMicros() override { return kWallClockBase + static_cast<int64_t>(now_.load()); }
+  bool WallClockIsLocal() const override { return false; }
+  DWORD RealWaitMs(DWORD timeoutMs) override { return std::min(timeoutMs, realWaitMs_); }
+  void WaitTimedOut(DWORD timeoutMs) override { Advance(static_cast<uint64_t>(timeoutMs) * 1000); }
+  bool TimersNeedThread() const override { return false; }
+
+  int ShowMessageBox(const MessageBoxRequest& r) override {
+    std::fprintf(stderr, "[%s] %s\n", r.caption.c_str(), r.text.c_str());
+    int answer = TakeQueuedMessageBoxAnswer();
+    if (answer && !MessageBoxHasButton(r.type, answer)) {
+      std::fprintf(stderr, "host: scripted answer %d is not a button of this box; using the default\n", answer);
+      answer = 0;
+    }
+    return answer ? answer : r.defaultAnswer;
+  }
+
+  // Only the main thread moves the clock: what other threads do must not change
+  // what the program sees of time.
+  void Advance(uint64_t delta) {
+    if (!IsMainThread()) return;
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    uint64_t target = now_.load() + delta;
+    if (advancing_) {  // a timer callback that sleeps: just move the time on
+      now_ = std::max(now_.load(), target);
+      return;
+    }
+    struct Guard {
+      bool& flag;
+      ~Guard() { flag = false; }
+    } guard{advancing_};
+    advancing_ = true;
+    for (;;) {
+      uint64_t next = std::min(NextTimerDue(), NextScriptDue());
+      if (next > target) break;
+      if (next > now_.load()) now_ = next;
+      RunDueTimers(now_.load());
+      RunDueScript(now_.load());
+    }
+    now_ = std::max(now_.load(), target);
+    advancing_ = false;
+    CheckExitDeadline(now_.load());
+  }
+
+ private:
+  std::atomic<uint64_t> now_{0};
+  std::recursive_mutex lock_;
+  bool advancing_ = false;
+  uint64_t pollStep_;
+  DWORD realWaitMs_;
+};
+
+HeadlessBackend* g_headless = nullptr;
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateHeadlessBackend() {
+  auto b = std::make_unique<HeadlessBackend>();
+  g_headless = b.get();
+  return b;
+}
+
+namespace test {
+void AdvanceMicros(uint64_t us) {
+  TheBackend();
+  if (g_headless) g_headless->Advance(us);
+}
+void AdvanceMs(uint64_t ms) { AdvanceMicros(ms * 1000); }
+}  // namespace test
+
+}  // namespace host

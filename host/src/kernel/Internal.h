@@ -1,0 +1,47 @@
+// Shared pieces of the host kernel.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "host/wintypes.h"
+
+namespace host {
+
+// ---- start-up state
+const std::string& ProgramDir();   // host folder of drive C:
+const std::string& ProgramName();  // base name of the program file
+const std::string& CommandLineText();
+bool IsMainThread();
+
+// ---- clock events: multimedia timers and scripted input, run in time order
+uint64_t NextTimerDue();        // UINT64_MAX when none
+void RunDueTimers(uint64_t now);
+uint64_t NextScriptDue();       // UINT64_MAX when none
+void RunDueScript(uint64_t now);
+void CheckExitDeadline(uint64_t now);
+void ResetTimers();
+void ResetScript();
+void LoadScriptText(const std::string& text, const std::string& origin);
+
+// ---- exit
+[[noreturn]] void EndProgram(UINT code);
+void ResetExitState(bool catchExits);
+
+// ---- message boxes
+int DefaultMessageBoxAnswer(UINT type);
+bool MessageBoxHasButton(UINT type, int answer);
+int TakeQueuedMessageBoxAnswer();  // 0 when none
+void ResetMessageBoxQueue();
+void QueueMessageBoxAnswerValue(int answer);
+int MessageBoxAnswerByName(const std::string& name);  // 0 when unknown
+
+// ---- misc
+void ResetLog();
+void ResetPriorities();
+void ResetPaths();
+std::string ToLower(std::string s);
+bool EqualsNoCase(const std::string& a, const std::string& b);
+
+}  // namespace host

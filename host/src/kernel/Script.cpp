@@ -1,0 +1,122 @@
+// Scripted input for headless runs (HOST_SCRIPT): timed events handed to the handler
+// of their kind when the clock passes their time.
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "kernel/Internal.h"
+
+namespace host {
+namespace {
+
+struct ScriptEvent {
+  uint64_t due;
+  std::string kind;
+  std::vector<std::string> args;
+};
+
+std::recursive_mutex g_scriptLock;
+std::map<std::string, ScriptHandler>& Handlers() {
+  static std::map<std::string, ScriptHandler> handlers;
+  return handlers;
+}
+std::vector<ScriptEvent> g_events;  // in time order
+size_t g_nextEvent = 0;
+
+// Words split on blanks; a word in double quotes may hold blanks.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    std::string w;
+    if (line[i] == '"') {
+      for (++i; i < line.size() && line[i] != '"'; ++i) w += line[i];
+      ++i;
+    } else {
+      for (; i < line.size() && line[i] != ' ' && line[i] != '\t'; ++i) w += line[i];
+    }
+    out.push_back(w);
+  }
+  return out;
+}
+
+void RegisterBuiltInKinds() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // "msgbox yes": the answer for the next message box.
+  Handlers()["msgbox"] = [](const std::vector<std::string>& args) {
+    for (const std::string& a : args) {
+      int v = MessageBoxAnswerByName(a);
+      if (v) QueueMessageBoxAnswerValue(v);
+      else std::fprintf(stderr, "host: script: unknown message box answer '%s'\n", a.c_str());
+    }
+  };
+}
+
+}  // namespace
+
+void RegisterScriptKind(const std::string& kind, ScriptHandler handler) {
+  std::lock_guard<std::recursive_mutex> lock(g_scriptLock);
+  Handlers()[kind] = std::move(handler);
+}
+
+void ResetScript() {
+  std::lock_guard<std::recursive_mutex> lock(g_scriptLock);
+  g_events.clear();
+  g_nextEvent = 0;
+}
+
+void LoadScriptText(const std::string& text, const std::string& origin) {
+  std::lock_guard<std::recursive_mutex> lock(g_scriptLock);
+  RegisterBuiltInKinds();
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  std::vector<ScriptEvent> loaded;
+  while (std::getline(in, line)) {
+    ++number;
+    size_t hash = line.find('#');
+    if (hash != std::string::npos) line = line.substr(0, hash);
+    std::vector<std::string> w = Words(line);
+    if (w.empty()) continue;
+    char* end = nullptr;
+    unsigned long long ms = std::strtoull(w[0].c_str(), &end, 10);
+    if (w.size() < 2 || !end || *end) {
+      std::fprintf(stderr, "host: %s:%d: expected \"<ms> <kind> <args...>\"\n", origin.c_str(), number);
+      continue;
+    }
+    loaded.push_back(ScriptEvent{ms * 1000, w[1], std::vector<std::string>(w.begin() + 2, w.end())});
+  }
+  g_events.insert(g_events.end(), loaded.begin(), loaded.end());
+  std::stable_sort(g_events.begin() + static_cast<long>(g_nextEvent), g_events.end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.due < b.due; });
+}
+
+uint64_t NextScriptDue() {
+  std::lock_guard<std::recursive_mutex> lock(g_scriptLock);
+  return g_nextEvent < g_events.size() ? g_events[g_nextEvent].due : UINT64_MAX;
+}
+
+void RunDueScript(uint64_t now) {
+  std::lock_guard<std::recursive_mutex> lock(g_scriptLock);
+  while (g_nextEvent < g_events.size() && g_events[g_nextEvent].due <= now) {
+    ScriptEvent e = g_events[g_nextEvent++];
+    auto it = Handlers().find(e.kind);
+    if (it == Handlers().end()) {
+      std::fprintf(stderr, "host: script: no handler for event kind '%s'\n", e.kind.c_str());
+      continue;
+    }
+    it->second(e.args);
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "host/crt.h"
+#include "host/dsetup.h"
+#include "host/mmsystem.h"
+#include "host/resources.h"
+#include "host/testing.h"
+#include "host/windows.h"
+
+TEST(Rand, ClassicSequenceAndRange) {
+  srand(1);
+  int want[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
+  for (int w : want) EXPECT_EQ(rand(), w);
+  srand(12345);
+  for (int i = 0; i < 10000; ++i) {
+    int r = rand();
+    ASSERT_GE(r, 0);
+    ASSERT_LE(r, RAND_MAX);
+  }
+  EXPECT_EQ(RAND_MAX, 32767);
+}
+
+TEST(VirtualClock, MovesOnlyWhenReadSleptOrAdvanced) {
+  host::test::Start(host::test::TempDir("clock"));
+  DWORD t0 = timeGetTime();
+  EXPECT_LT(t0, 2u);
+  host::test::AdvanceMs(1000);
+  EXPECT_GE(timeGetTime(), 1000u);
+  DWORD before = GetTickCount();
+  Sleep(250);
+  EXPECT_GE(GetTickCount() - before, 250u);
+  EXPECT_LT(GetTickCount() - before, 252u);
+  // A loop that polls the clock ends.
+  DWORD start = timeGetTime();
+  while (timeGetTime() - start < 3000) {
+  }
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  EXPECT_EQ(st.wYear, 1997);
+}
+
+namespace {
+std::atomic<int> g_ticks{0};
+void CALLBACK CountTick(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
+  ++g_ticks;
+  *reinterpret_cast<int*>(user) = static_cast<int>(timeGetTime());
+}
+}  // namespace
+
+TEST(VirtualClock, MultimediaTimersFireAsTimeMoves) {
+  host::test::Start(host::test::TempDir("mmtimer"));
+  g_ticks = 0;
+  int lastAt = 0;
+  UINT id = timeSetEvent(16, 1, CountTick, reinterpret_cast<DWORD_PTR>(&lastAt), TIME_PERIODIC);
+  ASSERT_NE(id, 0u);
+  host::test::AdvanceMs(160);
+  EXPECT_EQ(g_ticks, 10);
+  EXPECT_EQ(lastAt, 160);
+  EXPECT_EQ(timeKillEvent(id), (MMRESULT)TIMERR_NOERROR);
+  host::test::AdvanceMs(100);
+  EXPECT_EQ(g_ticks, 10);
+}
+
+TEST(Exit, HooksRunInOrderAndTheCodeIsCaught) {
+  host::test::Start(host::test::TempDir("exit"));
+  std::vector<int> order;
+  host::AddExitHook([&] { order.push_back(1); });
+  host::AddExitHook([&] { order.push_back(2); });
+  try {
+    ExitProcess(7);
+    FAIL() << "ExitProcess returned";
+  } catch (const host::test::ProcessExit& e) {
+    EXPECT_EQ(e.code, 7u);
+  }
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(Exit, RunControlEndsTheProgramAfterVirtualTime) {
+  host::SetSetting("EXIT_AFTER_MS", "500");
+  host::test::Start(host::test::TempDir("exitafter"));
+  host::SetSetting("EXIT_AFTER_MS", "");
+  bool hooked = false;
+  host::AddExitHook([&] { hooked = true; });
+  try {
+    for (;;) Sleep(10);
+  } catch (const host::test::ProcessExit& e) {
+    EXPECT_EQ(e.code, 0u);
+  }
+  EXPECT_TRUE(hooked);
+  EXPECT_GE(timeGetTime(), 500u);
+}
+
+TEST(Threads, EventsWaitsAndThreads) {
+  host::test::Start(host::test::TempDir("threads"));
+  HANDLE autoEv = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  HANDLE manualEv = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+  EXPECT_EQ(WaitForSingleObject(manualEv, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(manualEv, 0), WAIT_OBJECT_0);  // stays set
+  EXPECT_EQ(WaitForSingleObject(autoEv, 0), WAIT_TIMEOUT);
+  DWORD before = timeGetTime();
+  EXPECT_EQ(WaitForSingleObject(autoEv, 1000), WAIT_TIMEOUT);
+  EXPECT_GE(timeGetTime() - before, 1000u);  // a timed-out wait moves the virtual clock
+
+  struct Ctx {
+    HANDLE ev;
+    CRITICAL_SECTION cs;
+    int value = 0;
+  } ctx{autoEv, {}};
+  InitializeCriticalSection(&ctx.cs);
+  auto body = [](LPVOID p) -> DWORD {
+    auto* c = static_cast<Ctx*>(p);
+    EnterCriticalSection(&c->cs);
+    EnterCriticalSection(&c->cs);  // recursive
+    c->value = 42;
+    LeaveCriticalSection(&c->cs);
+    LeaveCriticalSection(&c->cs);
+    SetEvent(c->ev);
+    return 9;
+  };
+  DWORD id;
+  HANDLE t = CreateThread(nullptr, 0, body, &ctx, 0, &id);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(WaitForSingleObject(autoEv, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(autoEv, 0), WAIT_TIMEOUT);  // auto reset
+  EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+  DWORD code;
+  EXPECT_TRUE(GetExitCodeThread(t, &code));
+  EXPECT_EQ(code, 9u);
+  EXPECT_EQ(ctx.value, 42);
+  DeleteCriticalSection(&ctx.cs);
+  CloseHandle(t);
+  CloseHandle(autoEv);
+  CloseHandle(manualEv);
+
+  EXPECT_TRUE(SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS));
+  EXPECT_TRUE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL));
+  EXPECT_EQ(host::test::LastPriorityClass(), HIGH_PRIORITY_CLASS);
+  EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_ABOVE_NORMAL);
+  SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+}
+
+TEST(Atoms, HeldWhileAddedAndGoneWhenDeleted) {
+  host::SetSetting("ATOM_DIR", host::test::TempDir("atoms"));
+  EXPECT_EQ(GlobalFindAtom("Vantorix Atom String"), 0);
+  ATOM a = GlobalAddAtom("Vantorix Atom String");
+  EXPECT_NE(a, 0);
+  EXPECT_EQ(GlobalFindAtom("VANTORIX ATOM STRING"), a);
+  GlobalDeleteAtom(a);
+  EXPECT_EQ(GlobalFindAtom("Vantorix Atom String"), 0);
+  host::SetSetting("ATOM_DIR", "");
+}
+
+TEST(Memory, MovableAndFixedBlocks) {
+  HGLOBAL m = GlobalAlloc(GHND, 100);
+  ASSERT_NE(m, nullptr);
+  EXPECT_LT(reinterpret_cast<uintptr_t>(m), 0x80000000u);  // an id, not an address
+  auto* p = static_cast<unsigned char*>(GlobalLock(m));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p[99], 0);
+  GlobalUnlock(m);
+  m = GlobalReAlloc(m, 200, GMEM_MOVEABLE | GMEM_ZEROINIT);
+  EXPECT_EQ(GlobalSize(m), 200u);
+  EXPECT_EQ(GlobalFree(m), nullptr);
+  HGLOBAL f = GlobalAlloc(GPTR, 16);
+  EXPECT_EQ(GlobalLock(f), static_cast<void*>(f));  // a fixed block's handle is its address
+  GlobalFree(f);
+}
+
+namespace {
+const host::StringResource kStrings[] = {{1, "Out of memory"}, {23, "fonts\\hud.ttf"}};
+const host::VersionString kVersionStrings[] = {{"ProductVersion", "1.0"}, {"CompanyName", "Test Co"}};
+const host::VersionResource kVersion{{1, 2, 3, 4}, {1, 0, 0, 0}, "040904E4", kVersionStrings, 2};
+const host::ProgramResources kTables{"test", kStrings, 2, &kVersion};
+}  // namespace
+
+TEST(Resources, StringsAndVersion) {
+  const host::ProgramResources* saved = host::ProgramResourceTables();
+  host::RegisterProgramResources(&kTables);
+  char buf[8];
+  EXPECT_EQ(LoadString(nullptr, 1, buf, sizeof buf), 7);
+  EXPECT_STREQ(buf, "Out of ");
+  EXPECT_EQ(LoadString(nullptr, 99, buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "");
+  DWORD handle;
+  DWORD size = GetFileVersionInfoSize("C:\\test.exe", &handle);
+  ASSERT_GT(size, 0u);
+  std::vector<char> block(size);
+  ASSERT_TRUE(GetFileVersionInfo("C:\\test.exe", handle, size, block.data()));
+  void* value;
+  UINT len;
+  ASSERT_TRUE(VerQueryValue(block.data(), "\\", &value, &len));
+  EXPECT_EQ(static_cast<VS_FIXEDFILEINFO*>(value)->dwFileVersionMS, 0x00010002u);
+  ASSERT_TRUE(VerQueryValue(block.data(), "\\StringFileInfo\\040904e4\\CompanyName", &value, &len));
+  EXPECT_STREQ(static_cast<char*>(value), "Test Co");
+  EXPECT_FALSE(VerQueryValue(block.data(), "\\StringFileInfo\\040904E4\\Missing", &value, &len));
+  host::RegisterProgramResources(saved);
+}
+
+TEST(Boxes, ScriptedAnswersDefaultsAndLog) {
+  host::test::Start(host::test::TempDir("boxes"));
+  EXPECT_EQ(MessageBox(nullptr, "Quit?", "Vantorix", MB_YESNO), IDYES);
+  EXPECT_EQ(MessageBox(nullptr, "Quit?", "Vantorix", MB_YESNO | MB_DEFBUTTON2), IDNO);
+  host::test::QueueMessageBoxAnswer(IDNO);
+  EXPECT_EQ(MessageBox(nullptr, "Quit?", "Vantorix", MB_YESNO), IDNO);
+  host::test::LoadScript("0 msgbox cancel\n");
+  timeGetTime();
+  EXPECT_EQ(MessageBox(nullptr, "Go?", "Box", MB_OKCANCEL), IDCANCEL);
+  auto log = host::LogLines();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[2], "MessageBox caption=\"Vantorix\" type=0x4 answer=no text=\"Quit?\"");
+}
+
+TEST(Strings, RuntimeHelpers) {
+  char buf[2048];
+  EXPECT_EQ(_stricmp("Data", "DATA"), 0);
+  EXPECT_LT(_stricmp("abc", "abd"), 0);
+  EXPECT_EQ(_strnicmp("PlanX", "planY", 4), 0);
+  EXPECT_STREQ(_itoa(-42, buf, 10), "-42");
+  EXPECT_STREQ(_itoa(255, buf, 16), "ff");
+  std::string big(3000, 'x');
+  EXPECT_EQ(wsprintf(buf, "%s", big.c_str()), 1024);  // Windows' limit
+  EXPECT_EQ(std::strlen(buf), 1024u);
+}

@@ -1,0 +1,7 @@
+// vantorix's resource tables.
+#include "host/resources.h"
+
+namespace {
+const host::ProgramResources kResources{"vantorix"};
+}
+HOST_PROGRAM_RESOURCES(kResources);
