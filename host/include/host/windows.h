@@ -4,3 +4,4 @@
 #include "host/wintypes.h"
 #include "host/winbase.h"
 #include "host/winuser.h"
+#include "host/wingdi.h"

@@ -1,0 +1,27 @@
+// The seam between the display model (surfaces, DCs, palettes: what a program has
+// presented) and the window system (which shows it in a window, or keeps it headless).
+#pragma once
+
+#include <cstdint>
+
+#include "host/wintypes.h"
+
+namespace host {
+
+struct ScreenFrame {
+  int width = 0;
+  int height = 0;
+  const uint8_t* pixels = nullptr;  // 8-bit indices, `pitch` bytes a row
+  int pitch = 0;
+  const uint32_t* palette = nullptr;  // 256 entries, 0x00RRGGBB
+  uint64_t serial = 0;                // grows with each presentation
+};
+
+// The picture of a top-level window as last presented; false when it has none yet.
+// Valid until the next presentation.
+bool GetPresentedFrame(HWND top, ScreenFrame& out);
+
+// Called by the display model each time a program presents to a top-level window.
+void NotifyPresented(HWND top);
+
+}  // namespace host
