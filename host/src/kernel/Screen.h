@@ -21,6 +21,9 @@ struct ScreenFrame {
 // Valid until the next presentation.
 bool GetPresentedFrame(HWND top, ScreenFrame& out);
 
+// Converts a frame to 32-bit pixels (0xFFRRGGBB) through its palette; `outPitch` in pixels.
+void ConvertFrame(const ScreenFrame& frame, uint32_t* out, int outPitch);
+
 // Called by the display model each time a program presents to a top-level window.
 void NotifyPresented(HWND top);
 
