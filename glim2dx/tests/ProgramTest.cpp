@@ -1,0 +1,58 @@
+// The real program, run headless on a copy of its sample data set.
+#include <filesystem>
+
+#include "glim2dx/tests/GlimTest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasLine(const std::vector<std::string>& log, const std::string& line) {
+  for (const std::string& l : log)
+    if (l == line) return true;
+  return false;
+}
+
+host::test::RunResult RunOn(const std::string& dir, std::map<std::string, std::string> env = {}) {
+  env["HOST_PROGRAM_DIR"] = dir;
+  if (!env.count("HOST_EXIT_AFTER_MS")) env["HOST_EXIT_AFTER_MS"] = "3000";
+  return host::test::RunProgram(DX_PROGRAM_EXE, {}, env);
+}
+
+}  // namespace
+
+TEST(Program, StartsOnTheSampleDataAndEndsWithCodeZero) {
+  std::string dir = host::test::TempDir("program-sample");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  auto r = RunOn(dir);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_FALSE(r.log.empty());
+  EXPECT_EQ(r.log.back(), "ExitProcess 0");
+  // The settings were read and written back.
+  std::string ini = glimtest::ReadFile(fs::path(dir) / "glimmer.ini");
+  EXPECT_NE(ini.find("Music Volume=100"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("[Memory]"), std::string::npos) << ini;
+}
+
+TEST(Program, AFatalErrorAtStartIsShownAndBecomesTheExitCode) {
+  struct Case {
+    const char* remove;
+    int code;
+    const char* box;
+  } cases[] = {
+      {"disc1/zq2/index", 4, "Cannot find the file index!"},
+      {"disc1/zq2/master.dat", 4, "Cannot find the file master.dat!"},
+      {"disc1/zq2/volume", 14, "Marrowick cannot locate the Marrowick CD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remove);
+    std::string dir = host::test::TempDir("program-fatal");
+    glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+    fs::remove(fs::path(dir) / c.remove);
+    auto r = RunOn(dir);
+    EXPECT_EQ(r.exitCode, c.code) << r.stderrText;
+    EXPECT_TRUE(HasLine(r.log, std::string("MessageBox caption=\"Marrowick 2\" type=0x30 answer=ok text=\"") + c.box +
+                                   "\""));
+    EXPECT_EQ(r.log.back(), "ExitProcess " + std::to_string(c.code));
+  }
+}
