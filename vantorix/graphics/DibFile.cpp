@@ -29,7 +29,7 @@ bool SaneHeader(const DibInfoHeader& h) {
   uint64_t rows = DibImageSize(h);
   if (rows > kLargestImage || h.sizeImage > kLargestImage) return false;
   // Fewer bytes than the rows need would leave readers of the bits past the block.
-  if (h.compression == kCompressionNone && h.sizeImage < rows) return false;
+  if (h.compression == kCompressionNone && h.sizeImage != 0 && h.sizeImage < rows) return false;
   return true;
 }
 
