@@ -2,6 +2,11 @@
 // registers itself with VANTORIX_DATA_WRITER; the builder runs them all, in order,
 // on the program's folder. Tests include the format headers to craft fixtures from
 // the same encoders.
+//
+// A new format: its encoder in <Format>Format.h (header only, so tests share it),
+// and a writer file that builds the sample files with it and registers:
+//   VANTORIX_DATA_WRITER(30, "game configuration", WriteGameConfig);
+// Order 0 makes the folders; files of one format never depend on another's.
 #pragma once
 
 #include <algorithm>
