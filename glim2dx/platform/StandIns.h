@@ -2,13 +2,8 @@
 // body is in StandIns.cpp, and goes when the unit itself arrives.
 #pragma once
 
-// ---- process scheduler
-struct ProcessRecord;
-ProcessRecord* CurrentProcess();
-void ProcessSleep(ProcessRecord* process, int ticks);
-// Tests play a running process through these until the scheduler exists.
-extern ProcessRecord* StandInRunningProcess;
-extern int StandInSleepTicks;
+// ---- process scheduler: built
+#include "runtime/Scheduler.h"
 
 // ---- display (DirectDraw)
 void RestorePaletteForMessage();
