@@ -5,6 +5,8 @@
 #include "platform/Memory.h"
 #include "platform/Settings.h"
 #include "platform/StandIns.h"
+#include "runtime/Chunks.h"
+#include "runtime/SystemProcessesStandIn.h"
 #include "host/winmain.h"
 
 HWND MainWindow;
@@ -20,6 +22,8 @@ bool KeepWindowAlive() {
 
 int StartEngine() {
   ReadIndexFile();
+  ReadMasterChunks();
+  StartSystemProcesses();
   CheckLargestFileFits();
   return 0;
 }
@@ -29,6 +33,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   SetupDrives();
   ReadSettings();
   InitMemory();
+  InitEngineTables();
   int code = StartEngine();
   WriteSettings();
   return code;

@@ -1,0 +1,41 @@
+// Stand-ins for runtime units that are not built yet: the bodies of the three system
+// processes, and the calls by which the master data sizes the other units' tables and
+// a restart resets them. Each goes when its unit arrives.
+#pragma once
+
+#include <cstdint>
+
+// ---- system process bodies (script interpreter, cursor, inventory windows): each
+// sleeps one tick at a time and counts its runs.
+void MasterScriptProcess();
+void CursorProcess();
+void InventoryProcess();
+// How often the body of process `identifier` has run since the program started.
+int StandInRuns(int32_t identifier);
+
+// ---- saved scenes
+void InitSavedSceneStore();
+void SetGlobalProcessList(int count, const uint8_t* list);
+// ---- actors
+void InitActors(int count);
+// ---- script interpreter (reads "gdata")
+void InitInterpretContexts(int count);
+// ---- inventories
+void SetInventoryObjects(const uint8_t* records, int count);
+void SetHeldObject(int id);
+// ---- polygons
+void SetMaxPolys(int count);
+// ---- background and playfields
+void ForgetBackground();
+void InitPlayfields();
+int32_t BackgroundPaletteHandle();
+// ---- scene changes
+void CheckSceneChange(int reset);
+// ---- cursor
+void ResetCursor();
+// ---- movers, timers
+void ClearMovers();
+void ClearScalingReels();
+void ResetTimers();
+// ---- shell: the start-up reset of the engine tables
+void InitEngineTables();
