@@ -32,6 +32,12 @@ void InitSavedSceneStore() {}
 void SetGlobalProcessList(int, const uint8_t*) {}
 void InitActors(int) {}
 void InitInterpretContexts(int) {}
+uint32_t StandInInterpretedCode;
+int StandInInterpretedEvent;
+void InterpretSceneCode(uint32_t code, int event) {
+  StandInInterpretedCode = code;
+  StandInInterpretedEvent = event;
+}
 void SetInventoryObjects(const uint8_t*, int) {}
 void SetHeldObject(int) {}
 void SetMaxPolys(int) {}
@@ -39,6 +45,8 @@ void ForgetBackground() {}
 void InitPlayfields() {}
 int32_t BackgroundPaletteHandle() { return 0; }
 void CheckSceneChange(int) {}
+uint32_t StandInCurrentScene;
+uint32_t CurrentSceneHandle() { return StandInCurrentScene; }
 void ResetCursor() {}
 void ClearMovers() {}
 void ClearScalingReels() {}

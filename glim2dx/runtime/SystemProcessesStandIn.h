@@ -18,8 +18,12 @@ void InitSavedSceneStore();
 void SetGlobalProcessList(int count, const uint8_t* list);
 // ---- actors
 void InitActors(int count);
-// ---- script interpreter (reads "gdata")
+// ---- script interpreter (reads "gdata"); a scene's event code halts at once, the
+// last call kept for tests
 void InitInterpretContexts(int count);
+void InterpretSceneCode(uint32_t code, int event);
+extern uint32_t StandInInterpretedCode;
+extern int StandInInterpretedEvent;
 // ---- inventories
 void SetInventoryObjects(const uint8_t* records, int count);
 void SetHeldObject(int id);
@@ -29,8 +33,10 @@ void SetMaxPolys(int count);
 void ForgetBackground();
 void InitPlayfields();
 int32_t BackgroundPaletteHandle();
-// ---- scene changes
+// ---- scene changes: the current scene's chain handle (0: none), settable by tests
 void CheckSceneChange(int reset);
+uint32_t CurrentSceneHandle();
+extern uint32_t StandInCurrentScene;
 // ---- cursor
 void ResetCursor();
 // ---- movers, timers
