@@ -351,3 +351,18 @@ TEST(ChunkSource, LabelsBecomeHandlesOfTheirFile) {
   EXPECT_THROW(glimdata::ChunkSourceBytes("chunk CHUNK_SCENE @nowhere\n", 0), std::runtime_error);
   EXPECT_THROW(glimdata::ChunkSourceBytes("frob 1\n", 0), std::runtime_error);
 }
+
+TEST(ChunkProgram, AMissingMasterChunkEndsTheProgramWithItsBox) {
+  std::string dir = host::test::TempDir("chunk-program");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  auto files = glimdata::ReadSampleList(glimtest::SampleSource());
+  files[0].bytes = glimdata::ChainBytes({{CHUNK_TOTAL_GLOBALS, I32(1)}});
+  glimdata::WriteDisc(fs::path(dir) / "disc1" / "zq2", files, 1);
+  auto r = host::test::RunProgram(DX_PROGRAM_EXE, {}, {{"HOST_PROGRAM_DIR", dir}, {"HOST_EXIT_AFTER_MS", "3000"}});
+  EXPECT_EQ(r.exitCode, 27) << r.stderrText;
+  bool shown = false;
+  for (const std::string& l : r.log)
+    shown |= l == "MessageBox caption=\"Marrowick 2\" type=0x30 answer=ok text=\"Assert Message: Can't find "
+                  "CHUNK_TOTAL_ACTORS\"";
+  EXPECT_TRUE(shown);
+}
