@@ -254,7 +254,7 @@ bool PlanCompiler::NextToken(char* token) {
       if (AtCommentStart()) { stop = kComment; break; }
       if (IsLineEnd(c)) { stop = kLineEnd; break; }
       if (c == '}') { stop = kBrace; break; }
-      if (n == kTokenMax) {
+      if (n == ((n > 0 && token[0] == '"') ? kStringTokenMax : kTokenMax)) {
         token[n] = 0;
         throw std::string("Plan token too long: ") + First20(token);
       }
@@ -310,7 +310,7 @@ void PlanCompiler::LoadIDFile(const char* path, int kind) {
   ReadText(file);
   file.Close();
   runningNumber = 0;
-  char token[kTokenMax + 1];
+  char token[kTokenBuffer];
   switch (kind) {
     case kEnumIDs:
       SkipPastBrace();
@@ -373,7 +373,7 @@ bool PlanCompiler::CollectDeclarations() {
   ClearNameTables();
   position = 0;
   int behaviors = 0;
-  char token[kTokenMax + 1];
+  char token[kTokenBuffer];
   auto next = [&](char* t) {
     if (!NextToken(t)) t[0] = 0;
     return t[0] != 0;
@@ -437,7 +437,7 @@ bool PlanCompiler::EmitString(const char* token) {
 }
 
 bool PlanCompiler::CompileToken() {
-  char token[kTokenMax + 1];
+  char token[kTokenBuffer];
   if (!NextToken(token)) return true;
   C_BEH = static_cast<int16_t>(C_BEH + 1);
   C_CHB = static_cast<int16_t>(C_CHB + 1);

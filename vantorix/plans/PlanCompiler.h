@@ -37,6 +37,10 @@ class PlanCompiler {
   static constexpr int kMessageRows = kMaxBehaviors + 1;  // row 0, then one per behaviour
   static constexpr int kMessagesPerRow = 20;
   static constexpr int kTokenMax = 39;
+  // A string token holds its quotes around up to 40 characters, so that an overlong
+  // string reaches the string check; its buffer is larger.
+  static constexpr int kStringTokenMax = 63;
+  static constexpr int kTokenBuffer = kStringTokenMax + 1;
 
   PlanCompiler();
   ~PlanCompiler();
@@ -53,7 +57,8 @@ class PlanCompiler {
   PlanSymbol FindSymbol(const char* name) const;
   bool CollectDeclarations();
 
-  // The tokenizer: the next token into `token` (at most 39 characters and a 0);
+  // The tokenizer: the next token into `token` (kTokenBuffer characters: at most 39
+  // characters, 63 for a string, and a 0);
   // false when the text holds no further token.
   bool NextToken(char* token);
   // Adds a name with the running number of the file being read.
@@ -110,7 +115,7 @@ class PlanCompiler {
   // Position counters: tokens since the last DECLARE_BEHAVIOR, CHANGE_TO_BEHAVIOR,
   // CHANGE_OF_PLAN, SET_INTERACTOR_PARAM and DECLARE_LOCAL_REALS.
   int16_t C_BEH = 100, C_CHB = 100, C_COP = 100, C_SIP = 100, C_DLR = 100;
-  char changeOfPlanName[kTokenMax + 1] = {};
+  char changeOfPlanName[kTokenBuffer] = {};
 };
 
 // Reads a number token: hexadecimal after "0x", a real (as the bit pattern of a
