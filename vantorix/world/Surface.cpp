@@ -137,6 +137,7 @@ float CEllipsoidSurface::HeightAt(float x, float y) {
 
 int CEllipsoidSurface::IntersectLine(const CVector& direction, const CVector& origin, CVector& nearPoint,
                                      CVector& farPoint) const {
+  if (!Finite(direction.x, direction.y, direction.z) || !Finite(origin.x, origin.y, origin.z)) return 0;
   const double d[3] = {direction.x, direction.y, direction.z};
   const double o[3] = {origin.x, origin.y, origin.z};
   const double inv[3] = {inverseA2, inverseB2, inverseC2};
