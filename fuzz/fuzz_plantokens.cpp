@@ -10,7 +10,7 @@
 
 #include "host/testing.h"
 #include "plans/PlanCompiler.h"
-#include "tools/vantorix/PlansData.h"
+#include "tools/vantorix/PlanFormat.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/crt.h"
+#include "plans/AppFoldersStandIn.h"
+#include "shell/DiskFile.h"
 
 namespace {
 
@@ -193,13 +194,13 @@ bool PlanCompiler::SetText(const char* source, size_t length) {
   return true;
 }
 
-bool PlanCompiler::ReadText(PlanDiskFile& file) {
+bool PlanCompiler::ReadText(CDiskFile& file) {
   if (!text || !words) return false;
   int length = 0;
   for (;;) {
     int room = kMaxText + 1 - length;
     if (room <= 0) break;
-    int got = file.Read(text.get() + length, room);
+    int got = file.Read(text.get() + length, static_cast<unsigned>(room));
     if (got <= 0) break;
     length += got;
   }
@@ -215,8 +216,8 @@ bool PlanCompiler::ReadText(PlanDiskFile& file) {
 
 bool PlanCompiler::LoadTextPlan(int16_t owner, const char* name) {
   std::string path = PlanProgramFolder() + "\\Data\\Plans\\" + name + ".txt";
-  PlanDiskFile file;
-  if (!file.Open(path.c_str(), 1)) throw std::string("Plan file could not be opened.\n");
+  CDiskFile file;
+  if (!file.Open(path.c_str(), CDiskFile::kRead)) throw std::string("Plan file could not be opened.\n");
   ownerIndex = owner;
   return ReadText(file);
 }
@@ -305,8 +306,8 @@ PlanSymbol PlanCompiler::FindSymbol(const char* name) const {
 }
 
 void PlanCompiler::LoadIDFile(const char* path, int kind) {
-  PlanDiskFile file;
-  if (!file.Open(path, 1)) return;
+  CDiskFile file;
+  if (!file.Open(path, CDiskFile::kRead)) return;
   ReadText(file);
   file.Close();
   runningNumber = 0;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "plans/PlanWords.h"
-#include "plans/ShellStandIns.h"
+class CDiskFile;
 
 struct PlanSymbol {
   char name[36];
@@ -49,7 +49,7 @@ class PlanCompiler {
 
   void LoadIDFiles();
   bool LoadTextPlan(int16_t owner, const char* name);
-  bool ReadText(PlanDiskFile& file);
+  bool ReadText(CDiskFile& file);
   // Loads text given in memory, as ReadText does from a file.
   bool SetText(const char* text, size_t length);
   bool Compile();

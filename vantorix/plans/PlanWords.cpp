@@ -1,6 +1,9 @@
 #include "plans/PlanWords.h"
 
-#include "plans/ShellStandIns.h"
+#include "plans/AppFoldersStandIn.h"
+#include "shell/AppErrors.h"
+#include "shell/DiskFile.h"
+#include "shell/RefString.h"
 
 namespace {
 
@@ -59,49 +62,48 @@ bool WritePlanWordsFile(const std::string& path, const uint32_t* words, size_t c
   std::vector<unsigned char> bytes(4 + 4 * n);
   PutLE32(bytes.data(), static_cast<uint32_t>(n));
   for (size_t i = 0; i < n; ++i) PutLE32(bytes.data() + 4 + 4 * i, words[i]);
-  PlanDiskFile file;
-  if (!file.Open(path.c_str(), 2)) return false;
-  bool ok = file.Write(bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
+  CDiskFile file;
+  if (!file.Open(path.c_str(), CDiskFile::kWrite)) return false;
+  bool ok = file.Write(bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
   return file.Close() && ok;
 }
 
 PlanWords LoadBinaryPlanFile(const std::string& path, const char* name) {
-  PlanDiskFile file;
-  if (!file.Open(path.c_str(), 1)) {
-    AppPrintf("Binary Plan %s could not be opened!", name);
+  CDiskFile file;
+  if (!file.Open(path.c_str(), CDiskFile::kRead)) {
+    AppPrintf(&theApp, "Binary Plan %s could not be opened!", name);
     return {};
   }
   PlanWords words;
   bool haveBuffer = false;
   unsigned char head[4];
   if (file.Read(head, 4) != 4) {
-    AppPrintf("Misread binary plan");
+    AppPrintf(&theApp, "Misread binary plan");
   } else {
     int32_t n = static_cast<int32_t>(GetLE32(head));
     long length = file.Length();
     long available = length > 4 ? (length - 4) / 4 : 0;
     if (n <= 0) {
-      AppPrintf("Misread binary plan");
+      AppPrintf(&theApp, "Misread binary plan");
     } else {
       // Never trust the count for the allocation: a short file gets what it holds.
       long want = n < available ? n : available;
       std::vector<unsigned char> bytes(static_cast<size_t>(want) * 4);
-      int got = want > 0 ? file.Read(bytes.data(), static_cast<int>(bytes.size())) : 0;
+      int got = want > 0 ? file.Read(bytes.data(), static_cast<unsigned>(bytes.size())) : 0;
       if (got < 0) got = 0;
       size_t read = static_cast<size_t>(got) / 4;
       words.resize(read);
       for (size_t i = 0; i < read; ++i) words[i] = GetLE32(bytes.data() + 4 * i);
       haveBuffer = true;
-      if (read < static_cast<size_t>(n)) AppPrintf("Misread binary plan");
+      if (read < static_cast<size_t>(n)) AppPrintf(&theApp, "Misread binary plan");
     }
   }
   file.Close();
-  if (!haveBuffer) AppPrintf("Inability to read plan %s", name);
+  if (!haveBuffer) AppPrintf(&theApp, "Inability to read plan %s", name);
   return words;
 }
 
 PlanWords LoadBinaryPlan(const char* name) {
-  std::string folder = AppPlansFolder();
-  std::string path = folder.empty() ? std::string(name) + ".pbn" : folder + "\\" + name + ".pbn";
-  return LoadBinaryPlanFile(path, name);
+  CRefString path = FormatFileName(AppPlansFolder().c_str(), name, "pbn");
+  return LoadBinaryPlanFile(static_cast<const char*>(path), name);
 }

@@ -105,7 +105,7 @@ TEST_F(PlanCompilerTest, EdgeTable) {
          w.insert(w.end(), {I, 0x70002, 1, 1});
          return w;
        }()},
-      {"sound, text and assembly identifiers", "id_SND_CrowdLoop id_TXT_Finisher AA_QuikDuck", {15, 5, 1}},
+      {"sound, text and assembly identifiers", "id_SND_GoalHorn id_TXT_Finisher AA_QuikDuck", {5, 5, 1}},
       {"token of 39 characters", "_" + thirtyNine.substr(1), {}},
   };
   for (const Case& c : cases) {
@@ -276,8 +276,8 @@ TEST_F(PlanCompilerTest, SampleIdentifierFiles) {
       {"id_DEC_TakeHit", 52},      {"id_DEC_HolderIsValueCheck", 99}, {"id_DEC_ValueBranch34", 34},
       {"id_BPS_RemovalMask", 16},  {"id_RAT_Damage", 15},        {"id_RAT_ShotPower", 5},
       {"id_GRT_Overall", 15},      {"id_MSG_0", 0},              {"id_MSG_121", 121},
-      {"AA_Skate", 0},             {"AA_Idle", 7},               {"id_SND_Buzzer", 0},
-      {"id_SND_CrowdLoop", 15},    {"id_TXT_Goal0", 0},          {"id_TXT_Finisher", 5},
+      {"AA_Skate", 0},             {"AA_Idle", 7},               {"id_SND_Bounce", 0},
+      {"id_SND_GoalHorn", 5},    {"id_TXT_Goal0", 0},          {"id_TXT_Finisher", 5},
       {"id_SND_sounds", -1},       {"id_TXT_#", -1},             {"BehaviorClassIDs", -1},
       {"typedef", -1},             {"_50_", 50},                 {"_51_", -1},
   };
@@ -333,7 +333,7 @@ TEST_F(PlanCompilerTest, MissingIdentifierFilesContributeNothing) {
   compiler = std::make_unique<PlanCompiler>();
   compiler->LoadIDFiles();
   EXPECT_EQ(compiler->FindSymbol("AA_Skate").value, -1);
-  EXPECT_EQ(compiler->FindSymbol("id_SND_Buzzer").value, -1);
+  EXPECT_EQ(compiler->FindSymbol("id_SND_Bounce").value, -1);
   EXPECT_EQ(compiler->FindSymbol("id_TXT_Goal0").value, 0);
   EXPECT_EQ(compiler->FindSymbol("id_BEH_SetInPlace").value, 6);
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/testing.h"
-#include "tools/vantorix/PlansData.h"
+#include "tools/vantorix/PlanFormat.h"
 
 class PlanFolderTest : public ::testing::Test {
  protected:

@@ -1,11 +1,11 @@
 // The sample data's plan identifier files and sample plans, as texts. The builder
-// writes them (PlansData.cpp); tests build their fixtures from the same texts.
+// writes them (Plans.cpp); tests build their fixtures from the same texts.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "tools/vantorix/PlansIdentifiers.h"
+#include "tools/vantorix/PlanIdentifiers.h"
 
 namespace vxdata {
 
@@ -52,12 +52,11 @@ struct SampleSound {
   int resident;
 };
 
+// One line per wave file of the sounds folder (Sounds.cpp writes them).
 inline const std::vector<SampleSound>& SampleSounds() {
   static const std::vector<SampleSound> sounds = {
-      {"Buzzer", 1200, 0, 1}, {"Whistle", 800, 0, 1},  {"Cheer", 2500, 1, 0},   {"Boo", 2000, 1, 0},
-      {"HitSoft", 300, 2, 1}, {"HitHard", 400, 2, 1},  {"Kick", 250, 3, 1},     {"Catch", 250, 3, 1},
-      {"Shot", 350, 4, 1},    {"Pass", 300, 4, 0},     {"Explode", 1500, 5, 0}, {"Mine", 900, 5, 0},
-      {"Skate", 600, 6, 1},   {"Jump", 500, 6, 0},     {"Goal", 3000, 7, 0},    {"CrowdLoop", 8000, 666, 0},
+      {"Bounce", 120, 0, 1}, {"Whistle", 600, 1, 1}, {"Hit1", 150, 2, 1},
+      {"Hit2", 150, 2, 1},   {"Crowd", 2000, 666, 0}, {"GoalHorn", 2500, 3, 0},
   };
   return sounds;
 }
@@ -136,8 +135,8 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "    Enable _1_",
            "    {",
            "      DECIDE_BY_AMONG _3_ id_DEC_RandomBranch",
-           "        DO_ACTION _3_ id_ACT_PlaySoundFlat id_SND_Cheer 1.5",
-           "        DO_ACTION _3_ id_ACT_PlaySoundFlat id_SND_Boo -0.25",
+           "        DO_ACTION _3_ id_ACT_PlaySoundFlat id_SND_Whistle 1.5",
+           "        DO_ACTION _3_ id_ACT_PlaySoundFlat id_SND_Bounce -0.25",
            "    }",
            "    CHANGE_TO_BEHAVIOR _1_ _PREVIOUS_BEH_",
            "  }",
