@@ -1,13 +1,7 @@
-// Stand-ins for the application object's folders until it holds them: the plans
-// folder that the compiled plan reader uses, and the program folder that the plan
-// compiler takes from the module file name.
+// Stand-in for the application object's plans folder until the application object
+// holds its folders: the program folder (from the module file name), "\Data\Plans".
 #pragma once
 
 #include <string>
 
-// The folder of the running program file, from its module file name up to the last
-// backslash (without it): "C:" for "C:\vantorix.exe".
-std::string PlanProgramFolder();
-
-// The application object's plans folder: the program folder, "\Data\Plans".
 std::string AppPlansFolder();

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "plans/AppFoldersStandIn.h"
+#include "host/windows.h"
 #include "shell/DiskFile.h"
 
 namespace {
@@ -90,6 +90,14 @@ int CompareNoCase(const char* a, const char* b) {
 }
 
 }  // namespace
+
+std::string PlanProgramFolder() {
+  char path[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string s(path, n < sizeof path ? n : sizeof path - 1);
+  size_t slash = s.find_last_of('\\');
+  return slash == std::string::npos ? std::string() : s.substr(0, slash);
+}
 
 bool ParsePlanNumber(const char* token, uint32_t* value) {
   static const char kAllowed[] = "xXABCDEFabcdef0123456789.+-_";
