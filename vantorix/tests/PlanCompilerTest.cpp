@@ -243,6 +243,17 @@ TEST_F(PlanCompilerTest, DeclarationPassIsCaseBlindTheTokenPassIsNot) {
   EXPECT_EQ(words[0], 2u);  // the count of the lower-case word stands alone
 }
 
+TEST_F(PlanCompilerTest, PositionCountersStartAfreshForEachPlan) {
+  // A plan that ends right after CHANGE_TO_BEHAVIOR does not make the next plan's
+  // second token a behaviour name.
+  Compile("CHANGE_TO_BEHAVIOR");
+  EXPECT_EQ(CompileError("_1_ \"free\""), "");
+  PlanWords expect = {1};
+  PlanWords free = StringWords("free");
+  expect.insert(expect.end(), free.begin(), free.end());
+  EXPECT_EQ(compiler->CompiledWords(), expect);
+}
+
 TEST_F(PlanCompilerTest, DeclarationsFillTheNameTables) {
   compiler->SetText("", 0);
   std::string human = vxdata::SamplePlanText(vxdata::SamplePlans()[1]);
