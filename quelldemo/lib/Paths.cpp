@@ -1,5 +1,6 @@
 #include "lib/Paths.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
