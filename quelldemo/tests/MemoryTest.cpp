@@ -58,7 +58,7 @@ bool Holds(MemHandle h, uint8_t seed) {
 
 }  // namespace
 
-class MemoryTest : public LibraryTest {
+class MemoryHandlesTest : public LibraryTest {
  protected:
   Dump DumpNow() {
     std::remove((root_ + "/LogFile.Txt").c_str());
@@ -67,7 +67,7 @@ class MemoryTest : public LibraryTest {
   }
 };
 
-TEST_F(MemoryTest, MovableBlocksFromTheBottomFixedFromTheTop) {
+TEST_F(MemoryHandlesTest, MovableBlocksFromTheBottomFixedFromTheTop) {
   InitMemory();
   MemHandle a = AllocHandle(100, 0);
   MemHandle b = AllocHandle(13, 0x10020000);
@@ -105,7 +105,7 @@ TEST_F(MemoryTest, MovableBlocksFromTheBottomFixedFromTheTop) {
   EXPECT_EQ(d.lists["Free"][0].size, kChunk - (kFirstUsable + 120));
 }
 
-TEST_F(MemoryTest, DumpLinesHaveTheirFieldsInPlace) {
+TEST_F(MemoryHandlesTest, DumpLinesHaveTheirFieldsInPlace) {
   InitMemory();
   MemHandle h = AllocHandle(0x64, 0x12340003);
   ASSERT_TRUE(h);
@@ -135,7 +135,7 @@ TEST_F(MemoryTest, DumpLinesHaveTheirFieldsInPlace) {
   EXPECT_EQ(log.substr(purged + 19, want[1].size() + 18), want[1] + "\nFree memory list\n");
 }
 
-TEST_F(MemoryTest, CompactionClosesGapsUnlessALockedBlockSplitsThem) {
+TEST_F(MemoryHandlesTest, CompactionClosesGapsUnlessALockedBlockSplitsThem) {
   struct Case {
     const char* name;
     uint32_t attributesOfC;
@@ -176,7 +176,7 @@ TEST_F(MemoryTest, CompactionClosesGapsUnlessALockedBlockSplitsThem) {
   }
 }
 
-TEST_F(MemoryTest, PurgingGoesFromLevelThreeDownAndNeverTouchesLevelZeroOrLocked) {
+TEST_F(MemoryHandlesTest, PurgingGoesFromLevelThreeDownAndNeverTouchesLevelZeroOrLocked) {
   InitMemory();
   SetErrorsFatal(false);
   g_hookCalls.clear();
@@ -216,7 +216,7 @@ TEST_F(MemoryTest, PurgingGoesFromLevelThreeDownAndNeverTouchesLevelZeroOrLocked
   EXPECT_EQ(DumpNow().lists["Purged"].size(), 2u);
 }
 
-TEST_F(MemoryTest, PurgeHandlesLevelZeroCountsAsOne) {
+TEST_F(MemoryHandlesTest, PurgeHandlesLevelZeroCountsAsOne) {
   InitMemory();
   MemHandle h0 = AllocHandle(100, 0), h1 = AllocHandle(100, 1), l1 = AllocHandle(100, 1);
   LockHandle(l1);
@@ -233,7 +233,7 @@ TEST_F(MemoryTest, PurgeHandlesLevelZeroCountsAsOne) {
   EXPECT_EQ(LockHandle(h1), nullptr);
 }
 
-TEST_F(MemoryTest, FreeingBetweenTwoFreeRangesLeavesOneRange) {
+TEST_F(MemoryHandlesTest, FreeingBetweenTwoFreeRangesLeavesOneRange) {
   InitMemory();
   MemHandle a = AllocHandle(1000, 0), b = AllocHandle(1000, 0), c = AllocHandle(1000, 0), d = AllocHandle(1000, 0);
   ASSERT_TRUE(a && b && c && d);
@@ -253,7 +253,7 @@ TEST_F(MemoryTest, FreeingBetweenTwoFreeRangesLeavesOneRange) {
   EXPECT_EQ(last.lists["Free"][0].size, kChunk - kFirstUsable);
 }
 
-TEST_F(MemoryTest, OutOfMemoryWithErrorsFatalWritesTheReportAndExits55) {
+TEST_F(MemoryHandlesTest, OutOfMemoryWithErrorsFatalWritesTheReportAndExits55) {
   InitMemory();
   AllocHandle(1000, 0);
   EXPECT_EQ(ExitCodeOf([] { AllocHandle(70000, 0); }), 55);
@@ -267,7 +267,7 @@ TEST_F(MemoryTest, OutOfMemoryWithErrorsFatalWritesTheReportAndExits55) {
   EXPECT_EQ(SuperChunkStart(), nullptr);  // the exit released the chunk
 }
 
-TEST_F(MemoryTest, OutOfMemoryWithErrorsNotFatalReturnsNone) {
+TEST_F(MemoryHandlesTest, OutOfMemoryWithErrorsNotFatalReturnsNone) {
   InitMemory();
   EXPECT_TRUE(SetErrorsFatal(false));
   EXPECT_EQ(AllocHandle(70000, 0), 0u);
@@ -280,7 +280,7 @@ TEST_F(MemoryTest, OutOfMemoryWithErrorsNotFatalReturnsNone) {
   EXPECT_FALSE(SetErrorsFatal(true));
 }
 
-TEST_F(MemoryTest, ZeroSizesGiveNoneWithoutAnError) {
+TEST_F(MemoryHandlesTest, ZeroSizesGiveNoneWithoutAnError) {
   InitMemory();
   EXPECT_EQ(AllocPointer(0), nullptr);
   EXPECT_EQ(AllocHandle(0, 0), 0u);
@@ -288,7 +288,7 @@ TEST_F(MemoryTest, ZeroSizesGiveNoneWithoutAnError) {
   EXPECT_EQ(LastLibraryError, "");
 }
 
-TEST_F(MemoryTest, RecordsGrowBy500WhenThePoolRunsDry) {
+TEST_F(MemoryHandlesTest, RecordsGrowBy500WhenThePoolRunsDry) {
   HandleRecordCount = 10;
   InitMemory();
   std::vector<MemHandle> handles;
@@ -305,7 +305,7 @@ TEST_F(MemoryTest, RecordsGrowBy500WhenThePoolRunsDry) {
   EXPECT_EQ(Offset(handles[1]), 200u);
 }
 
-TEST_F(MemoryTest, LocksDoNotNestAndPurgeLevelsReplace) {
+TEST_F(MemoryHandlesTest, LocksDoNotNestAndPurgeLevelsReplace) {
   InitMemory();
   MemHandle h = AllocHandle(40, 0x10050002);
   EXPECT_EQ(LockHandle(h), HandleAddress(h));
@@ -319,7 +319,7 @@ TEST_F(MemoryTest, LocksDoNotNestAndPurgeLevelsReplace) {
   FreeHandle(h);                    // a second free is ignored
 }
 
-TEST_F(MemoryTest, StartUpFailuresAreFatal) {
+TEST_F(MemoryHandlesTest, StartUpFailuresAreFatal) {
   struct Case {
     uint32_t request, records;
     const char* message;
@@ -339,7 +339,7 @@ TEST_F(MemoryTest, StartUpFailuresAreFatal) {
   }
 }
 
-TEST_F(MemoryTest, ErrorsAreRecordedAndFatalOnlyWhileErrorsAreFatal) {
+TEST_F(MemoryHandlesTest, ErrorsAreRecordedAndFatalOnlyWhileErrorsAreFatal) {
   SetErrorsFatal(false);
   RecordLibraryError(nullptr);
   EXPECT_EQ(LastLibraryError, "");
@@ -358,7 +358,7 @@ namespace {
 std::vector<int> g_exitOrder;
 }
 
-TEST_F(MemoryTest, ExitHooksRunLastRegisteredFirst) {
+TEST_F(MemoryHandlesTest, ExitHooksRunLastRegisteredFirst) {
   g_exitOrder.clear();
   RegisterExitHook([] { g_exitOrder.push_back(1); });
   RegisterExitHook([] { g_exitOrder.push_back(2); });

@@ -21,7 +21,7 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-class PathsTest : public LibraryTest {
+class LibraryPathsTest : public LibraryTest {
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
@@ -41,7 +41,7 @@ class PathsTest : public LibraryTest {
   }
 };
 
-TEST_F(PathsTest, PrefixesExpand) {
+TEST_F(LibraryPathsTest, PrefixesExpand) {
   ASSERT_TRUE(SetCurrentDirectoryA("C:\\Games"));
   InitPrefixes();
   ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
@@ -76,7 +76,7 @@ TEST_F(PathsTest, PrefixesExpand) {
   }
 }
 
-TEST_F(PathsTest, PrefixTable) {
+TEST_F(LibraryPathsTest, PrefixTable) {
   InitPrefixes();
   EXPECT_EQ(Take(GetPrefix(8)), ".D2:");
   EXPECT_EQ(Take(GetPrefix(9)), ".D2:");  // the program's folder, its name stripped
@@ -102,7 +102,7 @@ TEST_F(PathsTest, PrefixTable) {
   EXPECT_EQ(Take(GetPrefix(22)), ".D2:Music:");
 }
 
-TEST_F(PathsTest, NativePathsWalkThroughTheFolders) {
+TEST_F(LibraryPathsTest, NativePathsWalkThroughTheFolders) {
   InitPrefixes();
   struct Case {
     const char* from;  // current directory before
@@ -132,7 +132,7 @@ TEST_F(PathsTest, NativePathsWalkThroughTheFolders) {
   }
 }
 
-TEST_F(PathsTest, LibraryPathsOfNativePaths) {
+TEST_F(LibraryPathsTest, LibraryPathsOfNativePaths) {
   ASSERT_TRUE(SetCurrentDirectoryA("C:\\Games"));
   EXPECT_EQ(Take(ToLibraryPath("")), ".D2:Games:");
   EXPECT_EQ(Take(ToLibraryPath("Sub\\f.txt")), ".D2:Games:Sub:f.txt:");
