@@ -73,10 +73,16 @@ void ReturnRecord(MemHandle h) {
   g_pool = h;
 }
 
+HandleRecord* MakeRecords(void* memory, uint32_t count) {
+  auto* records = static_cast<HandleRecord*>(memory);
+  for (uint32_t i = 0; i < count; ++i) new (records + i) HandleRecord{};
+  return records;
+}
+
 void ExtendRecords() {
   HGLOBAL block = GlobalAlloc(GMEM_FIXED, kExtensionBytes);
   if (!block) FatalLibraryError("No more handles\n");
-  auto* records = new (static_cast<void*>(block)) HandleRecord[kRecordsPerExtension];
+  auto* records = MakeRecords(block, kRecordsPerExtension);
   MemHandle base = kFirstRecord + g_chunkRecordCount + static_cast<uint32_t>(g_extensions.size()) * kRecordsPerExtension;
   g_extensions.push_back(records);
   HandleRecordCount += kRecordsPerExtension;
@@ -249,7 +255,7 @@ void InitMemoryHandles() {
 
   g_start = reinterpret_cast<uint8_t*>(start);
   g_usable = usable;
-  g_chunkRecords = new (g_start) HandleRecord[HandleRecordCount];
+  g_chunkRecords = MakeRecords(g_start, HandleRecordCount);
   g_chunkRecordCount = HandleRecordCount;
   g_pool = 0;
   for (uint32_t i = g_chunkRecordCount; i-- > 0;) ReturnRecord(kFirstRecord + i);
