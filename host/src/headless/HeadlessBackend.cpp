@@ -71,6 +71,7 @@ class HeadlessBackend final : public Backend {
   void WarpCursor(HWND, int, int) override {}
   void SetMouseGrab(bool) override {}
   void SetScreenSaver(bool) override {}
+  void OpenMenu(HWND, bool, int) override {}
 
   // Only the main thread moves the clock: what other threads do must not change
   // what the program sees of time.

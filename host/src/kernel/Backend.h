@@ -62,6 +62,8 @@ class Backend {
   virtual void WarpCursor(HWND top, int clientX, int clientY) = 0;
   virtual void SetMouseGrab(bool grab) = 0;  // capture or a clip rectangle holds the mouse
   virtual void SetScreenSaver(bool enabled) = 0;
+  // The keyboard opens the menu bar (or the system menu); `key` is the mnemonic typed with Alt, or 0.
+  virtual void OpenMenu(HWND top, bool system, int key) = 0;
 };
 
 Backend& TheBackend();

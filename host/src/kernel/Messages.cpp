@@ -583,8 +583,8 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case 0xF060: SendMessageA(h, WM_CLOSE, 0, 0); return 0;       // SC_CLOSE
         case 0xF020: ShowWindow(h, SW_MINIMIZE); return 0;            // SC_MINIMIZE
         case 0xF120: ShowWindow(h, SW_RESTORE); return 0;             // SC_RESTORE
-        case 0xF100: host::OpenMenuBar(h, lp == ' ' || !w->menu); return 0;  // SC_KEYMENU
-        case 0xF090: host::OpenMenuBar(h, false); return 0;           // SC_MOUSEMENU
+        case 0xF100: host::OpenMenuBar(h, lp == ' ' || !w->menu, static_cast<int>(lp)); return 0;  // SC_KEYMENU
+        case 0xF090: host::OpenMenuBar(h, false, 0); return 0;  // SC_MOUSEMENU
         default: return 0;
       }
     case WM_QUERYNEWPALETTE: return FALSE;

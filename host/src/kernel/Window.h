@@ -114,7 +114,12 @@ void ResetInput();
 HMENU LoadMenuByName(HINSTANCE instance, const std::string& name);
 void DestroyMenusOf(Window& w);
 // Opens the menu bar (sdl backend) or does nothing (headless).
-void OpenMenuBar(HWND top, bool system);
+void OpenMenuBar(HWND top, bool system, int key);
+void EnterMenu(HWND top, bool system);  // WM_INITMENU
+void InitMenuPopup(HWND top, HMENU popup, int pos, bool system);
+// Chooses a command as a person would: false when there is no such enabled item.
+bool ChooseMenuItem(HWND top, UINT id, bool system, bool announce);
+void RegisterMenuScriptKinds();
 
 // ---- dialogs (Dialogs.cpp)
 bool IsDialogWindow(HWND hwnd);

@@ -12,6 +12,7 @@ void ResetWindowSystem() {
   ResetMenus();
   ResetInput();
   RegisterScriptKindsOfWindows();
+  RegisterMenuScriptKinds();
 }
 
 void NotifyPresented(HWND top) {

@@ -9,6 +9,7 @@
 #include "host/winuser.h"
 #include "kernel/Backend.h"
 #include "kernel/Internal.h"
+#include "sdl/SdlUi.h"
 #include "sdl/SdlWindows.h"
 
 namespace host {
@@ -92,6 +93,7 @@ class SdlBackend final : public Backend {
   void WarpCursor(HWND top, int x, int y) override { sdl::WarpCursor(top, x, y); }
   void SetMouseGrab(bool grab) override { sdl::SetMouseGrab(grab); }
   void SetScreenSaver(bool enabled) override { sdl::SetScreenSaver(enabled); }
+  void OpenMenu(HWND top, bool system, int key) override { sdl::OpenMenu(top, system, key); }
 
  private:
   std::chrono::steady_clock::time_point start_;

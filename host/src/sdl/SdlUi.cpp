@@ -9,6 +9,7 @@ int MenuBarHeight(HWND) { return 0; }
 void DrawUi(HWND, SDL_Renderer*, int, POINT) {}
 bool UiMouse(HWND, int, int, int, bool, bool) { return false; }
 bool UiKey(HWND, SDL_Keycode, bool) { return false; }
+void OpenMenu(HWND, bool, int) {}
 HWND ViewHostOf(HWND top) {
   auto w = FindWindowObject(top);
   if (!w || !w->dialog) return top;

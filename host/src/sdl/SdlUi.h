@@ -16,6 +16,8 @@ void DrawUi(HWND top, SDL_Renderer* renderer, int strip, POINT origin);
 // A person's mouse or key event at `top`, in program pixels: true when the menu took it.
 bool UiMouse(HWND top, int x, int y, int button, bool down, bool motion);
 bool UiKey(HWND top, SDL_Keycode key, bool down);
+// The keyboard opens the menu bar or the system menu of `top`.
+void OpenMenu(HWND top, bool system, int key);
 // The window that shows `top` (a dialog is drawn over the window it belongs to).
 HWND ViewHostOf(HWND top);
 
