@@ -72,6 +72,7 @@ class HeadlessBackend final : public Backend {
   void SetMouseGrab(bool) override {}
   void SetScreenSaver(bool) override {}
   void OpenMenu(HWND, bool, int) override {}
+  bool SaveWindowPicture(HWND, const std::string&) override { return false; }
 
   // Only the main thread moves the clock: what other threads do must not change
   // what the program sees of time.

@@ -64,6 +64,9 @@ class Backend {
   virtual void SetScreenSaver(bool enabled) = 0;
   // The keyboard opens the menu bar (or the system menu); `key` is the mnemonic typed with Alt, or 0.
   virtual void OpenMenu(HWND top, bool system, int key) = 0;
+  // Writes what the window shows, menus and dialogs included, as a BMP; false when the
+  // backend shows nothing.
+  virtual bool SaveWindowPicture(HWND top, const std::string& path) = 0;
 };
 
 Backend& TheBackend();

@@ -63,8 +63,11 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogResource& t, HWND owner,
   DWORD exStyle = t.exStyle;
   if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
   if (!(style & WS_CHILD)) style |= WS_POPUP;
-  RECT r = Units(*state, t.x, t.y, t.cx, t.cy);
+  // The template's size is the client area's; its position is the window's corner.
+  RECT r = Units(*state, 0, 0, t.cx, t.cy);
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  RECT at = Units(*state, t.x, t.y, 0, 0);
+  r = RECT{at.left, at.top, at.left + (r.right - r.left), at.top + (r.bottom - r.top)};
   SIZE desk = DesktopSize();
   if (t.style & DS_CENTER) {
     RECT around{0, 0, desk.cx, desk.cy};

@@ -534,6 +534,15 @@ void RegisterScriptKindsOfWindows() {
       }
     });
   }
+  // windowshot <file.bmp>: what the main window shows on the sdl backend.
+  each("windowshot", [](const char* kind, const std::vector<std::string>& args) {
+    if (args.empty()) return ScriptWarn(kind, "expected a file name");
+    HWND m = GetActiveWindow() ? GetActiveWindow() : MainWindow();
+    if (m && TheBackend().SaveWindowPicture(m, args[0]))
+      Log("windowshot %s", args[0].c_str());
+    else
+      Log("windowshot %s: nothing shown", args[0].c_str());
+  });
   each("activate", [](const char*, const std::vector<std::string>&) { SetAppActive(true); });
   each("deactivate", [](const char*, const std::vector<std::string>&) { SetAppActive(false); });
   each("minimize", [](const char*, const std::vector<std::string>&) {

@@ -94,6 +94,7 @@ class SdlBackend final : public Backend {
   void SetMouseGrab(bool grab) override { sdl::SetMouseGrab(grab); }
   void SetScreenSaver(bool enabled) override { sdl::SetScreenSaver(enabled); }
   void OpenMenu(HWND top, bool system, int key) override { sdl::OpenMenu(top, system, key); }
+  bool SaveWindowPicture(HWND top, const std::string& path) override { return sdl::SavePicture(top, path); }
 
  private:
   std::chrono::steady_clock::time_point start_;

@@ -73,7 +73,7 @@ POINT PictureOrigin(const View& v) {
   return o;
 }
 
-void Render(View& v) {
+void Render(View& v, bool present = true) {
   if (!v.renderer || v.minimized) return;
   int s = Scale();
   SDL_RenderSetScale(v.renderer, static_cast<float>(s), static_cast<float>(s));
@@ -99,7 +99,7 @@ void Render(View& v) {
     }
   }
   DrawUi(v.hwnd, v.renderer, v.strip, PictureOrigin(v));
-  SDL_RenderPresent(v.renderer);
+  if (present) SDL_RenderPresent(v.renderer);
 }
 
 void Resize(View& v) {
@@ -396,6 +396,20 @@ void SetScreenSaver(bool enabled) {
     SDL_EnableScreenSaver();
   else
     SDL_DisableScreenSaver();
+}
+
+bool SavePicture(HWND top, const std::string& path) {
+  View* v = ViewOf(ViewHostOf(top));
+  if (!v || !v->renderer) return false;
+  Render(*v, false);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(v->renderer, &w, &h);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  bool ok = s && SDL_RenderReadPixels(v->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
+            SDL_SaveBMP(s, path.c_str()) == 0;
+  if (s) SDL_FreeSurface(s);
+  SDL_RenderPresent(v->renderer);
+  return ok;
 }
 
 void CloseAll() {

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <string>
 
 #include "host/wintypes.h"
 
@@ -25,6 +26,7 @@ void SetCursorVisible(bool visible);
 void WarpCursor(HWND top, int clientX, int clientY);
 void SetMouseGrab(bool grab);
 void SetScreenSaver(bool enabled);
+bool SavePicture(HWND top, const std::string& path);
 void CloseAll();
 void InitEvents();
 
