@@ -286,3 +286,17 @@ TEST_F(Sched, TheProgramEndingInsideAProcessReachesTheMainLoop) {
   g_log.clear();
   EXPECT_EQ(Passes(1), "ab|");
 }
+
+namespace {
+int Bottomless(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (depth > (1 << 30)) return 0;  // far beyond any stack
+  return Bottomless(depth + 1) + frame[0];
+}
+}  // namespace
+
+TEST_F(Sched, RunningOffTheStackHitsItsGuardPage) {
+  ProcessCreate(1, [] { Bottomless(0); }, nullptr, 0);
+  EXPECT_DEATH(Scheduler(), "");
+}
