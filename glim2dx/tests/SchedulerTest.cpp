@@ -194,6 +194,8 @@ TEST_F(Sched, SchedulerErrorsAreFatal) {
     unsigned code;
     const char* box;
   } cases[] = {
+      {"readying a record that is in use", [] { InitProcessRecord(g_byName['b'], 1, Steps, nullptr, 0); }, 27,
+       "Assert Message: New sched error (1)"},
       {"sleep of a process that is not running", [a] { ProcessSleep(a, 1); }, 27,
        "Assert Message: New sched error (5)"},
       {"kill of a free record", [a] { ProcessKill(a); ProcessKill(a); }, 28,
