@@ -28,10 +28,13 @@ void __asan_unpoison_memory_region(void const volatile* addr, size_t size);
 }
 #endif
 
-namespace ctx = boost::context::detail;
-
 // Boost.Context's low-level pair: make_fcontext starts a context on a given stack,
 // jump_fcontext switches to one and hands back the context that was left.
+namespace ctx = boost::context::detail;
+
+// The pass walks the run list on the caller's stack; a process that gives up control
+// switches back to it. So no walk ever runs on the stack of a process that has just
+// been killed, whose record a later creation in the same pass may take.
 
 namespace {
 
