@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Fatal.h"
+#include "runtime/Interpret.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"
 
@@ -186,6 +187,15 @@ void StartSystemProcesses() {
   ProcessCreate(PID_MASTER, MasterScriptProcess, nullptr, 0);
   ProcessCreate(PID_CURSOR, CursorProcess, nullptr, 0);
   ProcessCreate(PID_INVENTORY, InventoryProcess, nullptr, 0);
+}
+
+void MasterScriptProcess() {
+  ProcessRecord* self = CurrentProcess();
+  if (InterpretContext* c = InitInterpretContext(CONTEXT_MASTER, 0, 0, -1, 0, 0, 0)) {
+    AttachInterpretContext(c, self);
+    Interpret(c, 0);
+  }
+  ProcessKill(self);
 }
 
 void RestartGame() {

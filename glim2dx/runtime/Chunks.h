@@ -64,6 +64,8 @@ struct MasterData {
 extern MasterData Master;
 
 void ReadMasterChunks();
+// Body of process 192: the master code in a context of its own, run to its end.
+void MasterScriptProcess();
 // Processes 192, 96 and 128, in this order; each first runs one tick later.
 void StartSystemProcesses();
 void RestartGame();
