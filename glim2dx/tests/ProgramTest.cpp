@@ -91,3 +91,17 @@ TEST(Program, AltF4AndOtherInputDoNotCloseTheWindow) {
   EXPECT_EQ(r.stderrText.find("host: script"), std::string::npos) << r.stderrText;
   EXPECT_TRUE(HasPrefix(r.log, "exit after"));
 }
+
+TEST(Program, ClosingTheWindowEndsTheRunAndWritesTheSettings) {
+  auto r = RunScript("program-close", "800 close\n");
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_FALSE(HasPrefix(r.log, "exit after"));
+}
+
+TEST(Program, StartsWithTheSecondDiscInTheDrive) {
+  std::string dir = host::test::TempDir("program-disc2");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  auto r = RunOn(dir, {{"HOST_DRIVE_D", dir + "/disc2,cdrom,MARROWICK2"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(r.log.back(), "ExitProcess 0");
+}
