@@ -52,4 +52,3 @@ void ClearMovers() {}
 void ClearScalingReels() {}
 void ResetTimers() {}
 
-void InitEngineTables() { InitScheduler(); }
