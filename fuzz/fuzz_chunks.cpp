@@ -13,6 +13,7 @@
 #include "platform/Settings.h"
 #include "runtime/Chunks.h"
 #include "runtime/Scheduler.h"
+#include "platform/Shell.h"
 #include "runtime/SystemProcessesStandIn.h"
 #include "tools/glim2dx/GlimData.h"
 

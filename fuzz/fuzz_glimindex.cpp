@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LockMem(handle);
     LockMem(handle & 0xFF80001F);
     IsValidHandle(handle);
+    LockedLength(handle);
     CdNumber(handle);
   } catch (const host::test::ProcessExit& e) {
     Expect(e.code);

@@ -186,6 +186,17 @@ uint8_t* LockMem(DataHandle handle) {
   return base + HandleOffset(handle);
 }
 
+uint32_t LockedLength(DataHandle handle) {
+  const IndexEntry* r = IndexRecord(HandleFile(handle));
+  if (!r) return 0;
+  if (HandleFile(handle) == g_cdPlayEntry && !(r->flags & INDEX_PRELOAD)) {
+    bool inside = handle >= g_cdPlayStart && handle < g_cdPlayEnd;
+    return inside ? g_cdPlayEnd - handle : 0;
+  }
+  if (!(r->flags & INDEX_PRELOAD) && !r->node) return 0;
+  return HandleOffset(handle) < r->size ? r->size - HandleOffset(handle) : 0;
+}
+
 void LoadDataFile(IndexEntry& r, int must) {
   if (r.flags & INDEX_COMPRESSED) {
     FatalError(28, "Compression handling has been removed!");

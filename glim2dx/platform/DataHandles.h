@@ -44,6 +44,9 @@ const IndexEntry* IndexRecord(uint32_t file);
 uint32_t LargestFileSize();
 
 uint8_t* LockMem(DataHandle handle);
+// The bytes that may be read from LockMem(handle) on: from the handle's byte to the
+// end of the data it lies in (0 for a bad handle).
+uint32_t LockedLength(DataHandle handle);
 void LoadDataFile(IndexEntry& record, int must);
 void LockScene(DataHandle handle);
 void UnlockScene(DataHandle handle);

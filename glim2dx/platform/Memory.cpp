@@ -129,18 +129,18 @@ void InitMemoryPool() {
     if (available < minimum) available = minimum;
   }
   uint64_t wanted = (available + 3) & ~uint64_t{3};
-  uint64_t size = wanted;
-  while (size >= kMinimumPoolSize) {
+  uint64_t size = wanted, tried = wanted;
+  for (; size >= kMinimumPoolSize; size -= 4096) {
+    tried = size;
     g_poolHandle = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, static_cast<size_t>(size));
     if (g_poolHandle) break;
-    size -= 4096;
   }
   if (Settings.memoryVerbose) {
     RestorePaletteForMessage();
     char text[256];
     std::snprintf(text, sizeof text, "Available memory: (%llu)\nBut I'm gonna grab: (%llu)\nI did grab: (%llu)",
                   static_cast<unsigned long long>(physical), static_cast<unsigned long long>(available),
-                  static_cast<unsigned long long>(size));
+                  static_cast<unsigned long long>(tried));
     MessageBoxA(MainWindow, text, "Marrowick 2", MB_OK | MB_ICONEXCLAMATION);
   }
   if (!g_poolHandle) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Fatal.h"
+#include "platform/Shell.h"
 #include "runtime/Interpret.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"
@@ -26,11 +27,8 @@ void Corrupt(DataHandle handle) {
   FatalError(5, r ? r->name : "");
 }
 
-// The bytes from `handle` to the end of its file, once LockMem has accepted it.
-uint32_t BytesToEnd(DataHandle handle) {
-  const IndexEntry* r = IndexRecord(HandleFile(handle));
-  return r && HandleOffset(handle) < r->size ? r->size - HandleOffset(handle) : 0;
-}
+// The bytes from `handle` to the end of the data it lies in.
+uint32_t BytesToEnd(DataHandle handle) { return LockedLength(handle); }
 
 // Word `word` of the data at `handle`, checked against its file.
 bool ReadWord(DataHandle handle, int word, uint32_t& out) {

@@ -43,4 +43,3 @@ void ClearMovers() {}
 void ClearScalingReels() {}
 void ResetTimers() {}
 
-void InitEngineTables() { InitScheduler(); }

@@ -36,5 +36,3 @@ void ResetCursor();
 void ClearMovers();
 void ClearScalingReels();
 void ResetTimers();
-// ---- shell: the start-up reset of the engine tables
-void InitEngineTables();

@@ -63,6 +63,13 @@ TEST_F(Index, TheSampleIndexReadsBackAsBuilt) {
   EXPECT_EQ(IsValidHandle(MakeHandle(2, 0)), 1);
   EXPECT_EQ(IsValidHandle(MakeHandle(static_cast<uint32_t>(files.size()), 0)), 0);
   EXPECT_EQ(CdNumber(MakeHandle(2, 0)), 1);
+  uint32_t size2 = static_cast<uint32_t>(files[2].bytes.size());
+  EXPECT_EQ(LockedLength(MakeHandle(2, 0)), size2);
+  EXPECT_EQ(LockedLength(MakeHandle(2, size2 - 1)), 1u);
+  EXPECT_EQ(LockedLength(MakeHandle(2, size2)), 0u);
+  EXPECT_EQ(LockedLength(MakeHandle(1, 3)), files[1].bytes.size() - 3);
+  EXPECT_EQ(LockedLength(MakeHandle(6, 0)), 0u);  // the 8-byte file holds nothing to lock
+  EXPECT_EQ(LockedLength(MakeHandle(static_cast<uint32_t>(files.size()), 0)), 0u);
   EXPECT_FALSE(Catch([] { CheckLargestFileFits(); }).ended);
 }
 
@@ -215,6 +222,8 @@ TEST_F(Index, TheCdPlayRange) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(p), 10), Bytes(2, 10, 10));
   EXPECT_EQ(IndexRecord(4)->node->size, 12u);
   EXPECT_EQ(*LockMem(MakeHandle(4, 19)), files[2].bytes[19]);
+  EXPECT_EQ(LockedLength(MakeHandle(4, 12)), 8u);
+  EXPECT_EQ(LockedLength(MakeHandle(4, 20)), 0u);
   auto e = Catch([] { LockMem(MakeHandle(4, 20)); });  // the end is not
   EXPECT_EQ(e.code, 19u);
   EXPECT_EQ(e.box, "Overlapping (in time) CD-plays!");

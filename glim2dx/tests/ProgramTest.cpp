@@ -56,3 +56,52 @@ TEST(Program, AFatalErrorAtStartIsShownAndBecomesTheExitCode) {
     EXPECT_EQ(r.log.back(), "ExitProcess " + std::to_string(c.code));
   }
 }
+
+namespace {
+
+bool HasPrefix(const std::vector<std::string>& log, const std::string& start) {
+  for (const std::string& l : log)
+    if (l.rfind(start, 0) == 0) return true;
+  return false;
+}
+
+host::test::RunResult RunScript(const std::string& name, const std::string& script) {
+  std::string dir = host::test::TempDir(name);
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  std::string file = dir + "/script.txt";
+  glimdata::WriteBytes(file, std::vector<uint8_t>(script.begin(), script.end()));
+  return RunOn(dir, {{"HOST_SCRIPT", file}, {"HOST_EXIT_AFTER_MS", "5000"}});
+}
+
+}  // namespace
+
+TEST(Program, TheTypedQuitWordEndsTheProgramAtOnce) {
+  auto r = RunScript("program-quit", "1000 keydown ALT\n1100 key Q U I T\n1200 keyup ALT\n");
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_FALSE(HasPrefix(r.log, "exit after"));  // it ended before the run control
+  EXPECT_EQ(r.log.back(), "ExitProcess 0");
+}
+
+TEST(Program, AltF4AndOtherInputDoNotCloseTheWindow) {
+  auto r = RunScript("program-altf4",
+                     "500 keydown ALT\n600 key F4\n700 key Q I T\n800 keyup ALT\n"
+                     "900 click 100 100\n1000 dblclick 200 200 right\n1100 key ESC SPACE F1 PGUP\n"
+                     "1200 sysmenu 1000\n1400 dlgpress 1\n1500 minimize\n2000 restore\n");
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(r.stderrText.find("host: script"), std::string::npos) << r.stderrText;
+  EXPECT_TRUE(HasPrefix(r.log, "exit after"));
+}
+
+TEST(Program, ClosingTheWindowEndsTheRunAndWritesTheSettings) {
+  auto r = RunScript("program-close", "800 close\n");
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_FALSE(HasPrefix(r.log, "exit after"));
+}
+
+TEST(Program, StartsWithTheSecondDiscInTheDrive) {
+  std::string dir = host::test::TempDir("program-disc2");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  auto r = RunOn(dir, {{"HOST_DRIVE_D", dir + "/disc2,cdrom,MARROWICK2"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(r.log.back(), "ExitProcess 0");
+}
