@@ -327,8 +327,7 @@ void LockCode(InterpretContext* context) {
   DataHandle handle = context->kind == CONTEXT_MASTER ? g_masterCode : context->codeHandle;
   g_code[i] = LockMem(handle);
   // The code may run to the end of the data it lies in, and no further.
-  const IndexEntry* r = IndexRecord(HandleFile(handle));
-  g_codeLength[i] = g_code[i] && r && HandleOffset(handle) < r->size ? r->size - HandleOffset(handle) : 0;
+  g_codeLength[i] = g_code[i] ? LockedLength(handle) : 0;
 }
 
 void Interpret(InterpretContext* context, int resumed) {
