@@ -155,7 +155,7 @@ class Machine {
     v = c_.stack[c_.sp--];
     return true;
   }
-  // The top slot (and with `two` the one below it) must be there.
+  // The `count` top slots must be there.
   bool Need(int count) {
     if (c_.sp < count || c_.sp > kTopSlot) return Stop("Interpret() - stack underflow");
     return true;
@@ -369,11 +369,7 @@ void Interpret(InterpretContext* context, int resumed) {
       case OP_PUSH_ZERO: ok = m.Push(0); break;
       case OP_PUSH_ONE: ok = m.Push(1); break;
       case OP_PUSH_MINUS_ONE: ok = m.Push(-1); break;
-      case OP_LOAD_LOCAL: {
-        int32_t value = 0;
-        ok = m.Slot(static_cast<int64_t>(c.fp) + v, slot) && (value = *slot, m.Push(value));
-        break;
-      }
+      case OP_LOAD_LOCAL: ok = m.Slot(static_cast<int64_t>(c.fp) + v, slot) && m.Push(*slot); break;
       case OP_LOAD_GLOBAL: ok = m.Global(v, slot) && m.Push(*slot); break;
       case OP_STORE_LOCAL: {
         int32_t value;
@@ -425,11 +421,9 @@ void Interpret(InterpretContext* context, int resumed) {
       case OP_RETURN: {
         int32_t* link = nullptr;
         int32_t* back = nullptr;
-        ok = c.fp >= 1 && m.Slot(static_cast<int64_t>(c.fp) + 1, link) && m.Slot(static_cast<int64_t>(c.fp) + 2, back);
-        if (!ok) {
-          if (c.fp < 1) Stop("Interpret() - stack underflow");
-          break;
-        }
+        if (c.fp < 1) ok = Stop("Interpret() - stack underflow");
+        else ok = m.Slot(static_cast<int64_t>(c.fp) + 1, link) && m.Slot(static_cast<int64_t>(c.fp) + 2, back);
+        if (!ok) break;
         c.sp = c.fp - 1;
         c.ip = *back;
         c.fp = *link;
