@@ -15,6 +15,7 @@
 #include "platform/Settings.h"
 #include "runtime/Chunks.h"
 #include "runtime/Interpret.h"
+#include "platform/Shell.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"

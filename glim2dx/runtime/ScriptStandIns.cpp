@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/Fatal.h"
+#include "platform/StandIns.h"
 #include "runtime/Interpret.h"
 #include "runtime/Scheduler.h"
 
@@ -11,7 +12,6 @@ int StandInLastResume;
 int32_t StandInEscapeCount = 1;
 int StandInTalkEscape;
 DataHandle StandInPolyCode;
-int StandInControl;
 int StandInConversationHidden;
 
 namespace {
@@ -104,9 +104,9 @@ void SetTalkEscape() { StandInTalkEscape = 1; }
 DataHandle PolyCode(int32_t) { return StandInPolyCode; }
 
 int TakeControlIfOn() {
-  if (!StandInControl) return 0;
-  StandInControl = 0;
+  if (!ControlIsOn()) return 0;
+  StandInControlOn = 0;
   return 1;
 }
-void ControlOn() { StandInControl = 1; }
+void ControlOn() { StandInControlOn = 1; }
 void HideConversation(int hide) { StandInConversationHidden = hide; }

@@ -29,9 +29,9 @@ extern int StandInTalkEscape;
 DataHandle PolyCode(int32_t polygon);
 extern DataHandle StandInPolyCode;
 
-// ---- cursor: player control; conversation window
+// ---- cursor: player control, on the platform stand-ins' StandInControlOn;
+// conversation window
 int TakeControlIfOn();
 void ControlOn();
-extern int StandInControl;
 void HideConversation(int hide);
 extern int StandInConversationHidden;

@@ -51,7 +51,7 @@ class InterpretFixture : public ::testing::Test {
     StandInEscapeCount = 1;
     StandInTalkEscape = 0;
     StandInPolyCode = 0;
-    StandInControl = 0;
+    StandInControlOn = 0;
     StandInConversationHidden = 0;
     SetInterpretStepLimit(100000);
   }
