@@ -1,0 +1,26 @@
+// The start-up and shut-down callbacks of the application object, and the handler of
+// failed allocations.
+#include <new>
+
+#include "shell/Application.h"
+#include "shell/Seams.h"
+#include "shell/Startup.h"
+
+void InitApp() {
+  if (theApp.mainWindow)
+    InitLights();
+  else
+    AppErrorf(&theApp, "InitApp - Null window handle.");
+}
+
+void OutOfMemoryHandler() {
+  // A box that cannot be built for want of memory must not bring us back here.
+  static bool reporting = false;
+  if (!reporting) {
+    reporting = true;
+    AppErrorf(&theApp, "operator new: the memory pool is empty.");
+  }
+  // Before the main window exists the fatal path returns; the program must still end
+  // rather than have the allocation retried.
+  ExitProcess(kFatalExitCode);
+}
