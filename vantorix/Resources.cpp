@@ -11,6 +11,21 @@ const host::StringResource kStrings[] = {
     {66, "id_MSG"},
     {67, "Vantorix"},
 };
-const host::ProgramResources kResources{"vantorix", kStrings, sizeof kStrings / sizeof kStrings[0]};
+
+const host::VersionString kVersionStrings[] = {
+    {"CompanyName", "Vantorix Arena Sports"},
+    {"FileDescription", "Vantorix arena sport game"},
+    {"FileVersion", "1.0.0.1"},
+    {"InternalName", "Vantorix"},
+    {"LegalCopyright", "Copyright (C) 1996 Vantorix Arena Sports"},
+    {"LegalTrademarks", "Vantorix is a trademark of Vantorix Arena Sports"},
+    {"OriginalFilename", "Vantorix.exe"},
+    {"ProductName", "Vantorix"},
+    {"ProductVersion", "1.0"},
+};
+const host::VersionResource kVersion{
+    {1, 0, 0, 1}, {1, 0, 0, 0}, "040904E4", kVersionStrings, sizeof kVersionStrings / sizeof kVersionStrings[0]};
+
+const host::ProgramResources kResources{"vantorix", kStrings, sizeof kStrings / sizeof kStrings[0], &kVersion};
 }  // namespace
 HOST_PROGRAM_RESOURCES(kResources);
