@@ -29,9 +29,7 @@ CFrameStats theFrameStats;
 CModelLibrary* theModelLibrary = nullptr;
 CAnimList* theAnimList = nullptr;
 
-namespace {
-bool cursorShown = true;
-}
+bool gameOwnsScreen = false;
 
 CGPalette::CGPalette() : windowDC(nullptr), handle(nullptr) {}
 CGPalette::~CGPalette() { SeamTrace("delete palette"); }
@@ -47,8 +45,8 @@ int InitDisplay(HWND, HDC, HPALETTE) {
 }
 
 bool ShowSystemCursor(bool show) {
-  bool before = cursorShown;
-  cursorShown = show;
+  bool before = !gameOwnsScreen;
+  gameOwnsScreen = !show;
   SeamTrace("ShowSystemCursor %d", show ? 1 : 0);
   return before;
 }

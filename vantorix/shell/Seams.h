@@ -33,6 +33,7 @@ extern CGPalette* thePalette;
 int InitDisplay(HWND window, HDC dc, HPALETTE palette);
 // Answers whether the cursor was shown before the call.
 bool ShowSystemCursor(bool show);
+extern bool gameOwnsScreen;  // the system cursor is hidden for the match
 int ActivateDisplay(int event);
 void SetWindowMode(HWND window, bool windowed);
 void SetScreenRect(int left, int top, int right, int bottom);
@@ -140,6 +141,13 @@ class CJoystickManager {
   int count = 0;
 };
 extern CJoystickManager* theJoystickManager;
+// The joystick capture's messages, until the joystick calls are in the host.
+constexpr UINT MM_JOY1MOVE = 0x3A0;
+constexpr UINT MM_JOY2MOVE = 0x3A1;
+constexpr UINT MM_JOY1BUTTONDOWN = 0x3B5;
+constexpr UINT MM_JOY2BUTTONDOWN = 0x3B6;
+constexpr UINT MM_JOY1BUTTONUP = 0x3B7;
+constexpr UINT MM_JOY2BUTTONUP = 0x3B8;
 extern int joystick1Device;
 extern int joystick2Device;
 
@@ -164,6 +172,7 @@ class CScreen {
   virtual int OnMouse(UINT message, WPARAM wParam, LPARAM lParam);
   virtual int OnKey(UINT message, WPARAM wParam, LPARAM lParam);
   virtual void PaintScreen();
+  HPALETTE palette = nullptr;
 };
 extern CScreen* CurrentScreen;
 extern int lastHandledScreen;
