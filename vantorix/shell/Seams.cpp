@@ -195,6 +195,7 @@ CInfoBar* theInfoBar = nullptr;
 int CScreen::OnMouse(UINT, WPARAM, LPARAM) { return 1; }
 int CScreen::OnKey(UINT, WPARAM, LPARAM) { return 1; }
 void CScreen::PaintScreen() {}
+HPALETTE CScreen::GetPalette() { return nullptr; }
 
 int RequestScreen(int screen) {
   int previous = theApp.RequestedScreen;

@@ -172,7 +172,7 @@ class CScreen {
   virtual int OnMouse(UINT message, WPARAM wParam, LPARAM lParam);
   virtual int OnKey(UINT message, WPARAM wParam, LPARAM lParam);
   virtual void PaintScreen();
-  HPALETTE palette = nullptr;
+  virtual HPALETTE GetPalette();
 };
 extern CScreen* CurrentScreen;
 extern int lastHandledScreen;
