@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "host/mmsystem.h"
+#include "plans/PlanCompiler.h"
 #include "shell/Application.h"
 
 std::vector<std::string>* seamTrace = nullptr;
@@ -222,4 +223,33 @@ void EndNetSession(int) {
   SeamTrace("EndNetSession");
   NetSetupState.active = 0;
   NetSetupState.playerIds = 0;
+}
+
+// ---- developer dialogs: each closes on OK or Cancel
+
+namespace {
+INT_PTR CloseOnButton(HWND dialog, UINT message, WPARAM wParam) {
+  if (message == WM_INITDIALOG) return 1;
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    EndDialog(dialog, LOWORD(wParam) == IDOK ? 1 : 0);
+    return 1;
+  }
+  return 0;
+}
+}  // namespace
+
+INT_PTR CALLBACK ControlsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  return CloseOnButton(dialog, message, wParam);
+}
+INT_PTR CALLBACK PhysicsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  return CloseOnButton(dialog, message, wParam);
+}
+INT_PTR CALLBACK RatingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  return CloseOnButton(dialog, message, wParam);
+}
+INT_PTR CALLBACK PlanDebugDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) SetWindowLong(dialog, DWL_USER, lParam);
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+    delete reinterpret_cast<PlanCompiler*>(GetWindowLong(dialog, DWL_USER));
+  return CloseOnButton(dialog, message, wParam);
 }

@@ -4,6 +4,7 @@
 
 #include "shell/Application.h"
 #include "shell/Seams.h"
+#include "shell/GdiHelpers.h"
 #include "shell/Startup.h"
 
 void InitApp() {
@@ -23,4 +24,36 @@ void OutOfMemoryHandler() {
   // Before the main window exists the fatal path returns; the program must still end
   // rather than have the allocation retried.
   ExitProcess(kFatalExitCode);
+}
+
+void AppShutdown(HWND) {
+  if (theJoystickManager) {
+    theJoystickManager->ReleaseAll();
+    delete theJoystickManager;
+    theJoystickManager = nullptr;
+  }
+  if (NetSetupState.active) EndNetSession(0);
+  ShutdownWorld();
+  if (thePalette) {
+    DeleteGdiObject(thePalette->handle);
+    delete thePalette;
+    thePalette = nullptr;
+  }
+  DDReleaseAll();
+  FreeSpanBuffers();
+  ClipCursorToWindow(nullptr);
+  while (ShowCursor(TRUE) < 0) {
+  }
+  PostQuitMessage(0);
+}
+
+void AppExit() {
+  SingleInstanceCheck();
+  // A fatal end reports failure; a quit the player confirmed ends as a normal exit.
+  UINT code = theApp.FatalEnd() ? kFatalExitCode : 0;
+  if (theApp.mainWindow && !DestroyWindow(theApp.mainWindow)) {
+    DWORD error = GetLastError();
+    ExitProcess(error ? error : kFatalExitCode);
+  }
+  ExitProcess(code);
 }
