@@ -796,6 +796,7 @@ HRESULT CreateSurfaceImpl(DDraw* dd, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* 
       HWND top = PlaceOf(dd->window_).top;
       SetStore(top, s->buffer_);
       SetShown(top, s->buffer_);
+      Present(top);
     }
   }
   *out = s;
