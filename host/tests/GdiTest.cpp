@@ -529,3 +529,31 @@ TEST_F(Gdi, ScreenshotIsAn8BitBmpWithThePalette) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConvertFrame, MapsEveryPixelThroughThePaletteAtAnyWidth) {
+  for (int width : {1, 7, 8, 13, 640}) {
+    SCOPED_TRACE(width);
+    const int height = 3, pitch = width + 5;
+    std::vector<uint8_t> px(static_cast<size_t>(pitch) * height);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 7);
+    uint32_t pal[256];
+    for (int i = 0; i < 256; ++i) pal[i] = static_cast<uint32_t>(i) << 8;
+    host::ScreenFrame f;
+    f.width = width;
+    f.height = height;
+    f.pitch = pitch;
+    f.pixels = px.data();
+    f.palette = pal;
+    std::vector<uint32_t> out(static_cast<size_t>(width + 2) * height, 0xDEADBEEF);
+    host::ConvertFrame(f, out.data(), width + 2);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x)
+        ASSERT_EQ(out[y * (width + 2) + x], 0xFF000000u | (uint32_t(px[y * pitch + x]) << 8)) << x << "," << y;
+      EXPECT_EQ(out[y * (width + 2) + width], 0xDEADBEEFu);
+    }
+  }
+}
+
+}  // namespace
