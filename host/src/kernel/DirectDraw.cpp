@@ -794,6 +794,10 @@ HRESULT CreateSurfaceImpl(DDraw* dd, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* 
     dd->primary_ = s;
     if (dd->window_ && dd->exclusive_) {
       HWND top = PlaceOf(dd->window_).top;
+      // The screen keeps the window's picture until the program draws over it.
+      PixelsPtr old = WindowStore(top);
+      for (int y = 0; y < std::min(old->height, h); ++y)
+        std::memcpy(s->buffer_->Row(y), old->Row(y), static_cast<size_t>(std::min(old->width, w)));
       SetStore(top, s->buffer_);
       SetShown(top, s->buffer_);
       Present(top);
