@@ -13,6 +13,7 @@
 #include "host/handles.h"
 #include "host/host.h"
 #include "host/screen.h"
+#include "kernel/Backend.h"
 #include "kernel/Internal.h"
 #include "kernel/Screen.h"
 
@@ -50,6 +51,7 @@ Mode g_mode;
 std::map<uint32_t, WindowPicture> g_windows;
 std::map<uint32_t, Snapshot> g_snapshots;
 std::set<uint32_t> g_drawn;
+std::map<uint32_t, uint64_t> g_presentedAt;  // clock of each window's last presentation, µs
 uint64_t g_serial = 0;
 uint32_t g_lastPresented = 0;
 bool g_haveLast = false;
@@ -82,6 +84,7 @@ void TakeSnapshot(uint32_t id) {
     s.palette[i] = (uint32_t(g_system[i].peRed) << 16) | (uint32_t(g_system[i].peGreen) << 8) | g_system[i].peBlue;
   s.serial = ++g_serial;
   g_drawn.erase(id);
+  g_presentedAt[id] = TheBackend().Now();
   if (id) {
     g_lastPresented = id;
     g_haveLast = true;
@@ -225,8 +228,17 @@ void SetStore(HWND top, PixelsPtr pixels) {
 }
 
 void MarkDrawn(HWND top) {
-  std::lock_guard<std::recursive_mutex> lock(g_lock);
-  g_drawn.insert(HandleId(top));
+  // Drawing that is never released (a class DC kept for good) still reaches the
+  // window, at most once a frame; the clock is read without moving it.
+  bool due;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    uint32_t id = HandleId(top);
+    g_drawn.insert(id);
+    auto it = g_presentedAt.find(id);
+    due = it == g_presentedAt.end() || TheBackend().Now() - it->second >= 16000;
+  }
+  if (due && top) Present(top);
 }
 
 void Present(HWND top) {
@@ -270,6 +282,7 @@ void Reset() {
   g_windows.clear();
   g_snapshots.clear();
   g_drawn.clear();
+  g_presentedAt.clear();
   g_haveLast = false;
   g_lastPresented = 0;
   EnsureInit();
