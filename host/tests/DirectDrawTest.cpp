@@ -357,7 +357,8 @@ TEST_F(DirectDraw, LostSurfacesFailUntilRestored) {
   LPDIRECTDRAWSURFACE off = Offscreen(16, 16);
   Fill(off, nullptr, 6);
 
-  host::test::LoseSurfaces();
+  host::test::LoadScript("10 losesurfaces\n");
+  host::test::AdvanceMs(20);
   DDSURFACEDESC ld{};
   ld.dwSize = sizeof ld;
   EXPECT_EQ(off->IsLost(), DDERR_SURFACELOST);

@@ -338,6 +338,54 @@ TEST_F(Gdi, BlitsFillsAndObjects) {
   EXPECT_NE(GetStockObject(BLACK_BRUSH), nullptr);
 }
 
+TEST_F(Gdi, HostileCoordinatesAreClippedNotTrusted) {
+  HDC win = GetDC(kWindow);
+  HBITMAP bm = CreateCompatibleBitmap(win, 4, 4);
+  HDC mem = CreateCompatibleDC(win);
+  SelectObject(mem, bm);
+  const int kMin = INT32_MIN, kMax = INT32_MAX;
+  struct Case {
+    int x, y, w, h, sx, sy, sw, sh;
+  } cases[] = {{kMin, kMin, kMax, kMax, 0, 0, 4, 4}, {kMax, kMax, kMax, kMax, kMin, kMin, 4, 4},
+               {-5, -5, kMax, 3, kMax, kMax, kMin, 2}, {0, 0, kMin, kMin, 0, 0, kMax, kMax},
+               {10, 10, -kMax, -kMax, 2, 2, -2, -2}};
+  for (const Case& c : cases) {
+    BitBlt(win, c.x, c.y, c.w, c.h, mem, c.sx, c.sy, SRCCOPY);
+    PatBlt(win, c.x, c.y, c.w, c.h, BLACKNESS);
+    StretchBlt(win, c.x, c.y, c.w, c.h, mem, c.sx, c.sy, c.sw, c.sh, SRCCOPY);
+    RECT r{c.x, c.y, c.w, c.h};
+    FillRect(win, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ExtTextOut(win, c.x, c.y, ETO_OPAQUE | ETO_CLIPPED, &r, "x", 1, nullptr);
+    DrawText(win, "a b c", -1, &r, DT_CENTER | DT_WORDBREAK);
+    DrawText(win, "a", -1, &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+  }
+  LPDIRECTDRAW dd = nullptr;
+  ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+  dd->SetCooperativeLevel(kWindow, DDSCL_NORMAL);
+  DDSURFACEDESC d{};
+  d.dwSize = sizeof d;
+  d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  d.dwWidth = d.dwHeight = 8;
+  LPDIRECTDRAWSURFACE a = nullptr, b = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&d, &a, nullptr), DD_OK);
+  ASSERT_EQ(dd->CreateSurface(&d, &b, nullptr), DD_OK);
+  for (const Case& c : cases) {
+    RECT r{c.x, c.y, c.w, c.h};
+    a->Blt(&r, b, nullptr, DDBLT_WAIT, nullptr);
+    a->BltFast(static_cast<DWORD>(c.x), static_cast<DWORD>(c.y), b, nullptr, DDBLTFAST_WAIT);
+    DDSURFACEDESC ld{};
+    ld.dwSize = sizeof ld;
+    if (a->Lock(&r, &ld, DDLOCK_WAIT, nullptr) == DD_OK) a->Unlock(nullptr);
+  }
+  a->Release();
+  b->Release();
+  dd->Release();
+  DeleteDC(mem);
+  DeleteObject(bm);
+  ReleaseDC(kWindow, win);
+}
+
 // ---- text
 
 TEST_F(Gdi, TextExtentsFollowTheFontHeight) {

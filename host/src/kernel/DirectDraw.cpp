@@ -638,7 +638,9 @@ class Surface final : public Counted<IDirectDrawSurface2> {
   }
 
   void Copy(RECT d, const Surface& src, RECT s, const Key& sk, const Key& dk) {
-    LONG dw = d.right - d.left, dh = d.bottom - d.top, sw = s.right - s.left, sh = s.bottom - s.top;
+    // 64-bit: a destination rectangle may be anywhere in the 32-bit plane.
+    long long dw = (long long)d.right - d.left, dh = (long long)d.bottom - d.top;
+    long long sw = s.right - s.left, sh = s.bottom - s.top;
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
     RECT c = d;
     if (!ClipToTarget(c)) return;
@@ -651,7 +653,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     }
     bool stretch = dw != sw || dh != sh;
     for (LONG y = c.top; y < c.bottom; ++y) {
-      LONG sy = s.top + (stretch ? (y - d.top) * sh / dh : (y - d.top));
+      long long sy = s.top + (stretch ? (y - (long long)d.top) * sh / dh : (y - (long long)d.top));
       const uint8_t* srow = from->Row(static_cast<int>(sy));
       uint8_t* drow = buffer_->Row(static_cast<int>(y));
       if (!stretch && !sk.set && !dk.set) {
@@ -659,7 +661,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
         continue;
       }
       for (LONG x = c.left; x < c.right; ++x) {
-        LONG sx = s.left + (stretch ? (x - d.left) * sw / dw : (x - d.left));
+        long long sx = s.left + (stretch ? (x - (long long)d.left) * sw / dw : (x - (long long)d.left));
         uint8_t v = srow[sx];
         if (sk.Has(v)) continue;
         if (dk.set && !dk.Has(drow[x])) continue;
@@ -868,6 +870,17 @@ HRESULT WINAPI DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, LPVOID context) 
   }
   return DD_OK;
 }
+
+namespace host::display {
+namespace {
+// "losesurfaces" in a script: every surface is lost, as when another program takes the screen.
+struct LossKind {
+  LossKind() {
+    RegisterScriptKind("losesurfaces", [](const std::vector<std::string>&) { host::test::LoseSurfaces(); });
+  }
+} g_lossKind;
+}  // namespace
+}  // namespace host::display
 
 namespace host::test {
 void LoseSurfaces() {

@@ -263,13 +263,22 @@ void PresentAll() {
 }
 
 bool ClipCopy(int& dx, int& dy, int& w, int& h, int& sx, int& sy, int tw, int th, int sw, int sh) {
-  if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-  if (sy < 0) { dy -= sy; h += sy; sy = 0; }
-  if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-  if (dy < 0) { sy -= dy; h += dy; dy = 0; }
-  w = std::min({w, tw - dx, sw - sx});
-  h = std::min({h, th - dy, sh - sy});
-  return w > 0 && h > 0;
+  // In 64 bits: programs may pass any 32-bit values.
+  long long x = dx, y = dy, ww = w, hh = h, ax = sx, ay = sy;
+  if (ax < 0) { x -= ax; ww += ax; ax = 0; }
+  if (ay < 0) { y -= ay; hh += ay; ay = 0; }
+  if (x < 0) { ax -= x; ww += x; x = 0; }
+  if (y < 0) { ay -= y; hh += y; y = 0; }
+  ww = std::min({ww, tw - x, sw - ax});
+  hh = std::min({hh, th - y, sh - ay});
+  if (ww <= 0 || hh <= 0) return false;
+  dx = static_cast<int>(x);
+  dy = static_cast<int>(y);
+  w = static_cast<int>(ww);
+  h = static_cast<int>(hh);
+  sx = static_cast<int>(ax);
+  sy = static_cast<int>(ay);
+  return true;
 }
 
 void Reset() {

@@ -183,10 +183,10 @@ const Glyph& GlyphOf(Font& font, unsigned char c) {
 Font FontOf(gdi::DcObj& dc) { return Resolve(dc.font->lf); }
 
 int Extent(Font& font, const char* text, int length, const INT* dx) {
-  int w = 0;
+  long long w = 0;
   for (int i = 0; i < length; ++i)
     w += dx ? dx[i] : GlyphOf(font, static_cast<unsigned char>(text[i])).advance;
-  return w;
+  return static_cast<int>(std::clamp<long long>(w, -(1 << 24), 1 << 24));
 }
 
 // Draws text with its cell's top-left at (x, y), clipped to `clip` (DC coordinates).
@@ -197,16 +197,16 @@ void DrawRun(gdi::DcObj& dc, Font& font, int x, int y, const char* text, int len
   uint8_t colour = gdi::DeviceIndex(dc, dc.textColor);
   RECT c{std::max<LONG>(clip.left, 0), std::max<LONG>(clip.top, 0), std::min<LONG>(clip.right, v.width),
          std::min<LONG>(clip.bottom, v.height)};
-  int pen = x, baseline = y + font.sized->ascent;
+  long long pen = x, baseline = (long long)y + font.sized->ascent;
   for (int i = 0; i < length; ++i) {
     const Glyph& g = GlyphOf(font, static_cast<unsigned char>(text[i]));
     for (int gy = 0; gy < g.height; ++gy) {
-      int py = baseline - g.top + gy;
+      long long py = baseline - g.top + gy;
       if (py < c.top || py >= c.bottom) continue;
       for (int gx = 0; gx < g.width; ++gx) {
-        int px = pen + g.left + gx;
+        long long px = pen + g.left + gx;
         if (px < c.left || px >= c.right || !g.bits[static_cast<size_t>(gy) * g.width + gx]) continue;
-        *v.At(px, py) = colour;
+        *v.At(static_cast<int>(px), static_cast<int>(py)) = colour;
       }
     }
     pen += dx ? dx[i] : g.advance;
@@ -235,6 +235,16 @@ bool TextOutImpl(gdi::DcObj& dc, int x, int y, UINT options, const RECT* rect, c
     x = dc.current.x;
     y = dc.current.y;
   }
+  // Far outside any picture nothing shows; keeping there keeps the sums in range.
+  const int kFar = 1 << 24;
+  x = std::clamp(x, -kFar, kFar);
+  y = std::clamp(y, -kFar, kFar);
+  RECT given{};
+  if (rect) {
+    given = RECT{std::clamp<LONG>(rect->left, -kFar, kFar), std::clamp<LONG>(rect->top, -kFar, kFar),
+                 std::clamp<LONG>(rect->right, -kFar, kFar), std::clamp<LONG>(rect->bottom, -kFar, kFar)};
+    rect = &given;
+  }
   int width = text ? Extent(font, text, length, dx) : 0;
   RECT cell = CellOf(dc, font, x, y, width);
   gdi::View v = gdi::ViewOf(dc);
@@ -247,7 +257,7 @@ bool TextOutImpl(gdi::DcObj& dc, int x, int y, UINT options, const RECT* rect, c
     gdi::FillView(v, bg, gdi::DeviceIndex(dc, dc.bkColor));
   }
   if (text && length > 0) DrawRun(dc, font, cell.left, cell.top, text, length, dx, clip);
-  if (dc.align & TA_UPDATECP) dc.current.x += width;
+  if (dc.align & TA_UPDATECP) dc.current.x = std::clamp(x + width, -kFar, kFar);
   gdi::Drawn(dc);
   return true;
 }
@@ -393,7 +403,10 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
     s = out;
   }
   std::vector<std::string> lines;
-  int limit = rect->right - rect->left;
+  const LONG kFar = 1 << 24;
+  RECT box{std::clamp(rect->left, -kFar, kFar), std::clamp(rect->top, -kFar, kFar),
+           std::clamp(rect->right, -kFar, kFar), std::clamp(rect->bottom, -kFar, kFar)};
+  int limit = box.right - box.left;
   auto widthOf = [&](const std::string& t) { return Extent(font, t.data(), static_cast<int>(t.size()), nullptr); };
   if (format & DT_SINGLELINE) {
     for (char& c : s)
@@ -433,23 +446,23 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
   int widest = 0;
   for (const std::string& l : lines) widest = std::max(widest, widthOf(l));
   if (format & DT_CALCRECT) {
-    rect->right = rect->left + widest;
-    rect->bottom = rect->top + total;
+    rect->right = box.left + widest;
+    rect->bottom = box.top + total;
     return total;
   }
-  int y = rect->top;
+  int y = box.top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
-    else if (format & DT_BOTTOM) y = rect->bottom - lineHeight;
+    if (format & DT_VCENTER) y = box.top + (box.bottom - box.top - lineHeight) / 2;
+    else if (format & DT_BOTTOM) y = box.bottom - lineHeight;
   }
   UINT savedAlign = dc->align;
   dc->align = TA_LEFT | TA_TOP;
   for (const std::string& l : lines) {
     int w = widthOf(l);
-    int x = rect->left;
-    if (format & DT_CENTER) x = rect->left + (limit - w) / 2;
-    else if (format & DT_RIGHT) x = rect->right - w;
-    TextOutImpl(*dc, x, y, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, &*rect, l.data(), static_cast<int>(l.size()),
+    int x = box.left;
+    if (format & DT_CENTER) x = box.left + (limit - w) / 2;
+    else if (format & DT_RIGHT) x = box.right - w;
+    TextOutImpl(*dc, x, y, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, &box, l.data(), static_cast<int>(l.size()),
                 nullptr);
     y += lineHeight;
   }

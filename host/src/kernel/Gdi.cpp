@@ -231,24 +231,25 @@ void StretchInto(DcObj& dst, int x, int y, int w, int h, int sx, int sy, int sw,
   View v = ViewOf(dst);
   if (!v.px || w == 0 || h == 0 || sw == 0 || sh == 0) return;
   bool mirrorX = (w < 0) != (sw < 0), mirrorY = (h < 0) != (sh < 0);
-  if (w < 0) { x += w; w = -w; }
-  if (h < 0) { y += h; h = -h; }
-  if (sw < 0) { sx += sw; sw = -sw; }
-  if (sh < 0) { sy += sh; sh = -sh; }
+  long long X = x, Y = y, W = w, H = h, SX = sx, SY = sy, SW = sw, SH = sh;
+  if (W < 0) { X += W; W = -W; }
+  if (H < 0) { Y += H; H = -H; }
+  if (SW < 0) { SX += SW; SW = -SW; }
+  if (SH < 0) { SY += SH; SH = -SH; }
   uint8_t pat = BrushIndex(dst);
-  for (int j = 0; j < h; ++j) {
-    int dy = y + j;
-    if (dy < 0 || dy >= v.height) continue;
-    int jj = mirrorY ? h - 1 - j : j;
-    int syy = sy + static_cast<int>(static_cast<long long>(jj) * sh / h);
-    for (int i = 0; i < w; ++i) {
-      int dx = x + i;
-      if (dx < 0 || dx >= v.width) continue;
-      int ii = mirrorX ? w - 1 - i : i;
-      int sxx = sx + static_cast<int>(static_cast<long long>(ii) * sw / w);
+  // Only the destination pixels inside the view are visited.
+  long long j0 = std::max(0LL, -Y), j1 = std::min(H, v.height - Y);
+  long long i0 = std::max(0LL, -X), i1 = std::min(W, v.width - X);
+  for (long long j = j0; j < j1; ++j) {
+    long long jj = mirrorY ? H - 1 - j : j;
+    long long syy = SY + jj * SH / H;
+    for (long long i = i0; i < i1; ++i) {
+      long long ii = mirrorX ? W - 1 - i : i;
+      long long sxx = SX + ii * SW / W;
+      if (sxx < INT32_MIN || sxx > INT32_MAX || syy < INT32_MIN || syy > INT32_MAX) continue;
       int s;
-      if (!fetch(sxx, syy, s)) continue;
-      uint8_t* p = v.At(dx, dy);
+      if (!fetch(static_cast<int>(sxx), static_cast<int>(syy), s)) continue;
+      uint8_t* p = v.At(static_cast<int>(X + i), static_cast<int>(Y + j));
       *p = Rop(rop, *p, static_cast<uint8_t>(s), pat);
     }
   }
@@ -317,6 +318,7 @@ void FillView(const View& v, RECT r, uint8_t index) {
   r.top = std::max<LONG>(r.top, 0);
   r.right = std::min<LONG>(r.right, v.width);
   r.bottom = std::min<LONG>(r.bottom, v.height);
+  if (r.right <= r.left) return;
   for (LONG y = r.top; y < r.bottom; ++y) std::memset(v.At(r.left, y), index, static_cast<size_t>(r.right - r.left));
 }
 
@@ -744,11 +746,12 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
   if (!dv.px) return FALSE;
   uint8_t pat = BrushIndex(*d);
   if (!NeedsSource(rop)) {
-    if (width < 0) { x += width; width = -width; }
-    if (height < 0) { y += height; height = -height; }
-    for (int j = std::max(y, 0); j < std::min(y + height, dv.height); ++j)
-      for (int i = std::max(x, 0); i < std::min(x + width, dv.width); ++i) {
-        uint8_t* p = dv.At(i, j);
+    long long X = x, Y = y, W = width, H = height;
+    if (W < 0) { X += W; W = -W; }
+    if (H < 0) { Y += H; H = -H; }
+    for (long long j = std::max(Y, 0LL); j < std::min<long long>(Y + H, dv.height); ++j)
+      for (long long i = std::max(X, 0LL); i < std::min<long long>(X + W, dv.width); ++i) {
+        uint8_t* p = dv.At(static_cast<int>(i), static_cast<int>(j));
         *p = Rop(rop, *p, 0, pat);
       }
     Drawn(*d);
@@ -807,13 +810,14 @@ int StretchDIBits(HDC dest, int x, int y, int width, int height, int srcX, int s
   if (!d || !bits || !ReadDib(*d, info, usage, dib)) return 0;
   dib.bits = static_cast<const uint8_t*>(bits);
   // The source rectangle's origin is its lower-left corner in a bottom-up DIB.
-  int top = dib.bottomUp ? dib.height - (srcY + srcHeight) : srcY;
-  StretchInto(*d, x, y, width, height, srcX, top, srcWidth, srcHeight, rop, [&](int sx, int sy, int& out) {
+  long long top = dib.bottomUp ? (long long)dib.height - ((long long)srcY + srcHeight) : srcY;
+  if (top < INT32_MIN || top > INT32_MAX) return 0;
+  StretchInto(*d, x, y, width, height, srcX, static_cast<int>(top), srcWidth, srcHeight, rop, [&](int sx, int sy, int& out) {
     if (sx < 0 || sy < 0 || sx >= dib.width || sy >= dib.height) return false;
     out = dib.Index(sx, DibRow(dib, sy));
     return true;
   });
-  return std::abs(srcHeight);
+  return srcHeight == INT32_MIN ? INT32_MAX : std::abs(srcHeight);
 }
 
 int SetDIBitsToDevice(HDC dest, int x, int y, DWORD width, DWORD height, int srcX, int srcY, UINT startScan,
@@ -826,18 +830,17 @@ int SetDIBitsToDevice(HDC dest, int x, int y, DWORD width, DWORD height, int src
   const uint8_t* base = static_cast<const uint8_t*>(bits);
   // `bits` holds scan lines startScan .. startScan+scanLines-1, counted from the
   // bottom of a bottom-up DIB and from the top of a top-down one.
-  int w = static_cast<int>(std::min<DWORD>(width, 16384)), h = static_cast<int>(std::min<DWORD>(height, 16384));
-  for (int j = 0; j < h; ++j) {
-    int dy = y + j;
+  long long w = std::min<DWORD>(width, 16384), h = std::min<DWORD>(height, 16384);
+  for (long long j = 0; j < h; ++j) {
+    long long dy = y + j;
     if (dy < 0 || dy >= v.height) continue;
-    int scan = dib.bottomUp ? srcY + (h - 1 - j) : srcY + j;
-    if (scan < static_cast<int>(startScan) || scan >= static_cast<int>(startScan + scanLines) || scan >= dib.height)
-      continue;
-    const uint8_t* row = base + static_cast<ptrdiff_t>(scan - static_cast<int>(startScan)) * dib.stride;
-    for (int i = 0; i < w; ++i) {
-      int dx = x + i, sx = srcX + i;
+    long long scan = dib.bottomUp ? srcY + (h - 1 - j) : srcY + j;
+    if (scan < startScan || scan >= (long long)startScan + scanLines || scan >= dib.height) continue;
+    const uint8_t* row = base + static_cast<ptrdiff_t>(scan - startScan) * dib.stride;
+    for (long long i = 0; i < w; ++i) {
+      long long dx = x + i, sx = srcX + i;
       if (dx < 0 || dx >= v.width || sx < 0 || sx >= dib.width) continue;
-      *v.At(dx, dy) = dib.Index(sx, row);
+      *v.At(static_cast<int>(dx), static_cast<int>(dy)) = dib.Index(static_cast<int>(sx), row);
     }
   }
   Drawn(*d);
