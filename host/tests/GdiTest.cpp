@@ -255,6 +255,44 @@ TEST_F(Gdi, DibWithAShortColourTableLoadsThroughThePalette) {
             nullptr);
 }
 
+TEST_F(Gdi, TrueColourAndFourBitDibsMatchTheStaticColours) {
+  struct Case {
+    int bpp;
+    std::vector<uint8_t> table;  // RGBQUADs
+    std::vector<uint8_t> row;    // one row, padded
+    std::vector<int> want;       // indices of the 3 pixels
+  } cases[] = {
+      {24, {}, {0, 0, 255, 0, 255, 0, 250, 5, 5, 0}, {249, 250, 252}},
+      {4, {0, 0, 0, 0, 255, 255, 255, 0}, {0x01, 0x00, 0, 0}, {0, 255, 0}},
+      {1, {0, 0, 0, 0, 0, 255, 255, 0}, {0x40, 0, 0, 0}, {0, 251, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bpp);
+    std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + c.table.size());
+    auto* bih = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+    bih->biSize = sizeof(BITMAPINFOHEADER);
+    bih->biWidth = 3;
+    bih->biHeight = 1;
+    bih->biPlanes = 1;
+    bih->biBitCount = static_cast<WORD>(c.bpp);
+    bih->biClrUsed = static_cast<DWORD>(c.table.size() / 4);
+    if (!c.table.empty()) std::memcpy(info.data() + sizeof(BITMAPINFOHEADER), c.table.data(), c.table.size());
+    HBITMAP bm = CreateDIBitmap(nullptr, bih, CBM_INIT, c.row.data(), reinterpret_cast<BITMAPINFO*>(info.data()),
+                                DIB_RGB_COLORS);
+    ASSERT_NE(bm, nullptr);
+    HDC mem = CreateCompatibleDC(nullptr);
+    SelectObject(mem, bm);
+    for (int x = 0; x < 3; ++x) {
+      PALETTEENTRY sys[256];
+      GetSystemPaletteEntries(mem, 0, 256, sys);
+      const PALETTEENTRY& e = sys[c.want[x]];
+      EXPECT_EQ(GetPixel(mem, x, 0), RGB(e.peRed, e.peGreen, e.peBlue)) << x;
+    }
+    DeleteDC(mem);
+    DeleteObject(bm);
+  }
+}
+
 TEST_F(Gdi, StretchDibitsAndSetDibitsToDeviceKeepTheRowOrder) {
   for (bool bottomUp : {true, false}) {
     SCOPED_TRACE(bottomUp ? "bottom-up" : "top-down");

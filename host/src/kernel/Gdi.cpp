@@ -143,10 +143,20 @@ struct Dib {
       case 1: return map[(row[x / 8] >> (7 - (x & 7))) & 1];
       default: {
         const uint8_t* p = row + x * 3;
-        return RgbToDevice(*dc, Rgb{p[2], p[1], p[0]});
+        uint32_t key = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        uint32_t slot = (key ^ (key >> 12)) & (kCache - 1);
+        if (cacheKey[slot] != key) {
+          cacheKey[slot] = key;
+          cacheValue[slot] = RgbToDevice(*dc, Rgb{p[2], p[1], p[0]});
+        }
+        return cacheValue[slot];
       }
     }
   }
+  // True-colour pixels: the last match of each colour, by a small hash.
+  static constexpr uint32_t kCache = 4096;
+  mutable std::vector<uint32_t> cacheKey = std::vector<uint32_t>(kCache, 0xFFFFFFFFu);
+  mutable std::vector<uint8_t> cacheValue = std::vector<uint8_t>(kCache, 0);
 };
 
 // Reads a BITMAPINFO: the header and the colour table of the counted entries. The
