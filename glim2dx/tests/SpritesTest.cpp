@@ -356,6 +356,7 @@ TEST_F(Sprites, EncodedPicturesDecodeToThemselves) {
     SetUp();
     IndexedPicture p = glimdata::TestCard(w, h);
     for (size_t i = 0; i < p.pixels.size(); i += 3) p.pixels[i] = static_cast<uint8_t>(i);
+    if (h > 1) std::fill(p.pixels.begin(), p.pixels.begin() + w, 3);  // a run longer than one packet
     std::vector<uint8_t> data = glimdata::EncodeRunLength(p, false);
     DrawObjectPixels(Request(0x01, w, h, 0, 0), data.data(), static_cast<uint32_t>(data.size()));
     std::vector<uint8_t> want = before_;
