@@ -10,6 +10,7 @@ const host::StringResource kStrings[] = {
     {61, "Arial"},
     {66, "id_MSG"},
     {67, "Vantorix"},
+    {91, "REAL_ZERO Normal in Plane Construction!"},
 };
 const host::ProgramResources kResources{"vantorix", kStrings, sizeof kStrings / sizeof kStrings[0]};
 }  // namespace
