@@ -41,6 +41,12 @@ BOOL AboutDlgInit(HWND dialog) {
     GlobalUnlock(memory);
     GlobalFree(memory);
   }
+  versionFont = CreateFont(14, 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS,
+                           theApp.strings.Load(theApp.instance, kStringFontFace));
+  if (versionFont)
+    for (int id = kStartupFirstVersionText; id <= kStartupLastVersionText; ++id)
+      SendDlgItemMessage(dialog, id, WM_SETFONT, reinterpret_cast<WPARAM>(versionFont), TRUE);
   return TRUE;
 }
 

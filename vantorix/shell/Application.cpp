@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "graphics/DibFile.h"
 #include "shell/Seams.h"
 
 CApplication theApp(2);
@@ -98,6 +99,22 @@ void CApplication::ShowLastError() {
   if (n == 0 || !text) return;
   ErrorBox(mainWindow, text);
   LocalFree(text);
+}
+
+HBITMAP CApplication::LoadBitmapFile(const char* name) {
+  CRefString path = FormatFileName(bitmapsFolder, name, "bmp");
+  void* dib = LoadDib(path);
+  if (!dib) {
+    AppPrintf(this, "Cannot open %s!", name);
+    return nullptr;
+  }
+  // The bits follow the colour table of DibColourCount entries (none above 8 bits).
+  auto* info = static_cast<const BITMAPINFO*>(dib);
+  HBITMAP bitmap = CreateDIBitmap(windowDC, &info->bmiHeader, CBM_INIT, DibBits(dib), info, DIB_RGB_COLORS);
+  GlobalUnlock(dib);
+  GlobalFree(dib);
+  if (!bitmap) AppPrintf(this, "Problem Creating DIBitmap %s, check palette!", name);
+  return bitmap;
 }
 
 void AppPrintf(CApplication* app, const char* format, ...) {

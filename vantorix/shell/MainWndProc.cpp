@@ -85,6 +85,8 @@ LRESULT OnInputUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnQueryNewPalette() {
+  backgroundColor = GetNearestColor(theApp.windowDC, backgroundColor);
+  backgroundIndex = static_cast<BYTE>(GetNearestPaletteIndex(theApp.paletteHandle, backgroundColor));
   return thePalette ? (thePalette->Realize() & 0xFF) : 0;
 }
 

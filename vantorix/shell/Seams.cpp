@@ -8,8 +8,10 @@
 #include "host/mmsystem.h"
 #include "plans/PlanCompiler.h"
 #include "shell/Application.h"
+#include "shell/GdiHelpers.h"
 
 std::vector<std::string>* seamTrace = nullptr;
+bool seamTraceClock = false;
 
 void SeamTrace(const char* format, ...) {
   if (!seamTrace) return;
@@ -19,6 +21,7 @@ void SeamTrace(const char* format, ...) {
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
   seamTrace->emplace_back(line);
+  if (seamTraceClock) seamTrace->back() += " @" + std::to_string(timeGetTime());
 }
 
 // ---- graphics
@@ -195,7 +198,7 @@ CInfoBar* theInfoBar = nullptr;
 
 int CScreen::OnMouse(UINT, WPARAM, LPARAM) { return 1; }
 int CScreen::OnKey(UINT, WPARAM, LPARAM) { return 1; }
-void CScreen::PaintScreen() {}
+void CScreen::PaintScreen() { ValidateRgn(theApp.mainWindow, nullptr); }
 HPALETTE CScreen::GetPalette() { return nullptr; }
 
 int RequestScreen(int screen) {
@@ -204,7 +207,10 @@ int RequestScreen(int screen) {
   return previous;
 }
 int UpdateScreens() { return 1; }
-void FadePaletteToBlack(HPALETTE) { SeamTrace("FadePaletteToBlack"); }
+void FadePaletteToBlack(HPALETTE palette) {
+  int passes = FadePalette(palette);
+  SeamTrace("FadePaletteToBlack %d", passes);
+}
 void DrawFrameRate(BYTE) {}
 void DrawHud() {}
 void DrawClock() {}

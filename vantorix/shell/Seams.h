@@ -12,6 +12,8 @@
 
 // When a test points this at a list, every seam call appends one line naming itself.
 extern std::vector<std::string>* seamTrace;
+// When set, each traced line ends with " @<ms>", the clock at the call.
+extern bool seamTraceClock;
 void SeamTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- graphics: palette, display, renderer, frame statistics

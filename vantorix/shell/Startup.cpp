@@ -55,7 +55,7 @@ HWND AppStartup(HINSTANCE instance, HINSTANCE previous, int cmdShow, LPSTR cmdLi
   theFrameStats.Calibrate(window, debugTextDC);
   if (splashPalette) {
     FadePaletteToBlack(splashPalette);
-    DeleteGdiObject(splashPalette);
+    DeleteObject(splashPalette);
     splashPalette = nullptr;
   }
   SetCursor(LoadCursor(nullptr, IDC_ARROW));
@@ -91,8 +91,27 @@ HWND CreateMainWindow(HINSTANCE instance, const char* className, LPVOID param) {
                         rect.bottom - rect.top, nullptr, nullptr, instance, param);
 }
 
-HPALETTE ShowSplashBitmap(HWND, const char* name) {
+HPALETTE ShowSplashBitmap(HWND window, const char* name) {
   HPALETTE palette = nullptr;
-  LoadBitmapWithPalette(name, &palette);
+  HBITMAP bitmap = LoadBitmapWithPalette(name, &palette);
+  if (!bitmap) return palette;
+  BITMAP info{};
+  GetBitmapInfo(bitmap, &info);
+  HDC dc = GetDC(window);
+  if (palette) {
+    SelectPalette(dc, palette, FALSE);
+    RealizePalette(dc);
+  }
+  HDC memory = CreateCompatibleDC(dc);
+  if (palette) {
+    SelectPalette(memory, palette, FALSE);
+    RealizePalette(memory);
+  }
+  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, oldBitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, dc);
+  DeleteObject(bitmap);
   return palette;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <new>
 
@@ -65,8 +66,8 @@ void ResetShellState() {
 
 class Shell : public ::testing::Test {
  protected:
-  void Start(const std::string& switches) {
-    host::test::Start(DX_PROGRAM_DIR, "vantorix", switches);
+  void Start(const std::string& switches, const std::string& dir = DX_PROGRAM_DIR) {
+    host::test::Start(dir, "vantorix", switches);
     host::SetSetting("ATOM_DIR", host::test::TempDir("shell-atoms"));
     ResetShellState();
     ResetSingleInstance();
@@ -166,6 +167,56 @@ TEST_F(Shell, StartsWithItsWindowMenuAndWorld) {
                                        "InitDisplay", "CheckGodsInventory", "LoadPreferences Prefs.txt"};
   ASSERT_GE(order.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + expected.size()), expected);
+}
+
+// The clock at the traced call that starts with the text, or -1.
+long TracedAt(const std::string& call) {
+  for (const std::string& t : trace)
+    if (t.rfind(call + " @", 0) == 0) return std::stol(t.substr(call.size() + 2));
+  return -1;
+}
+
+TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> present;
+    long minMs, maxMs;
+    int boxes;
+  } cases[] = {
+      {"all three", {"SPLASHQM", "SPLASHKR", "SPLASHVX"}, 6000, 6100, 0},
+      {"second missing", {"SPLASHQM", "SPLASHVX"}, 3000, 3100, 1},
+      {"first missing", {"SPLASHKR", "SPLASHVX"}, 3000, 3100, 1},
+      {"none", {}, 0, 100, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = host::test::TempDir(std::string("splash-") + c.name);
+    std::filesystem::create_directories(dir + "/Data/assets8");
+    for (const char* name : c.present)
+      std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/Data/assets8/" + name + ".bmp",
+                                 dir + "/Data/assets8/" + name + ".bmp");
+    seamTraceClock = true;
+    Start("-w", dir);
+    seamTraceClock = false;
+    // The start time is taken before the preferences are read; the world loads after
+    // the timed splashes, under the third.
+    long network = TracedAt("CheckGodsInventory");
+    long preferences = TracedAt("LoadPreferences Prefs.txt");
+    long world = TracedAt("CSoundManager::Init");
+    ASSERT_GE(network, 0);
+    ASSERT_GE(world, 0);
+    EXPECT_LE(network, preferences);
+    EXPECT_GE(world - network, c.minMs - 1);  // the start time was read just before the network check
+    EXPECT_LT(world - network, c.maxMs);
+    EXPECT_EQ(static_cast<int>(Boxes().size()), c.boxes);
+    for (const std::string& b : Boxes()) EXPECT_NE(b.find("Cannot open SPLASH"), std::string::npos) << b;
+    // The third splash fades to black once the world is up: 255 passes from white.
+    bool faded = false;
+    for (const std::string& t : trace) faded |= t.rfind("FadePaletteToBlack 255", 0) == 0;
+    EXPECT_EQ(faded, std::string(c.name) != "none");
+    EXPECT_EQ(splashPalette, nullptr);
+    TearDown();
+  }
 }
 
 TEST_F(Shell, ViewMenuCamerasFollowTheirPreviousCheckMarks) {
