@@ -63,17 +63,19 @@ void CApplication::FatalErrorV(HWND owner, const char* format, va_list args) {
   FatalBox(owner, text);
 }
 
-void CApplication::Message(HWND owner, CRefString format, ...) {
+void CApplication::Message(HWND owner, const char* format, ...) {
+  CRefString text(format);
   va_list args;
   va_start(args, format);
-  MessageV(owner, format, args);
+  MessageV(owner, text, args);
   va_end(args);
 }
 
-void CApplication::FatalError(HWND owner, CRefString format, ...) {
+void CApplication::FatalError(HWND owner, const char* format, ...) {
+  CRefString text(format);
   va_list args;
   va_start(args, format);
-  FatalErrorV(owner, format, args);
+  FatalErrorV(owner, text, args);
   va_end(args);
 }
 

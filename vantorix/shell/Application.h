@@ -37,9 +37,9 @@ class CApplication {
 
   void MessageV(HWND owner, const char* format, va_list args);
   void FatalErrorV(HWND owner, const char* format, va_list args);
-  // The format is a text or a string-table id.
-  void Message(HWND owner, CRefString format, ...);
-  void FatalError(HWND owner, CRefString format, ...);
+  // The format is a text or a string-table id (MAKEINTRESOURCE).
+  void Message(HWND owner, const char* format, ...);
+  void FatalError(HWND owner, const char* format, ...);
   void ErrorBox(HWND owner, const char* text);
   void FatalBox(HWND owner, const char* text);
   void ShowLastError();

@@ -54,10 +54,12 @@ TEST_F(AppErrors, AppPrintfShowsOneSystemModalBoxCaptionedTitleAlert) {
 }
 
 TEST_F(AppErrors, FormatMayBeAStringTableId) {
-  theApp.Message(nullptr, CRefString(static_cast<int>(kStringOutOfMemory)));
+  theApp.Message(nullptr, MAKEINTRESOURCE(kStringOutOfMemory));
+  theApp.Message(nullptr, "%d left", 3);
   auto boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes.size(), 2u);
   EXPECT_NE(boxes[0].find("text=\"Out of memory!\""), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("text=\"3 left\""), std::string::npos) << boxes[1];
 }
 
 TEST_F(AppErrors, BoxShowsTheCursorForItsDurationAndPutsTheStateBack) {

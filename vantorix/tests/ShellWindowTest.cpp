@@ -39,6 +39,23 @@ class RecordingObject : public CGameObject {
 
 class RecordingController : public CKeyboardController {};
 
+// A front-end screen that writes down what reaches it.
+class RecordingScreen : public CScreen {
+ public:
+  int OnMouse(UINT message, WPARAM wParam, LPARAM) override {
+    trace.push_back("mouse " + std::to_string(message) + " " + std::to_string(wParam));
+    return 1;
+  }
+  int OnKey(UINT message, WPARAM wParam, LPARAM) override {
+    trace.push_back("key " + std::to_string(message) + " " + std::to_string(wParam));
+    return 1;
+  }
+  void PaintScreen() override {
+    trace.emplace_back("paint");
+    CScreen::PaintScreen();
+  }
+};
+
 void ResetShellState() {
   fullScreen = 1;
   emulationOnly = 0;
@@ -472,6 +489,70 @@ TEST_F(Shell, IdleFrameRunsTheMatchOrTheScreens) {
   EXPECT_NE(std::find(trace.begin(), trace.end(), "Sceneman::Update"), trace.end());
 }
 
+
+TEST_F(Shell, InputGoesToTheCurrentScreenBetweenMatches) {
+  Start("-w");
+  RecordingScreen screen;
+  CurrentScreen = &screen;
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    std::vector<std::string> reached;
+  } cases[] = {
+      {WM_KEYDOWN, 'Q', {"key 256 81"}},
+      {WM_KEYUP, 'Q', {}},  // key-ups are not passed on
+      {WM_LBUTTONDOWN, MK_LBUTTON, {"mouse 513 1"}},
+      {WM_LBUTTONUP, 0, {"mouse 514 0"}},
+      {WM_RBUTTONDOWN, MK_RBUTTON, {"mouse 516 2"}},
+      {WM_RBUTTONUP, 0, {"mouse 517 0"}},
+      {WM_MOUSEMOVE, 0, {"mouse 512 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    trace.clear();
+    SendMessage(window, c.message, c.wParam, MAKELONG(10, 20));
+    EXPECT_EQ(trace, c.reached);
+  }
+  trace.clear();
+  InvalidateRect(window, nullptr, FALSE);
+  SendMessage(window, WM_PAINT, 0, 0);
+  EXPECT_EQ(trace, (std::vector<std::string>{"paint"}));
+  // During a match the screen hears nothing; the match frame paints.
+  RunMatch();
+  trace.clear();
+  SendMessage(window, WM_MOUSEMOVE, 0, 0);
+  SendMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  EXPECT_TRUE(trace.empty());
+  ShowSystemCursor(false);
+  trace.clear();
+  SendMessage(window, WM_PAINT, 0, 0);
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "Sceneman::Update"), trace.end());
+  CurrentScreen = nullptr;
+}
+
+TEST_F(Shell, PaletteMessagesMatchTheBackgroundColour) {
+  Start("-w");
+  std::vector<unsigned char> block(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
+  auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
+  log->palVersion = 0x300;
+  log->palNumEntries = 256;
+  for (int i = 0; i < 256; ++i) log->palPalEntry[i] = {BYTE(i == 42 ? 128 : 0), BYTE(i == 42 ? 128 : 0),
+                                                       BYTE(i == 42 ? 128 : 255), 0};
+  HPALETTE palette = CreatePalette(log);
+  theApp.paletteHandle = palette;
+  backgroundIndex = 0;
+  EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), 0);
+  EXPECT_EQ(backgroundIndex, 42);
+  EXPECT_EQ(backgroundColor, 0x00808080u);
+  // Another window's palette change is handled the same way; our own goes to the default.
+  backgroundIndex = 0;
+  SendMessage(window, WM_PALETTECHANGED, 0x1234, 0);
+  EXPECT_EQ(backgroundIndex, 42);
+  EXPECT_EQ(SendMessage(window, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(window), 0), 0);
+  EXPECT_EQ(SendMessage(window, WM_ERASEBKGND, 0, 0), 1);
+  theApp.paletteHandle = nullptr;
+  DeleteObject(palette);
+}
 
 // ---- dialog 314 and the Debug Parameters dialog
 
