@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "host/testing.h"
@@ -72,6 +74,33 @@ TEST(ShellProgram, ClosingTheWindowEndsTheProgram) {
   auto r = host::test::RunProgram(DX_PROGRAM_EXE, {}, {{"HOST_SCRIPT", script}, {"HOST_EXIT_AFTER_MS", "60000"}});
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.log, "exit after"), 0);
+}
+
+// Distinct pixel values of an 8-bit screenshot, or 0 when it is not one.
+size_t DistinctPixels(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (d.size() < 54 + 1024) return 0;
+  uint32_t offset = static_cast<uint8_t>(d[10]) | static_cast<uint8_t>(d[11]) << 8 | static_cast<uint8_t>(d[12]) << 16;
+  std::set<unsigned char> values(d.begin() + offset, d.end());
+  return values.size();
+}
+
+TEST(ShellProgram, SplashPicturesShowInTurn) {
+  std::string dir = host::test::TempDir("session-splash");
+  std::string script = WriteScript("session-splash-script", "9000 menu 2\n");
+  auto r = host::test::RunProgram(DX_PROGRAM_EXE, {"-w"},
+                                  {{"HOST_SCRIPT", script},
+                                   {"HOST_SCREENSHOT", dir + "/shot.bmp,1000,4000"},
+                                   {"HOST_EXIT_AFTER_MS", "60000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  std::ifstream first(dir + "/shot-1000.bmp", std::ios::binary), second(dir + "/shot-4000.bmp", std::ios::binary);
+  ASSERT_TRUE(first && second);
+  std::string a((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
+  std::string b((std::istreambuf_iterator<char>(second)), std::istreambuf_iterator<char>());
+  EXPECT_NE(a, b);  // the second splash has replaced the first
+  EXPECT_GT(DistinctPixels(dir + "/shot-1000.bmp"), 50u);
+  EXPECT_GT(DistinctPixels(dir + "/shot-4000.bmp"), 50u);
 }
 
 }  // namespace
