@@ -105,6 +105,7 @@ class Shell : public ::testing::Test {
     delete theKeyboardController;
     theKeyboardController = nullptr;
     ResetShellState();
+    std::set_new_handler(nullptr);
     host::SetSetting("ATOM_DIR", "");
   }
 
