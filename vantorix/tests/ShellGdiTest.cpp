@@ -136,6 +136,40 @@ TEST_F(ShellGdi, LoadBitmapFileReadsTheCountedColourTable) {
   EXPECT_EQ(Boxes(""), 0);
 }
 
+TEST_F(ShellGdi, BlitAndTextDrawIntoTheDestination) {
+  WriteBitmap("full", 8, 0, 256);
+  HPALETTE palette = nullptr;
+  HBITMAP source = LoadBitmapWithPalette("full", &palette);
+  ASSERT_NE(source, nullptr);
+  HDC screen = GetDC(nullptr);
+  HDC target = CreateCompatibleDC(screen);
+  HBITMAP canvas = CreateCompatibleBitmap(screen, 64, 48);
+  HGDIOBJ old = SelectObject(target, canvas);
+  RECT all = {0, 0, 64, 48};
+  FillRect(target, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  COLORREF black = GetPixel(target, 2, 2);
+  EXPECT_EQ(BlitBitmap(target, 0, 0, 8, 4, source, palette, 0, 0, 0), 1);
+  EXPECT_NE(GetPixel(target, 2, 2), black);
+  EXPECT_EQ(GetPixel(target, 20, 20), black);
+  // Text in the large font of the heads-up display's face reaches further down.
+  auto inked = [&](int fromY) {
+    int n = 0;
+    for (int y = fromY; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) n += GetPixel(target, x, y) != black;
+    return n;
+  };
+  DrawTextAt(target, RGB(255, 255, 255), 0, 8, "Wg", 2, false);
+  int small = inked(24);
+  DrawTextAt(target, RGB(255, 255, 255), 0, 8, "Wg", 2, true);
+  EXPECT_GT(inked(24), small);
+  SelectObject(target, old);
+  DeleteObject(canvas);
+  DeleteDC(target);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(source);
+  DeleteObject(palette);
+}
+
 TEST_F(ShellGdi, FadeTakes255PassesFromWhite) {
   std::vector<unsigned char> block(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
   auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
