@@ -576,8 +576,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST_F(Gdi, ScreenshotIsAn8BitBmpWithThePalette) {
-  host::SetSetting("DESKTOP_WIDTH", "6");
-  host::SetSetting("DESKTOP_HEIGHT", "2");
+  host::SetSetting("DESKTOP", "6x2");
   host::test::ResetDisplay();
   EXPECT_FALSE(host::SaveScreenshot(dir + "/none.bmp"));
   HDC dc = GetDC(kWindow);
@@ -587,8 +586,7 @@ TEST_F(Gdi, ScreenshotIsAn8BitBmpWithThePalette) {
   std::string path = dir + "/shot.bmp";
   ASSERT_TRUE(host::SaveScreenshot(path));
   std::string s = ReadFile(path);
-  host::SetSetting("DESKTOP_WIDTH", "");
-  host::SetSetting("DESKTOP_HEIGHT", "");
+  host::SetSetting("DESKTOP", "");
   const size_t kBits = 14 + 40 + 1024;
   ASSERT_EQ(s.size(), kBits + 8 * 2);  // rows padded to 8 bytes
   EXPECT_EQ(s.substr(0, 2), "BM");
