@@ -641,3 +641,79 @@ TEST(ConvertFrame, MapsEveryPixelThroughThePaletteAtAnyWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); }
+
+class WindowDcs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::test::Start(host::test::TempDir("windowdcs"));
+    host::test::ResetDisplay();
+  }
+  HWND Make(const char* cls, UINT style, DWORD ws, HWND parent, int x, int y, int w, int h) {
+    WNDCLASS wc{};
+    wc.style = style;
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = cls;
+    RegisterClass(&wc);
+    return CreateWindowEx(0, cls, "", ws, x, y, w, h, parent, nullptr, nullptr, nullptr);
+  }
+};
+
+TEST_F(WindowDcs, AChildDrawsIntoItsPartOfTheTopLevelPicture) {
+  HWND top = Make("Top", 0, WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 320, 200);
+  HWND child = Make("Child", 0, WS_CHILD | WS_VISIBLE, top, 30, 20, 50, 40);
+  ASSERT_TRUE(top && child);
+  HDC dc = GetDC(child);
+  RECT all{-10, -10, 100, 100};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));  // clipped to the child
+  SetPixel(dc, 0, 0, DIBINDEX(249));
+  ReleaseDC(child, dc);
+  host::ScreenFrame f;
+  ASSERT_TRUE(host::GetPresentedFrame(top, f));
+  EXPECT_EQ(f.width, 320);
+  EXPECT_EQ(f.height, 200);
+  EXPECT_EQ(f.pixels[20 * f.pitch + 30], 249);
+  EXPECT_EQ(f.pixels[20 * f.pitch + 31], 255);
+  EXPECT_EQ(f.pixels[59 * f.pitch + 79], 255);
+  EXPECT_EQ(f.pixels[60 * f.pitch + 80], 0);
+  EXPECT_EQ(f.pixels[19 * f.pitch + 30], 0);
+  EXPECT_EQ(host::LastPresentedWindow(), top);
+  DestroyWindow(top);
+}
+
+TEST_F(WindowDcs, AnOwnDcKeepsWhatIsSelectedAndPaintingPresents) {
+  HWND w = Make("Own", CS_OWNDC, WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 64, 32);
+  HWND plain = Make("Plain", 0, WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 64, 32);
+  HDC a = GetDC(w);
+  HFONT font = CreateFont(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 3, 2, "Arial");
+  SelectObject(a, font);
+  SetTextColor(a, RGB(255, 0, 0));
+  ReleaseDC(w, a);
+  HDC b = GetDC(w);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(GetTextColor(b), RGB(255, 0, 0));
+  ReleaseDC(w, b);
+  HDC c = GetDC(plain);
+  EXPECT_EQ(GetTextColor(c), RGB(0, 0, 0));
+  ReleaseDC(plain, c);
+  HDC d = GetDC(plain);
+  EXPECT_EQ(GetTextColor(d), RGB(0, 0, 0));
+  ReleaseDC(plain, d);
+
+  InvalidateRect(plain, nullptr, FALSE);
+  PAINTSTRUCT ps;
+  HDC p = BeginPaint(plain, &ps);
+  SetPixel(p, 3, 3, DIBINDEX(250));
+  host::ScreenFrame f;
+  EndPaint(plain, &ps);
+  ASSERT_TRUE(host::GetPresentedFrame(plain, f));
+  EXPECT_EQ(f.pixels[3 * f.pitch + 3], 250);
+  DeleteObject(font);
+  DestroyWindow(w);
+  DestroyWindow(plain);
+}
+
+}  // namespace
