@@ -717,3 +717,88 @@ TEST_F(WindowDcs, AnOwnDcKeepsWhatIsSelectedAndPaintingPresents) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<WPARAM> g_paletteChanged;
+LRESULT CALLBACK PaletteProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_PALETTECHANGED) g_paletteChanged.push_back(wp);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+TEST(WindowPalette, RealisingANewPaletteTellsEveryTopLevelWindow) {
+  host::test::Start(host::test::TempDir("palchanged"));
+  host::test::ResetDisplay();
+  g_paletteChanged.clear();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = PaletteProc;
+  wc.lpszClassName = "Pal";
+  RegisterClass(&wc);
+  HWND a = CreateWindowEx(0, "Pal", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+  HWND b = CreateWindowEx(0, "Pal", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+  HPALETTE pal = GamePalette();
+  HDC dc = GetDC(a);
+  SelectPalette(dc, pal, FALSE);
+  RealizePalette(dc);
+  EXPECT_EQ(g_paletteChanged, (std::vector<WPARAM>{reinterpret_cast<WPARAM>(a), reinterpret_cast<WPARAM>(a)}));
+  RealizePalette(dc);  // nothing changes: nobody is told
+  EXPECT_EQ(g_paletteChanged.size(), 2u);
+  ReleaseDC(a, dc);
+  DeleteObject(pal);
+  DestroyWindow(a);
+  DestroyWindow(b);
+}
+
+TEST(WindowedDirectDraw, ABlitToThePrimaryLandsInTheWindowUnderIt) {
+  host::test::Start(host::test::TempDir("windowed"));
+  host::test::ResetDisplay();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = PlainProc;
+  wc.lpszClassName = "Windowed";
+  RegisterClass(&wc);
+  HWND w = CreateWindowEx(0, "Windowed", "Game", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 40, 30, 200, 150, nullptr,
+                          nullptr, nullptr, nullptr);
+  ASSERT_TRUE(w);
+  RECT client;
+  GetClientRect(w, &client);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  LPDIRECTDRAW dd = nullptr;
+  ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+  ASSERT_EQ(dd->SetCooperativeLevel(w, DDSCL_NORMAL), DD_OK);
+  DDSURFACEDESC d{};
+  d.dwSize = sizeof d;
+  d.dwFlags = DDSD_CAPS;
+  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  LPDIRECTDRAWSURFACE primary = nullptr, back = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&d, &primary, nullptr), DD_OK);
+  LPDIRECTDRAWCLIPPER clipper = nullptr;
+  dd->CreateClipper(0, &clipper, nullptr);
+  clipper->SetHWnd(0, w);
+  primary->SetClipper(clipper);
+  d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  d.dwWidth = static_cast<DWORD>(client.right);
+  d.dwHeight = static_cast<DWORD>(client.bottom);
+  ASSERT_EQ(dd->CreateSurface(&d, &back, nullptr), DD_OK);
+  DDBLTFX fx{};
+  fx.dwSize = sizeof fx;
+  fx.dwFillColor = 250;
+  back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+  // The client rectangle on the screen; the clipper keeps the blit off the frame.
+  RECT to{origin.x - 5, origin.y, origin.x + client.right, origin.y + client.bottom};
+  ASSERT_EQ(primary->Blt(&to, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  host::ScreenFrame f;
+  ASSERT_TRUE(host::GetPresentedFrame(w, f));
+  EXPECT_EQ(f.width, client.right);
+  EXPECT_EQ(f.height, client.bottom);
+  EXPECT_EQ(f.pixels[0], 250);
+  EXPECT_EQ(f.pixels[(f.height - 1) * f.pitch + f.width - 1], 250);
+  back->Release();
+  clipper->Release();
+  primary->Release();
+  dd->Release();
+  DestroyWindow(w);
+}
+
+}  // namespace

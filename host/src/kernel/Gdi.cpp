@@ -512,7 +512,14 @@ UINT RealizePalette(HDC hdc) {
   for (int i = 0; i < 256; ++i)
     if (old[i].peRed != sys[i].peRed || old[i].peGreen != sys[i].peGreen || old[i].peBlue != sys[i].peBlue)
       ++changed;
-  if (changed) SetSystemEntries(0, 256, sys);
+  if (changed) {
+    SetSystemEntries(0, 256, sys);
+    // Every top-level window hears that the screen's colours changed, and who changed them.
+    if (dc->kind == DcObj::kWindow && host::FindWindowObject(dc->window)) {
+      HWND from = dc->window;
+      for (HWND top : host::TopLevelWindows()) SendMessageA(top, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(from), 0);
+    }
+  }
   return changed;
 }
 
