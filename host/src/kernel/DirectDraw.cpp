@@ -82,14 +82,22 @@ class Counted : public Base {
  public:
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override {
+    if (refs_ == 0) return 0;
     ULONG r = --refs_;
-    if (r == 0) Destroy();
+    if (r == 0 && holds_ == 0) Destroy();
     return r;
+  }
+  // A surface's hold on its palette or clipper, apart from the program's count: a
+  // program that releases "until the count reaches 0" leaves no surface dangling.
+  void Hold() { ++holds_; }
+  void Drop() {
+    if (--holds_ == 0 && refs_ == 0) Destroy();
   }
 
  protected:
   virtual void Destroy() = 0;
   ULONG refs_ = 1;
+  int holds_ = 0;
 };
 
 class Palette final : public Counted<IDirectDrawPalette> {
@@ -499,9 +507,10 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     return DD_OK;
   }
   HRESULT SetClipper(LPDIRECTDRAWCLIPPER clipper) override {
-    if (clipper) clipper->AddRef();
-    if (clipper_) clipper_->Release();
-    clipper_ = static_cast<Clipper*>(clipper);
+    Clipper* c = static_cast<Clipper*>(clipper);
+    if (c) c->Hold();
+    if (clipper_) clipper_->Drop();
+    clipper_ = c;
     return DD_OK;
   }
   HRESULT SetColorKey(DWORD flags, LPDDCOLORKEY key) override {
@@ -515,10 +524,10 @@ class Surface final : public Counted<IDirectDrawSurface2> {
   }
   HRESULT SetPalette(LPDIRECTDRAWPALETTE paletteI) override {
     Palette* p = static_cast<Palette*>(paletteI);
-    if (p) p->AddRef();
+    if (p) p->Hold();
     if (palette_) {
       if (IsPrimary()) --palette_->onPrimary_;
-      palette_->Release();
+      palette_->Drop();
     }
     palette_ = p;
     if (p && IsPrimary()) {
