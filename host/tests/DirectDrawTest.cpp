@@ -90,6 +90,7 @@ TEST_F(DirectDraw, CapsOfHardwareAndEmulation) {
   DDCAPS hw{}, hel{};
   hw.dwSize = hel.dwSize = sizeof(DDCAPS);
   EXPECT_EQ(sizeof(DDCAPS), 316u);
+  EXPECT_EQ(sizeof(DDBLTFX), 100u);
   ASSERT_EQ(dd->GetCaps(&hw, &hel), DD_OK);
   EXPECT_TRUE(hw.dwCaps & DDCAPS_COLORKEY);
   EXPECT_TRUE(hw.dwCaps & DDCAPS_CANBLTSYSMEM);

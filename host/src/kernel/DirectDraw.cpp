@@ -575,11 +575,12 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     if (IsPrimary() && dd_ && dd_->primary_ == this) {
       dd_->primary_ = nullptr;
       if (dd_->window_) {
-        SetShown(dd_->window_, nullptr);
+        HWND top = PlaceOf(dd_->window_).top;
+        SetShown(top, nullptr);
         if (dd_->exclusive_) {
           // The window keeps its last picture in a store of its own.
           auto keep = std::make_shared<Pixels>(*buffer_);
-          SetStore(dd_->window_, keep);
+          SetStore(top, keep);
         }
       }
     }
@@ -834,7 +835,7 @@ HRESULT DDraw::FlipToGDISurface() {
 void DDraw::Destroy() {
   for (Surface* s : g_surfaces)
     if (s->dd_ == this) s->Orphan();
-  if (primary_ && window_) SetShown(window_, nullptr);
+  if (primary_ && window_) SetShown(PlaceOf(window_).top, nullptr);
   g_objects.erase(this);
   delete this;
 }
