@@ -51,9 +51,9 @@ struct ModeEntry {
 };
 std::vector<ModeEntry> ModeList() {
   std::vector<ModeEntry> out;
-  std::string spec = Setting("DDRAW_MODES");
-  if (!spec.empty()) {
-    std::stringstream ss(spec);
+  std::string list = Setting("DDRAW_MODES");
+  if (!list.empty()) {
+    std::stringstream ss(list);
     std::string item;
     while (std::getline(ss, item, ',')) {
       int w = 0, h = 0, b = 0;

@@ -430,10 +430,10 @@ void StartScreenshots() {
   // extension for each time; without, the picture is written when the program ends.
   static std::once_flag once;
   std::call_once(once, [] {
-    std::string spec = Setting("SCREENSHOT");
-    if (spec.empty()) return;
+    std::string value = Setting("SCREENSHOT");
+    if (value.empty()) return;
     std::vector<std::string> parts;
-    std::stringstream ss(spec);
+    std::stringstream ss(value);
     std::string item;
     while (std::getline(ss, item, ',')) parts.push_back(item);
     if (parts.empty() || parts[0].empty()) return;
