@@ -72,6 +72,13 @@ TEST(DisplayDemo, ScreenshotsShowGdiThenTheFlipThenTheAnimatedPalette) {
   EXPECT_EQ(anim.Index(300, 100), 200);
   EXPECT_EQ(anim.Colour(300, 100), 0xFFFFFFu);
   EXPECT_EQ(anim.Colour(120, 110), 0x140AEBu);
+
+  // Without times the picture is written as the program ends.
+  r = host::test::RunProgram(DX_DISPLAY_DEMO, {}, {{"HOST_SCREENSHOT", dir + "/end.bmp"}});
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  Bmp end;
+  ASSERT_TRUE(Load(dir + "/end.bmp", end));
+  EXPECT_EQ(end.Colour(300, 100), 0xFFFFFFu);
 }
 
 // The same run in a real window: what the sdl window shows at each step.
