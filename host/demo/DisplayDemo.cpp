@@ -1,6 +1,6 @@
 // A small program that uses the display the way the games do: GDI text and a
 // palettised picture in its window, then a DirectDraw flip over it, then palette
-// animation, a second apart. Run it with HOST_SCREENSHOT to see each step.
+// animation, two seconds apart. Run it with HOST_SCREENSHOT to see each step.
 #include <cstring>
 #include <vector>
 
@@ -110,7 +110,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   TextOut(dc, 100, 70, "Display", 7);
   SelectObject(dc, oldFont);
   ReleaseDC(window, dc);
-  Wait(1000);
+  Wait(2000);
 
   // 2. DirectDraw: a flip chain; the back buffer gets the screen plus a bar, then flips.
   LPDIRECTDRAW dd = nullptr;
@@ -133,12 +133,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   RECT bar{300, 100, 400, 164};
   back->Blt(&bar, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
   front->Flip(nullptr, DDFLIP_WAIT);
-  Wait(1000);
+  Wait(2000);
 
   // 3. Palette animation: the bar's colour becomes white with no redraw.
   PALETTEENTRY white = {255, 255, 255, PC_RESERVED};
   AnimatePalette(palette, 200, 1, &white);
-  Wait(1000);
+  Wait(2000);
 
   back->Release();
   front->Release();

@@ -41,12 +41,12 @@ bool Load(const std::string& path, Bmp& out) {
 TEST(DisplayDemo, ScreenshotsShowGdiThenTheFlipThenTheAnimatedPalette) {
   std::string dir = host::test::TempDir("demo");
   host::test::RunResult r =
-      host::test::RunProgram(DX_DISPLAY_DEMO, {}, {{"HOST_SCREENSHOT", dir + "/shot.bmp,500,1500,2500"}});
+      host::test::RunProgram(DX_DISPLAY_DEMO, {}, {{"HOST_SCREENSHOT", dir + "/shot.bmp,1000,3000,5000"}});
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   Bmp gdi, flip, anim;
-  ASSERT_TRUE(Load(dir + "/shot-500.bmp", gdi));
-  ASSERT_TRUE(Load(dir + "/shot-1500.bmp", flip));
-  ASSERT_TRUE(Load(dir + "/shot-2500.bmp", anim));
+  ASSERT_TRUE(Load(dir + "/shot-1000.bmp", gdi));
+  ASSERT_TRUE(Load(dir + "/shot-3000.bmp", flip));
+  ASSERT_TRUE(Load(dir + "/shot-5000.bmp", anim));
   ASSERT_EQ(gdi.width, 640);
   ASSERT_EQ(gdi.height, 480);
 
@@ -87,12 +87,12 @@ TEST(DisplayDemo, ShowsTheSameStepsInARealWindowUnderXvfb) {
   if (!std::filesystem::exists(xvfb)) GTEST_SKIP() << "xvfb-run is not installed";
   std::string dir = host::test::TempDir("demo-sdl");
   std::string script = dir + "/script.txt";
-  std::ofstream(script) << "500 windowshot " << dir << "/win-gdi.bmp\n"
-                        << "1500 windowshot " << dir << "/win-flip.bmp\n"
-                        << "2500 windowshot " << dir << "/win-anim.bmp\n";
+  std::ofstream(script) << "1000 windowshot " << dir << "/win-gdi.bmp\n"
+                        << "3000 windowshot " << dir << "/win-flip.bmp\n"
+                        << "5000 windowshot " << dir << "/win-anim.bmp\n";
   host::test::RunResult r = host::test::RunProgram(
       xvfb, {"-a", "-s", "-screen 0 1024x768x24", DX_DISPLAY_DEMO},
-      {{"HOST_BACKEND", "sdl"}, {"HOST_SCRIPT", script}, {"HOST_SCREENSHOT", dir + "/shot.bmp,1500"},
+      {{"HOST_BACKEND", "sdl"}, {"HOST_SCRIPT", script}, {"HOST_SCREENSHOT", dir + "/shot.bmp,3000"},
        {"SDL_AUDIODRIVER", "dummy"}},
       90);
   if (r.stderrText.find("xvfb-run: error") != std::string::npos ||
@@ -115,7 +115,7 @@ TEST(DisplayDemo, ShowsTheSameStepsInARealWindowUnderXvfb) {
   EXPECT_EQ(colourAt(dir + "/win-flip.bmp", 300, 100), 0xC86437);
   EXPECT_EQ(colourAt(dir + "/win-anim.bmp", 300, 100), 0xFFFFFF);
   Bmp shot;
-  ASSERT_TRUE(Load(dir + "/shot-1500.bmp", shot));
+  ASSERT_TRUE(Load(dir + "/shot-3000.bmp", shot));
   EXPECT_EQ(shot.Index(300, 100), 200);
 }
 
