@@ -700,13 +700,15 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     HWND target = clipper_ && clipper_->Window() ? clipper_->Window() : dd_->window_;
     Place p = PlaceOf(target);
     PixelsPtr store = WindowStore(p.top);
+    // Screen columns x0..x1 land at window columns from x0 - screenX + p.x on.
+    long long x0 = std::max<long long>({r.left, p.screenX, (long long)p.screenX - p.x, 0});
+    long long x1 = std::min<long long>({r.right, (long long)p.screenX + p.width,
+                                        (long long)p.screenX - p.x + store->width, Width()});
     for (LONG y = std::max<LONG>(r.top, p.screenY); y < std::min<LONG>(r.bottom, p.screenY + p.height); ++y) {
       int wy = static_cast<int>(y - p.screenY) + p.y;
-      if (wy < 0 || wy >= store->height) continue;
-      for (LONG x = std::max<LONG>(r.left, p.screenX); x < std::min<LONG>(r.right, p.screenX + p.width); ++x) {
-        int wx = static_cast<int>(x - p.screenX) + p.x;
-        if (wx >= 0 && wx < store->width) store->Row(wy)[wx] = buffer_->Row(static_cast<int>(y))[x];
-      }
+      if (wy < 0 || wy >= store->height || y < 0 || y >= Height() || x1 <= x0) continue;
+      std::memcpy(store->Row(wy) + (x0 - p.screenX + p.x), buffer_->Row(static_cast<int>(y)) + x0,
+                  static_cast<size_t>(x1 - x0));
     }
     Present(p.top);
   }
