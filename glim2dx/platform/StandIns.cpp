@@ -34,17 +34,6 @@ ProcessRecord* CurrentProcess() { return StandInRunningProcess; }
 void ProcessSleep(ProcessRecord*, int ticks) { StandInSleepTicks = ticks; }
 const uint8_t* ProcessParameters(ProcessRecord*) { return g_parameters; }
 
-// ---- display
-void InitDirectDraw() { Called("InitDirectDraw"); }
-void SetupDisplay(int width, int height, int bits) {
-  if (StandInRecording)
-    StandInCalls.push_back("SetupDisplay " + std::to_string(width) + "x" + std::to_string(height) + "x" +
-                           std::to_string(bits));
-}
-void ClearSurfaces() { Called("ClearSurfaces"); }
-void RestorePaletteForMessage() {}
-void ReleaseDirectDraw(int) { Called("ReleaseDirectDraw"); }
-
 // ---- palettes
 void ResetPalettes() { Called("ResetPalettes"); }
 

@@ -31,13 +31,6 @@ const uint8_t* ProcessParameters(ProcessRecord* process);
 extern ProcessRecord* StandInRunningProcess;
 extern int StandInSleepTicks;
 
-// ---- display (DirectDraw)
-void InitDirectDraw();
-void SetupDisplay(int width, int height, int bitsPerPixel);
-void ClearSurfaces();
-void RestorePaletteForMessage();
-void ReleaseDirectDraw(int fullRelease);
-
 // ---- palettes
 void ResetPalettes();
 
