@@ -5,8 +5,11 @@
 #include "host/screen.h"
 #include "platform/ClipRects.h"
 #include "platform/DDraw.h"
+#include "platform/DataHandles.h"
+#include "platform/Memory.h"
 #include "platform/Sprites.h"
 #include "runtime/DisplayObjects.h"
+#include "tools/glim2dx/ImageWriter.h"
 
 using glimtest::Catch;
 
@@ -20,7 +23,7 @@ class Display : public ::testing::Test {
  protected:
   void SetUp() override {
     ReleaseDirectDraw(1);
-    dir = glimtest::StartEmpty("ddraw");
+    dir = onSample ? glimtest::StartOnSample("ddraw-frame") : glimtest::StartEmpty("ddraw");
     host::test::ResetDisplay();
     std::memset(PaletteEntries, 0, sizeof PaletteEntries);
     StandInRecording = true;
@@ -84,6 +87,7 @@ class Display : public ::testing::Test {
   }
 
   std::string dir;
+  bool onSample = false;
 };
 
 DisplayObject Solid(int x, int y, int w, int h, uint32_t colour) {
@@ -435,4 +439,86 @@ TEST_F(Display, PaletteRangesAndTheGreyRampForMessageBoxes) {
   RestorePaletteForMessage();
   DisplayPalette->GetEntries(0, 0, 256, e);
   EXPECT_EQ(e[100].peRed, 0);
+}
+
+namespace {
+
+// The display on the sample data set with one more file: a run-length test card.
+class DisplayFrame : public Display {
+ protected:
+  void SetUp() override {
+    onSample = true;
+    Display::SetUp();
+    auto files = glimdata::ReadSampleList(glimtest::SampleSource());
+    pictureFile = static_cast<uint32_t>(files.size());
+    files.push_back({"picture.dat", 0, 3, glimdata::EncodeRunLength(card)});
+    glimdata::WriteDisc(std::filesystem::path(dir) / "disc1" / "zq2", files, 1);
+    auto e = Catch([] {
+      SetupDrives();
+      Settings = GameSettings{};
+      Settings.memoryMaximumKb = 1;
+      InitMemory();
+      ReadIndexFile();
+    });
+    ASSERT_FALSE(e.ended) << e.box;
+  }
+
+  glimdata::IndexedPicture card = glimdata::TestCard(200, 120);
+  uint32_t pictureFile = 0;
+};
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+}  // namespace
+
+TEST_F(DisplayFrame, ADrawnFrameIsInTheScreenshot) {
+  host::test::SetSurfacePitchPad(28);
+  ASSERT_TRUE(Up());
+  ClearSurfaces();
+  std::vector<uint32_t> colours;
+  for (uint32_t i = 0; i < 17; ++i) colours.push_back(i * 15 | (255 - i * 15) << 8 | (i * 7) << 16);
+  SetPaletteRange(1, 17, colours.data());
+
+  // A backdrop of colour 17 and the card over it, drawn through the renderer.
+  DisplayObject backdrop = Solid(0, 0, 640, 432, 18);
+  DisplayObject picture{};
+  picture.x = 100 * 65536;
+  picture.y = 50 * 65536;
+  picture.width = card.width;
+  picture.height = card.height;
+  picture.imageData = MakeHandle(pictureFile, 0);
+  picture.flags = DRAW_RUN_LENGTH | OBJECT_CHANGED;
+  backdrop.link = &picture;
+  Redraw(&backdrop);
+
+  std::string shot = dir + "/frame.bmp";
+  ASSERT_TRUE(host::SaveScreenshot(shot));
+  auto bmp = glimdata::ReadBytes(shot);
+  ASSERT_GT(bmp.size(), 54u + 1024u);
+  EXPECT_EQ(U32(bmp, 18), 640u);
+  EXPECT_EQ(U32(bmp, 22), 480u);
+  EXPECT_EQ(bmp[28], 8);
+  // The palette as set: entry i + 1 from colour i.
+  for (int i = 0; i < 17; ++i) {
+    SCOPED_TRACE(i);
+    size_t e = 54 + 4 * static_cast<size_t>(i + 1);
+    EXPECT_EQ(bmp[e + 2], colours[i] & 0xFF);
+    EXPECT_EQ(bmp[e + 1], (colours[i] >> 8) & 0xFF);
+    EXPECT_EQ(bmp[e], (colours[i] >> 16) & 0xFF);
+  }
+  size_t bits = U32(bmp, 10);
+  auto pixel = [&](int x, int y) { return bmp[bits + static_cast<size_t>(479 - y) * 640 + x]; };
+  int wrong = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      uint8_t want = 0;  // the borders
+      if (y >= 24 && y < 456) {
+        int px = x - 100, py = y - 24 - 50;
+        bool onCard = px >= 0 && px < card.width && py >= 0 && py < card.height;
+        want = onCard && card.At(px, py) ? card.At(px, py) : 17;
+      }
+      if (pixel(x, y) != want && wrong++ < 5) ADD_FAILURE() << x << "," << y << ": " << int{pixel(x, y)};
+    }
 }
