@@ -10,6 +10,7 @@
 #include "host/resources.h"
 #include "host/testing.h"
 #include "host/windows.h"
+#include "kernel/Window.h"
 
 namespace {
 
@@ -199,6 +200,41 @@ TEST_F(DialogMenuTest, KeysInADialogMoveFocusAndPressItsButtons) {
     EXPECT_EQ(g_result.path, c.path);
     EXPECT_EQ(g_result.ctrl, c.ctrl);
   }
+}
+
+TEST_F(DialogMenuTest, HostMessageBoxKeepsTheTimersGoing) {
+  SetTimer(main_, 3, 10, nullptr);
+  struct Case {
+    const char* script;
+    UINT type;
+    int answer;
+  } cases[] = {{"100 dlgpress 7", MB_YESNO | MB_ICONQUESTION, IDNO},
+               {"100 key RETURN", MB_YESNO | MB_DEFBUTTON2, IDNO},
+               {"100 key ESCAPE\n200 dlgpress 6", MB_YESNO, IDYES},  // Esc does nothing without Cancel
+               {"100 key ESCAPE", MB_OK, IDOK}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    g_mainTimers = 0;
+    // Each line's time counts from now.
+    std::string script, line;
+    for (const char* p = c.script;; ++p) {
+      if (*p && *p != '\n') {
+        line += *p;
+        continue;
+      }
+      script += std::to_string(timeGetTime() + std::stoul(line)) + line.substr(line.find(' ')) + "\n";
+      line.clear();
+      if (!*p) break;
+    }
+    host::test::LoadScript(script);
+    int def = (c.type & MB_DEFBUTTON2) ? IDNO : (c.type & 0xF) == MB_OK ? IDOK : IDYES;
+    EXPECT_EQ(host::RunMessageBoxDialog(main_, "Are You Sure You Want to Quit the Game?", "Vantorix", c.type, def),
+              c.answer);
+    EXPECT_GE(g_mainTimers, 5);
+    EXPECT_TRUE(IsWindowEnabled(main_));
+  }
+  ShowWindow(main_, SW_HIDE);
+  EXPECT_EQ(host::RunMessageBoxDialog(main_, "No window to show it over", "x", MB_OK, IDOK), 0);
 }
 
 TEST_F(DialogMenuTest, MissingTemplateAnswersMinusOne) {

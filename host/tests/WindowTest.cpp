@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,8 @@ TEST_F(WindowTest, CreateShowDestroyMessageOrder) {
   EXPECT_FALSE(IsWindowVisible(h));
   g_seen.clear();
   ShowWindow(h, SW_SHOWNORMAL);
-  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_SHOWWINDOW, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS}));
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_SHOWWINDOW, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS,
+                                           WM_QUERYNEWPALETTE}));
   EXPECT_EQ(g_seen[1].wParam, static_cast<WPARAM>(TRUE));
   EXPECT_EQ(LOWORD(g_seen[3].wParam), WA_ACTIVE);
   EXPECT_EQ(GetActiveWindow(), h);
@@ -151,6 +153,37 @@ TEST_F(WindowTest, SendMessageIsSynchronousAndReentrant) {
   EXPECT_EQ(SendMessage(h, WM_USER + 1, 5, 0), 105);
   EXPECT_EQ(deepest, 6);
   EXPECT_EQ(SendMessage(nullptr, WM_USER + 1, 0, 0), 0);
+}
+
+TEST_F(WindowTest, OtherThreadsPostAndSendThroughTheMainLoop) {
+  HWND h = Open();
+  Pump();
+  static std::thread::id ranOn;
+  g_hook = [](HWND, UINT m, WPARAM wp, LPARAM, LRESULT& r) {
+    if (m != WM_USER + 5) return false;
+    ranOn = std::this_thread::get_id();
+    r = static_cast<LRESULT>(wp * 2);
+    return true;
+  };
+  LRESULT answer = 0;
+  bool done = false;
+  std::thread t([&] {
+    PostMessage(h, WM_USER + 6, 1, 0);
+    answer = SendMessage(h, WM_USER + 5, 21, 0);
+    done = true;
+    PostMessage(h, WM_USER + 7, 0, 0);
+  });
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0)) {
+    DispatchMessage(&m);
+    if (m.message == WM_USER + 7) break;
+  }
+  t.join();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(answer, 42);
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  auto msgs = Messages(h);
+  EXPECT_NE(std::find(msgs.begin(), msgs.end(), WM_USER + 6u), msgs.end());
 }
 
 TEST_F(WindowTest, PostedMessagesComeInOrderAndPeekCanLeaveThem) {

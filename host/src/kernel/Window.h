@@ -71,6 +71,12 @@ RECT FrameInsets(DWORD style, DWORD exStyle, bool hasMenu);
 // ---- desktop
 void SetDesktopSize(int width, int height);  // the display calls this when a mode is set
 SIZE DesktopSize();
+// The display says whether the desktop uses a palette (256 colours, the default): then
+// a window being activated gets WM_QUERYNEWPALETTE after WM_ACTIVATE.
+void SetPaletteDisplay(bool palette);
+// The display calls this when a window realised a palette that changed the system's:
+// WM_PALETTECHANGED goes to every top-level window.
+void BroadcastPaletteChanged(HWND realizer);
 
 // ---- queue, called by input and the backends
 void PostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -125,6 +131,11 @@ void RegisterMenuScriptKinds();
 bool IsDialogWindow(HWND hwnd);
 HWND ActiveDialog();  // the dialog a scripted action acts on
 void RegisterControlClasses();
+struct DialogResource;
+INT_PTR RunModal(HINSTANCE instance, const DialogResource& t, HWND owner, DLGPROC proc, LPARAM param);
+// A message box as a host dialog over the program's window (0 when it has none shown).
+int RunMessageBoxDialog(HWND owner, const std::string& text, const std::string& caption, UINT type,
+                        int defaultAnswer);
 void RegisterScriptKindsOfWindows();
 
 // ---- start-up: an empty window system, the built-in classes and the script kinds

@@ -30,6 +30,7 @@ HWND g_active = nullptr;      // the active top-level window (also kept while th
 HWND g_focus = nullptr;
 bool g_appActive = false;
 SIZE g_desktopSize{640, 480};
+bool g_paletteDisplay = true;  // the desktop has 256 colours
 
 std::shared_ptr<WindowClass> FindClass(LPCSTR name) {
   if (!name) return nullptr;
@@ -229,7 +230,15 @@ void ActivateWindow(HWND h, WORD how) {
   if (!FindWindowObject(h)) return;
   SendMessageA(h, WM_NCACTIVATE, TRUE, 0);
   SendMessageA(h, WM_ACTIVATE, MAKELONG(how, w->iconic ? 1 : 0), reinterpret_cast<LPARAM>(old));
+  // On a palette display the window that comes to the front may realise its palette.
+  if (g_paletteDisplay && FindWindowObject(h) && !w->iconic) SendMessageA(h, WM_QUERYNEWPALETTE, 0, 0);
   TheBackend().RedrawWindow(h);
+}
+
+void SetPaletteDisplay(bool palette) { g_paletteDisplay = palette; }
+
+void BroadcastPaletteChanged(HWND realizer) {
+  for (HWND t : TopLevelWindows()) SendMessageA(t, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(realizer), 0);
 }
 
 void SetAppActive(bool active) {
@@ -264,6 +273,7 @@ void ResetWindows() {
   g_active = g_focus = nullptr;
   g_appActive = false;
   g_desktopSize = SIZE{640, 480};
+  g_paletteDisplay = true;
   std::string s = Setting("DESKTOP");
   int dw = 0, dh = 0;
   if (!s.empty() && std::sscanf(s.c_str(), "%dx%d", &dw, &dh) == 2 && dw > 0 && dh > 0) g_desktopSize = SIZE{dw, dh};

@@ -9,6 +9,7 @@
 #include "host/winuser.h"
 #include "kernel/Backend.h"
 #include "kernel/Internal.h"
+#include "kernel/Window.h"
 #include "sdl/SdlUi.h"
 #include "sdl/SdlWindows.h"
 
@@ -46,6 +47,9 @@ class SdlBackend final : public Backend {
   bool TimersNeedThread() const override { return true; }
 
   int ShowMessageBox(const MessageBoxRequest& r) override {
+    // Over a shown window the box is the host's own dialog, so the program's timers
+    // keep coming while it is up; without one it is an SDL box.
+    if (int answer = RunMessageBoxDialog(r.owner, r.text, r.caption, r.type, r.defaultAnswer)) return answer;
     static const struct {
       UINT type;
       std::vector<std::pair<int, const char*>> buttons;
