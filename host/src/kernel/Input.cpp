@@ -205,6 +205,10 @@ POINT ScreenOf(HWND top, int x, int y) {
 
 void UpdateCursorShown() {
   TheBackend().SetCursorVisible(g_cursorCount >= 0 && g_currentCursor != nullptr);
+  if (g_currentCursor) {
+    auto c = Lookup<CursorObject>(g_currentCursor);
+    TheBackend().SetCursorShape(c && c->name.rfind("cursor:#", 0) == 0 ? static_cast<int>(c->id) : 0);
+  }
 }
 
 HANDLE CursorHandle(const std::string& key, uintptr_t id) {

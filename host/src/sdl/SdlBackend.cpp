@@ -94,6 +94,7 @@ class SdlBackend final : public Backend {
   void WaitInput(uint64_t untilUs) override { sdl::WaitInput(untilUs, Now()); }
   void WakeInput() override { sdl::WakeInput(); }
   void SetCursorVisible(bool visible) override { sdl::SetCursorVisible(visible); }
+  void SetCursorShape(int systemId) override { sdl::SetCursorShape(systemId); }
   void WarpCursor(HWND top, int x, int y) override { sdl::WarpCursor(top, x, y); }
   void SetMouseGrab(bool grab) override { sdl::SetMouseGrab(grab); }
   void SetScreenSaver(bool enabled) override { sdl::SetScreenSaver(enabled); }
