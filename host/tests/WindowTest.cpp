@@ -121,6 +121,22 @@ TEST_F(WindowTest, CreateFailsWhenWmCreateAnswersMinusOne) {
   EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
 }
 
+TEST_F(WindowTest, DestroyingFromWmDestroyDoesNothingMore) {
+  HWND h = Open();
+  g_hook = [](HWND hw, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m == WM_DESTROY) {
+      EXPECT_TRUE(DestroyWindow(hw));
+    }
+    return false;
+  };
+  g_seen.clear();
+  EXPECT_TRUE(DestroyWindow(h));
+  auto msgs = Messages();
+  EXPECT_EQ(std::count(msgs.begin(), msgs.end(), WM_DESTROY), 1);
+  EXPECT_EQ(std::count(msgs.begin(), msgs.end(), WM_NCDESTROY), 1);
+  EXPECT_FALSE(DestroyWindow(h));
+}
+
 TEST_F(WindowTest, ChildrenGetDestroyAfterTheirParent) {
   HWND top = Open();
   HWND child = CreateWindowExA(0, "Test", "", WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, top,

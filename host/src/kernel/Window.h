@@ -47,6 +47,7 @@ struct Window : KernelObject {
   std::vector<LONG_PTR> extra;  // the cbWndExtra bytes, one LONG_PTR per 4 bytes
   std::vector<HWND> children;   // in creation order
   bool destroyed = false;
+  bool destroying = false;  // inside DestroyWindow: a second call does nothing
   bool shownOnce = false;
   bool iconic = false;
   bool hasUpdate = false;  // update region, kept as a rectangle

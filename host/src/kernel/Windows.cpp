@@ -401,6 +401,8 @@ BOOL DestroyWindow(HWND h) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  if (w->destroying) return TRUE;
+  w->destroying = true;
   // Owned windows go first, as on Windows.
   if (host::IsTopLevel(*w)) {
     for (HWND o : host::TopLevelWindows()) {
