@@ -531,7 +531,13 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       EndPaint(h, &ps);
       return 0;
     }
-    case WM_ERASEBKGND: return w->cls && w->cls->background ? 1 : 0;
+    case WM_ERASEBKGND: {
+      if (!w->cls || !w->cls->background) return 0;
+      RECT c;
+      GetClientRect(h, &c);
+      FillRect(reinterpret_cast<HDC>(wp), &c, w->cls->background);
+      return 1;
+    }
     case WM_SETTEXT:
       w->text = lp ? reinterpret_cast<const char*>(lp) : "";
       if (host::IsTopLevel(*w)) host::TheBackend().WindowChanged(h);

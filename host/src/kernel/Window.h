@@ -70,11 +70,9 @@ RECT ClientScreenRect(const Window& w);
 RECT FrameInsets(DWORD style, DWORD exStyle, bool hasMenu);
 
 // ---- desktop
-void SetDesktopSize(int width, int height);  // the display calls this when a mode is set
+// The screen: the display's current mode. In a palette mode (8 bits) a window being
+// activated gets WM_QUERYNEWPALETTE after WM_ACTIVATE.
 SIZE DesktopSize();
-// The display says whether the desktop uses a palette (256 colours, the default): then
-// a window being activated gets WM_QUERYNEWPALETTE after WM_ACTIVATE.
-void SetPaletteDisplay(bool palette);
 // The display calls this when a window realised a palette that changed the system's:
 // WM_PALETTECHANGED goes to every top-level window.
 void BroadcastPaletteChanged(HWND realizer);
