@@ -82,6 +82,9 @@ INT_PTR CALLBACK KeysProc(HWND d, UINT m, WPARAM wp, LPARAM lp) {
         SendDlgItemMessage(d, 1069, LB_SETITEMDATA, static_cast<WPARAM>(i), 1000 + i);
       }
       CheckRadioButton(d, 1020, 1021, 1021);
+      // Every control has the dialog's font.
+      EXPECT_TRUE(SendDlgItemMessage(d, 1000, WM_GETFONT, 0, 0));
+      EXPECT_EQ(SendDlgItemMessage(d, 1000, WM_GETFONT, 0, 0), SendMessage(d, WM_GETFONT, 0, 0));
       SetWindowLongPtr(d, DWL_USER, static_cast<LONG_PTR>(lp));
       SetTimer(d, 1, 100, nullptr);
       return TRUE;

@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "host/resources.h"
 #include "host/winbase.h"
+#include "host/wingdi.h"
 #include "kernel/Backend.h"
 #include "kernel/Controls.h"
 #include "kernel/Internal.h"
@@ -93,6 +94,13 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogResource& t, HWND owner,
   auto w = FindWindowObject(h);
   w->dialog = state;
   SetWindowLongA(h, DWL_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+  if (t.fontName) {
+    int points = t.pointSize ? t.pointSize : 8;
+    state->font = CreateFontA(-((points * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS,
+                              t.fontName);
+    w->font = state->font;
+  }
   for (size_t i = 0; i < t.controlCount; ++i) {
     const DialogControlResource& c = t.controls[i];
     RECT cr = Units(*state, c.x, c.y, c.cx, c.cy);
@@ -106,6 +114,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogResource& t, HWND owner,
       std::fprintf(stderr, "host: dialog control %d of class %s could not be made\n", c.id, c.className);
       continue;
     }
+    if (state->font) SendMessageA(ch, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
     if (auto cw = FindWindowObject(ch)) {
       if (combo) StateOf(*cw).listHeight = std::max(height - kComboClosedHeight, 3 * kListRowHeight);
       if (icon && c.text) {
@@ -401,6 +410,13 @@ LRESULT DefDlgProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   SetWindowLongA(h, DWL_MSGRESULT, 0);
   INT_PTR r = proc ? proc(h, m, wp, lp) : 0;
   if (!IsWindow(h)) return r;
+  if (m == WM_NCDESTROY) {
+    host::DialogState* ds = host::StateOfDialog(h);
+    if (ds && ds->font) {
+      DeleteObject(ds->font);
+      ds->font = nullptr;
+    }
+  }
   if (r) {
     switch (m) {
       case WM_INITDIALOG:
