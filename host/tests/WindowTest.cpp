@@ -169,6 +169,18 @@ TEST_F(WindowTest, SendMessageIsSynchronousAndReentrant) {
   EXPECT_EQ(SendMessage(h, WM_USER + 1, 5, 0), 105);
   EXPECT_EQ(deepest, 6);
   EXPECT_EQ(SendMessage(nullptr, WM_USER + 1, 0, 0), 0);
+  // A broadcast reaches every top-level window, a handle fitting in 32 bits as its argument.
+  g_seen.clear();
+  HWND other = CreateWindowExA(0, "Test", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  PostMessage(HWND_BROADCAST, 77, static_cast<WPARAM>(static_cast<DWORD>(reinterpret_cast<uintptr_t>(h))), 0);
+  Pump();
+  std::vector<HWND> got;
+  for (const Seen& s : g_seen)
+    if (s.msg == 77) {
+      got.push_back(s.hwnd);
+      EXPECT_EQ(reinterpret_cast<HWND>(s.wParam), h);
+    }
+  EXPECT_EQ(got, (std::vector<HWND>{h, other}));
 }
 
 TEST_F(WindowTest, OtherThreadsPostAndSendThroughTheMainLoop) {

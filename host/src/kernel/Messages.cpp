@@ -268,8 +268,6 @@ bool WaitForMessage(HWND filter, UINT lo, UINT hi) {
 
 using host::FindWindowObject;
 
-#define HWND_BROADCAST ((HWND)0xffff)
-
 LRESULT SendMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (h == HWND_BROADCAST) {
     for (HWND t : host::TopLevelWindows()) SendMessageA(t, msg, wp, lp);
