@@ -321,6 +321,16 @@ TEST_F(DialogMenuTest, ScriptedMenuCommandsComeAsWmCommand) {
       {WM_INITMENU, 0}, {WM_INITMENUPOPUP, 0}, {WM_SYSCOMMAND, 1000},
       {WM_INITMENU, 0}, {WM_INITMENUPOPUP, 0}, {WM_COMMAND, 102}};
   EXPECT_EQ(got, want);
+  // The standard items follow the window's state.
+  ShowWindow(main_, SW_MINIMIZE);
+  g_main.clear();
+  host::test::LoadScript("70 sysmenu minimize\n80 sysmenu restore\n");
+  while (timeGetTime() < 100 && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+  std::vector<WPARAM> commands;
+  for (const Seen& s : g_main)
+    if (s.msg == WM_SYSCOMMAND) commands.push_back(s.wParam);
+  EXPECT_EQ(commands, (std::vector<WPARAM>{SC_RESTORE}));
+  EXPECT_FALSE(IsIconic(main_));
 }
 
 TEST_F(DialogMenuTest, SetMenuChangesTheClientArea) {
