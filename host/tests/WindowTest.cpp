@@ -426,7 +426,7 @@ TEST_F(WindowTest, MouseGoesToTheCaptureWindowInItsClientCoordinates) {
   SetCapture(b);
   EXPECT_EQ(GetCapture(), b);
   g_seen.clear();
-  host::test::LoadScript("0 mousemove 50 60\n");
+  host::test::LoadScript("0 mousemove 20 20\n0 mousemove 30 30\n0 mousemove 50 60\n");  // unread moves fold
   host::test::AdvanceMs(1);
   Pump();
   auto moves = Only(WM_MOUSEMOVE, WM_MOUSEMOVE);

@@ -204,7 +204,20 @@ void Invalidate(Window& w, const RECT* r, bool erase) {
 
 }  // namespace
 
-void PostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { Post(hwnd, msg, wParam, lParam, false); }
+void PostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_MOUSEMOVE) {
+    // Moves not yet read fold into the newest one, as on Windows.
+    std::lock_guard<std::mutex> lock(g_queueLock);
+    if (!g_posted.empty() && g_posted.back().message == WM_MOUSEMOVE && g_posted.back().hwnd == hwnd &&
+        g_posted.back().wParam == wParam) {
+      g_posted.back().lParam = lParam;
+      g_posted.back().time = TickNow();
+      g_posted.back().pt = CursorScreenPos();
+      return;
+    }
+  }
+  Post(hwnd, msg, wParam, lParam, false);
+}
 
 void QueueHostAction(std::function<void()> action) {
   {
