@@ -108,6 +108,21 @@ TEST_F(WindowTest, CreateShowDestroyMessageOrder) {
   EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
+TEST_F(WindowTest, TheActivatedWindowIsForegroundWhileItHearsOfIt) {
+  static std::vector<std::pair<UINT, HWND>> seenForeground;
+  seenForeground.clear();
+  g_hook = [](HWND, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m == WM_ACTIVATEAPP || m == WM_ACTIVATE) seenForeground.emplace_back(m, GetForegroundWindow());
+    return false;
+  };
+  HWND h = Open();
+  host::test::LoadScript("0 deactivate\n");
+  host::test::AdvanceMs(1);
+  Pump();
+  EXPECT_EQ(seenForeground, (std::vector<std::pair<UINT, HWND>>{
+                                {WM_ACTIVATEAPP, h}, {WM_ACTIVATE, h}, {WM_ACTIVATE, h}, {WM_ACTIVATEAPP, nullptr}}));
+}
+
 TEST_F(WindowTest, CreateFailsWhenWmCreateAnswersMinusOne) {
   Register("Fails");
   g_hook = [](HWND, UINT m, WPARAM, LPARAM, LRESULT& r) {

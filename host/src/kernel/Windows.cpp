@@ -223,11 +223,12 @@ void ActivateWindow(HWND h, WORD how) {
     Deactivate(old, h);
     KillFocusIn(old, h);
   }
+  // The new window is the active and foreground one while the messages go out.
+  g_active = h;
   if (!g_appActive) {
     g_appActive = true;
     SendActivateApp(true);
   }
-  g_active = h;
   if (!FindWindowObject(h)) return;
   SendMessageA(h, WM_NCACTIVATE, TRUE, 0);
   SendMessageA(h, WM_ACTIVATE, MAKELONG(how, w->iconic ? 1 : 0), reinterpret_cast<LPARAM>(old));
