@@ -222,6 +222,14 @@ HANDLE CursorHandle(const std::string& key, uintptr_t id) {
   return h;
 }
 
+// "#<number>" for MAKEINTRESOURCE names, else the name in lower case.
+std::string ResourceKey(LPCSTR name) {
+  if (!IS_INTRESOURCE(name)) return ToLower(name);
+  std::string key(1, '#');
+  key += std::to_string(reinterpret_cast<uintptr_t>(name));
+  return key;
+}
+
 long ParseInt(const std::string& s, long deflt) {
   char* end = nullptr;
   long v = std::strtol(s.c_str(), &end, 0);
@@ -684,7 +692,7 @@ HCURSOR GetCursor() { return host::g_currentCursor; }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
   if (!name) return nullptr;
-  std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<uintptr_t>(name)) : host::ToLower(name);
+  std::string key = host::ResourceKey(name);
   uintptr_t id = IS_INTRESOURCE(name) ? reinterpret_cast<uintptr_t>(name) : 0;
   if (!instance) {
     if (!id || id < 32512 || id > 32650) {
@@ -698,7 +706,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
 
 HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
   if (!name) return nullptr;
-  std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<uintptr_t>(name)) : host::ToLower(name);
+  std::string key = host::ResourceKey(name);
   return reinterpret_cast<HICON>(host::CursorHandle((instance ? "icon:program:" : "icon:") + key, 0));
 }
 

@@ -65,7 +65,7 @@ ATOM AddClass(const WNDCLASSEXA& wc) {
   c->background = wc.hbrBackground;
   if (wc.lpszMenuName) {
     if (IS_INTRESOURCE(wc.lpszMenuName))
-      c->menuName = "#" + std::to_string(reinterpret_cast<uintptr_t>(wc.lpszMenuName));
+      c->menuName = std::string(1, '#') += std::to_string(reinterpret_cast<uintptr_t>(wc.lpszMenuName));
     else
       c->menuName = wc.lpszMenuName;
   }
