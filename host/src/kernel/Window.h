@@ -73,6 +73,8 @@ RECT FrameInsets(DWORD style, DWORD exStyle, bool hasMenu);
 // The screen: the display's current mode. In a palette mode (8 bits) a window being
 // activated gets WM_QUERYNEWPALETTE after WM_ACTIVATE.
 SIZE DesktopSize();
+// The display calls this when its mode changed: the windows shown are measured again.
+void SetDesktopSize(int width, int height);
 // The display calls this when a window realised a palette that changed the system's:
 // WM_PALETTECHANGED goes to every top-level window.
 void BroadcastPaletteChanged(HWND realizer);

@@ -210,6 +210,11 @@ SIZE DesktopSize() {
   return SIZE{m.width, m.height};
 }
 
+void SetDesktopSize(int, int) {
+  for (HWND h : TopLevelWindows())
+    if (IsWindowVisible(h)) TheBackend().WindowChanged(h);
+}
+
 bool AppActive() { return g_appActive; }
 
 void ActivateWindow(HWND h, WORD how) {
