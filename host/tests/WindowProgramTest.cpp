@@ -77,7 +77,7 @@ TEST(WindowProgramTest, RunsOnSdlUnderXvfbAndShowsItsDialog) {
   EXPECT_EQ(p->h, (240 + 19) * 2);
   auto at = [&](int x, int y) { return static_cast<Uint32*>(p->pixels)[y * p->pitch / 4 + x] & 0xFFFFFF; };
   EXPECT_EQ(at(300, 10), 0xC0C0C0u) << "the menu bar";
-  EXPECT_EQ(at(630, 500), 0x000000u) << "the picture (nothing presented)";
+  EXPECT_EQ(at(630, 500), 0x008000u) << "the picture the program painted";
   // The dialog sits 10x10 dialog units into the client area, below its caption.
   EXPECT_EQ(at((15 + 40) * 2, (19 + 19 + 40) * 2), 0xC0C0C0u) << "the dialog's face";
   SDL_FreeSurface(p);
