@@ -1,0 +1,184 @@
+// The sample data's plan identifier files and sample plans, as texts. The builder
+// writes them (Plans.cpp); tests build their fixtures from the same texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/vantorix/PlanIdentifiers.h"
+
+namespace vxdata {
+
+// Windows line ends, as the data files were written.
+inline std::string Lines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+// "Data\enumIDs.h": one brace list per kind of identifier.
+inline std::string EnumIDsText() {
+  std::string s = "// Plan identifiers. Each list numbers its names from 0.\r\n\r\n";
+  for (const IdentifierList& list : PlanIdentifierLists()) {
+    s += "typedef enum {\r\n";
+    for (const char* n : list.names) s += std::string("  ") + list.prefix + n + ",\r\n";
+    s += std::string("} ") + list.typeName + ";\r\n\r\n";
+  }
+  s += "typedef enum {\r\n";
+  for (int i = 0; i < kPlanMessageCount; ++i) s += "  id_MSG_" + std::to_string(i) + ",\r\n";
+  s += "} MessageIDs;\r\n";
+  return s;
+}
+
+// The animation assemblies that plans name, in the order of the assembly file.
+inline const std::vector<const char*>& AnimAssemblyNames() {
+  static const std::vector<const char*> names = {
+      "AA_Skate", "AA_QuikDuck", "AA_Shoot", "AA_Pass", "AA_Fall", "AA_GetUp", "AA_Celebrate", "AA_Idle",
+  };
+  return names;
+}
+
+// "Data\AnimData\AnimAssm.txt": assembly lines (column 2 the name, column 3 a note).
+inline std::string AnimAssemblyText() {
+  std::vector<std::string> lines = {"Vantorix animation assemblies", "# name\tassembly\tnote"};
+  for (const char* n : AnimAssemblyNames()) lines.push_back(std::string("\t") + n + "\t" + (n + 3) + "\t");
+  return Lines(lines);
+}
+
+struct SampleSound {
+  const char* name;
+  int lengthMs;
+  int group;
+  int resident;
+};
+
+// One line per wave file of the sounds folder (Sounds.cpp writes them).
+inline const std::vector<SampleSound>& SampleSounds() {
+  static const std::vector<SampleSound> sounds = {
+      {"Bounce", 120, 0, 1}, {"Whistle", 600, 1, 1}, {"Hit1", 150, 2, 1},
+      {"Hit2", 150, 2, 1},   {"Crowd", 2000, 666, 0}, {"GoalHorn", 2500, 3, 0},
+  };
+  return sounds;
+}
+
+// "Data\SndFiles.lst": a header, then one sound a line: name, length, group, resident.
+inline std::string SoundListText() {
+  std::vector<std::string> lines = {std::to_string(SampleSounds().size()) + " sounds",
+                                    "# name length group resident"};
+  for (const SampleSound& s : SampleSounds()) {
+    std::string l = std::string(s.name) + " " + std::to_string(s.lengthMs) + " " + std::to_string(s.group);
+    if (s.resident) l += " 1";
+    lines.push_back(l);
+  }
+  return Lines(lines);
+}
+
+struct InfoBarEntry {
+  const char* name;
+  int colour;
+  const char* text;
+};
+
+inline const std::vector<InfoBarEntry>& InfoBarEntries() {
+  static const std::vector<InfoBarEntry> entries = {
+      {"Goal0", 1, "GOAL FOR THE HOME TEAM!"},  {"Goal1", 2, "GOAL FOR THE VISITORS!"},
+      {"RokLevelUp", 1, "ROK LEVEL UP"},        {"RokLevelDown", 3, "ROK LEVEL DOWN"},
+      {"Steal", 2, "STOLEN!"},                  {"Finisher", 3, "FINISHER (OUT COLD)"},
+  };
+  return entries;
+}
+
+// "Data\infobtxt.lst": name, colour number and text, one entry a line.
+inline std::string InfoBarListText() {
+  std::vector<std::string> lines = {"# info bar messages: name colour text"};
+  for (const InfoBarEntry& e : InfoBarEntries())
+    lines.push_back(std::string(e.name) + " " + std::to_string(e.colour) + " " + e.text);
+  return Lines(lines);
+}
+
+struct SamplePlan {
+  const char* name;
+  std::vector<std::string> lines;
+};
+
+// The sample plans, "Data\Plans\<name>.txt", compiled into "<name>.pbn".
+inline const std::vector<SamplePlan>& SamplePlans() {
+  static const std::vector<SamplePlan> plans = {
+      {"Default",
+       {
+           "// The default minimal plan: one behaviour that holds the object in place.",
+           "DECLARE_BEHAVIOR _2_ id_BEH_SetInPlace \"x\"",
+           "END_PLAN",
+       }},
+      {"Human",
+       {
+           "// Human: a dromer driven from the keyboard.",
+           "DECLARE_LOCAL_REALS _2_ \"burst\" \"lag\"",
+           "GLOBAL_INTERACTORS _1_",
+           "{",
+           "  SET_MESSAGE_INTERACTOR _2_ id_MSG_73",
+           "  {",
+           "    Enable _1_ { DO_ACTION _2_ id_ACT_ShowInfoText id_TXT_RokLevelUp }",
+           "  }",
+           "}",
+           "DECLARE_BEHAVIOR _5_ id_BEH_MonitorKeyboard \"Skate\"",
+           "{",
+           "  SET_BEHAVIOR_PARAM _2_ id_BPS_Animation AA_Skate",
+           "  SET_COLLISION_INTERACTOR _5_ _6_ id_PRN_Self   # the rok meets this dromer",
+           "  {",
+           "    SET_INTERACTOR_PARAM _3_ id_SET_InteractorName \"rokTouch\"",
+           "    Enable _1_ { DO_ACTION _2_ id_ACT_TakeRok _MESSAGE_DATA_ }",
+           "    CHANGE_TO_BEHAVIOR _1_ \"Carry\"",
+           "  }",
+           "  SET_MESSAGE_INTERACTOR _3_ id_MSG_12",
+           "  {",
+           "    Enable _1_",
+           "    {",
+           "      DECIDE_BY_AMONG _3_ id_DEC_RandomBranch",
+           "        DO_ACTION _3_ id_ACT_PlaySoundFlat id_SND_Whistle 1.5",
+           "        DO_ACTION _3_ id_ACT_PlaySoundFlat id_SND_Bounce -0.25",
+           "    }",
+           "    CHANGE_TO_BEHAVIOR _1_ _PREVIOUS_BEH_",
+           "  }",
+           "}",
+           "DECLARE_BEHAVIOR _5_ id_BEH_MonitorKeyboard \"Carry\"",
+           "{",
+           "  SET_BEHAVIOR_PARAM _2_ id_BPS_Timeout 300",
+           "  SET_MESSAGE_INTERACTOR _3_ id_MSG_57",
+           "  {",
+           "    Enable _2_",
+           "    {",
+           "      DO_ACTION _3_ id_ACT_SetLocalReal \"burst\" 0.5",
+           "      SET_INTERACTOR_PARAM _3_ id_SET_InteractorState \"rokTouch\" _1_",
+           "    }",
+           "    CHANGE_TO_BEHAVIOR _1_ \"Skate\"",
+           "  }",
+           "  ADD_AGENDA_ITEM _1_ id_PRC_SpeedFactor",
+           "}",
+           "END_PLAN",
+       }},
+      {"Defense",
+       {
+           "// Defense: a computer dromer that covers its goal; message 30 hands it to Human.",
+           "DECLARE_BEHAVIOR _4_ id_BEH_GlideToObject \"Cover\"",
+           "{",
+           "  SET_BEHAVIOR_PARAM _2_ id_BPS_TargetObject id_PRN_OwnGoal",
+           "  SET_MESSAGE_INTERACTOR _3_ id_MSG_30",
+           "  {",
+           "    Enable _1_ { CHANGE_OF_PLAN _2_ \"Human\" \"Skate\" }",
+           "    CHANGE_TO_BEHAVIOR _1_ \"Wait\"",
+           "  }",
+           "}",
+           "DECLARE_BEHAVIOR _3_ id_BEH_DoNothing \"Wait\"",
+           "{",
+           "  SET_BEHAVIOR_PARAM _3_ id_BPS_RemovalMask id_PRC_Avoidance _0_",
+           "}",
+           "END_PLAN",
+       }},
+  };
+  return plans;
+}
+
+inline std::string SamplePlanText(const SamplePlan& plan) { return Lines(plan.lines); }
+
+}  // namespace vxdata
