@@ -6,6 +6,7 @@
 
 #include "lib/Memory.h"
 #include "lib/Numbers.h"
+#include "lib/Palette.h"
 #include "lib/ResourceFile.h"
 
 int ScreenWidth = 640, ScreenHeight = 480;
@@ -14,6 +15,12 @@ uint8_t* DrawingTarget = nullptr;
 int32_t DrawingPitch = 640;
 uint32_t RowTable[kRowTableSize] = {};
 bool BackBufferLocked = false;
+HWND DisplayWindow = nullptr;
+LPDIRECTDRAW DirectDrawObject = nullptr;
+LPDIRECTDRAWSURFACE FrontSurface = nullptr;
+LPDIRECTDRAWSURFACE BackSurface = nullptr;
+LPDIRECTDRAWPALETTE DisplayPalette = nullptr;
+LPDIRECTDRAWCLIPPER DisplayClipper = nullptr;
 
 namespace {
 
@@ -70,7 +77,154 @@ void BlitOpaqueRows(int x, int y, int w, int h, int skip, const uint8_t* source)
   for (int r = 0; r < h; ++r, source += w + skip) std::memcpy(Row(y + r) + x, source, static_cast<size_t>(w));
 }
 
+bool g_displayOpen = false;
+uint8_t* g_backMemory = nullptr;  // where the back buffer was last locked
+bool g_positionRemembered = false;
+POINT g_rememberedPosition = {0, 0};
+
+template <typename T>
+void ReleaseObject(T*& object) {
+  if (object) object->Release();
+  object = nullptr;
+}
+
+void Require(HRESULT result, const char* message) {
+  if (result != DD_OK) FatalLibraryError(message);
+}
+
+// Client area width x height, the frame of a window that can be moved and sized,
+// kept inside the desktop's work area.
+void PlaceWindow(int width, int height) {
+  HWND w = DisplayWindow;
+  LONG_PTR style = GetWindowLong(w, GWL_STYLE);
+  style = (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX;
+  SetWindowLong(w, GWL_STYLE, style);
+  RECT frame = {0, 0, width, height};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(style), GetMenu(w) != nullptr,
+                     static_cast<DWORD>(GetWindowLong(w, GWL_EXSTYLE)));
+  SetWindowPos(w, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  POINT at = g_rememberedPosition;
+  if (!g_positionRemembered) {
+    RECT now;
+    GetWindowRect(w, &now);
+    at = POINT{now.left, now.top};
+  }
+  RECT work;
+  if (SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0)) {
+    if (at.x < work.left) at.x = work.left;
+    if (at.y < work.top) at.y = work.top;
+  }
+  SetWindowPos(w, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
+
+void OpenDisplay(int width, int height, int bits, bool fullScreen) {
+  if (g_displayOpen && !FullScreen && DisplayWindow) {
+    RECT r;
+    if (GetWindowRect(DisplayWindow, &r)) {
+      g_rememberedPosition = POINT{r.left, r.top};
+      g_positionRemembered = true;
+    }
+  }
+  ReleaseDisplay();
+  ScreenWidth = width;
+  ScreenHeight = height;
+  FullScreen = fullScreen;
+  if (!fullScreen) PlaceWindow(width, height);
+  SetProtectedPaletteRange(fullScreen);
+
+  Require(DirectDrawCreate(nullptr, &DirectDrawObject, nullptr), "Couldn't create the direct draw buffer\n");
+  g_displayOpen = true;
+  Require(DirectDrawObject->SetCooperativeLevel(
+              DisplayWindow, fullScreen ? DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWMODEX : DDSCL_NORMAL),
+          "Couldn't set direct draw cooperative level\n");
+  DDSURFACEDESC desc = {};
+  desc.dwSize = sizeof desc;
+  if (fullScreen) {
+    Require(DirectDrawObject->SetDisplayMode(width, height, bits), "Couldn't set direct draw display mode\n");
+    DDCAPS caps = {};
+    caps.dwSize = sizeof caps;
+    DirectDrawObject->GetCaps(&caps, nullptr);
+    uint64_t twoPages = static_cast<uint64_t>(bits / 8 * 8) * 131072;
+    desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.dwBackBufferCount = width <= 640 && twoPages < caps.dwVidMemTotal ? 2 : 1;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    Require(DirectDrawObject->CreateSurface(&desc, &FrontSurface, nullptr), "Couldn't create the frontbuffer surface\n");
+    DDSCAPS back = {DDSCAPS_BACKBUFFER};
+    Require(FrontSurface->GetAttachedSurface(&back, &BackSurface), "Couldn't get attached surface on the front buffer\n");
+  } else {
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    Require(DirectDrawObject->CreateSurface(&desc, &FrontSurface, nullptr), "Couldn't create the frontbuffer surface\n");
+    DDSURFACEDESC off = {};
+    off.dwSize = sizeof off;
+    off.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    off.dwWidth = static_cast<DWORD>(width);
+    off.dwHeight = static_cast<DWORD>(height);
+    off.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    Require(DirectDrawObject->CreateSurface(&off, &BackSurface, nullptr), "Couldn't create the backbuffer for window\n");
+    Require(DirectDrawObject->CreateClipper(0, &DisplayClipper, nullptr), "Couldn't create clipper\n");
+    Require(DisplayClipper->SetHWnd(0, DisplayWindow), "Couldn't set clipper hwnd\n");
+    Require(FrontSurface->SetClipper(DisplayClipper), "Couldn't set clipper for frontbuffer\n");
+  }
+  PALETTEENTRY entries[256];
+  for (int i = 0; i < 256; ++i) {
+    entries[i] = PALETTEENTRY{CurrentPalette[3 * i], CurrentPalette[3 * i + 1], CurrentPalette[3 * i + 2],
+                              static_cast<BYTE>(i >= PaletteFirstFree && i < PaletteEndFree ? PC_RESERVED : 0)};
+  }
+  Require(DirectDrawObject->CreatePalette(DDPCAPS_8BIT, entries, &DisplayPalette, nullptr), "Couldn't create the palette\n");
+  FrontSurface->Restore();
+  FrontSurface->SetPalette(DisplayPalette);
+
+  DDSURFACEDESC test = {};
+  test.dwSize = sizeof test;
+  Require(BackSurface->Lock(nullptr, &test, DDLOCK_WAIT, nullptr), "I could not lock the backbuffer!\n");
+  BackSurface->Unlock(nullptr);
+}
+
+void ReleaseDisplay() {
+  if (BackBufferLocked) UnlockBackBuffer();
+  if (DrawingTarget && DrawingTarget == g_backMemory) DrawingTarget = nullptr;  // it goes with the surface
+  g_backMemory = nullptr;
+  ReleaseObject(DisplayClipper);
+  ReleaseObject(BackSurface);
+  ReleaseObject(DisplayPalette);
+  ReleaseObject(FrontSurface);
+  ReleaseObject(DirectDrawObject);
+  g_displayOpen = false;
+}
+
+void LockBackBuffer() {
+  if (BackBufferLocked || !BackSurface) return;
+  if (BackSurface->IsLost() == DDERR_SURFACELOST && BackSurface->Restore() != DD_OK) FrontSurface->Restore();
+  DDSURFACEDESC desc = {};
+  desc.dwSize = sizeof desc;
+  Require(BackSurface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), "Can't lock the back buffer bits!\n");
+  g_backMemory = static_cast<uint8_t*>(desc.lpSurface);
+  SetDrawingTarget(g_backMemory, desc.lPitch);
+  BackBufferLocked = true;
+}
+
+void UnlockBackBuffer() {
+  if (!BackBufferLocked) return;
+  BackSurface->Unlock(nullptr);
+  BackBufferLocked = false;
+}
+
+void SendPaletteToDisplay(int first, int count) {
+  if (!DisplayPalette || count <= 0) return;
+  PALETTEENTRY entries[256];
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* c = CurrentPalette + 3 * (first + i);
+    entries[i] = PALETTEENTRY{c[0], c[1], c[2], PC_RESERVED};
+  }
+  bool locked = BackBufferLocked;
+  if (locked) UnlockBackBuffer();
+  DisplayPalette->SetEntries(0, static_cast<DWORD>(first), static_cast<DWORD>(count), entries);
+  if (locked) LockBackBuffer();
+}
 
 void BuildRowTable() {
   for (int r = 0; r < kRowTableSize; ++r) RowTable[r] = static_cast<uint32_t>(r * DrawingPitch);

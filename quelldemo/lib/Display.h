@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+#include "host/ddraw.h"
+#include "host/windows.h"
+
 constexpr int kRowTableSize = 480;
 constexpr uint32_t kTypeGraphics = 1;
 
@@ -21,6 +24,25 @@ extern uint8_t* DrawingTarget;
 extern int32_t DrawingPitch;
 extern uint32_t RowTable[kRowTableSize];  // row r at r x pitch
 extern bool BackBufferLocked;
+
+// The display: the game's window (the shell creates it), and the DirectDraw objects
+// OpenDisplay makes; the clipper exists in a window only.
+extern HWND DisplayWindow;
+extern LPDIRECTDRAW DirectDrawObject;
+extern LPDIRECTDRAWSURFACE FrontSurface;
+extern LPDIRECTDRAWSURFACE BackSurface;
+extern LPDIRECTDRAWPALETTE DisplayPalette;
+extern LPDIRECTDRAWCLIPPER DisplayClipper;
+
+// Full screen with a flipping chain, or in a window through an off-screen back buffer
+// and a clipper. Every failure ends the program (code 55, the message in the log).
+void OpenDisplay(int width, int height, int bits, bool fullScreen);
+void ReleaseDisplay();
+// Makes the back buffer the drawing target until UnlockBackBuffer.
+void LockBackBuffer();
+void UnlockBackBuffer();
+// Sends entries of CurrentPalette to the display's palette, when there is one.
+void SendPaletteToDisplay(int first, int count);
 
 void BuildRowTable();
 void SetDrawingTarget(uint8_t* pixels, int32_t pitch);  // and rebuilds the row table

@@ -31,6 +31,20 @@ int TakeKey() {
 
 int FilterKey(int key) { return KeyFilter ? KeyFilter(key) : key; }
 
+void MarkKey(LPARAM lParam, bool down) {
+  uint32_t bits = static_cast<uint32_t>(lParam);
+  int code = KeyCodeFromScan((bits >> 16) & 0x7F, (bits >> 24) & 1);
+  if (down)
+    KeyStates[code] |= kKeyHeld | kKeyPressed;
+  else
+    KeyStates[code] &= static_cast<uint8_t>(~kKeyHeld);
+}
+
+void TrackMouse(LPARAM lParam) {
+  MouseX = static_cast<int16_t>(LOWORD(lParam));
+  MouseY = static_cast<int16_t>(HIWORD(lParam));
+}
+
 }  // namespace
 
 int KeyCodeFromScan(uint32_t scan, bool extended) {
@@ -55,6 +69,26 @@ int KeyCodeFromScan(uint32_t scan, bool extended) {
   }
 }
 
+int TranslateVirtualKey(uint32_t vk) {
+  if (vk >= VK_F1 && vk <= VK_F12) return kKeyF1 + static_cast<int>(vk - VK_F1);
+  switch (vk) {
+    case VK_PAUSE: return kKeyPause;
+    case VK_SCROLL: return kKeyScrollLock;
+    case VK_SNAPSHOT: return kKeyPrint;
+    case VK_HOME: return kKeyHome;
+    case VK_PRIOR: return kKeyPageUp;
+    case VK_END: return kKeyEnd;
+    case VK_NEXT: return kKeyPageDown;
+    case VK_INSERT: return kKeyInsert;
+    case VK_LEFT: return kKeyLeft;
+    case VK_DELETE: return kKeyDelete;
+    case VK_UP: return kKeyUp;
+    case VK_RIGHT: return kKeyRight;
+    case VK_DOWN: return kKeyDown;
+    default: return 0;
+  }
+}
+
 bool QueueKey(uint8_t key) {
   uint32_t next = (KeyQueue.write + 1) % kKeyQueueSize;
   if (next == KeyQueue.read) return false;
@@ -63,8 +97,58 @@ bool QueueKey(uint8_t key) {
   return true;
 }
 
+void RecordInputMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_KEYDOWN:
+      if (int key = TranslateVirtualKey(static_cast<uint32_t>(wParam))) QueueKey(static_cast<uint8_t>(key));
+      MarkKey(lParam, true);
+      break;
+    case WM_SYSKEYDOWN:
+      MarkKey(lParam, true);
+      break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      MarkKey(lParam, false);
+      break;
+    case WM_CHAR:
+      if (uint8_t c = static_cast<uint8_t>(wParam)) QueueKey(c);
+      break;
+    case WM_MOUSEMOVE:
+      TrackMouse(lParam);
+      break;
+    case WM_LBUTTONDOWN:
+      TrackMouse(lParam);
+      MouseButtons |= 1;
+      MouseClicked |= 1;
+      break;
+    case WM_LBUTTONUP:
+      TrackMouse(lParam);
+      MouseButtons &= ~1u;
+      break;
+    case WM_RBUTTONDOWN:
+      TrackMouse(lParam);
+      MouseButtons |= 2;
+      MouseClicked |= 2;
+      break;
+    case WM_RBUTTONUP:
+      TrackMouse(lParam);
+      MouseButtons &= ~2u;
+      break;
+    default:
+      break;
+  }
+}
+
 void PumpMessages() {
   if (g_pumping || BackBufferLocked) return;
+  g_pumping = true;
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    RecordInputMessage(msg.message, msg.wParam, msg.lParam);
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  g_pumping = false;
 }
 
 int PeekKey() {

@@ -13,7 +13,6 @@ uint8_t CurrentPalette[768] = {};
 int PaletteFirstFree = 1, PaletteEndFree = 255;
 void (*FadeCallback)(int step) = nullptr;
 uint32_t FadeStepTicks = 4;
-void (*PaletteSink)(int first, int count) = nullptr;
 
 void SetProtectedPaletteRange(bool fullScreen) {
   PaletteFirstFree = fullScreen ? 1 : 10;
@@ -32,7 +31,7 @@ void SetPaletteEntries(int first, int count, const uint8_t* rgb) {
   if (first >= PaletteEndFree) return;
   if (count > PaletteEndFree - first) count = PaletteEndFree - first;
   std::memmove(CurrentPalette + 3 * first, rgb, static_cast<size_t>(3 * count));
-  if (PaletteSink) PaletteSink(first, count);
+  SendPaletteToDisplay(first, count);
 }
 
 void SetScreenPalette(const uint8_t* rgb) { SetPaletteEntries(0, 256, rgb); }

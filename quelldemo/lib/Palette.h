@@ -22,6 +22,3 @@ void FadeToPaletteResource(uint32_t id);
 int NearestColour(const uint8_t* palette, int r, int g, int b);
 void BuildRemapTable(uint8_t* out, const uint8_t* palette, const uint8_t* colours);
 void BuildBrightnessTable(uint8_t* out, const uint8_t* palette, int redPercent, int greenPercent, int bluePercent);
-
-// Where the entries go once the palette has changed; the display installs it.
-extern void (*PaletteSink)(int first, int count);
