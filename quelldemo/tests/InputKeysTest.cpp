@@ -178,3 +178,20 @@ TEST_F(InputKeysTest, ThePumpRestsWhileTheBackBufferIsLocked) {
   UnlockBackBuffer();
   EXPECT_EQ(PeekKey(), 'a');
 }
+
+TEST(InputJoystick, DeadZonesSitAroundTheHalfRange) {
+  JoystickCount = 1;
+  Joysticks[0] = Joystick{};
+  Joysticks[0].axes[1] = JoystickAxis{0, 65535, 32767, 0, 0};
+  Joysticks[0].axes[2] = JoystickAxis{100, 300, 100, 0, 0};
+  SetJoystickDeadZone(1, 20, 0);
+  EXPECT_EQ(Joysticks[0].axes[1].low, 32767u - 32767u * 20 / 100);
+  EXPECT_EQ(Joysticks[0].axes[1].high, 32767u + 32768u * 20 / 100);
+  SetJoystickDeadZone(2, 50, 0);  // the half range, not the centre: (300 - 100) >> 1
+  EXPECT_EQ(Joysticks[0].axes[2].low, 100u);
+  EXPECT_EQ(Joysticks[0].axes[2].high, 200u);
+  SetJoystickDeadZone(4, 50, 0);  // no such axis or joystick: nothing
+  SetJoystickDeadZone(0, 50, 1);
+  EXPECT_EQ(ReadJoystick(0), 0u);  // no device answers
+  JoystickCount = 0;
+}
