@@ -55,6 +55,8 @@ class WorldFolderTest : public ::testing::Test {
     for (int k = 0; k < kTypeKeywords; ++k) world->nextSlot[k] = static_cast<uint8_t>(kSlotRanges[k].first);
   }
 
+  // The texts of the message boxes shown so far.
+ public:
   static std::vector<std::string> BoxTexts() {
     std::vector<std::string> texts;
     for (const std::string& line : host::LogLines()) {
@@ -72,6 +74,7 @@ class WorldFolderTest : public ::testing::Test {
     return texts.empty() ? std::string() : texts.front();
   }
 
+ protected:
   std::string dir;
   std::unique_ptr<Sceneman> world;
 };
