@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/testing.h"
+#include "shell/Startup.h"
 #include "world/Sceneman.h"
 
 namespace {
@@ -36,7 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string root;
   static int runs = 0;
   if (root.empty()) root = host::test::TempDir("fuzz-gamecfg");
-  if (runs++ % 256 == 0) host::test::Start(root, "vantorix");  // keeps the host log small
+  if (runs++ % 256 == 0) {  // keeps the host log small
+    host::test::Start(root, "vantorix");
+    SetDataFolders(host::ProgramInstance());
+  }
   std::string folder = root + "/Data";
   static bool made = std::filesystem::create_directories(folder + "/Plans");
   (void)made;

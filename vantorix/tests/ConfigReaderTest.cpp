@@ -6,7 +6,6 @@
 
 #include "shell/DiskFile.h"
 #include "world/ObjectDef.h"
-#include "world/ShellFrontEndStandIn.h"
 #include "WorldTestFixture.h"
 
 namespace {

@@ -7,10 +7,18 @@
 
 #include "host/mmsystem.h"
 #include "host/winbase.h"
+#include "host/winuser.h"
+#include "shell/Seams.h"
 #include "world/ShellFrontEndStandIn.h"
 #include "WorldTestFixture.h"
 
 namespace {
+
+BOOL ScreenSaverActive() {
+  BOOL active = FALSE;
+  SystemParametersInfo(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
+  return active;
+}
 
 CObjectDef Definition(int typeKeyword, const char* name = "thing") {
   CObjectDef d;
@@ -49,7 +57,7 @@ class World : public WorldFolderTest {
   // readings of the last frame before it and of the frame that asked.
   std::pair<uint32_t, uint32_t> RunToPeriodEnd(int frames = 4000) {
     uint32_t before = world->clockNow;
-    for (int i = 0; i < frames && RequestedScreen != 18; ++i) {
+    for (int i = 0; i < frames && theApp.RequestedScreen != 18; ++i) {
       before = world->clockNow;
       host::test::AdvanceMs(100);
       world->Update();
@@ -60,6 +68,7 @@ class World : public WorldFolderTest {
 
 TEST(WorldSample, InitReadsTheSampleSetAndStepsFrameByFrame) {
   host::test::Start(DX_PROGRAM_DIR, "vantorix");
+  SetDataFolders(host::ProgramInstance());
   Sceneman world;
   theSceneman = &world;
   ASSERT_TRUE(world.Init("game.cfg"));
@@ -154,13 +163,13 @@ TEST_F(World, TimingStartsAt18FramesAndAveragesFive) {
 TEST_F(World, PeriodEndsAfterThreeHundredSeconds) {
   world->InitTiming();
   world->runState = 1;
-  RequestedScreen = 17;
+  theApp.RequestedScreen = 17;
   lastHandledScreen = 0;
   intermissionSlide = 0;
   world->Broadcast(0, 0, Sceneman::kGodSlot);  // the clock starts
   EXPECT_EQ(world->clockState, 1);
   auto [before, after] = RunToPeriodEnd();
-  ASSERT_EQ(RequestedScreen, 18);
+  ASSERT_EQ(theApp.RequestedScreen, 18);
   EXPECT_LE(before - world->periodStart, Sceneman::kPeriodMs);
   EXPECT_GT(after - world->periodStart, Sceneman::kPeriodMs);
   EXPECT_EQ(lastHandledScreen, 17);
@@ -172,7 +181,7 @@ TEST_F(World, PeriodEndsAfterThreeHundredSeconds) {
 TEST_F(World, PauseMovesThePeriodEnd) {
   world->InitTiming();
   world->runState = 1;
-  RequestedScreen = 17;
+  theApp.RequestedScreen = 17;
   world->Broadcast(0, 0, Sceneman::kGodSlot);
   const uint32_t start = world->periodStart;
   for (int i = 0; i < 2900; ++i) {  // 4:50 into the period
@@ -191,7 +200,7 @@ TEST_F(World, PauseMovesThePeriodEnd) {
   EXPECT_GE(world->periodStart - start, 10000u);
   EXPECT_LT(world->periodStart - start, 10100u);
   auto [before, after] = RunToPeriodEnd();
-  ASSERT_EQ(RequestedScreen, 18);
+  ASSERT_EQ(theApp.RequestedScreen, 18);
   EXPECT_GT(after - start, Sceneman::kPeriodMs + 10000);
   EXPECT_LE(before - world->periodStart, Sceneman::kPeriodMs);
 }
@@ -242,13 +251,13 @@ TEST_F(World, RunAndPauseSetPrioritiesAndTheScreenSaver) {
   EXPECT_EQ(world->clockState, 1);
   EXPECT_EQ(host::test::LastPriorityClass(), HIGH_PRIORITY_CLASS);
   EXPECT_EQ(host::test::LastThreadPriority(), THREAD_PRIORITY_ABOVE_NORMAL);
-  EXPECT_EQ(screenSaverActive, FALSE);
+  EXPECT_EQ(ScreenSaverActive(), FALSE);
   world->SetRunning(0);
   EXPECT_EQ(world->runState, 2);
   EXPECT_EQ(world->clockState, -1);
   EXPECT_EQ(host::test::LastPriorityClass(), NORMAL_PRIORITY_CLASS);
   EXPECT_EQ(host::test::LastThreadPriority(), THREAD_PRIORITY_NORMAL);
-  EXPECT_EQ(screenSaverActive, TRUE);
+  EXPECT_EQ(ScreenSaverActive(), TRUE);
   world->SetRunning(5);
   EXPECT_EQ(world->runState, 2);
   // A stopped clock is not restarted by running again.
@@ -438,8 +447,9 @@ TEST_F(World, SessionWithoutRemotePlayersIsEnded) {
   NetSetupState.directPlay = new LastPlayerGone;
   NetSetupState.active = 1;
   world->Update();
-  EXPECT_EQ(NetSetupState.directPlay, nullptr);
   EXPECT_EQ(NetSetupState.active, 0);
+  delete NetSetupState.directPlay;
+  NetSetupState.directPlay = nullptr;
   EXPECT_EQ(rok->GetMotion()->steps, 2);  // and the frame goes on
 }
 

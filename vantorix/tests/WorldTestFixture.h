@@ -14,6 +14,8 @@
 #include "host/host.h"
 #include "host/testing.h"
 #include "tools/vantorix/GameConfigFormat.h"
+#include "shell/Application.h"
+#include "shell/Startup.h"
 #include "world/Sceneman.h"
 
 class WorldFolderTest : public ::testing::Test {
@@ -27,6 +29,7 @@ class WorldFolderTest : public ::testing::Test {
                                  dir + "/Data/Plans/" + plan + ".pbn",
                                  std::filesystem::copy_options::overwrite_existing);
     host::test::Start(dir, "vantorix");
+    SetDataFolders(host::ProgramInstance());
     world = std::make_unique<Sceneman>();
     theSceneman = world.get();
   }

@@ -4,10 +4,9 @@
 #include <cstring>
 
 #include "host/crt.h"
-#include "shell/AppErrors.h"
+#include "shell/Application.h"
 #include "shell/DiskFile.h"
 #include "world/Sceneman.h"
-#include "world/ShellFrontEndStandIn.h"
 #include "world/Surface.h"
 
 namespace {
@@ -18,7 +17,7 @@ constexpr size_t kPlanNameLimit = 80;
 const char* Text(const char* p) { return p ? p : ""; }
 
 bool OpenDataFile(CDiskFile& file, const char* name) {
-  return file.Open((AppDataFolder() + name).c_str(), CDiskFile::kRead);
+  return file.Open((std::string(theApp.dataFolder) + name).c_str(), CDiskFile::kRead);
 }
 
 // count floats separated by blanks; false when one does not scan or is not finite.
@@ -54,8 +53,8 @@ bool Sceneman::ReadConfig(const char* fileName) {
 bool Sceneman::ParseGameCfg(const char* fileName) {
   CDiskFile file;
   if (!OpenDataFile(file, fileName)) {
-    AppShowLastError();
-    AppShutdownProgram();
+    theApp.ShowLastError();
+    theApp.Shutdown();
     return false;
   }
   static const char* const kKeys[] = {"Environment", "HomeTeam", "AwayTeam"};
@@ -84,7 +83,7 @@ bool Sceneman::LoadEnvironment(const char* fileName) {
   // The file is opened before the old environment goes, so a missing one changes nothing.
   CDiskFile file;
   if (!OpenDataFile(file, fileName)) {
-    AppShowLastError();
+    theApp.ShowLastError();
     return false;
   }
   if (environment) UnloadEnvironment();
@@ -119,8 +118,8 @@ void Sceneman::UnloadEnvironment() {
 bool Sceneman::ReadObjectFile(const char* fileName) {
   CDiskFile file;
   if (!OpenDataFile(file, fileName)) {
-    AppShowLastError();
-    AppShutdownProgram();
+    theApp.ShowLastError();
+    theApp.Shutdown();
     return false;
   }
   for (;;) {

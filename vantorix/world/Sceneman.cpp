@@ -4,7 +4,9 @@
 
 #include "host/mmsystem.h"
 #include "plans/IDTable.h"
-#include "shell/AppErrors.h"
+#include "shell/Application.h"
+#include "shell/Seams.h"
+#include "shell/Startup.h"
 #include "world/ShellFrontEndStandIn.h"
 #include "world/Surface.h"
 
@@ -257,14 +259,14 @@ void Sceneman::SetRunning(int state) {
     runState = 1;
     SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
-    SetScreenSaverActive(FALSE);
+    SystemParametersInfo(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, 0);
   } else if (state == 0) {
     pauseTime = now;
     runState = 2;
     SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
     if (clockState == 1) clockState = -1;
-    SetScreenSaverActive(TRUE);
+    SystemParametersInfo(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, 0);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "host/crt.h"
-#include "shell/AppErrors.h"
+#include "shell/Application.h"
 #include "shell/DiskFile.h"
 #include "world/Sceneman.h"
 #include "world/ShellFrontEndStandIn.h"
@@ -14,7 +14,7 @@ namespace {
 constexpr int kWord = 256;
 
 bool OpenDataFile(CDiskFile& file, const char* name) {
-  return file.Open((AppDataFolder() + name).c_str(), CDiskFile::kRead);
+  return file.Open((std::string(theApp.dataFolder) + name).c_str(), CDiskFile::kRead);
 }
 }  // namespace
 
@@ -63,8 +63,8 @@ std::unique_ptr<TeamRecord> Sceneman::ParseTeamDef(CDiskFile& file) {
 CTeamCatalog::CTeamCatalog() {
   CDiskFile list;
   if (!OpenDataFile(list, "teams.cat")) {
-    AppShowLastError();
-    AppShutdownProgram();
+    theApp.ShowLastError();
+    theApp.Shutdown();
     return;
   }
   char* line = nullptr;

@@ -16,6 +16,8 @@ namespace {
 
 // 1997-03-01 12:00:00 UTC: the headless time of day starts here, so runs repeat.
 constexpr int64_t kWallClockBase = 857217600ll * 1000000;
+// How far an idle message loop moves the clock when nothing at all is due.
+constexpr uint64_t kIdleStepUs = 10000;
 
 class HeadlessBackend final : public Backend {
  public:
@@ -42,6 +44,35 @@ class HeadlessBackend final : public Backend {
     }
     return answer ? answer : r.defaultAnswer;
   }
+
+  // ---- windows and input: no real windows. The display model keeps what is presented.
+  void WindowChanged(HWND) override {}
+  void WindowDestroyed(HWND) override {}
+  void RedrawWindow(HWND) override {}
+  void ShowPresented(HWND) override {}
+  void PumpInput() override {}
+  // Nothing to read: the clock moves on to the next window timer, multimedia timer or
+  // scripted event, or by a small step when none is due, so that a waiting loop ends.
+  void WaitInput(uint64_t untilUs) override {
+    if (!IsMainThread()) return;
+    uint64_t now = now_.load();
+    uint64_t next = std::min({untilUs, NextTimerDue(), NextScriptDue()});
+    uint64_t step;
+    if (next == UINT64_MAX)
+      step = kIdleStepUs;
+    else if (next <= now)
+      step = std::max<uint64_t>(pollStep_, 1);
+    else
+      step = next - now;
+    Advance(step);
+  }
+  void WakeInput() override {}
+  void SetCursorVisible(bool) override {}
+  void WarpCursor(HWND, int, int) override {}
+  void SetMouseGrab(bool) override {}
+  void SetScreenSaver(bool) override {}
+  void OpenMenu(HWND, bool, int) override {}
+  bool SaveWindowPicture(HWND, const std::string&) override { return false; }
 
   // Only the main thread moves the clock: what other threads do must not change
   // what the program sees of time.

@@ -41,6 +41,32 @@ class Backend {
 
   // ---- boxes
   virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
+
+  // ---- windows and input
+  // A top-level window was created, shown, hidden, moved, resized, retitled or restyled;
+  // or is going away.
+  virtual void WindowChanged(HWND top) = 0;
+  virtual void WindowDestroyed(HWND top) = 0;
+  // The menu bar or a dialog over the window changed: draw it again.
+  virtual void RedrawWindow(HWND top) = 0;
+  // The program presented a new picture for the window.
+  virtual void ShowPresented(HWND top) = 0;
+  // Takes in what a person did at the real windows (keys, mouse, focus, closing).
+  virtual void PumpInput() = 0;
+  // The queue is empty: wait until there is input, another thread wakes the loop, or
+  // the clock reaches `untilUs` (a window timer's due time, UINT64_MAX for none).
+  // A virtual clock moves on to the next due event instead.
+  virtual void WaitInput(uint64_t untilUs) = 0;
+  virtual void WakeInput() = 0;
+  virtual void SetCursorVisible(bool visible) = 0;
+  virtual void WarpCursor(HWND top, int clientX, int clientY) = 0;
+  virtual void SetMouseGrab(bool grab) = 0;  // capture or a clip rectangle holds the mouse
+  virtual void SetScreenSaver(bool enabled) = 0;
+  // The keyboard opens the menu bar (or the system menu); `key` is the mnemonic typed with Alt, or 0.
+  virtual void OpenMenu(HWND top, bool system, int key) = 0;
+  // Writes what the window shows, menus and dialogs included, as a BMP; false when the
+  // backend shows nothing.
+  virtual bool SaveWindowPicture(HWND top, const std::string& path) = 0;
 };
 
 Backend& TheBackend();

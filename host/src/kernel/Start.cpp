@@ -18,6 +18,7 @@
 #include "host/winbase.h"
 #include "kernel/Backend.h"
 #include "kernel/Internal.h"
+#include "kernel/Window.h"
 
 namespace host {
 namespace {
@@ -163,6 +164,7 @@ static void StartCommon(const StartOptions& options, const std::string& backend,
   ResetPriorities();
   SelectBackend(backend);
   ResetPaths();
+  ResetWindowSystem();
   long exitAfter = SettingInt("EXIT_AFTER_MS", -1);
   g_exitAfterUs = exitAfter >= 0 ? static_cast<uint64_t>(exitAfter) * 1000 : UINT64_MAX;
   LoadMessageBoxSetting();

@@ -9,6 +9,8 @@
 #include "host/winuser.h"
 #include "kernel/Backend.h"
 #include "kernel/Internal.h"
+#include "sdl/SdlUi.h"
+#include "sdl/SdlWindows.h"
 
 namespace host {
 namespace {
@@ -16,7 +18,10 @@ namespace {
 class SdlBackend final : public Backend {
  public:
   SdlBackend() : start_(std::chrono::steady_clock::now()) {}
-  ~SdlBackend() override { SDL_Quit(); }
+  ~SdlBackend() override {
+    sdl::CloseAll();
+    SDL_Quit();
+  }
 
   const char* Name() const override { return "sdl"; }
   uint64_t Now() override {
@@ -76,6 +81,21 @@ class SdlBackend final : public Backend {
     return pressed;
   }
 
+  // ---- windows and input (SdlWindows.cpp)
+  void WindowChanged(HWND top) override { sdl::WindowChanged(top); }
+  void WindowDestroyed(HWND top) override { sdl::WindowDestroyed(top); }
+  void RedrawWindow(HWND top) override { sdl::Redraw(top); }
+  void ShowPresented(HWND top) override { sdl::ShowPresented(top); }
+  void PumpInput() override { sdl::PumpInput(); }
+  void WaitInput(uint64_t untilUs) override { sdl::WaitInput(untilUs, Now()); }
+  void WakeInput() override { sdl::WakeInput(); }
+  void SetCursorVisible(bool visible) override { sdl::SetCursorVisible(visible); }
+  void WarpCursor(HWND top, int x, int y) override { sdl::WarpCursor(top, x, y); }
+  void SetMouseGrab(bool grab) override { sdl::SetMouseGrab(grab); }
+  void SetScreenSaver(bool enabled) override { sdl::SetScreenSaver(enabled); }
+  void OpenMenu(HWND top, bool system, int key) override { sdl::OpenMenu(top, system, key); }
+  bool SaveWindowPicture(HWND top, const std::string& path) override { return sdl::SavePicture(top, path); }
+
  private:
   std::chrono::steady_clock::time_point start_;
 };
@@ -87,6 +107,7 @@ std::unique_ptr<Backend> CreateSdlBackend() {
     std::fprintf(stderr, "host: SDL_Init failed: %s\n", SDL_GetError());
     return nullptr;
   }
+  sdl::InitEvents();
   return std::make_unique<SdlBackend>();
 }
 

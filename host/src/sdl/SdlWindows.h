@@ -3,6 +3,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
+#include <string>
+
 #include "host/wintypes.h"
 
 namespace host::sdl {
@@ -10,5 +13,21 @@ namespace host::sdl {
 // The SDL window and renderer that show a top-level window; null when it has none.
 SDL_Window* WindowFor(HWND top);
 SDL_Renderer* RendererFor(HWND top);
+
+// ---- the window side of the sdl backend (SdlWindows.cpp), called through its Backend
+void WindowChanged(HWND top);
+void WindowDestroyed(HWND top);
+void Redraw(HWND top);
+void ShowPresented(HWND top);
+void PumpInput();
+void WaitInput(uint64_t untilUs, uint64_t nowUs);
+void WakeInput();
+void SetCursorVisible(bool visible);
+void WarpCursor(HWND top, int clientX, int clientY);
+void SetMouseGrab(bool grab);
+void SetScreenSaver(bool enabled);
+bool SavePicture(HWND top, const std::string& path);
+void CloseAll();
+void InitEvents();
 
 }  // namespace host::sdl

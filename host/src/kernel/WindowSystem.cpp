@@ -1,0 +1,22 @@
+// Start-up of the window system, and the seam the display model presents through.
+#include "kernel/Backend.h"
+#include "kernel/Screen.h"
+#include "kernel/Window.h"
+
+namespace host {
+
+void ResetWindowSystem() {
+  ResetMessageQueue();
+  ResetDialogs();
+  ResetWindows();
+  ResetMenus();
+  ResetInput();
+  RegisterScriptKindsOfWindows();
+  RegisterMenuScriptKinds();
+}
+
+void NotifyPresented(HWND top) {
+  if (FindWindowObject(top)) TheBackend().ShowPresented(top);
+}
+
+}  // namespace host

@@ -1,0 +1,424 @@
+// The sdl backend's windows: one SDL window per shown top-level window (a dialog is
+// drawn over the window it belongs to), at an integer scale of the program's pixels,
+// showing the presented picture; and what a person does there, as Windows input.
+#include "sdl/SdlWindows.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "host/host.h"
+#include "kernel/Backend.h"
+#include "kernel/Internal.h"
+#include "kernel/Screen.h"
+#include "kernel/Window.h"
+#include "sdl/SdlUi.h"
+
+namespace host::sdl {
+namespace {
+
+struct View {
+  HWND hwnd = nullptr;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int texW = 0, texH = 0;
+  int picW = 0, picH = 0;     // picture size in program pixels
+  bool screenFrame = false;   // the picture is the whole screen, not the client area
+  int strip = 0;              // menu bar height above the picture
+  bool minimized = false;
+  std::vector<uint32_t> pixels;
+};
+
+std::map<HWND, View> g_views;
+bool g_focusLost = false;
+Uint32 g_wakeEvent = 0;
+
+int Scale() { return static_cast<int>(std::clamp(SettingInt("SCALE", 1), 1L, 8L)); }
+
+View* ViewOf(HWND top) {
+  auto it = g_views.find(top);
+  return it == g_views.end() ? nullptr : &it->second;
+}
+
+View* ViewOfSdl(Uint32 windowId) {
+  SDL_Window* win = SDL_GetWindowFromID(windowId);
+  for (auto& [h, v] : g_views)
+    if (v.window == win) return &v;
+  return nullptr;
+}
+
+// Picture size: the presented frame's, else the client area's.
+void Measure(View& v) {
+  auto w = FindWindowObject(v.hwnd);
+  if (!w) return;
+  RECT c;
+  GetClientRect(v.hwnd, &c);
+  ScreenFrame f;
+  if (GetPresentedFrame(v.hwnd, f) && f.width > 0 && f.height > 0) {
+    v.picW = f.width;
+    v.picH = f.height;
+    v.screenFrame = !(f.width == c.right && f.height == c.bottom);
+  } else {
+    v.picW = std::max<LONG>(1, c.right);
+    v.picH = std::max<LONG>(1, c.bottom);
+    v.screenFrame = false;
+  }
+  v.strip = MenuBarHeight(v.hwnd);
+}
+
+POINT PictureOrigin(const View& v) {
+  POINT o{0, 0};
+  if (!v.screenFrame) ClientToScreen(v.hwnd, &o);
+  return o;
+}
+
+void Render(View& v, bool present = true) {
+  if (!v.renderer || v.minimized) return;
+  int s = Scale();
+  SDL_RenderSetScale(v.renderer, static_cast<float>(s), static_cast<float>(s));
+  SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(v.renderer);
+  ScreenFrame f;
+  if (GetPresentedFrame(v.hwnd, f) && f.width > 0 && f.height > 0 && f.pixels) {
+    if (!v.texture || v.texW != f.width || v.texH != f.height) {
+      if (v.texture) SDL_DestroyTexture(v.texture);
+      v.texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+      v.texW = f.width;
+      v.texH = f.height;
+    }
+    if (v.texture) {
+      void* dst = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(v.texture, nullptr, &dst, &pitch) == 0) {
+        ConvertFrame(f, static_cast<uint32_t*>(dst), pitch / 4);
+        SDL_UnlockTexture(v.texture);
+      }
+      SDL_Rect to{0, v.strip, v.picW, v.picH};
+      SDL_RenderCopy(v.renderer, v.texture, nullptr, &to);
+    }
+  }
+  DrawUi(v.hwnd, v.renderer, v.strip, PictureOrigin(v));
+  if (present) SDL_RenderPresent(v.renderer);
+}
+
+void Resize(View& v) {
+  int s = Scale();
+  int w = v.picW * s, h = (v.picH + v.strip) * s;
+  int cw = 0, ch = 0;
+  SDL_GetWindowSize(v.window, &cw, &ch);
+  if (cw != w || ch != h) SDL_SetWindowSize(v.window, w, h);
+}
+
+View* Create(HWND top) {
+  auto w = FindWindowObject(top);
+  if (!w) return nullptr;
+  View v;
+  v.hwnd = top;
+  Measure(v);
+  int s = Scale();
+  v.window = SDL_CreateWindow(w->text.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, v.picW * s,
+                              (v.picH + v.strip) * s, SDL_WINDOW_HIDDEN);
+  if (!v.window) {
+    std::fprintf(stderr, "host: SDL_CreateWindow failed: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED);
+  if (!v.renderer) v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!v.renderer) std::fprintf(stderr, "host: SDL_CreateRenderer failed: %s\n", SDL_GetError());
+  return &(g_views[top] = std::move(v));
+}
+
+void Destroy(View& v) {
+  if (v.texture) SDL_DestroyTexture(v.texture);
+  if (v.renderer) SDL_DestroyRenderer(v.renderer);
+  if (v.window) SDL_DestroyWindow(v.window);
+  v = View{};
+}
+
+// SDL scan codes as Windows virtual keys with their set-1 scan codes.
+struct SdlKey {
+  SDL_Scancode sdl;
+  int vk;
+  int scan;
+  bool extended;
+};
+const SdlKey kSdlKeys[] = {
+    {SDL_SCANCODE_ESCAPE, VK_ESCAPE, 0x01, false}, {SDL_SCANCODE_1, '1', 0x02, false},
+    {SDL_SCANCODE_2, '2', 0x03, false}, {SDL_SCANCODE_3, '3', 0x04, false}, {SDL_SCANCODE_4, '4', 0x05, false},
+    {SDL_SCANCODE_5, '5', 0x06, false}, {SDL_SCANCODE_6, '6', 0x07, false}, {SDL_SCANCODE_7, '7', 0x08, false},
+    {SDL_SCANCODE_8, '8', 0x09, false}, {SDL_SCANCODE_9, '9', 0x0A, false}, {SDL_SCANCODE_0, '0', 0x0B, false},
+    {SDL_SCANCODE_MINUS, VK_OEM_MINUS, 0x0C, false}, {SDL_SCANCODE_EQUALS, VK_OEM_PLUS, 0x0D, false},
+    {SDL_SCANCODE_BACKSPACE, VK_BACK, 0x0E, false}, {SDL_SCANCODE_TAB, VK_TAB, 0x0F, false},
+    {SDL_SCANCODE_Q, 'Q', 0x10, false}, {SDL_SCANCODE_W, 'W', 0x11, false}, {SDL_SCANCODE_E, 'E', 0x12, false},
+    {SDL_SCANCODE_R, 'R', 0x13, false}, {SDL_SCANCODE_T, 'T', 0x14, false}, {SDL_SCANCODE_Y, 'Y', 0x15, false},
+    {SDL_SCANCODE_U, 'U', 0x16, false}, {SDL_SCANCODE_I, 'I', 0x17, false}, {SDL_SCANCODE_O, 'O', 0x18, false},
+    {SDL_SCANCODE_P, 'P', 0x19, false}, {SDL_SCANCODE_LEFTBRACKET, VK_OEM_4, 0x1A, false},
+    {SDL_SCANCODE_RIGHTBRACKET, VK_OEM_6, 0x1B, false}, {SDL_SCANCODE_RETURN, VK_RETURN, 0x1C, false},
+    {SDL_SCANCODE_LCTRL, VK_CONTROL, 0x1D, false}, {SDL_SCANCODE_A, 'A', 0x1E, false},
+    {SDL_SCANCODE_S, 'S', 0x1F, false}, {SDL_SCANCODE_D, 'D', 0x20, false}, {SDL_SCANCODE_F, 'F', 0x21, false},
+    {SDL_SCANCODE_G, 'G', 0x22, false}, {SDL_SCANCODE_H, 'H', 0x23, false}, {SDL_SCANCODE_J, 'J', 0x24, false},
+    {SDL_SCANCODE_K, 'K', 0x25, false}, {SDL_SCANCODE_L, 'L', 0x26, false},
+    {SDL_SCANCODE_SEMICOLON, VK_OEM_1, 0x27, false}, {SDL_SCANCODE_APOSTROPHE, VK_OEM_7, 0x28, false},
+    {SDL_SCANCODE_GRAVE, VK_OEM_3, 0x29, false}, {SDL_SCANCODE_LSHIFT, VK_SHIFT, 0x2A, false},
+    {SDL_SCANCODE_BACKSLASH, VK_OEM_5, 0x2B, false}, {SDL_SCANCODE_Z, 'Z', 0x2C, false},
+    {SDL_SCANCODE_X, 'X', 0x2D, false}, {SDL_SCANCODE_C, 'C', 0x2E, false}, {SDL_SCANCODE_V, 'V', 0x2F, false},
+    {SDL_SCANCODE_B, 'B', 0x30, false}, {SDL_SCANCODE_N, 'N', 0x31, false}, {SDL_SCANCODE_M, 'M', 0x32, false},
+    {SDL_SCANCODE_COMMA, VK_OEM_COMMA, 0x33, false}, {SDL_SCANCODE_PERIOD, VK_OEM_PERIOD, 0x34, false},
+    {SDL_SCANCODE_SLASH, VK_OEM_2, 0x35, false}, {SDL_SCANCODE_RSHIFT, VK_SHIFT, 0x36, false},
+    {SDL_SCANCODE_KP_MULTIPLY, VK_MULTIPLY, 0x37, false}, {SDL_SCANCODE_LALT, VK_MENU, 0x38, false},
+    {SDL_SCANCODE_SPACE, VK_SPACE, 0x39, false}, {SDL_SCANCODE_CAPSLOCK, VK_CAPITAL, 0x3A, false},
+    {SDL_SCANCODE_F1, VK_F1, 0x3B, false}, {SDL_SCANCODE_F2, VK_F2, 0x3C, false},
+    {SDL_SCANCODE_F3, VK_F3, 0x3D, false}, {SDL_SCANCODE_F4, VK_F4, 0x3E, false},
+    {SDL_SCANCODE_F5, VK_F5, 0x3F, false}, {SDL_SCANCODE_F6, VK_F6, 0x40, false},
+    {SDL_SCANCODE_F7, VK_F7, 0x41, false}, {SDL_SCANCODE_F8, VK_F8, 0x42, false},
+    {SDL_SCANCODE_F9, VK_F9, 0x43, false}, {SDL_SCANCODE_F10, VK_F10, 0x44, false},
+    {SDL_SCANCODE_NUMLOCKCLEAR, VK_NUMLOCK, 0x45, true}, {SDL_SCANCODE_SCROLLLOCK, VK_SCROLL, 0x46, false},
+    {SDL_SCANCODE_KP_7, VK_NUMPAD7, 0x47, false}, {SDL_SCANCODE_KP_8, VK_NUMPAD8, 0x48, false},
+    {SDL_SCANCODE_KP_9, VK_NUMPAD9, 0x49, false}, {SDL_SCANCODE_KP_MINUS, VK_SUBTRACT, 0x4A, false},
+    {SDL_SCANCODE_KP_4, VK_NUMPAD4, 0x4B, false}, {SDL_SCANCODE_KP_5, VK_NUMPAD5, 0x4C, false},
+    {SDL_SCANCODE_KP_6, VK_NUMPAD6, 0x4D, false}, {SDL_SCANCODE_KP_PLUS, VK_ADD, 0x4E, false},
+    {SDL_SCANCODE_KP_1, VK_NUMPAD1, 0x4F, false}, {SDL_SCANCODE_KP_2, VK_NUMPAD2, 0x50, false},
+    {SDL_SCANCODE_KP_3, VK_NUMPAD3, 0x51, false}, {SDL_SCANCODE_KP_0, VK_NUMPAD0, 0x52, false},
+    {SDL_SCANCODE_KP_PERIOD, VK_DECIMAL, 0x53, false}, {SDL_SCANCODE_F11, VK_F11, 0x57, false},
+    {SDL_SCANCODE_F12, VK_F12, 0x58, false}, {SDL_SCANCODE_KP_ENTER, VK_RETURN, 0x1C, true},
+    {SDL_SCANCODE_RCTRL, VK_CONTROL, 0x1D, true}, {SDL_SCANCODE_KP_DIVIDE, VK_DIVIDE, 0x35, true},
+    {SDL_SCANCODE_PRINTSCREEN, VK_SNAPSHOT, 0x37, true}, {SDL_SCANCODE_RALT, VK_MENU, 0x38, true},
+    {SDL_SCANCODE_PAUSE, VK_PAUSE, 0x45, false}, {SDL_SCANCODE_HOME, VK_HOME, 0x47, true},
+    {SDL_SCANCODE_UP, VK_UP, 0x48, true}, {SDL_SCANCODE_PAGEUP, VK_PRIOR, 0x49, true},
+    {SDL_SCANCODE_LEFT, VK_LEFT, 0x4B, true}, {SDL_SCANCODE_RIGHT, VK_RIGHT, 0x4D, true},
+    {SDL_SCANCODE_END, VK_END, 0x4F, true}, {SDL_SCANCODE_DOWN, VK_DOWN, 0x50, true},
+    {SDL_SCANCODE_PAGEDOWN, VK_NEXT, 0x51, true}, {SDL_SCANCODE_INSERT, VK_INSERT, 0x52, true},
+    {SDL_SCANCODE_DELETE, VK_DELETE, 0x53, true}, {SDL_SCANCODE_LGUI, VK_LWIN, 0x5B, true},
+    {SDL_SCANCODE_RGUI, VK_RWIN, 0x5C, true}, {SDL_SCANCODE_APPLICATION, VK_APPS, 0x5D, true},
+};
+
+const SdlKey* KeyOf(SDL_Scancode sc) {
+  for (const SdlKey& k : kSdlKeys)
+    if (k.sdl == sc) return &k;
+  return nullptr;
+}
+
+// A mouse point on the view, in program pixels, as client coordinates of the view's window.
+POINT ToClient(const View& v, int px, int py) {
+  POINT p{px, py - v.strip};
+  if (v.screenFrame) ScreenToClient(v.hwnd, &p);
+  return p;
+}
+
+void OnMouse(View& v, int wx, int wy, int button, bool down, bool motion) {
+  int s = Scale();
+  int px = wx / s, py = wy / s;
+  if (UiMouse(v.hwnd, px, py, button, down, motion)) {
+    Render(v);
+    return;
+  }
+  POINT c = ToClient(v, px, py);
+  if (motion)
+    InjectMouseMove(v.hwnd, c.x, c.y);
+  else if (button >= 0)
+    InjectMouseButton(v.hwnd, button, down, c.x, c.y);
+}
+
+void OnWindowEvent(const SDL_WindowEvent& e) {
+  View* v = ViewOfSdl(e.windowID);
+  if (!v) return;
+  HWND h = v->hwnd;
+  switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      g_focusLost = false;
+      if (!AppActive()) SetAppActive(true);
+      if (GetActiveWindow() != h && IsWindowEnabled(h)) ActivateWindow(h, WA_ACTIVE);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: g_focusLost = true; break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      v->minimized = true;
+      if (!IsIconic(h)) SendMessageA(h, WM_SYSCOMMAND, 0xF020, 0);  // SC_MINIMIZE
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      v->minimized = false;
+      if (IsIconic(h)) SendMessageA(h, WM_SYSCOMMAND, 0xF120, 0);  // SC_RESTORE
+      if ((v = ViewOf(h))) Render(*v);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED: Render(*v); break;
+    case SDL_WINDOWEVENT_CLOSE:
+      if (IsWindowEnabled(h)) PostMessageA(h, WM_SYSCOMMAND, 0xF060, 0);  // SC_CLOSE
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+SDL_Window* WindowFor(HWND top) {
+  View* v = ViewOf(top);
+  return v ? v->window : nullptr;
+}
+
+SDL_Renderer* RendererFor(HWND top) {
+  View* v = ViewOf(top);
+  return v ? v->renderer : nullptr;
+}
+
+void WindowChanged(HWND top) {
+  auto w = FindWindowObject(top);
+  if (!w) return;
+  HWND host = ViewHostOf(top);
+  if (host != top) {
+    if (View* v = ViewOf(top)) {
+      Destroy(*v);
+      g_views.erase(top);
+    }
+    Redraw(host);
+    return;
+  }
+  View* v = ViewOf(top);
+  bool visible = (w->style & WS_VISIBLE) != 0;
+  if (!visible) {
+    if (v) SDL_HideWindow(v->window);
+    return;
+  }
+  if (!v && !(v = Create(top))) return;
+  Measure(*v);
+  Resize(*v);
+  if (w->text != SDL_GetWindowTitle(v->window)) SDL_SetWindowTitle(v->window, w->text.c_str());
+  if (!(SDL_GetWindowFlags(v->window) & SDL_WINDOW_SHOWN)) SDL_ShowWindow(v->window);
+  bool sdlMin = (SDL_GetWindowFlags(v->window) & SDL_WINDOW_MINIMIZED) != 0;
+  if (w->iconic && !sdlMin) SDL_MinimizeWindow(v->window);
+  if (!w->iconic && sdlMin) SDL_RestoreWindow(v->window);
+  v->minimized = w->iconic;
+  Render(*v);
+}
+
+void WindowDestroyed(HWND top) {
+  if (View* v = ViewOf(top)) {
+    Destroy(*v);
+    g_views.erase(top);
+  }
+  auto w = FindWindowObject(top);
+  if (w && w->owner) Redraw(ViewHostOf(w->owner));
+}
+
+void Redraw(HWND top) {
+  HWND host = ViewHostOf(top);
+  if (View* v = ViewOf(host)) {
+    int strip = v->strip;
+    Measure(*v);
+    if (strip != v->strip) Resize(*v);
+    Render(*v);
+  }
+}
+
+void ShowPresented(HWND top) {
+  View* v = ViewOf(top);
+  if (!v) return;
+  int w = v->picW, h = v->picH;
+  Measure(*v);
+  if (w != v->picW || h != v->picH) Resize(*v);
+  Render(*v);
+}
+
+void PumpInput() {
+  if (!IsMainThread()) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        View* v = ViewOfSdl(e.key.windowID);
+        bool down = e.type == SDL_KEYDOWN;
+        if (v && UiKey(v->hwnd, e.key.keysym.sym, down)) {
+          if ((v = ViewOfSdl(e.key.windowID))) Render(*v);
+          break;
+        }
+        if (const SdlKey* k = KeyOf(e.key.keysym.scancode)) InjectKey(k->vk, down, k->scan, k->extended);
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (View* v = ViewOfSdl(e.motion.windowID)) OnMouse(*v, e.motion.x, e.motion.y, -1, false, true);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (View* v = ViewOfSdl(e.button.windowID)) {
+          int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
+                  : e.button.button == SDL_BUTTON_MIDDLE                                      ? 2
+                                                                                               : -1;
+          if (b >= 0) OnMouse(*v, e.button.x, e.button.y, b, e.type == SDL_MOUSEBUTTONDOWN, false);
+        }
+        break;
+      case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
+      case SDL_QUIT:
+        if (HWND m = MainWindow()) PostMessageA(m, WM_SYSCOMMAND, 0xF060, 0);
+        break;
+      default: break;
+    }
+  }
+  if (g_focusLost) {
+    g_focusLost = false;
+    if (!SDL_GetKeyboardFocus() && AppActive()) SetAppActive(false);
+  }
+}
+
+void WaitInput(uint64_t untilUs, uint64_t nowUs) {
+  if (!IsMainThread()) return;
+  uint64_t until = std::min(untilUs, NextScriptDue());
+  int ms = 10;
+  if (until != UINT64_MAX) ms = until <= nowUs ? 0 : static_cast<int>(std::min<uint64_t>((until - nowUs + 999) / 1000, 10));
+  if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+}
+
+void WakeInput() {
+  if (!g_wakeEvent) return;
+  SDL_Event e{};
+  e.type = g_wakeEvent;
+  SDL_PushEvent(&e);
+}
+
+void SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void WarpCursor(HWND top, int x, int y) {
+  View* v = ViewOf(ViewHostOf(top));
+  if (!v) return;
+  POINT p{x, y};
+  if (v->screenFrame) ClientToScreen(v->hwnd, &p);
+  int s = Scale();
+  SDL_WarpMouseInWindow(v->window, p.x * s, (p.y + v->strip) * s);
+}
+
+void SetMouseGrab(bool grab) {
+  SDL_CaptureMouse(grab ? SDL_TRUE : SDL_FALSE);
+  for (auto& [h, v] : g_views) SDL_SetWindowGrab(v.window, grab ? SDL_TRUE : SDL_FALSE);
+}
+
+void SetScreenSaver(bool enabled) {
+  if (enabled)
+    SDL_EnableScreenSaver();
+  else
+    SDL_DisableScreenSaver();
+}
+
+bool SavePicture(HWND top, const std::string& path) {
+  View* v = ViewOf(ViewHostOf(top));
+  if (!v || !v->renderer) return false;
+  Render(*v, false);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(v->renderer, &w, &h);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  bool ok = s && SDL_RenderReadPixels(v->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
+            SDL_SaveBMP(s, path.c_str()) == 0;
+  if (s) SDL_FreeSurface(s);
+  SDL_RenderPresent(v->renderer);
+  return ok;
+}
+
+void CloseAll() {
+  for (auto& [h, v] : g_views) Destroy(v);
+  g_views.clear();
+}
+
+void InitEvents() {
+  if (!g_wakeEvent) g_wakeEvent = SDL_RegisterEvents(1);
+}
+
+}  // namespace host::sdl

@@ -1,0 +1,86 @@
+// A small window program run whole: headless, and on the sdl backend under Xvfb.
+#include <gtest/gtest.h>
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/testing.h"
+
+namespace {
+
+const char kScript[] =
+    "200 click 50 40\n"
+    "300 menu 101\n"
+    "500 dlgtext 1002 \"typed here\"\n"
+    "700 windowshot %s\n"
+    "800 dlgpress 1\n"
+    "1000 text q\n";
+
+std::string WriteScript(const std::string& dir, const std::string& shot) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, kScript, shot.c_str());
+  std::string path = dir + "/script.txt";
+  std::ofstream(path) << buf;
+  return path;
+}
+
+bool Has(const std::vector<std::string>& log, const std::string& line) {
+  return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+void ExpectTheRun(const host::test::RunResult& r) {
+  EXPECT_EQ(r.exitCode, 3) << r.stderrText;
+  EXPECT_TRUE(Has(r.log, "smoke: created"));
+  EXPECT_TRUE(Has(r.log, "smoke: click 50,40"));
+  bool dialog = false;
+  for (const std::string& l : r.log)
+    if (l.rfind("smoke: dialog text \"typed here\" after ", 0) == 0) dialog = std::stoi(l.substr(38)) > 10;
+  EXPECT_TRUE(dialog) << "the dialog ran with the main window's timer going\n" << r.stderrText;
+  EXPECT_TRUE(Has(r.log, "smoke: dialog answered 1"));
+  EXPECT_TRUE(Has(r.log, "smoke: char q"));
+  EXPECT_TRUE(Has(r.log, "smoke: destroyed"));
+}
+
+TEST(WindowProgramTest, RunsHeadless) {
+  std::string dir = host::test::TempDir("smoke-headless");
+  std::string script = WriteScript(dir, dir + "/shot.bmp");
+  auto r = host::test::RunProgram(HOST_SMOKE_EXE, {}, {{"HOST_SCRIPT", script}, {"HOST_EXIT_AFTER_MS", "20000"}});
+  ExpectTheRun(r);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/shot.bmp"));
+}
+
+TEST(WindowProgramTest, RunsOnSdlUnderXvfbAndShowsItsDialog) {
+  const char* xvfb = "/usr/bin/xvfb-run";
+  if (!std::filesystem::exists(xvfb)) GTEST_SKIP() << "xvfb-run is not installed";
+  std::string dir = host::test::TempDir("smoke-sdl");
+  std::string shot = dir + "/shot.bmp";
+  std::string script = WriteScript(dir, shot);
+  auto r = host::test::RunProgram(xvfb, {"-a", "-s", "-screen 0 1024x768x24", HOST_SMOKE_EXE},
+                                  {{"HOST_BACKEND", "sdl"}, {"HOST_SCALE", "2"}, {"HOST_SCRIPT", script},
+                                   {"HOST_EXIT_AFTER_MS", "20000"}, {"SDL_AUDIODRIVER", "dummy"}},
+                                  90);
+  if (r.stderrText.find("xvfb-run: error") != std::string::npos ||
+      r.stderrText.find("could not start") != std::string::npos)
+    GTEST_SKIP() << "Xvfb cannot start here: " << r.stderrText;
+  ExpectTheRun(r);
+  ASSERT_TRUE(std::filesystem::exists(shot)) << r.stderrText;
+  SDL_Surface* s = SDL_LoadBMP(shot.c_str());
+  ASSERT_TRUE(s);
+  SDL_Surface* p = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(s);
+  ASSERT_TRUE(p);
+  // 320x240 client, 19-pixel menu bar, all at scale 2.
+  EXPECT_EQ(p->w, 640);
+  EXPECT_EQ(p->h, (240 + 19) * 2);
+  auto at = [&](int x, int y) { return static_cast<Uint32*>(p->pixels)[y * p->pitch / 4 + x] & 0xFFFFFF; };
+  EXPECT_EQ(at(300, 10), 0xC0C0C0u) << "the menu bar";
+  EXPECT_EQ(at(630, 500), 0x000000u) << "the picture (nothing presented)";
+  // The dialog sits 10x10 dialog units into the client area, below its caption.
+  EXPECT_EQ(at((15 + 40) * 2, (19 + 19 + 40) * 2), 0xC0C0C0u) << "the dialog's face";
+  SDL_FreeSurface(p);
+}
+
+}  // namespace
