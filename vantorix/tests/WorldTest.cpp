@@ -9,7 +9,7 @@
 #include "host/winbase.h"
 #include "host/winuser.h"
 #include "shell/Seams.h"
-#include "world/ShellFrontEndStandIn.h"
+#include "world/FrontEndNetStandIn.h"
 #include "WorldTestFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "shell/Application.h"
 #include "shell/Seams.h"
 #include "shell/Startup.h"
-#include "world/ShellFrontEndStandIn.h"
+#include "world/FrontEndNetStandIn.h"
 #include "world/Surface.h"
 
 Sceneman* theSceneman = nullptr;

@@ -8,7 +8,7 @@
 #include "shell/Application.h"
 #include "shell/DiskFile.h"
 #include "world/Sceneman.h"
-#include "world/ShellFrontEndStandIn.h"
+#include "world/FrontEndNetStandIn.h"
 
 namespace {
 constexpr int kWord = 256;

@@ -1,6 +1,6 @@
 // Least bodies of the front-end and network calls of the world (see
-// ShellFrontEndStandIn.h).
-#include "world/ShellFrontEndStandIn.h"
+// FrontEndNetStandIn.h).
+#include "world/FrontEndNetStandIn.h"
 
 void ChangeHudTeamLogo(int, const char*) {}
 
