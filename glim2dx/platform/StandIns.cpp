@@ -15,19 +15,6 @@ void Called(const char* name) {
 }
 }  // namespace
 
-// ---- display
-void InitDirectDraw() { Called("InitDirectDraw"); }
-void SetupDisplay(int width, int height, int bits) {
-  if (StandInRecording)
-    StandInCalls.push_back("SetupDisplay " + std::to_string(width) + "x" + std::to_string(height) + "x" +
-                           std::to_string(bits));
-}
-void ClearSurfaces() { Called("ClearSurfaces"); }
-void RestorePaletteForMessage() {}
-void ReleaseDirectDraw(int) { Called("ReleaseDirectDraw"); }
-
-// ---- sprite renderer
-void InitDrawBuffers() { Called("InitDrawBuffers"); }
 
 // ---- palettes
 void ResetPalettes() { Called("ResetPalettes"); }

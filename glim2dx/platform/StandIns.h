@@ -20,16 +20,6 @@ extern std::vector<StandInEvent> StandInEvents;
 // ---- process scheduler: built
 #include "runtime/Scheduler.h"
 
-// ---- display (DirectDraw)
-void InitDirectDraw();
-void SetupDisplay(int width, int height, int bitsPerPixel);
-void ClearSurfaces();
-void RestorePaletteForMessage();
-void ReleaseDirectDraw(int fullRelease);
-
-// ---- sprite renderer
-void InitDrawBuffers();
-
 // ---- palettes
 void ResetPalettes();
 

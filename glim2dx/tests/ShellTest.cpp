@@ -2,6 +2,7 @@
 
 #include "glim2dx/tests/GlimTest.h"
 #include "host/mmsystem.h"
+#include "platform/DDraw.h"
 #include "platform/Fatal.h"
 #include "platform/Input.h"
 #include "platform/DataHandles.h"
@@ -136,12 +137,18 @@ TEST_F(Shell, TheAboutItemOpensDialog100CentredAndOkClosesIt) {
 TEST_F(Shell, DestroyWritesSettingsRestoresTheDesktopAndQuits) {
   Settings = GameSettings{};
   Settings.musicVolume = 42;
+  ASSERT_EQ(InitDirectDraw(), 1);
+  ASSERT_EQ(SetupDisplay(MainWindow, 640, 480, 8), 1);
   DestroyWindow(MainWindow);
   char buf[16];
   GetPrivateProfileStringA("Marrowick 2", "Music Volume", "", buf, sizeof buf, "glimmer.ini");
   EXPECT_STREQ(buf, "42");
-  EXPECT_EQ(Count("SetupDisplay 640x480x8"), 1);
-  EXPECT_EQ(Count("ReleaseDirectDraw"), 1);
+  // The desktop's mode is set again, then everything DirectDraw held is released.
+  auto log = host::LogLines();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "ddraw: display mode 640x480x8"), 2);
+  EXPECT_EQ(DirectDrawObject, nullptr);
+  EXPECT_EQ(FrontSurface, nullptr);
+  EXPECT_EQ(DisplayPalette, nullptr);
   MSG msg;
   bool quit = false;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) quit |= msg.message == WM_QUIT;

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "Bytes.h"
 #include "GlimScript.h"
 
 namespace glimdata {
@@ -31,13 +32,6 @@ struct Chunk {
   std::vector<uint8_t> data;
 };
 
-inline void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-inline void SetU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 inline std::vector<uint8_t> I32(int32_t v) {
   std::vector<uint8_t> out;

@@ -1,6 +1,7 @@
 // The demo's sample resources, drawn here in code: the game palette (4), the title
-// palette (5) and the first intro picture (27) with its palette (28). Later sets add
-// to SampleResources.
+// palette (5), the first intro picture (27) with its palette (28), the game font (3),
+// the pointer images (6) and the first weapon (102). Later sets add to
+// SampleResources.
 #pragma once
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "RezWriter.h"
+#include "ShapeArt.h"
 
 namespace sample {
 
@@ -114,6 +116,9 @@ inline std::map<uint32_t, std::map<uint32_t, rez::Resource>> SampleResources() {
   pictures[5] = rez::Resource{5, TitlePalette(), 0, false};
   pictures[27] = rez::Resource{27, IntroPicture(), 1, false};
   pictures[28] = rez::Resource{28, IntroPalette(), 1, false};
+  pictures[3] = rez::Resource{3, GameFont(), 1, false};
+  pictures[6] = rez::Resource{6, PointerShapes(), 0, false};
+  pictures[102] = rez::Resource{102, WeaponShapes(), 1, false};
   return all;
 }
 

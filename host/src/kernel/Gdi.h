@@ -1,0 +1,82 @@
+// GDI objects and device contexts, shared by the drawing and the text code.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "host/wingdi.h"
+#include "kernel/Display.h"
+#include "kernel/Handles.h"
+
+namespace host::gdi {
+
+struct GdiObject : KernelObject {
+  virtual DWORD Type() const = 0;
+  bool stock = false;
+};
+
+struct PaletteObj : GdiObject {
+  DWORD Type() const override { return OBJ_PAL; }
+  std::vector<PALETTEENTRY> entries;
+  std::vector<uint8_t> xlat;  // logical entry -> system index
+  bool realized = false;      // xlat came from a realisation
+  uint64_t xlatVersion = 0;   // system palette version xlat was matched against
+};
+
+struct BitmapObj : GdiObject {
+  DWORD Type() const override { return OBJ_BITMAP; }
+  display::PixelsPtr pixels;
+  bool section = false;  // a DIB section: bmBits points at its rows
+};
+
+struct BrushObj : GdiObject {
+  DWORD Type() const override { return OBJ_BRUSH; }
+  COLORREF color = 0;
+  bool hollow = false;
+};
+
+struct FontObj : GdiObject {
+  DWORD Type() const override { return OBJ_FONT; }
+  LOGFONTA lf{};
+};
+
+struct DcObj : GdiObject {
+  enum Kind { kWindow, kMemory, kSurface };
+  DWORD Type() const override { return kind == kMemory ? OBJ_MEMDC : OBJ_DC; }
+  Kind kind = kMemory;
+  HWND window = nullptr;  // window DCs
+  display::PixelsPtr surface;  // surface DCs
+  std::function<const PALETTEENTRY*()> surfacePalette;
+  std::shared_ptr<BitmapObj> bitmap;  // memory DCs
+  std::shared_ptr<PaletteObj> palette;
+  std::shared_ptr<FontObj> font;
+  std::shared_ptr<BrushObj> brush;
+  HBITMAP bitmapHandle = nullptr;
+  HPALETTE paletteHandle = nullptr;
+  HFONT fontHandle = nullptr;
+  HBRUSH brushHandle = nullptr;
+  COLORREF textColor = RGB(0, 0, 0);
+  COLORREF bkColor = RGB(255, 255, 255);
+  int bkMode = OPAQUE;
+  UINT align = TA_LEFT | TA_TOP;
+  POINT current{};
+};
+
+// Where a DC draws: pixels, the drawing origin inside them and the clip size.
+struct View {
+  display::Pixels* px = nullptr;
+  int ox = 0, oy = 0;
+  int width = 0, height = 0;
+  bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+  uint8_t* At(int x, int y) const { return px->Row(oy + y) + ox + x; }
+};
+
+std::shared_ptr<DcObj> LookupDc(HDC dc);
+View ViewOf(DcObj& dc);
+void Drawn(DcObj& dc);  // after drawing: a window's picture changed
+uint8_t DeviceIndex(DcObj& dc, COLORREF color);
+COLORREF ColourOfIndex(DcObj& dc, uint8_t index);
+void FillView(const View& v, RECT r, uint8_t index);  // clipped; right and bottom excluded
+
+}  // namespace host::gdi
