@@ -251,7 +251,8 @@ void InitInterpretContexts(int count) {
     }
     g_globals = globals;
     g_globalCount = count;
-    g_contexts = new (block) InterpretContext[kNumInterpretContexts]();
+    g_contexts = static_cast<InterpretContext*>(block);
+    for (int i = 0; i < kNumInterpretContexts; ++i) new (&g_contexts[i]) InterpretContext();
     SetProcessEndCallback(ContextProcessEnded);
   }
   for (int i = 0; i < kNumInterpretContexts; ++i) ClearContext(&g_contexts[i]);
