@@ -196,6 +196,25 @@ void MasterScriptProcess() {
   ProcessKill(self);
 }
 
+namespace {
+void RestoredMasterProcess() {
+  ProcessRecord* self = CurrentProcess();
+  const uint8_t* saved;
+  std::memcpy(&saved, ProcessParameters(self), sizeof saved);
+  if (InterpretContext* c = RestoreInterpretContext(saved)) {
+    AttachInterpretContext(c, self);
+    Interpret(c, 1);
+  }
+  ProcessKill(self);
+}
+}  // namespace
+
+void RestoreMasterScript(const uint8_t* saved) {
+  uint8_t params[sizeof saved];
+  std::memcpy(params, &saved, sizeof saved);
+  ProcessCreate(PID_MASTER, RestoredMasterProcess, params, sizeof params);
+}
+
 void RestartGame() {
   SetHeldObject(-1);
   ForgetBackground();

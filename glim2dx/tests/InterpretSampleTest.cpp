@@ -164,3 +164,40 @@ TEST(ScriptAssembler, ChunkFilesHoldCodeWithDataHandles) {
   EXPECT_THROW(glimdata::ChunkSourceBytes("code\n HALT\n", 0), std::runtime_error);
   EXPECT_THROW(glimdata::ChunkSourceBytes("code\n PUSH_LIT @none\nend\n", 0), std::runtime_error);
 }
+
+TEST(InterpretSample, ARestoredMasterScriptGoesOnFromItsWait) {
+  glimtest::StartOnSample("interpret-restore-master");
+  ASSERT_FALSE(glimtest::Catch([] {
+    SetupDrives();
+    ReadSettings();
+    InitMemory();
+    InitEngineTables();
+    ReadIndexFile();
+    ReadMasterChunks();
+    StartSystemProcesses();
+  }).ended);
+  for (int tick = 0; tick < 5; ++tick) Scheduler();
+  int32_t* g = GlobalsBlock().address;
+  ASSERT_EQ(g[0], 5);
+  std::vector<uint8_t> saved(kSavedContextsBytes);
+  SaveInterpretContexts(saved.data());
+  const uint8_t* master = nullptr;
+  for (int i = 0; i < kNumInterpretContexts; ++i)
+    if (saved[i * kInterpretContextBytes + 4] == CONTEXT_MASTER) master = &saved[i * kInterpretContextBytes];
+  ASSERT_NE(master, nullptr);
+  // The restore: the master context and its process go, and come back from the record.
+  FreeMasterContexts();
+  for (ProcessRecord* p = FirstProcess(); p; p = p->next)
+    if (GetProcessId(p) == PID_MASTER) {
+      ProcessKill(p);
+      break;
+    }
+  g[2] = 0;
+  RestoreMasterScript(master);
+  for (int tick = 0; tick < 3; ++tick) Scheduler();
+  EXPECT_EQ(PendingFatalCode(), 0) << PendingFatalText();
+  // The interrupted WaitTime ran again, then the loop went on; the start did not rerun.
+  EXPECT_EQ(g[0], 7);
+  EXPECT_EQ(g[2], 0);
+  EXPECT_EQ(LiveProcessCount(), 3);
+}
