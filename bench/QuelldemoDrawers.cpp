@@ -3,6 +3,8 @@
 // the copy rate).
 #include <benchmark/benchmark.h>
 
+#include "bench/MemcpyBaseline.h"
+
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -13,22 +15,6 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 constexpr size_t kFrame = static_cast<size_t>(kWidth) * kHeight;
-
-double MemcpyRate() {
-  static double rate = [] {
-    std::vector<uint8_t> from(kFrame, 1), to(kFrame);
-    const int rounds = 400;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) {
-      std::memcpy(to.data(), from.data(), to.size());
-      benchmark::DoNotOptimize(to.data());
-      benchmark::ClobberMemory();
-    }
-    std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
-    return rounds * static_cast<double>(kFrame) / s.count();
-  }();
-  return rate;
-}
 
 struct Frame {
   std::vector<uint8_t> screen = std::vector<uint8_t>(kFrame, 0);
@@ -55,7 +41,7 @@ struct Frame {
 void Report(benchmark::State& state, double seconds, int64_t pixels) {
   double rate = static_cast<double>(pixels) / seconds;
   state.counters["px_per_s"] = rate;
-  state.counters["memcpy_x"] = MemcpyRate() / rate;
+  state.counters["memcpy_x"] = MemcpyRate(kFrame) / rate;
   state.SetItemsProcessed(pixels);
 }
 
