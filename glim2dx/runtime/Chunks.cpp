@@ -5,6 +5,7 @@
 
 #include "platform/Fatal.h"
 #include "platform/Shell.h"
+#include "runtime/Interpret.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"
 
@@ -184,6 +185,34 @@ void StartSystemProcesses() {
   ProcessCreate(PID_MASTER, MasterScriptProcess, nullptr, 0);
   ProcessCreate(PID_CURSOR, CursorProcess, nullptr, 0);
   ProcessCreate(PID_INVENTORY, InventoryProcess, nullptr, 0);
+}
+
+void MasterScriptProcess() {
+  ProcessRecord* self = CurrentProcess();
+  if (InterpretContext* c = InitInterpretContext(CONTEXT_MASTER, 0, 0, -1, 0, 0, 0)) {
+    AttachInterpretContext(c, self);
+    Interpret(c, 0);
+  }
+  ProcessKill(self);
+}
+
+namespace {
+void RestoredMasterProcess() {
+  ProcessRecord* self = CurrentProcess();
+  const uint8_t* saved;
+  std::memcpy(&saved, ProcessParameters(self), sizeof saved);
+  if (InterpretContext* c = RestoreInterpretContext(saved)) {
+    AttachInterpretContext(c, self);
+    Interpret(c, 1);
+  }
+  ProcessKill(self);
+}
+}  // namespace
+
+void RestoreMasterScript(const uint8_t* saved) {
+  uint8_t params[sizeof saved];
+  std::memcpy(params, &saved, sizeof saved);
+  ProcessCreate(PID_MASTER, RestoredMasterProcess, params, sizeof params);
 }
 
 void RestartGame() {

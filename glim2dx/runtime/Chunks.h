@@ -64,6 +64,11 @@ struct MasterData {
 extern MasterData Master;
 
 void ReadMasterChunks();
+// Body of process 192: the master code in a context of its own, run to its end.
+void MasterScriptProcess();
+// Process 192 again from a saved master context (a restore); `saved` must stay where it
+// is until the process has run.
+void RestoreMasterScript(const uint8_t* saved);
 // Processes 192, 96 and 128, in this order; each first runs one tick later.
 void StartSystemProcesses();
 void RestartGame();

@@ -1,6 +1,7 @@
 #include "runtime/SceneEvents.h"
 
 #include "runtime/Chunks.h"
+#include "runtime/Interpret.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"
 
@@ -50,7 +51,10 @@ void SceneEventProcess() {
   const uint8_t* params = ProcessParameters(self);
   DataHandle code = ReadU32(params);
   int event = static_cast<int>(ReadU32(params + 4));
-  InterpretSceneCode(code, event);
+  if (InterpretContext* c = InitInterpretContext(CONTEXT_SCENE, code, event, -1, 0, 0, 0)) {
+    AttachInterpretContext(c, self);
+    Interpret(c, 0);
+  }
   if (IsEndingEvent(event)) SceneEndingEvent = 0;
   ProcessKill(self);
 }

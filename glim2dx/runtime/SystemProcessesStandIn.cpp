@@ -15,13 +15,11 @@ int g_runs[3];
 }
 }  // namespace
 
-void MasterScriptProcess() { SleepForever(0); }
 void CursorProcess() { SleepForever(1); }
 void InventoryProcess() { SleepForever(2); }
 
 int StandInRuns(int32_t identifier) {
   switch (identifier) {
-    case PID_MASTER: return g_runs[0];
     case PID_CURSOR: return g_runs[1];
     case PID_INVENTORY: return g_runs[2];
   }
@@ -31,13 +29,6 @@ int StandInRuns(int32_t identifier) {
 void InitSavedSceneStore() {}
 void SetGlobalProcessList(int, const uint8_t*) {}
 void InitActors(int) {}
-void InitInterpretContexts(int) {}
-uint32_t StandInInterpretedCode;
-int StandInInterpretedEvent;
-void InterpretSceneCode(uint32_t code, int event) {
-  StandInInterpretedCode = code;
-  StandInInterpretedEvent = event;
-}
 void SetInventoryObjects(const uint8_t*, int) {}
 void SetHeldObject(int) {}
 void SetMaxPolys(int) {}

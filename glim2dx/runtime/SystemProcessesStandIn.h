@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
-// ---- system process bodies (script interpreter, cursor, inventory windows): each
-// sleeps one tick at a time and counts its runs.
-void MasterScriptProcess();
+// ---- system process bodies (cursor, inventory windows): each sleeps one tick at a
+// time and counts its runs.
 void CursorProcess();
 void InventoryProcess();
 // How often the body of process `identifier` has run since the program started.
@@ -18,12 +17,6 @@ void InitSavedSceneStore();
 void SetGlobalProcessList(int count, const uint8_t* list);
 // ---- actors
 void InitActors(int count);
-// ---- script interpreter (reads "gdata"); a scene's event code halts at once, the
-// last call kept for tests
-void InitInterpretContexts(int count);
-void InterpretSceneCode(uint32_t code, int event);
-extern uint32_t StandInInterpretedCode;
-extern int StandInInterpretedEvent;
 // ---- inventories
 void SetInventoryObjects(const uint8_t* records, int count);
 void SetHeldObject(int id);

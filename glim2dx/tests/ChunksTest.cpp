@@ -9,6 +9,7 @@
 #include "platform/Fatal.h"
 #include "platform/Memory.h"
 #include "runtime/Chunks.h"
+#include "runtime/Interpret.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"
 #include "tools/glim2dx/GlimChunks.h"
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint32_t kChainFile = 4;  // a file on both discs that is not preloaded
+constexpr uint32_t kCodeChunk = 0x333400FF;  // no chunk the engine looks for
 
 // The sample set with its master file, object file and file 4 replaced.
 class MasterSet : public ::testing::Test {
@@ -29,15 +31,22 @@ class MasterSet : public ::testing::Test {
     dir = glimtest::StartOnSample("chunks");
     files = glimdata::ReadSampleList(glimtest::SampleSource());
     master = {{CHUNK_TOTAL_ACTORS, I32(4)},  {CHUNK_TOTAL_GLOBALS, I32(3)}, {CHUNK_TOTAL_POLY, I32(16)},
-              {CHUNK_NUM_PROCESSES, I32(0)}, {CHUNK_GLOBAL_CODE, I32(0)},   {CHUNK_CDPLAY_HANDLE, I32(5)}};
+              {CHUNK_NUM_PROCESSES, I32(0)}, {CHUNK_GLOBAL_CODE, I32(8)},   {CHUNK_CDPLAY_HANDLE, I32(5)}};
     objects = {{CHUNK_TOTAL_OBJECTS, I32(2)}, {CHUNK_OBJECTS, std::vector<uint8_t>(32, 0)}};
   }
   void Write() {
-    files[0].bytes = glimdata::ChainBytes(master);
+    // The master code is the data of a chunk of its own at the chain's head; it counts
+    // the ticks it runs in global 0.
+    auto code = glimdata::AssembleScript(
+        "tick: LOAD_GLOBAL 0\n PUSH_ONE\n ADD\n STORE_GLOBAL 0\n PUSH_ZERO\n PUSH_ONE\n CALL_LIBRARY WaitTime\n JUMP tick\n");
+    std::vector<Chunk> chain = master;
+    chain.insert(chain.begin(), Chunk{kCodeChunk, code.bytes});
+    files[0].bytes = glimdata::ChainBytes(chain);
     files[1].bytes = glimdata::ChainBytes(objects);
     if (!chainFile.empty()) files[kChainFile].bytes = chainFile;
     glimdata::WriteDisc(fs::path(dir) / "disc1" / "zq2", files, 1);
     glimdata::WriteDisc(fs::path(dir) / "disc2" / "zq2", files, 2);
+    glimdata::WriteBytes(fs::path(dir) / "disc1" / "zq2" / "gdata", glimdata::GdataBytes({0, 0, 0}));
   }
   // The engine's start as far as the master data.
   glimtest::Ending Start(bool readMaster = true) {
@@ -255,10 +264,10 @@ TEST_F(MasterSet, TheSystemProcessesStartAndRunEachTick) {
     EXPECT_EQ(p->state, PROCESS_SLEEPING);
     EXPECT_EQ(p->sleepCount, 1);
   }
-  int before[3] = {StandInRuns(PID_MASTER), StandInRuns(PID_CURSOR), StandInRuns(PID_INVENTORY)};
+  int before[3] = {GlobalsBlock().address[0], StandInRuns(PID_CURSOR), StandInRuns(PID_INVENTORY)};
   for (int tick = 1; tick <= 5; ++tick) {
     Scheduler();
-    EXPECT_EQ(StandInRuns(PID_MASTER), before[0] + tick);
+    EXPECT_EQ(GlobalsBlock().address[0], before[0] + tick);
     EXPECT_EQ(StandInRuns(PID_CURSOR), before[1] + tick);
     EXPECT_EQ(StandInRuns(PID_INVENTORY), before[2] + tick);
   }
@@ -273,7 +282,8 @@ TEST_F(MasterSet, RestartRebuildsTheEngineState) {
   }, nullptr, 0);
   Scheduler();
   ASSERT_EQ(LiveProcessCount(), 4);
-  int masterRuns = StandInRuns(PID_MASTER);
+  // The restart reads "gdata" again: the master script counts from 0.
+  int masterRuns = 0;
   EXPECT_FALSE(Catch([] { RestartGame(); }).ended);
   // Only the three system processes, new, and none of them has run yet.
   EXPECT_EQ(RunListIds(), "128 96 192 ");
@@ -282,10 +292,10 @@ TEST_F(MasterSet, RestartRebuildsTheEngineState) {
     EXPECT_EQ(p->state, PROCESS_SLEEPING);
     EXPECT_EQ(p->sleepCount, 1);
   }
-  EXPECT_EQ(StandInRuns(PID_MASTER), masterRuns);
+  EXPECT_EQ(GlobalsBlock().address[0], masterRuns);
   EXPECT_EQ(Master.totalActors, 4);
   Scheduler();
-  EXPECT_EQ(StandInRuns(PID_MASTER), masterRuns + 1);
+  EXPECT_EQ(GlobalsBlock().address[0], masterRuns + 1);
 }
 
 TEST_F(MasterSet, FilmsAndObjectDescriptions) {
@@ -340,7 +350,8 @@ TEST(ChunkSample, TheSampleMasterDataStartsTheEngine) {
   ASSERT_NE(code, nullptr);
   DataHandle script = code[0] | code[1] << 8 | code[2] << 16 | static_cast<uint32_t>(code[3]) << 24;
   EXPECT_EQ(HandleFile(script), 0u);
-  EXPECT_EQ(HandleOffset(script), IndexRecord(0)->size - 1);
+  EXPECT_EQ(script, MasterCodeHandle());
+  EXPECT_EQ(LockMem(script)[0], OP_LOAD_GLOBAL + kOperand1Byte);
 }
 
 TEST(ChunkSource, LabelsBecomeHandlesOfTheirFile) {

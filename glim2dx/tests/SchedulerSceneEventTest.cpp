@@ -4,6 +4,7 @@
 #include "platform/DataHandles.h"
 #include "platform/Memory.h"
 #include "runtime/Chunks.h"
+#include "runtime/Interpret.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"
@@ -26,6 +27,9 @@ class SceneEvents : public ::testing::Test {
     files[4].bytes = withCode;
     files[4].bytes.insert(files[4].bytes.end(), without.begin(), without.end());
     files[4].bytes.resize(120, 0);
+    // The scene code stores its event in global 0 and halts.
+    auto code = glimdata::AssembleScript("PUSH_ZERO\n CALL_LIBRARY Event\n STORE_GLOBAL 0\n HALT\n");
+    std::copy(code.bytes.begin(), code.bytes.end(), files[4].bytes.begin() + 100);
     glimdata::WriteDisc(fs::path(dir) / "disc1" / "zq2", files, 1);
     ASSERT_FALSE(Catch([] {
       SetupDrives();
@@ -33,10 +37,9 @@ class SceneEvents : public ::testing::Test {
       InitMemory();
       InitEngineTables();
       ReadIndexFile();
+      ReadMasterChunks();
     }).ended);
     SceneEndingEvent = 0;
-    StandInInterpretedCode = 0;
-    StandInInterpretedEvent = 0;
   }
   void TearDown() override { StandInCurrentScene = 0; }
   static constexpr DataHandle kWithCode = 4 << 23;
@@ -54,8 +57,8 @@ TEST_F(SceneEvents, EventCodeRunsInAProcessOfItsOwn) {
   EXPECT_EQ(GetProcessId(p), PID_EVENT_CODE);
   EXPECT_EQ(LiveProcessCount(), 1);
   Scheduler();
-  EXPECT_EQ(StandInInterpretedCode, MakeHandle(4, 100));
-  EXPECT_EQ(StandInInterpretedEvent, EVENT_ENDSCENE);
+  EXPECT_EQ(GlobalsBlock().address[0], EVENT_ENDSCENE);
+  EXPECT_EQ(InterpretContexts()[0].kind, CONTEXT_FREE);
   EXPECT_EQ(SceneEndingEvent, 0);  // the code finished
   EXPECT_EQ(LiveProcessCount(), 0);
   // Any other event leaves the flag alone.

@@ -7,6 +7,7 @@
 #include "platform/Input.h"
 #include "platform/DataHandles.h"
 #include "platform/Memory.h"
+#include "runtime/Interpret.h"
 #include "runtime/SystemProcessesStandIn.h"
 
 using glimtest::Catch;
@@ -181,10 +182,16 @@ TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
     ReadMasterChunks();
     StartSystemProcesses();
   }).ended);
-  const int masterRuns = StandInRuns(PID_MASTER);
+  // The sample master script counts the ticks it runs in global 0; a restart reads
+  // "gdata" again, so it counts from 0 after it.
+  static int ticksBeforeRestart;
+  ticksBeforeRestart = 0;
   Loop.engineReady = 1;
   SetTimer(MainWindow, kTickTimer, kTickMs, nullptr);
-  host::RegisterScriptKind("restart", [](const std::vector<std::string>&) { Loop.restartRequest = 1; });
+  host::RegisterScriptKind("restart", [](const std::vector<std::string>&) {
+    ticksBeforeRestart = GlobalsBlock().address[0];
+    Loop.restartRequest = 1;
+  });
   host::RegisterScriptKind("stop", [](const std::vector<std::string>&) { Loop.quitRequest = 1; });
   host::test::LoadScript("500 restart\n1000 stop\n");
   EXPECT_EQ(MessageLoop(), 0);
@@ -192,7 +199,12 @@ TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
   EXPECT_LE(CurrentTick(), 25u);
   // The master script ran in every tick, a new one after the restart, which cleared
   // every other process.
-  EXPECT_EQ(StandInRuns(PID_MASTER) - masterRuns, static_cast<int>(CurrentTick()));
+  const int ticksAfterRestart = GlobalsBlock().address[0];
+  EXPECT_GT(ticksBeforeRestart, 0);
+  EXPECT_GT(ticksAfterRestart, 0);
+  // A tick may run between the request and the restart.
+  EXPECT_NEAR(ticksBeforeRestart + ticksAfterRestart, static_cast<int>(CurrentTick()), 1);
+  EXPECT_EQ(GlobalsBlock().address[2], 120);
   EXPECT_LT(Count("Scheduler"), static_cast<int>(CurrentTick()));
   EXPECT_EQ(LiveProcessCount(), 3);
   EXPECT_EQ(Loop.restartRequest, 0);

@@ -5,6 +5,8 @@
 //   chunk NAME value...   a chunk (NAME as CHUNK_SCENE or a number) whose data are the values
 //   data value...         bytes after the chain
 //   label NAME            names the place of the next byte after the chain
+//   script FILE           byte code after the chain, assembled from FILE (beside the source)
+//   code ... end          the same from the lines between (GlimScript.h gives the text)
 // Values: a number is an int32; "text" is the text and a terminating 0; @NAME is the
 // data handle of a label in the same file; b:NN is one byte.
 #pragma once
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "GlimScript.h"
 
 namespace glimdata {
 
@@ -64,7 +67,8 @@ inline const std::map<std::string, uint32_t>& ChunkIds() {
 
 // Compiles a ".chunks" source into the bytes of file number `file`; throws on a line
 // it cannot read.
-inline std::vector<uint8_t> ChunkSourceBytes(const std::string& source, uint32_t file) {
+inline std::vector<uint8_t> ChunkSourceBytes(const std::string& source, uint32_t file,
+                                             const std::filesystem::path& dir = {}) {
   struct Fixup {
     bool inChain;
     size_t item;  // chunk index, or unused after the chain
@@ -79,11 +83,52 @@ inline std::vector<uint8_t> ChunkSourceBytes(const std::string& source, uint32_t
   std::istringstream in(source);
   std::string line;
   int number = 0;
+  // Byte code after the chain; its data handles become fixups of the tail.
+  auto addScript = [&](const std::string& text) {
+    AssembledScript script = AssembleScript(text);
+    for (const auto& h : script.handles) fixups.push_back({false, 0, tail.size() + h.first, h.second});
+    tail.insert(tail.end(), script.bytes.begin(), script.bytes.end());
+  };
   while (std::getline(in, line)) {
     ++number;
     auto fail = [&](const std::string& why) {
       throw std::runtime_error("chunk source line " + std::to_string(number) + ": " + why);
     };
+    {
+      std::istringstream first(line);
+      std::string word, name;
+      first >> word;
+      if (word == "code") {
+        std::string text;
+        bool ended = false;
+        while (std::getline(in, line)) {
+          ++number;
+          std::istringstream l(line);
+          std::string w;
+          if (l >> w && w == "end") {
+            ended = true;
+            break;
+          }
+          text += line + "\n";
+        }
+        if (!ended) fail("code without end");
+        addScript(text);
+        continue;
+      }
+      if (word == "script") {
+        if (!(first >> name)) fail("script needs a file");
+        std::ifstream f(dir / name);
+        if (!f) fail("cannot read " + (dir / name).string());
+        std::stringstream text;
+        text << f.rdbuf();
+        try {
+          addScript(text.str());
+        } catch (const std::runtime_error& e) {
+          fail(name + ": " + e.what());
+        }
+        continue;
+      }
+    }
     // Tokens: words, and quoted texts kept whole.
     std::vector<std::string> words;
     for (size_t i = 0; i < line.size();) {
@@ -162,7 +207,7 @@ inline std::vector<uint8_t> ChunkFileBytes(const std::filesystem::path& path, ui
   if (!in) throw std::runtime_error("cannot read " + path.string());
   std::stringstream text;
   text << in.rdbuf();
-  return ChunkSourceBytes(text.str(), file);
+  return ChunkSourceBytes(text.str(), file, path.parent_path());
 }
 
 }  // namespace glimdata

@@ -92,11 +92,55 @@ inline void WriteDisc(const std::filesystem::path& dir, const std::vector<Sample
     if (f.discs & (1 << (disc - 1))) WriteBytes(dir / f.name, f.bytes);
 }
 
+// "gdata": the count of global variables and their initial values, int32 each.
+inline std::vector<uint8_t> GdataBytes(const std::vector<int32_t>& values) {
+  std::vector<uint8_t> out;
+  PutU32(out, static_cast<uint32_t>(values.size()));
+  for (int32_t v : values) PutU32(out, static_cast<uint32_t>(v));
+  return out;
+}
+
+// A list of numbers, one a line, '#' starting a comment.
+inline std::vector<int32_t> ReadGdataSource(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::vector<int32_t> values;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    for (std::string w; words >> w;) values.push_back(static_cast<int32_t>(std::stoll(w, nullptr, 0)));
+  }
+  return values;
+}
+
+// The int32 of a chunk in a chain that starts at byte 0, or -1.
+inline int64_t ChainCount(const std::vector<uint8_t>& chain, uint32_t id) {
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(chain[at] | chain[at + 1] << 8 | chain[at + 2] << 16 |
+                                 static_cast<uint32_t>(chain[at + 3]) << 24);
+  };
+  for (size_t at = 0; at + 12 <= chain.size();) {
+    if (u32(at) == id) return static_cast<int32_t>(u32(at + 8));
+    size_t next = u32(at + 4);
+    if (next <= at) break;
+    at = next;
+  }
+  return -1;
+}
+
 inline void BuildSampleTree(const std::filesystem::path& sourceDir, const std::filesystem::path& programDir) {
   std::vector<SampleFile> files = ReadSampleList(sourceDir);
+  std::vector<int32_t> globals = ReadGdataSource(sourceDir / "gdata.txt");
+  if (files.empty() || ChainCount(files[0].bytes, ChunkIds().at("CHUNK_TOTAL_GLOBALS")) !=
+                           static_cast<int64_t>(globals.size()))
+    throw std::runtime_error("gdata.txt does not hold CHUNK_TOTAL_GLOBALS values");
   std::filesystem::create_directories(programDir / "Marrowick");
-  WriteDisc(programDir / "disc1" / "zq2", files, 1);
-  WriteDisc(programDir / "disc2" / "zq2", files, 2);
+  for (int disc : {1, 2}) {
+    std::filesystem::path dir = programDir / ("disc" + std::to_string(disc)) / "zq2";
+    WriteDisc(dir, files, disc);
+    WriteBytes(dir / "gdata", GdataBytes(globals));
+  }
   WriteBytes(programDir / "glimmer.ini", ReadBytes(sourceDir / "glimmer.ini"));
 }
 

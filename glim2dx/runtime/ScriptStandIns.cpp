@@ -1,0 +1,112 @@
+// Least bodies for the units the interpreter calls, until they exist.
+#include "runtime/ScriptStandIns.h"
+
+#include <cstdio>
+
+#include "platform/Fatal.h"
+#include "platform/StandIns.h"
+#include "runtime/Interpret.h"
+#include "runtime/Scheduler.h"
+
+int StandInLastResume;
+int32_t StandInEscapeCount = 1;
+int StandInTalkEscape;
+DataHandle StandInPolyCode;
+int StandInConversationHidden;
+
+namespace {
+
+constexpr int32_t kLibraryFunctions = 183;
+
+// The arguments of an n-argument function: the first is deepest.
+bool HasArguments(const InterpretContext* context, int n) {
+  if (context->sp >= n) return true;
+  FatalError(28, "Interpret() - stack underflow");
+  return false;
+}
+
+bool Escaped(int32_t escape) { return escape != 0 && escape != EscapeCount(); }
+
+// Sleeps `ticks` ticks one at a time, stopping when the block is escaped.
+void SleepEscapable(int64_t ticks, int32_t escape) {
+  ProcessRecord* self = CurrentProcess();
+  for (int64_t i = 0; i < ticks && !Escaped(escape); ++i) {
+    ProcessSleep(self, 1);
+    if (PendingFatalCode()) return;
+  }
+}
+
+const char* CompilerOnlyText(int32_t number) {
+  switch (number) {
+    case 4: return "ActorRef isn't a real function!";
+    case 20: return "CallScene isn't a real function!";
+    case 26: return "CdPlay isn't a real function!";
+    case 51: return "EscapeOff isn't a real function!";
+    case 52: return "EscapeOn isn't a real function!";
+    case 61: return "GlobalVar isn't a real function!";
+    case 81: return "LocalVar isn't a real function!";
+    case 78: return "KillActor() was not expected to be required!";
+    case 94: return "playrtf only applies to cdi!";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int CallLibraryFunction(int32_t number, int32_t* top, InterpretContext* context, int* resume) {
+  StandInLastResume = *resume;
+  if (number < 0 || number >= kLibraryFunctions) {
+    FatalError(28, "Unsupported library function");
+    return 0;
+  }
+  if (const char* text = CompilerOnlyText(number)) {
+    FatalError(28, text);
+    return 0;
+  }
+  switch (number) {
+    case 53:  // Event -> event
+      if (!HasArguments(context, 0)) return 0;
+      top[0] = context->event;
+      return 0;
+    case 62:  // -> 0
+      top[0] = 0;
+      return 0;
+    case 91:  // WaitTick; Esc
+      if (!Escaped(context->escape)) SleepEscapable(2, context->escape);
+      return 0;
+    case 108:  // RandomNumber (low, high, no-repeat) -> number
+      if (!HasArguments(context, 3)) return 0;
+      top[-2] = GetRandom(top[-2], top[-1], top[0]);
+      return -2;
+    case 131:  // SetSystemString (slot, text)
+      if (!HasArguments(context, 2)) return 0;
+      SetSystemString(top[-1], top[0]);
+      return -2;
+    case 170: {  // WaitTime (count, in ticks); Esc
+      if (!HasArguments(context, 2)) return 0;
+      const int64_t count = top[-1];
+      const int64_t ticks = top[0] ? count + 1 : count * 24 + 1;
+      if (!Escaped(context->escape)) SleepEscapable(ticks, context->escape);
+      return -2;
+    }
+    case 182:  // one argument, no effect
+      if (!HasArguments(context, 1)) return 0;
+      return -1;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "Library function %d is not built yet", static_cast<int>(number));
+  FatalError(28, text);
+  return 0;
+}
+
+int32_t EscapeCount() { return StandInEscapeCount; }
+void SetTalkEscape() { StandInTalkEscape = 1; }
+DataHandle PolyCode(int32_t) { return StandInPolyCode; }
+
+int TakeControlIfOn() {
+  if (!ControlIsOn()) return 0;
+  StandInControlOn = 0;
+  return 1;
+}
+void ControlOn() { StandInControlOn = 1; }
+void HideConversation(int hide) { StandInConversationHidden = hide; }

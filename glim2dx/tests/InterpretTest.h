@@ -1,0 +1,104 @@
+// Shared by the interpreter's tests: the sample set with file 4 replaced by byte code,
+// the engine started as far as the master data, and blocks run in processes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "glim2dx/tests/GlimTest.h"
+#include "platform/DataHandles.h"
+#include "platform/Fatal.h"
+#include "platform/Memory.h"
+#include "runtime/Chunks.h"
+#include "runtime/Interpret.h"
+#include "runtime/SceneEvents.h"
+#include "runtime/Scheduler.h"
+#include "runtime/ScriptStandIns.h"
+#include "runtime/SystemProcessesStandIn.h"
+#include "tools/glim2dx/GlimScript.h"
+
+namespace interptest {
+
+constexpr uint32_t kCodeFile = 4;
+inline const DataHandle kCode = MakeHandle(kCodeFile, 0);
+
+// What the block processes below run.
+struct BlockSetup {
+  DataHandle code = kCode;
+  int32_t kind = CONTEXT_SCENE;
+  int32_t event = 0;
+  int32_t escape = 0;
+};
+inline BlockSetup Next;
+
+// A process body: a context for Next's code, attached to itself, run to its end.
+inline void BlockProcess() {
+  ProcessRecord* self = CurrentProcess();
+  if (InterpretContext* c = InitInterpretContext(Next.kind, Next.code, Next.event, -1, 0, 0, Next.escape)) {
+    AttachInterpretContext(c, self);
+    Interpret(c, 0);
+  }
+  ProcessKill(self);
+}
+
+class InterpretFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = glimtest::StartOnSample("interpret");
+    files = glimdata::ReadSampleList(glimtest::SampleSource());
+    Next = BlockSetup{};
+    StandInEscapeCount = 1;
+    StandInTalkEscape = 0;
+    StandInPolyCode = 0;
+    StandInControlOn = 0;
+    StandInConversationHidden = 0;
+    SetInterpretStepLimit(100000);
+  }
+  void TearDown() override { SetInterpretStepLimit(0); }
+
+  // File 4 becomes `code` (a file of 8 bytes would count as empty); the engine starts.
+  void Load(std::vector<uint8_t> code) {
+    if (code.size() == 8) code.push_back(0);
+    files[kCodeFile].bytes = code;
+    glimdata::WriteDisc(std::filesystem::path(dir) / "disc1" / "zq2", files, 1);
+    auto e = glimtest::Catch([] {
+      SetupDrives();
+      Settings = GameSettings{};
+      InitMemory();
+      InitEngineTables();
+      ReadIndexFile();
+      ReadMasterChunks();
+    });
+    ASSERT_FALSE(e.ended) << e.box;
+  }
+  void LoadScript(const std::string& text) { Load(glimdata::AssembleScript(text).bytes); }
+
+  // A process running Next's block; it first runs in the next pass.
+  ProcessRecord* StartBlock(int32_t identifier = PID_EVENT_CODE) {
+    return ProcessCreate(identifier, BlockProcess, nullptr, 0);
+  }
+  int32_t Global(int i) { return GlobalsBlock().address[i]; }
+  // The pending fatal error, which is then cleared.
+  std::string TakeFatal() {
+    std::string text = PendingFatalCode() ? PendingFatalText() : "";
+    if (PendingFatalCode()) glimtest::Catch([] { CheckFatalError(); });
+    return text;
+  }
+  InterpretContext* ContextOf(ProcessRecord* p) {
+    for (int i = 0; i < kNumInterpretContexts; ++i)
+      if (InterpretContexts()[i].kind != CONTEXT_FREE && ContextProcess(&InterpretContexts()[i]) == p)
+        return &InterpretContexts()[i];
+    return nullptr;
+  }
+  int ContextsInUse() {
+    int n = 0;
+    for (int i = 0; i < kNumInterpretContexts; ++i) n += InterpretContexts()[i].kind != CONTEXT_FREE;
+    return n;
+  }
+
+  std::string dir;
+  std::vector<glimdata::SampleFile> files;
+};
+
+}  // namespace interptest
