@@ -50,15 +50,16 @@ function(dx_program_tests name)
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "HOST_BACKEND=headless")
 endfunction()
 
-# dx_sample_data(NAME BUILDER)
+# dx_sample_data(NAME BUILDER [DEPENDS file...])
 #   Runs the sample-data builder BUILDER (a target in tools/) to write the data set
-#   into build/NAME/ whenever the builder changes.
+#   into build/NAME/ whenever the builder or one of its source files changes.
 function(dx_sample_data name builder)
+  cmake_parse_arguments(D "" "" "DEPENDS" ${ARGN})
   set(stamp ${CMAKE_BINARY_DIR}/${name}/.data-stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${builder} ${CMAKE_BINARY_DIR}/${name}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${builder}
+    DEPENDS ${builder} ${D_DEPENDS}
     COMMENT "Writing the ${name} sample data set")
   add_custom_target(${name}_data ALL DEPENDS ${stamp})
 endfunction()

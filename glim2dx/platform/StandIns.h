@@ -1,0 +1,93 @@
+// Calls into engine units that are not built yet. Each group is one unit; its stand-in
+// body is in StandIns.cpp, and goes when the unit itself arrives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/windows.h"
+
+// Tests read what the stand-ins were asked while recording is on.
+extern bool StandInRecording;
+extern std::vector<std::string> StandInCalls;
+struct StandInEvent {
+  int code;
+  int x, y;
+};
+extern std::vector<StandInEvent> StandInEvents;
+
+// ---- process scheduler
+struct ProcessRecord;
+typedef void (*ProcessBody)();
+void InitScheduler();
+void Scheduler();
+ProcessRecord* ProcessCreate(uint32_t identifier, ProcessBody body, const void* parameters, int length);
+void ProcessKill(ProcessRecord* process);
+ProcessRecord* CurrentProcess();
+void ProcessSleep(ProcessRecord* process, int ticks);
+const uint8_t* ProcessParameters(ProcessRecord* process);
+// Tests play a running process through these until the scheduler exists.
+extern ProcessRecord* StandInRunningProcess;
+extern int StandInSleepTicks;
+
+// ---- display (DirectDraw)
+void InitDirectDraw();
+void SetupDisplay(int width, int height, int bitsPerPixel);
+void ClearSurfaces();
+void RestorePaletteForMessage();
+void ReleaseDirectDraw(int fullRelease);
+
+// ---- palettes
+void ResetPalettes();
+
+// ---- display objects
+void InitObjectPool();
+
+// ---- sound
+void InitSound();
+int SoundIsOn();
+void ReadSampleIndex();
+void ServiceSound();
+void CloseSampleFile();
+void OpenSampleFile();
+
+// ---- language texts
+void ChangeLanguage(int language);
+
+// ---- chunks and master data
+void ReadMasterChunks();
+void StartSystemProcesses();
+void RestartGame();
+
+// ---- saved scenes
+void ServiceSaveRestore();
+
+// ---- scene change
+void CheckSceneChange();
+
+// ---- route finding
+void ServiceRouteRequest();
+
+// ---- user events
+void PlayerEvent(int code, POINT position);
+void ResetEventCount();
+
+// ---- frame redraw
+void RedrawFrame();
+void ForceFullRedraw();
+
+// ---- script timers
+void UpdateTimers();
+
+// ---- cursor
+void GetCursorPosition(int* x, int* y, int inPlayfield);
+int ControlIsOn();
+extern int StandInControlOn;
+
+// ---- control tokens
+void GetControlToken(int token, int keep);
+void FreeControlToken(int token);
+
+// ---- GDI: the null stock brush
+HBRUSH NullBrush();

@@ -1,0 +1,73 @@
+// Shared by glim2dx's tests: a fresh program folder holding the sample data set, the
+// host started on it, and a way to catch the program's fatal end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "host/testing.h"
+#include "platform/Settings.h"
+#include "platform/Shell.h"
+#include "platform/StandIns.h"
+#include "tools/glim2dx/GlimData.h"
+
+namespace glimtest {
+
+inline std::string SampleSource() { return std::string(DX_SOURCE_DIR) + "/tools/glim2dx/sample"; }
+
+// A program folder with the sample tree, the host started on it.
+inline std::string StartOnSample(const std::string& name) {
+  std::string dir = host::test::TempDir(name);
+  glimdata::BuildSampleTree(SampleSource(), dir);
+  host::test::Start(dir, "glim2dx");
+  Loop = MainLoopState{};
+  StandInRunningProcess = nullptr;
+  return dir;
+}
+
+// An empty program folder, the host started on it.
+inline std::string StartEmpty(const std::string& name) {
+  std::string dir = host::test::TempDir(name);
+  host::test::Start(dir, "glim2dx");
+  Loop = MainLoopState{};
+  StandInRunningProcess = nullptr;
+  return dir;
+}
+
+struct Ending {
+  bool ended = false;
+  unsigned code = 0;
+  std::string box;  // the last message box's text, as the host log writes it
+};
+
+inline std::string LastBoxText() {
+  std::string text;
+  for (const std::string& l : host::LogLines()) {
+    size_t at = l.find(" text=\"");
+    if (l.rfind("MessageBox ", 0) == 0 && at != std::string::npos) text = l.substr(at + 7, l.size() - at - 8);
+  }
+  return text;
+}
+
+// Runs f; reports whether the program ended in it, with what code and box.
+inline Ending Catch(const std::function<void()>& f) {
+  Ending e;
+  try {
+    f();
+  } catch (const host::test::ProcessExit& x) {
+    e.ended = true;
+    e.code = x.code;
+  }
+  e.box = LastBoxText();
+  return e;
+}
+
+inline std::string ReadFile(const std::filesystem::path& p) {
+  auto bytes = glimdata::ReadBytes(p);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace glimtest

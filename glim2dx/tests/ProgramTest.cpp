@@ -1,0 +1,107 @@
+// The real program, run headless on a copy of its sample data set.
+#include <filesystem>
+
+#include "glim2dx/tests/GlimTest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasLine(const std::vector<std::string>& log, const std::string& line) {
+  for (const std::string& l : log)
+    if (l == line) return true;
+  return false;
+}
+
+host::test::RunResult RunOn(const std::string& dir, std::map<std::string, std::string> env = {}) {
+  env["HOST_PROGRAM_DIR"] = dir;
+  if (!env.count("HOST_EXIT_AFTER_MS")) env["HOST_EXIT_AFTER_MS"] = "3000";
+  return host::test::RunProgram(DX_PROGRAM_EXE, {}, env);
+}
+
+}  // namespace
+
+TEST(Program, StartsOnTheSampleDataAndEndsWithCodeZero) {
+  std::string dir = host::test::TempDir("program-sample");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  auto r = RunOn(dir);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_FALSE(r.log.empty());
+  EXPECT_EQ(r.log.back(), "ExitProcess 0");
+  // The settings were read and written back.
+  std::string ini = glimtest::ReadFile(fs::path(dir) / "glimmer.ini");
+  EXPECT_NE(ini.find("Music Volume=100"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("[Memory]"), std::string::npos) << ini;
+}
+
+TEST(Program, AFatalErrorAtStartIsShownAndBecomesTheExitCode) {
+  struct Case {
+    const char* remove;
+    int code;
+    const char* box;
+  } cases[] = {
+      {"disc1/zq2/index", 4, "Cannot find the file index!"},
+      {"disc1/zq2/master.dat", 4, "Cannot find the file master.dat!"},
+      {"disc1/zq2/volume", 14, "Marrowick cannot locate the Marrowick CD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remove);
+    std::string dir = host::test::TempDir("program-fatal");
+    glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+    fs::remove(fs::path(dir) / c.remove);
+    auto r = RunOn(dir);
+    EXPECT_EQ(r.exitCode, c.code) << r.stderrText;
+    EXPECT_TRUE(HasLine(r.log, std::string("MessageBox caption=\"Marrowick 2\" type=0x30 answer=ok text=\"") + c.box +
+                                   "\""));
+    EXPECT_EQ(r.log.back(), "ExitProcess " + std::to_string(c.code));
+  }
+}
+
+namespace {
+
+bool HasPrefix(const std::vector<std::string>& log, const std::string& start) {
+  for (const std::string& l : log)
+    if (l.rfind(start, 0) == 0) return true;
+  return false;
+}
+
+host::test::RunResult RunScript(const std::string& name, const std::string& script) {
+  std::string dir = host::test::TempDir(name);
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  std::string file = dir + "/script.txt";
+  glimdata::WriteBytes(file, std::vector<uint8_t>(script.begin(), script.end()));
+  return RunOn(dir, {{"HOST_SCRIPT", file}, {"HOST_EXIT_AFTER_MS", "5000"}});
+}
+
+}  // namespace
+
+TEST(Program, TheTypedQuitWordEndsTheProgramAtOnce) {
+  auto r = RunScript("program-quit", "1000 keydown ALT\n1100 key Q U I T\n1200 keyup ALT\n");
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_FALSE(HasPrefix(r.log, "exit after"));  // it ended before the run control
+  EXPECT_EQ(r.log.back(), "ExitProcess 0");
+}
+
+TEST(Program, AltF4AndOtherInputDoNotCloseTheWindow) {
+  auto r = RunScript("program-altf4",
+                     "500 keydown ALT\n600 key F4\n700 key Q I T\n800 keyup ALT\n"
+                     "900 click 100 100\n1000 dblclick 200 200 right\n1100 key ESC SPACE F1 PGUP\n"
+                     "1200 sysmenu 1000\n1400 dlgpress 1\n1500 minimize\n2000 restore\n");
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(r.stderrText.find("host: script"), std::string::npos) << r.stderrText;
+  EXPECT_TRUE(HasPrefix(r.log, "exit after"));
+}
+
+TEST(Program, ClosingTheWindowEndsTheRunAndWritesTheSettings) {
+  auto r = RunScript("program-close", "800 close\n");
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_FALSE(HasPrefix(r.log, "exit after"));
+}
+
+TEST(Program, StartsWithTheSecondDiscInTheDrive) {
+  std::string dir = host::test::TempDir("program-disc2");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  auto r = RunOn(dir, {{"HOST_DRIVE_D", dir + "/disc2,cdrom,MARROWICK2"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(r.log.back(), "ExitProcess 0");
+}

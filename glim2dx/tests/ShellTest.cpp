@@ -1,0 +1,395 @@
+#include <algorithm>
+
+#include "glim2dx/tests/GlimTest.h"
+#include "host/mmsystem.h"
+#include "platform/Fatal.h"
+#include "platform/Input.h"
+
+using glimtest::Catch;
+
+namespace {
+
+LPARAM Pack(int low, int high) { return static_cast<LPARAM>((low & 0xFFFF) | (high & 0xFFFF) << 16); }
+
+class Shell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    glimtest::StartOnSample("shell");
+    ResetInput();
+    StandInRecording = true;
+    StandInCalls.clear();
+    StandInEvents.clear();
+    StandInControlOn = 1;
+    WNDCLASSA wc{};
+    wc.style = CS_BYTEALIGNCLIENT | CS_DBLCLKS;
+    wc.lpfnWndProc = WndProc;
+    wc.lpszClassName = "Marrowick";
+    RegisterClassA(&wc);
+    MainWindow = CreateWindowExA(WS_EX_TOPMOST, "Marrowick", "Marrowick 2", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0,
+                                 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(MainWindow, nullptr);
+  }
+  void TearDown() override {
+    StandInRecording = false;
+    StandInRunningProcess = nullptr;
+    MainWindow = nullptr;
+  }
+  LRESULT Send(UINT message, WPARAM w = 0, LPARAM l = 0) { return SendMessageA(MainWindow, message, w, l); }
+  std::vector<int> Codes() {
+    std::vector<int> c;
+    for (auto& e : StandInEvents) c.push_back(e.code);
+    return c;
+  }
+  int Count(const std::string& call) {
+    return static_cast<int>(std::count(StandInCalls.begin(), StandInCalls.end(), call));
+  }
+  void Mouse(const std::vector<UINT>& messages) {
+    for (UINT m : messages) Send(m, 0, Pack(100, 50));
+  }
+};
+
+}  // namespace
+
+TEST_F(Shell, CreationPostsTheEngineReadyMessage) {
+  MSG msg;
+  bool ready = false;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_ENGINE_READY) ready = true;
+    DispatchMessageA(&msg);
+  }
+  EXPECT_TRUE(ready);
+  EXPECT_EQ(Loop.engineReady, 1);
+}
+
+TEST_F(Shell, WindowProcedureAnswers) {
+  EXPECT_EQ(Send(WM_TIMER, 1), 0);
+  EXPECT_EQ(Send(WM_TIMER, 1), 0);
+  EXPECT_EQ(Loop.pendingTicks, 2);
+  EXPECT_EQ(CurrentTick(), 2u);
+
+  struct SizeCase {
+    int before;
+    WPARAM type;
+    int w, h;
+    int after;
+    bool redraw;
+  } sizes[] = {
+      {0, SIZE_MINIMIZED, 0, 0, 1, false},  {1, SIZE_RESTORED, 640, 480, 0, true},
+      {1, SIZE_RESTORED, 800, 600, 1, false}, {0, SIZE_RESTORED, 640, 480, 0, false},
+      {1, SIZE_MAXIMIZED, 640, 480, 0, false},
+  };
+  for (const SizeCase& c : sizes) {
+    SCOPED_TRACE(c.type);
+    Loop.minimised = c.before;
+    StandInCalls.clear();
+    EXPECT_EQ(Send(WM_SIZE, c.type, Pack(c.w, c.h)), 0);
+    EXPECT_EQ(Loop.minimised, c.after);
+    EXPECT_EQ(Count("ForceFullRedraw"), c.redraw ? 1 : 0);
+  }
+
+  // Alt+F4 asks the quit question on the press and on the release; other system keys vanish.
+  EXPECT_EQ(Send(WM_SYSKEYDOWN, VK_F4), 0);
+  EXPECT_EQ(Send(WM_SYSKEYUP, VK_F4), 0);
+  EXPECT_EQ(Send(WM_SYSKEYDOWN, 'A'), 0);
+  EXPECT_EQ(Send(WM_SYSKEYDOWN, VK_F10), 0);
+  EXPECT_EQ(Codes(), (std::vector<int>{6, 6}));
+  EXPECT_TRUE(IsWindow(MainWindow));
+  EXPECT_EQ(Send(WM_SYSCHAR, 'z'), 0);
+  EXPECT_EQ(Codes().back(), 16);
+}
+
+TEST_F(Shell, TheAboutItemOpensDialog100CentredAndOkClosesIt) {
+  static RECT shown;
+  static char caption[32];
+  host::RegisterScriptKind("look", [](const std::vector<std::string>&) {
+    HWND box = GetActiveWindow();
+    GetWindowRect(box, &shown);
+    GetWindowTextA(box, caption, sizeof caption);
+  });
+  host::test::LoadScript("100 look\n200 dlgpress 1\n");
+  EXPECT_EQ(Send(WM_SYSCOMMAND, kAboutCommand), 0);  // returns when the box is closed
+  EXPECT_STREQ(caption, "About");
+  int width = shown.right - shown.left, height = shown.bottom - shown.top;
+  EXPECT_GT(width, 148);  // dialog units are larger than pixels
+  EXPECT_EQ(shown.left, CentredLeft(320, width));
+  EXPECT_EQ(shown.top, 240 - height / 2);
+}
+
+TEST_F(Shell, DestroyWritesSettingsRestoresTheDesktopAndQuits) {
+  Settings = GameSettings{};
+  Settings.musicVolume = 42;
+  DestroyWindow(MainWindow);
+  char buf[16];
+  GetPrivateProfileStringA("Marrowick 2", "Music Volume", "", buf, sizeof buf, "glimmer.ini");
+  EXPECT_STREQ(buf, "42");
+  EXPECT_EQ(Count("SetupDisplay 640x480x8"), 1);
+  EXPECT_EQ(Count("ReleaseDirectDraw"), 1);
+  MSG msg;
+  bool quit = false;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) quit |= msg.message == WM_QUIT;
+  EXPECT_TRUE(quit);
+}
+
+TEST_F(Shell, OneTickRunsHoweverManyArePending) {
+  Loop.engineReady = 1;
+  Loop.pendingTicks = 3;
+  host::RegisterScriptKind("stop", [](const std::vector<std::string>&) {
+    Loop.quitRequest = 1;
+    PostMessageA(MainWindow, WM_USER, 0, 0);  // wakes the idle wait
+  });
+  host::test::LoadScript("20 stop\n");
+  EXPECT_EQ(MessageLoop(), 0);
+  EXPECT_EQ(Loop.pendingTicks, 0);
+  EXPECT_EQ(Count("Scheduler"), 1);
+  // The tick runs its steps in order.
+  std::vector<std::string> tick;
+  for (auto& c : StandInCalls)
+    if (c != "ReleaseDirectDraw") tick.push_back(c);
+  EXPECT_EQ(tick, (std::vector<std::string>{"CheckSceneChange", "ServiceRouteRequest", "ResetEventCount", "Scheduler",
+                                            "RedrawFrame", "UpdateTimers"}));
+}
+
+TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
+  Loop.engineReady = 1;
+  SetTimer(MainWindow, kTickTimer, kTickMs, nullptr);
+  host::RegisterScriptKind("restart", [](const std::vector<std::string>&) { Loop.restartRequest = 1; });
+  host::RegisterScriptKind("stop", [](const std::vector<std::string>&) { Loop.quitRequest = 1; });
+  host::test::LoadScript("500 restart\n1000 stop\n");
+  EXPECT_EQ(MessageLoop(), 0);
+  EXPECT_GE(CurrentTick(), 23u);
+  EXPECT_LE(CurrentTick(), 25u);
+  EXPECT_EQ(Count("Scheduler"), static_cast<int>(CurrentTick()));
+  EXPECT_EQ(Count("RestartGame"), 1);
+  EXPECT_EQ(Loop.restartRequest, 0);
+}
+
+TEST_F(Shell, AMinimisedWindowWaitsAndTheQuitMessageEndsTheLoop) {
+  Loop.engineReady = 1;
+  Loop.minimised = 1;
+  SetTimer(MainWindow, kTickTimer, kTickMs, nullptr);
+  host::RegisterScriptKind("close", [](const std::vector<std::string>&) { PostQuitMessage(7); });
+  host::test::LoadScript("1000 close\n");
+  EXPECT_EQ(MessageLoop(), 7);
+  EXPECT_EQ(Count("Scheduler"), 0);
+  EXPECT_GE(Loop.pendingTicks, 23);  // counted, not run
+}
+
+TEST_F(Shell, FatalErrorInsideATickEndsTheProgramAfterIt) {
+  Loop.engineReady = 1;
+  Loop.pendingTicks = 1;
+  int process;
+  StandInRunningProcess = reinterpret_cast<ProcessRecord*>(&process);
+  FatalError(5, "scene1.dat");
+  StandInRunningProcess = nullptr;
+  auto e = Catch([] { MessageLoop(); });
+  EXPECT_TRUE(e.ended);
+  EXPECT_EQ(e.code, 5u);
+  EXPECT_EQ(e.box, "File scene1.dat is corrupt!");
+  EXPECT_EQ(Count("Scheduler"), 0);  // the check before the tick already ends it
+}
+
+TEST_F(Shell, MouseButtonTable) {
+  struct Case {
+    const char* what;
+    int swap, control;
+    std::vector<UINT> messages;
+    std::vector<int> events;
+    int processes;  // click-wait processes created
+  } cases[] = {
+      {"left click", 0, 1, {WM_LBUTTONDOWN, WM_LBUTTONUP}, {11, 0, 12}, 1},
+      {"double click", 0, 1, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}, {11, 0, 12, 3}, 1},
+      {"no control", 0, 0, {WM_LBUTTONDOWN, WM_LBUTTONUP}, {11, 0, 12}, 0},
+      {"right click", 0, 1, {WM_RBUTTONDOWN, WM_RBUTTONUP}, {13, 2, 14}, 0},
+      {"right double", 0, 1, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK}, {13, 2, 14, 3}, 0},
+      {"swapped right", 1, 1, {WM_RBUTTONDOWN, WM_RBUTTONUP}, {11, 0, 12}, 1},
+      {"swapped left", 1, 1, {WM_LBUTTONDOWN, WM_LBUTTONUP}, {13, 2, 14}, 0},
+      {"swapped double", 1, 1, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK}, {11, 0, 12, 16}, 1},
+      {"repeated down", 0, 0, {WM_LBUTTONDOWN, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONUP}, {11, 0, 0, 12}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetInput();
+    SwapButtons = c.swap;
+    StandInControlOn = c.control;
+    StandInEvents.clear();
+    StandInCalls.clear();
+    Mouse(c.messages);
+    EXPECT_EQ(Codes(), c.events);
+    int created = Count("ProcessCreate " + std::to_string(kLeftClickProcessId)) +
+                  Count("ProcessCreate " + std::to_string(kRightClickProcessId));
+    EXPECT_EQ(created, c.processes);
+    EXPECT_EQ(Input.pendingClick, c.processes ? 1 : 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+TEST_F(Shell, DoubleClickTakesTheTokenAndDragEventsCarryNoPosition) {
+  POINT p;
+  GetCursorPos(&p);
+  SetCursorPos(200, 100);
+  PollMousePosition();
+  Mouse({WM_LBUTTONDOWN});
+  ASSERT_EQ(StandInEvents.size(), 2u);
+  EXPECT_EQ(StandInEvents[0].x, 0);  // event 11
+  EXPECT_EQ(StandInEvents[1].x, 200);
+  EXPECT_EQ(StandInEvents[1].y, 100);
+  EXPECT_EQ(GetCapture(), MainWindow);
+  Mouse({WM_RBUTTONDOWN, WM_LBUTTONUP});
+  EXPECT_EQ(GetCapture(), MainWindow);  // the right button still holds it
+  Mouse({WM_RBUTTONUP});
+  EXPECT_EQ(GetCapture(), nullptr);
+  StandInCalls.clear();
+  Mouse({WM_LBUTTONDBLCLK});
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"GetControlToken 1 0", "FreeControlToken 1"}));
+}
+
+TEST_F(Shell, TheSingleClickWaitSendsEvent1UnlessCancelled) {
+  for (int cancel : {0, 1}) {
+    SCOPED_TRACE(cancel);
+    ResetInput();
+    SetCursorPos(30, 40);
+    PollMousePosition();
+    Mouse({WM_LBUTTONDOWN, WM_LBUTTONUP});
+    StandInEvents.clear();
+    StandInCalls.clear();
+    if (cancel) CancelPendingClick();
+    int process;
+    StandInRunningProcess = reinterpret_cast<ProcessRecord*>(&process);
+    DWORD start = GetTickCount();
+    LeftClickProcess();
+    StandInRunningProcess = nullptr;
+    EXPECT_GE(GetTickCount() - start, GetDoubleClickTime());
+    EXPECT_EQ(StandInCalls.front(), "GetControlToken 1 0");
+    EXPECT_EQ(StandInCalls[1], "FreeControlToken 1");
+    EXPECT_EQ(StandInCalls.back(), "ProcessKill");
+    if (cancel) {
+      EXPECT_TRUE(StandInEvents.empty());
+    } else {
+      ASSERT_EQ(StandInEvents.size(), 1u);
+      EXPECT_EQ(StandInEvents[0].code, 1);
+      EXPECT_EQ(StandInEvents[0].x, 30);
+      EXPECT_EQ(StandInEvents[0].y, 40);
+    }
+  }
+}
+
+TEST_F(Shell, KeyTable) {
+  struct Case {
+    WPARAM key;
+    int bits;
+    int event;  // -1: none
+  } cases[] = {
+      {VK_PRIOR, 6, 7}, {VK_NEXT, 10, 8}, {VK_END, 9, 10},  {VK_HOME, 5, 9},    {VK_LEFT, 1, -1},
+      {VK_UP, 4, -1},   {VK_RIGHT, 2, -1}, {VK_DOWN, 8, -1}, {VK_F1, 0, 5},      {VK_CONTROL, 0, 16},
+      {'A', 0, -1},     {VK_F2, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ResetInput();
+    StandInEvents.clear();
+    Send(WM_KEYDOWN, c.key);
+    EXPECT_EQ(GetScrollKeys(), c.bits);
+    EXPECT_EQ(Codes(), c.event < 0 ? std::vector<int>{} : std::vector<int>{c.event});
+    Send(WM_KEYUP, c.key);
+    EXPECT_EQ(GetScrollKeys(), 0);
+    EXPECT_EQ(StandInEvents.size(), c.event < 0 ? 0u : 1u);
+  }
+  // Held together, each key keeps its own bits.
+  ResetInput();
+  KeyInput(WM_KEYDOWN, VK_LEFT);
+  KeyInput(WM_KEYDOWN, VK_UP);
+  KeyInput(WM_KEYUP, VK_LEFT);
+  EXPECT_EQ(GetScrollKeys(), SCROLL_UP);
+}
+
+TEST_F(Shell, CharacterTableAndTheTextInputHandler) {
+  struct Case {
+    WPARAM ch;
+    int event;
+  } cases[] = {{13, 3}, {27, 4}, {32, 1}, {'a', 16}, {'7', 16}};
+  for (const Case& c : cases) {
+    StandInEvents.clear();
+    Send(WM_CHAR, c.ch);
+    EXPECT_EQ(Codes(), std::vector<int>{c.event}) << c.ch;
+  }
+  static std::vector<int> typed;
+  SetTextInputHandler([](int ch) {
+    typed.push_back(ch);
+    return ch == 27 ? 1 : 0;  // lets Esc through
+  });
+  StandInEvents.clear();
+  Send(WM_CHAR, 'x');
+  Send(WM_CHAR, 27);
+  EXPECT_EQ(typed, (std::vector<int>{'x', 27}));
+  EXPECT_EQ(Codes(), std::vector<int>{4});
+  SetTextInputHandler(nullptr);
+}
+
+TEST(QuitWord, AltCharacterTable) {
+  struct Case {
+    const char* typed;
+    int quits;
+    int state;
+    std::vector<int> events;
+  } cases[] = {
+      {"quit", 1, 3, {}},        {"QUIT", 1, 3, {}},       {"qquit", 1, 3, {}}, {"quuit", 1, 3, {}},
+      {"quiit", 1, 3, {}},       {"quxit", 1, 3, {6}},     {"qu1it", 1, 3, {16}}, {"qit", 0, 0, {}},
+      {"quiet", 1, 3, {16}},     {"uit", 0, 0, {}},        {"quitt", 1, 3, {}},  {"qui", 0, 3, {}},
+      {"x", 0, 0, {6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    glimtest::StartEmpty("quitword");
+    ResetInput();
+    StandInRecording = true;
+    StandInEvents.clear();
+    for (const char* p = c.typed; *p; ++p) AltKey(static_cast<WPARAM>(*p));
+    EXPECT_EQ(Loop.quitRequest, c.quits);
+    EXPECT_EQ(Input.quitWord, c.state);
+    std::vector<int> codes;
+    for (auto& e : StandInEvents) codes.push_back(e.code);
+    EXPECT_EQ(codes, c.events);
+    StandInRecording = false;
+  }
+}
+
+TEST_F(Shell, MousePollingAndTheSkippedPoll) {
+  SetCursorPos(12, 34);
+  PollMousePosition();
+  POINT p;
+  EXPECT_EQ(GetMousePos(&p), 1);
+  EXPECT_EQ(p.x, 12);
+  EXPECT_EQ(p.y, 34);
+  EXPECT_EQ(SetMousePos(300, 200), 1);
+  PollMousePosition();  // skipped: the old position stays
+  GetMousePos(&p);
+  EXPECT_EQ(p.x, 12);
+  PollMousePosition();  // the pointer was moved there
+  GetMousePos(&p);
+  EXPECT_EQ(p.x, 300);
+  EXPECT_EQ(p.y, 200);
+}
+
+TEST(CentreWindow, LeftEdgeRoundsToEightAndTheWindowMovesOverTheOther) {
+  struct Case {
+    int centre, width, left;
+  } cases[] = {{320, 100, 272}, {320, 101, 272}, {321, 99, 272}, {324, 100, 272}, {325, 100, 272},
+               {328, 100, 280}, {0, 296, -144}, {0, 16, -8}};
+  for (const Case& c : cases) EXPECT_EQ(CentredLeft(c.centre, c.width), c.left) << c.centre << " " << c.width;
+
+  glimtest::StartEmpty("centre");
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "box";
+  RegisterClassA(&wc);
+  HWND box = CreateWindowExA(0, "box", "About", WS_POPUP, 5, 5, 222, 142, nullptr, nullptr, nullptr, nullptr);
+  CentreWindow(box, GetDesktopWindow());
+  RECT r;
+  GetWindowRect(box, &r);
+  EXPECT_EQ(r.left, CentredLeft(320, 222));
+  EXPECT_EQ(r.top, 240 - 71);
+  EXPECT_EQ(r.right - r.left, 222);
+  EXPECT_EQ(r.bottom - r.top, 142);
+  EXPECT_EQ(AboutBox(box, WM_INITDIALOG, 0, 0), 1);
+  EXPECT_EQ(AboutBox(box, WM_MOUSEMOVE, 0, 0), 0);
+}
