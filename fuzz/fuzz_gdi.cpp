@@ -27,8 +27,7 @@ int32_t Take(const uint8_t*& p, const uint8_t* end) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool started = [] {
     host::test::Start(host::test::TempDir("fuzz-gdi"));
-    host::SetSetting("DESKTOP_WIDTH", "200");  // a small screen runs faster
-    host::SetSetting("DESKTOP_HEIGHT", "150");
+    host::SetSetting("DESKTOP", "200x150");  // a small screen runs faster
     return true;
   }();
   (void)started;

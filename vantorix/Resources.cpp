@@ -12,6 +12,93 @@ const host::StringResource kStrings[] = {
     {67, "Vantorix"},
     {91, "REAL_ZERO Normal in Plane Construction!"},
 };
-const host::ProgramResources kResources{"vantorix", kStrings, sizeof kStrings / sizeof kStrings[0]};
+
+const host::VersionString kVersionStrings[] = {
+    {"CompanyName", "Vantorix Arena Sports"},
+    {"FileDescription", "Vantorix arena sport game"},
+    {"FileVersion", "1.0.0.1"},
+    {"InternalName", "Vantorix"},
+    {"LegalCopyright", "Copyright (C) 1996 Vantorix Arena Sports"},
+    {"LegalTrademarks", "Vantorix is a trademark of Vantorix Arena Sports"},
+    {"OriginalFilename", "Vantorix.exe"},
+    {"ProductName", "Vantorix"},
+    {"ProductVersion", "1.0"},
+};
+const host::VersionResource kVersion{
+    {1, 0, 0, 1}, {1, 0, 0, 0}, "040904E4", kVersionStrings, sizeof kVersionStrings / sizeof kVersionStrings[0]};
+
+// ---- the main window's menu
+using Item = host::MenuItemResource;
+const Item kSeparator{nullptr, 0, MF_SEPARATOR};
+
+const Item kFileMenu[] = {{"&New Game", 124}, {"E&xit", 2}};
+const Item kResolutionMenu[] = {{"&640x480", 4, MF_CHECKED}, {"&480x360", 102, MF_GRAYED}, {"&320x240", 5, MF_GRAYED}};
+const Item kTextureMenu[] = {
+    {"Te&xture Mapping On", 142, MF_GRAYED}, {"Perspective Texturing", 157, MF_GRAYED},
+    {"Bilinear Texture Filter", 156, MF_GRAYED}};
+const Item kViewMenu[] = {
+    {"O&ver the Shoulder", 123, MF_CHECKED}, {"&Birds Eye View", 101}, kSeparator, {"&Resolution", kResolutionMenu},
+    {"Te&xture", kTextureMenu}, kSeparator, {"&Display Frame Rate", 3}};
+const Item kNetworkMenu[] = {{"&Connection...", 138}, {"Players...", 140, MF_GRAYED}};
+const Item kDebugMenu[] = {
+    {"&Set Environment Physics...", 120}, {"&Plans...", 134}, {"&Ratings...", 136}, {"&Debug...", 132}};
+const Item kOptionsMenu[] = {
+    {"&Configure Keyboard Controls...", 106}, {"Configure &Network", kNetworkMenu}, kSeparator,
+    {"2 Player Mode", 155}, kSeparator, {"&Drag Off", 135}, {"&Sound Off", 107}, {"&Midi Off", 204, MF_CHECKED},
+    kSeparator, {"&One on One", 104}, {"&Two on Two", 105, MF_CHECKED}, kSeparator,
+    {"Show &Goalies", 125, MF_CHECKED}, kSeparator, {"De&bug dialogs", kDebugMenu}};
+const Item kHelpMenu[] = {{"&About Vantorix...", 1}};
+const Item kAppMenu[] = {
+    {"&File", kFileMenu}, {"&View", kViewMenu}, {"&Options", kOptionsMenu}, {"&Help", kHelpMenu}};
+const host::MenuResource kMenus[] = {{"AppMenu", 0, kAppMenu, sizeof kAppMenu / sizeof kAppMenu[0]}};
+
+// ---- dialogs
+using Control = host::DialogControlResource;
+
+// 314: the start-up dialog, without a caption.
+const Control kStartupControls[] = {
+    {"BUTTON", "Play", 1031, 150, 100, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "Setup", 1032, 150, 120, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {"STATIC", "APPICON", -1, 10, 10, 21, 20, SS_ICON},
+    {"STATIC", "FileDescription", 1000, 40, 10, 160, 10, SS_LEFT},
+    {"STATIC", "ProductVersion", 1001, 40, 24, 160, 10, SS_LEFT},
+    {"STATIC", "LegalCopyright", 1002, 40, 38, 160, 10, SS_LEFT},
+    {"STATIC", "CompanyName", 1003, 40, 52, 160, 10, SS_LEFT},
+    {"STATIC", "LegalTrademarks", 1004, 40, 66, 160, 20, SS_LEFT},
+    {"STATIC", "", 501, 10, 90, 130, 40, SS_LEFT},
+};
+
+// 321: Debug Parameters; its check boxes are shown and never read.
+const Control kDebugControls[] = {
+    {"BUTTON", "&Graphics", 1053, 10, 10, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"BUTTON", "&Networking", 1054, 10, 24, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"BUTTON", "&Behaviors", 1055, 10, 38, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"BUTTON", "Game &Play", 1056, 10, 52, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"BUTTON", "&Single Step", 1057, 10, 66, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"BUTTON", "&Frame Rate", 1058, 100, 10, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"BUTTON", "Text Out &1", 1061, 100, 24, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"BUTTON", "Text Out &2", 1062, 100, 38, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"BUTTON", "&Animation", 1063, 100, 52, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"BUTTON", "Debug F&lag 2", 1065, 100, 66, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"BUTTON", "OK", 1, 40, 90, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "Cancel", 2, 100, 90, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+};
+
+const host::DialogResource kDialogs[] = {
+    {nullptr, 314, DS_MODALFRAME | WS_POPUP | WS_BORDER, 0, 0, 0, 210, 140, nullptr, "MS Sans Serif", 8,
+     kStartupControls, sizeof kStartupControls / sizeof kStartupControls[0]},
+    {nullptr, 321, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 190, 112, "Debug Parameters",
+     "MS Sans Serif", 8, kDebugControls, sizeof kDebugControls / sizeof kDebugControls[0]},
+};
+
+host::ProgramResources MakeResources() {
+  host::ProgramResources r{"vantorix", kStrings, sizeof kStrings / sizeof kStrings[0], &kVersion};
+  r.menus = kMenus;
+  r.menuCount = sizeof kMenus / sizeof kMenus[0];
+  r.dialogs = kDialogs;
+  r.dialogCount = sizeof kDialogs / sizeof kDialogs[0];
+  return r;
+}
+const host::ProgramResources kResources = MakeResources();
 }  // namespace
 HOST_PROGRAM_RESOURCES(kResources);

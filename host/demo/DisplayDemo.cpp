@@ -1,11 +1,11 @@
 // A small program that uses the display the way the games do: GDI text and a
 // palettised picture in its window, then a DirectDraw flip over it, then palette
-// animation. Run it with HOST_SCREENSHOT to see each step.
+// animation, two seconds apart. Run it with HOST_SCREENSHOT to see each step.
 #include <cstring>
 #include <vector>
 
 #include "host/ddraw.h"
-#include "host/handles.h"
+#include "host/mmsystem.h"
 #include "host/windows.h"
 #include "host/winmain.h"
 
@@ -47,10 +47,44 @@ std::vector<uint8_t> MakePicture(HPALETTE palette) {
   return dib;
 }
 
+LRESULT CALLBACK DemoProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_PAINT) {
+    // The picture is drawn by the steps below; painting only validates.
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+
+// Runs the message loop until `ms` more milliseconds have passed.
+void Wait(DWORD ms) {
+  DWORD until = timeGetTime() + ms;
+  while (static_cast<int32_t>(timeGetTime() - until) < 0) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    Sleep(5);
+  }
+}
+
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  HWND window = host::MakeHandle<HWND>(0x5000);
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+  WNDCLASS wc{};
+  wc.style = CS_OWNDC;
+  wc.lpfnWndProc = DemoProc;
+  wc.hInstance = instance;
+  wc.lpszClassName = "DisplayDemo";
+  if (!RegisterClass(&wc)) return 3;
+  HWND window = CreateWindowEx(0, "DisplayDemo", "Display demo", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+                               nullptr, instance, nullptr);
+  if (!window) return 4;
+  ShowWindow(window, show);
+  UpdateWindow(window);
 
   // 1. GDI: the picture at (100, 100) and a line of text above it.
   HPALETTE palette = MakePalette();
@@ -76,7 +110,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   TextOut(dc, 100, 70, "Display", 7);
   SelectObject(dc, oldFont);
   ReleaseDC(window, dc);
-  Sleep(200);
+  Wait(2000);
 
   // 2. DirectDraw: a flip chain; the back buffer gets the screen plus a bar, then flips.
   LPDIRECTDRAW dd = nullptr;
@@ -99,12 +133,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RECT bar{300, 100, 400, 164};
   back->Blt(&bar, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
   front->Flip(nullptr, DDFLIP_WAIT);
-  Sleep(200);
+  Wait(2000);
 
   // 3. Palette animation: the bar's colour becomes white with no redraw.
   PALETTEENTRY white = {255, 255, 255, PC_RESERVED};
   AnimatePalette(palette, 200, 1, &white);
-  Sleep(200);
+  Wait(2000);
 
   back->Release();
   front->Release();
@@ -112,5 +146,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   DeleteObject(font);
   DeleteObject(picture);
   DeleteObject(palette);
+  DestroyWindow(window);
   return 0;
 }

@@ -90,6 +90,7 @@ TEST_F(DirectDraw, CapsOfHardwareAndEmulation) {
   DDCAPS hw{}, hel{};
   hw.dwSize = hel.dwSize = sizeof(DDCAPS);
   EXPECT_EQ(sizeof(DDCAPS), 316u);
+  EXPECT_EQ(sizeof(DDBLTFX), 100u);
   ASSERT_EQ(dd->GetCaps(&hw, &hel), DD_OK);
   EXPECT_TRUE(hw.dwCaps & DDCAPS_COLORKEY);
   EXPECT_TRUE(hw.dwCaps & DDCAPS_CANBLTSYSMEM);
@@ -401,8 +402,17 @@ TEST_F(DirectDraw, WindowedPrimaryWithAClipperShowsInTheWindow) {
   EXPECT_EQ(f.pixels[10 * f.pitch + 10], 249);
   EXPECT_EQ(f.pixels[10 * f.pitch + 20], 0);
   EXPECT_EQ(f.palette[249], 0xFF0000u);  // a static colour of the system palette
+  // Released until the count reaches 0, the clipper still serves the primary.
+  while (clipper->Release() > 0) {
+  }
+  ASSERT_EQ(primary->Blt(&r, back, &r, DDBLT_WAIT, nullptr), DD_OK);
+  LPDIRECTDRAWCLIPPER held = nullptr;
+  ASSERT_EQ(primary->GetClipper(&held), DD_OK);
+  HWND w = nullptr;
+  EXPECT_EQ(held->GetHWnd(&w), DD_OK);
+  EXPECT_EQ(w, kWindow);
+  held->Release();
   back->Release();
-  clipper->Release();
   primary->Release();
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <SDL2/SDL.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -39,12 +41,12 @@ bool Load(const std::string& path, Bmp& out) {
 TEST(DisplayDemo, ScreenshotsShowGdiThenTheFlipThenTheAnimatedPalette) {
   std::string dir = host::test::TempDir("demo");
   host::test::RunResult r =
-      host::test::RunProgram(DX_DISPLAY_DEMO, {}, {{"HOST_SCREENSHOT", dir + "/shot.bmp,100,300,500"}});
+      host::test::RunProgram(DX_DISPLAY_DEMO, {}, {{"HOST_SCREENSHOT", dir + "/shot.bmp,1000,3000,5000"}});
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   Bmp gdi, flip, anim;
-  ASSERT_TRUE(Load(dir + "/shot-100.bmp", gdi));
-  ASSERT_TRUE(Load(dir + "/shot-300.bmp", flip));
-  ASSERT_TRUE(Load(dir + "/shot-500.bmp", anim));
+  ASSERT_TRUE(Load(dir + "/shot-1000.bmp", gdi));
+  ASSERT_TRUE(Load(dir + "/shot-3000.bmp", flip));
+  ASSERT_TRUE(Load(dir + "/shot-5000.bmp", anim));
   ASSERT_EQ(gdi.width, 640);
   ASSERT_EQ(gdi.height, 480);
 
@@ -70,6 +72,51 @@ TEST(DisplayDemo, ScreenshotsShowGdiThenTheFlipThenTheAnimatedPalette) {
   EXPECT_EQ(anim.Index(300, 100), 200);
   EXPECT_EQ(anim.Colour(300, 100), 0xFFFFFFu);
   EXPECT_EQ(anim.Colour(120, 110), 0x140AEBu);
+
+  // Without times the picture is written as the program ends.
+  r = host::test::RunProgram(DX_DISPLAY_DEMO, {}, {{"HOST_SCREENSHOT", dir + "/end.bmp"}});
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  Bmp end;
+  ASSERT_TRUE(Load(dir + "/end.bmp", end));
+  EXPECT_EQ(end.Colour(300, 100), 0xFFFFFFu);
+}
+
+// The same run in a real window: what the sdl window shows at each step.
+TEST(DisplayDemo, ShowsTheSameStepsInARealWindowUnderXvfb) {
+  const char* xvfb = "/usr/bin/xvfb-run";
+  if (!std::filesystem::exists(xvfb)) GTEST_SKIP() << "xvfb-run is not installed";
+  std::string dir = host::test::TempDir("demo-sdl");
+  std::string script = dir + "/script.txt";
+  std::ofstream(script) << "1000 windowshot " << dir << "/win-gdi.bmp\n"
+                        << "3000 windowshot " << dir << "/win-flip.bmp\n"
+                        << "5000 windowshot " << dir << "/win-anim.bmp\n";
+  host::test::RunResult r = host::test::RunProgram(
+      xvfb, {"-a", "-s", "-screen 0 1024x768x24", DX_DISPLAY_DEMO},
+      {{"HOST_BACKEND", "sdl"}, {"HOST_SCRIPT", script}, {"HOST_SCREENSHOT", dir + "/shot.bmp,3000"},
+       {"SDL_AUDIODRIVER", "dummy"}},
+      90);
+  if (r.stderrText.find("xvfb-run: error") != std::string::npos ||
+      r.stderrText.find("could not start") != std::string::npos)
+    GTEST_SKIP() << "Xvfb cannot start here: " << r.stderrText;
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  auto colourAt = [](const std::string& path, int x, int y) -> int64_t {
+    SDL_Surface* s = SDL_LoadBMP(path.c_str());
+    if (!s) return -1;
+    SDL_Surface* p = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!p) return -1;
+    int64_t c = static_cast<Uint32*>(p->pixels)[y * p->pitch / 4 + x] & 0xFFFFFF;
+    SDL_FreeSurface(p);
+    return c;
+  };
+  EXPECT_EQ(colourAt(dir + "/win-gdi.bmp", 120, 110), 0x140AEB) << r.stderrText;
+  EXPECT_EQ(colourAt(dir + "/win-gdi.bmp", 320, 120), 0x000000);
+  EXPECT_EQ(colourAt(dir + "/win-flip.bmp", 120, 110), 0x140AEB);
+  EXPECT_EQ(colourAt(dir + "/win-flip.bmp", 300, 100), 0xC86437);
+  EXPECT_EQ(colourAt(dir + "/win-anim.bmp", 300, 100), 0xFFFFFF);
+  Bmp shot;
+  ASSERT_TRUE(Load(dir + "/shot-3000.bmp", shot));
+  EXPECT_EQ(shot.Index(300, 100), 200);
 }
 
 }  // namespace

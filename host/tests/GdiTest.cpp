@@ -576,8 +576,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST_F(Gdi, ScreenshotIsAn8BitBmpWithThePalette) {
-  host::SetSetting("DESKTOP_WIDTH", "6");
-  host::SetSetting("DESKTOP_HEIGHT", "2");
+  host::SetSetting("DESKTOP", "6x2");
   host::test::ResetDisplay();
   EXPECT_FALSE(host::SaveScreenshot(dir + "/none.bmp"));
   HDC dc = GetDC(kWindow);
@@ -587,8 +586,7 @@ TEST_F(Gdi, ScreenshotIsAn8BitBmpWithThePalette) {
   std::string path = dir + "/shot.bmp";
   ASSERT_TRUE(host::SaveScreenshot(path));
   std::string s = ReadFile(path);
-  host::SetSetting("DESKTOP_WIDTH", "");
-  host::SetSetting("DESKTOP_HEIGHT", "");
+  host::SetSetting("DESKTOP", "");
   const size_t kBits = 14 + 40 + 1024;
   ASSERT_EQ(s.size(), kBits + 8 * 2);  // rows padded to 8 bytes
   EXPECT_EQ(s.substr(0, 2), "BM");
@@ -640,6 +638,167 @@ TEST(ConvertFrame, MapsEveryPixelThroughThePaletteAtAnyWidth) {
       EXPECT_EQ(out[y * (width + 2) + width], 0xDEADBEEFu);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); }
+
+class WindowDcs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::test::Start(host::test::TempDir("windowdcs"));
+    host::test::ResetDisplay();
+  }
+  HWND Make(const char* cls, UINT style, DWORD ws, HWND parent, int x, int y, int w, int h) {
+    WNDCLASS wc{};
+    wc.style = style;
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = cls;
+    RegisterClass(&wc);
+    return CreateWindowEx(0, cls, "", ws, x, y, w, h, parent, nullptr, nullptr, nullptr);
+  }
+};
+
+TEST_F(WindowDcs, AChildDrawsIntoItsPartOfTheTopLevelPicture) {
+  HWND top = Make("Top", 0, WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 320, 200);
+  HWND child = Make("Child", 0, WS_CHILD | WS_VISIBLE, top, 30, 20, 50, 40);
+  ASSERT_TRUE(top && child);
+  HDC dc = GetDC(child);
+  RECT all{-10, -10, 100, 100};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));  // clipped to the child
+  SetPixel(dc, 0, 0, DIBINDEX(249));
+  ReleaseDC(child, dc);
+  host::ScreenFrame f;
+  ASSERT_TRUE(host::GetPresentedFrame(top, f));
+  EXPECT_EQ(f.width, 320);
+  EXPECT_EQ(f.height, 200);
+  EXPECT_EQ(f.pixels[20 * f.pitch + 30], 249);
+  EXPECT_EQ(f.pixels[20 * f.pitch + 31], 255);
+  EXPECT_EQ(f.pixels[59 * f.pitch + 79], 255);
+  EXPECT_EQ(f.pixels[60 * f.pitch + 80], 0);
+  EXPECT_EQ(f.pixels[19 * f.pitch + 30], 0);
+  EXPECT_EQ(host::LastPresentedWindow(), top);
+  DestroyWindow(top);
+}
+
+TEST_F(WindowDcs, AnOwnDcKeepsWhatIsSelectedAndPaintingPresents) {
+  HWND w = Make("Own", CS_OWNDC, WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 64, 32);
+  HWND plain = Make("Plain", 0, WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 64, 32);
+  HDC a = GetDC(w);
+  HFONT font = CreateFont(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 3, 2, "Arial");
+  SelectObject(a, font);
+  SetTextColor(a, RGB(255, 0, 0));
+  ReleaseDC(w, a);
+  HDC b = GetDC(w);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(GetTextColor(b), RGB(255, 0, 0));
+  ReleaseDC(w, b);
+  HDC c = GetDC(plain);
+  EXPECT_EQ(GetTextColor(c), RGB(0, 0, 0));
+  ReleaseDC(plain, c);
+  HDC d = GetDC(plain);
+  EXPECT_EQ(GetTextColor(d), RGB(0, 0, 0));
+  ReleaseDC(plain, d);
+
+  InvalidateRect(plain, nullptr, FALSE);
+  PAINTSTRUCT ps;
+  HDC p = BeginPaint(plain, &ps);
+  SetPixel(p, 3, 3, DIBINDEX(250));
+  host::ScreenFrame f;
+  EndPaint(plain, &ps);
+  ASSERT_TRUE(host::GetPresentedFrame(plain, f));
+  EXPECT_EQ(f.pixels[3 * f.pitch + 3], 250);
+  DeleteObject(font);
+  DestroyWindow(w);
+  DestroyWindow(plain);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<WPARAM> g_paletteChanged;
+LRESULT CALLBACK PaletteProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_PALETTECHANGED) g_paletteChanged.push_back(wp);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+TEST(WindowPalette, RealisingANewPaletteTellsEveryTopLevelWindow) {
+  host::test::Start(host::test::TempDir("palchanged"));
+  host::test::ResetDisplay();
+  g_paletteChanged.clear();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = PaletteProc;
+  wc.lpszClassName = "Pal";
+  RegisterClass(&wc);
+  HWND a = CreateWindowEx(0, "Pal", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+  HWND b = CreateWindowEx(0, "Pal", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+  HPALETTE pal = GamePalette();
+  HDC dc = GetDC(a);
+  SelectPalette(dc, pal, FALSE);
+  RealizePalette(dc);
+  EXPECT_EQ(g_paletteChanged, (std::vector<WPARAM>{reinterpret_cast<WPARAM>(a), reinterpret_cast<WPARAM>(a)}));
+  RealizePalette(dc);  // nothing changes: nobody is told
+  EXPECT_EQ(g_paletteChanged.size(), 2u);
+  ReleaseDC(a, dc);
+  DeleteObject(pal);
+  DestroyWindow(a);
+  DestroyWindow(b);
+}
+
+TEST(WindowedDirectDraw, ABlitToThePrimaryLandsInTheWindowUnderIt) {
+  host::test::Start(host::test::TempDir("windowed"));
+  host::test::ResetDisplay();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = PlainProc;
+  wc.lpszClassName = "Windowed";
+  RegisterClass(&wc);
+  HWND w = CreateWindowEx(0, "Windowed", "Game", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 40, 30, 200, 150, nullptr,
+                          nullptr, nullptr, nullptr);
+  ASSERT_TRUE(w);
+  RECT client;
+  GetClientRect(w, &client);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  LPDIRECTDRAW dd = nullptr;
+  ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+  ASSERT_EQ(dd->SetCooperativeLevel(w, DDSCL_NORMAL), DD_OK);
+  DDSURFACEDESC d{};
+  d.dwSize = sizeof d;
+  d.dwFlags = DDSD_CAPS;
+  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  LPDIRECTDRAWSURFACE primary = nullptr, back = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&d, &primary, nullptr), DD_OK);
+  LPDIRECTDRAWCLIPPER clipper = nullptr;
+  dd->CreateClipper(0, &clipper, nullptr);
+  clipper->SetHWnd(0, w);
+  primary->SetClipper(clipper);
+  d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  d.dwWidth = static_cast<DWORD>(client.right);
+  d.dwHeight = static_cast<DWORD>(client.bottom);
+  ASSERT_EQ(dd->CreateSurface(&d, &back, nullptr), DD_OK);
+  DDBLTFX fx{};
+  fx.dwSize = sizeof fx;
+  fx.dwFillColor = 250;
+  back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+  // The client rectangle on the screen; the clipper keeps the blit off the frame.
+  RECT to{origin.x - 5, origin.y, origin.x + client.right, origin.y + client.bottom};
+  ASSERT_EQ(primary->Blt(&to, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  host::ScreenFrame f;
+  ASSERT_TRUE(host::GetPresentedFrame(w, f));
+  EXPECT_EQ(f.width, client.right);
+  EXPECT_EQ(f.height, client.bottom);
+  EXPECT_EQ(f.pixels[0], 250);
+  EXPECT_EQ(f.pixels[(f.height - 1) * f.pitch + f.width - 1], 250);
+  back->Release();
+  clipper->Release();
+  primary->Release();
+  dd->Release();
+  DestroyWindow(w);
 }
 
 }  // namespace

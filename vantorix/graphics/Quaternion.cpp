@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/ShellStandIn.h"
+#include "shell/AppErrors.h"
 
 void CQuaternion::FromMatrix(const CTransform& transform) {
   const float* m = transform.GetMatrix();

@@ -1,6 +1,6 @@
-// The application object's two error boxes, as the shell's lower units call them:
-// AppPrintf shows a formatted text and goes on, AppErrorf shows it and ends the
-// program (once the main window is set; before that it returns).
+// The program's two error boxes: AppPrintf shows a formatted text and goes on,
+// AppErrorf shows it and ends the program (once the main window is set; before that
+// it returns). The application object itself is in shell/Application.h.
 #pragma once
 
 class CApplication;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "host/winbase.h"
-#include "shell/AppErrors.h"
+#include "shell/Application.h"
 
 namespace {
 

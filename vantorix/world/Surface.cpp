@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "graphics/ShellStandIn.h"
+#include "shell/AppErrors.h"
+#include "shell/Startup.h"
 #include "host/windows.h"
 
 namespace {

@@ -327,12 +327,11 @@ typedef struct _DDBLTFX {
   DWORD dwZBufferBaseDest;
   DWORD dwZDestConstBitDepth;
   DWORD dwZDestConst;
-  DWORD dwReserved;
   DWORD dwZSrcConstBitDepth;
   DWORD dwZSrcConst;
   DWORD dwAlphaEdgeBlendBitDepth;
   DWORD dwAlphaEdgeBlend;
-  DWORD dwReserved2;
+  DWORD dwReserved;
   DWORD dwAlphaDestConstBitDepth;
   DWORD dwAlphaDestConst;
   DWORD dwAlphaSrcConstBitDepth;

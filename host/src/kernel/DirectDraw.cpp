@@ -51,9 +51,9 @@ struct ModeEntry {
 };
 std::vector<ModeEntry> ModeList() {
   std::vector<ModeEntry> out;
-  std::string spec = Setting("DDRAW_MODES");
-  if (!spec.empty()) {
-    std::stringstream ss(spec);
+  std::string list = Setting("DDRAW_MODES");
+  if (!list.empty()) {
+    std::stringstream ss(list);
     std::string item;
     while (std::getline(ss, item, ',')) {
       int w = 0, h = 0, b = 0;
@@ -82,14 +82,22 @@ class Counted : public Base {
  public:
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override {
+    if (refs_ == 0) return 0;
     ULONG r = --refs_;
-    if (r == 0) Destroy();
+    if (r == 0 && holds_ == 0) Destroy();
     return r;
+  }
+  // A surface's hold on its palette or clipper, apart from the program's count: a
+  // program that releases "until the count reaches 0" leaves no surface dangling.
+  void Hold() { ++holds_; }
+  void Drop() {
+    if (--holds_ == 0 && refs_ == 0) Destroy();
   }
 
  protected:
   virtual void Destroy() = 0;
   ULONG refs_ = 1;
+  int holds_ = 0;
 };
 
 class Palette final : public Counted<IDirectDrawPalette> {
@@ -499,9 +507,10 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     return DD_OK;
   }
   HRESULT SetClipper(LPDIRECTDRAWCLIPPER clipper) override {
-    if (clipper) clipper->AddRef();
-    if (clipper_) clipper_->Release();
-    clipper_ = static_cast<Clipper*>(clipper);
+    Clipper* c = static_cast<Clipper*>(clipper);
+    if (c) c->Hold();
+    if (clipper_) clipper_->Drop();
+    clipper_ = c;
     return DD_OK;
   }
   HRESULT SetColorKey(DWORD flags, LPDDCOLORKEY key) override {
@@ -515,10 +524,10 @@ class Surface final : public Counted<IDirectDrawSurface2> {
   }
   HRESULT SetPalette(LPDIRECTDRAWPALETTE paletteI) override {
     Palette* p = static_cast<Palette*>(paletteI);
-    if (p) p->AddRef();
+    if (p) p->Hold();
     if (palette_) {
       if (IsPrimary()) --palette_->onPrimary_;
-      palette_->Release();
+      palette_->Drop();
     }
     palette_ = p;
     if (p && IsPrimary()) {
@@ -566,11 +575,12 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     if (IsPrimary() && dd_ && dd_->primary_ == this) {
       dd_->primary_ = nullptr;
       if (dd_->window_) {
-        SetShown(dd_->window_, nullptr);
+        HWND top = PlaceOf(dd_->window_).top;
+        SetShown(top, nullptr);
         if (dd_->exclusive_) {
           // The window keeps its last picture in a store of its own.
           auto keep = std::make_shared<Pixels>(*buffer_);
-          SetStore(dd_->window_, keep);
+          SetStore(top, keep);
         }
       }
     }
@@ -690,13 +700,15 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     HWND target = clipper_ && clipper_->Window() ? clipper_->Window() : dd_->window_;
     Place p = PlaceOf(target);
     PixelsPtr store = WindowStore(p.top);
+    // Screen columns x0..x1 land at window columns from x0 - screenX + p.x on.
+    long long x0 = std::max<long long>({r.left, p.screenX, (long long)p.screenX - p.x, 0});
+    long long x1 = std::min<long long>({r.right, (long long)p.screenX + p.width,
+                                        (long long)p.screenX - p.x + store->width, Width()});
     for (LONG y = std::max<LONG>(r.top, p.screenY); y < std::min<LONG>(r.bottom, p.screenY + p.height); ++y) {
       int wy = static_cast<int>(y - p.screenY) + p.y;
-      if (wy < 0 || wy >= store->height) continue;
-      for (LONG x = std::max<LONG>(r.left, p.screenX); x < std::min<LONG>(r.right, p.screenX + p.width); ++x) {
-        int wx = static_cast<int>(x - p.screenX) + p.x;
-        if (wx >= 0 && wx < store->width) store->Row(wy)[wx] = buffer_->Row(static_cast<int>(y))[x];
-      }
+      if (wy < 0 || wy >= store->height || y < 0 || y >= Height() || x1 <= x0) continue;
+      std::memcpy(store->Row(wy) + (x0 - p.screenX + p.x), buffer_->Row(static_cast<int>(y)) + x0,
+                  static_cast<size_t>(x1 - x0));
     }
     Present(p.top);
   }
@@ -825,7 +837,7 @@ HRESULT DDraw::FlipToGDISurface() {
 void DDraw::Destroy() {
   for (Surface* s : g_surfaces)
     if (s->dd_ == this) s->Orphan();
-  if (primary_ && window_) SetShown(window_, nullptr);
+  if (primary_ && window_) SetShown(PlaceOf(window_).top, nullptr);
   g_objects.erase(this);
   delete this;
 }

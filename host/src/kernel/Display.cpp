@@ -1,7 +1,6 @@
 // The display model: the system palette, the windows' pictures, presentation and
 // screen capture.
 #include "kernel/Display.h"
-#include "kernel/Window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "kernel/Backend.h"
 #include "kernel/Internal.h"
 #include "kernel/Screen.h"
+#include "kernel/Window.h"
 
 namespace host {
 void StartScreenshots();
@@ -175,13 +175,17 @@ Mode CurrentMode() {
 void SetMode(const Mode& m) {
   EnsureInit();
   g_mode = m;
+  SetDesktopSize(m.width, m.height);
 }
 Mode DesktopMode() {
+  // HOST_DESKTOP=<w>x<h>, as the window system reads it.
   Mode m;
-  m.width = static_cast<int>(SettingInt("DESKTOP_WIDTH", 640));
-  m.height = static_cast<int>(SettingInt("DESKTOP_HEIGHT", 480));
-  if (m.width < 1 || m.width > 4096) m.width = 640;
-  if (m.height < 1 || m.height > 4096) m.height = 480;
+  int w = 0, h = 0;
+  std::string d = Setting("DESKTOP");
+  if (std::sscanf(d.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
+    m.width = w;
+    m.height = h;
+  }
   m.bpp = 8;
   return m;
 }
@@ -190,24 +194,24 @@ Place PlaceOf(HWND window) {
   Place p;
   auto w = window ? FindWindowObject(window) : nullptr;
   if (!w) {
-    // Not a window of the window system (the desktop, or a test's bare id): it is
-    // its own top level and fills the display.
+    // The screen (no window), or a handle that names no window: the whole display.
     Mode m = CurrentMode();
     p.top = window;
     p.width = m.width;
     p.height = m.height;
     return p;
   }
-  p.top = RootWindowOf(window);
-  RECT own = ClientScreenRect(*w);
-  RECT top = own;
-  if (auto t = FindWindowObject(p.top)) top = ClientScreenRect(*t);
-  p.x = own.left - top.left;
-  p.y = own.top - top.top;
-  p.width = own.right - own.left;
-  p.height = own.bottom - own.top;
-  p.screenX = own.left;
-  p.screenY = own.top;
+  HWND top = RootWindowOf(window);
+  auto t = FindWindowObject(top);
+  RECT c = ClientScreenRect(*w);
+  RECT tc = t ? ClientScreenRect(*t) : c;
+  p.top = top;
+  p.x = c.left - tc.left;
+  p.y = c.top - tc.top;
+  p.width = std::max<LONG>(0, c.right - c.left);
+  p.height = std::max<LONG>(0, c.bottom - c.top);
+  p.screenX = c.left;
+  p.screenY = c.top;
   return p;
 }
 
@@ -217,7 +221,9 @@ PixelsPtr WindowStore(HWND top) {
   uint32_t id = HandleId(top);
   WindowPicture& w = g_windows[id];
   Place p = PlaceOf(top);
-  if (!w.store || (!w.shown && (w.store->width != p.width || w.store->height != p.height))) {
+  // A minimised window (an empty client area) keeps its picture.
+  bool sized = p.width > 0 && p.height > 0;
+  if (!w.store || (!w.shown && sized && (w.store->width != p.width || w.store->height != p.height))) {
     auto fresh = std::make_shared<Pixels>(p.width, p.height);
     if (w.store) {
       int cw = std::min(p.width, w.store->width), ch = std::min(p.height, w.store->height);
@@ -424,10 +430,10 @@ void StartScreenshots() {
   // extension for each time; without, the picture is written when the program ends.
   static std::once_flag once;
   std::call_once(once, [] {
-    std::string spec = Setting("SCREENSHOT");
-    if (spec.empty()) return;
+    std::string value = Setting("SCREENSHOT");
+    if (value.empty()) return;
     std::vector<std::string> parts;
-    std::stringstream ss(spec);
+    std::stringstream ss(value);
     std::string item;
     while (std::getline(ss, item, ',')) parts.push_back(item);
     if (parts.empty() || parts[0].empty()) return;

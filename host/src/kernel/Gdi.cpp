@@ -8,6 +8,7 @@
 
 #include "host/handles.h"
 #include "host/winuser.h"
+#include "kernel/Window.h"
 
 namespace host::gdi {
 namespace {
@@ -17,6 +18,12 @@ using display::PixelsPtr;
 using display::Rgb;
 
 std::map<int, HGDIOBJ> g_stock;
+std::map<uint32_t, HDC> g_ownDcs;  // windows of CS_OWNDC and CS_CLASSDC classes keep one DC
+
+bool KeepsItsDc(HWND window) {
+  auto w = window ? FindWindowObject(window) : nullptr;
+  return w && w->cls && (w->cls->style & (CS_OWNDC | CS_CLASSDC));
+}
 
 template <typename T>
 std::shared_ptr<T> Get(HGDIOBJ h) {
@@ -347,7 +354,10 @@ HDC CreateSurfaceDc(PixelsPtr pixels, std::function<const PALETTEENTRY*()> palet
 
 void DeleteSurfaceDc(HDC dc) { RemoveObject(dc); }
 
-void ResetGdi() { gdi::g_stock.clear(); }
+void ResetGdi() {
+  gdi::g_stock.clear();
+  gdi::g_ownDcs.clear();
+}
 
 }  // namespace host::display
 
@@ -359,18 +369,27 @@ using host::display::Rgb;
 // ---- device contexts
 
 HDC GetDC(HWND window) {
+  bool keep = KeepsItsDc(window);
+  if (keep) {
+    auto it = g_ownDcs.find(host::HandleId(window));
+    if (it != g_ownDcs.end() && LookupDc(it->second)) return it->second;
+  }
   auto dc = std::make_shared<DcObj>();
   dc->kind = DcObj::kWindow;
   dc->window = window;
   InitDc(*dc);
-  return static_cast<HDC>(host::AddObject(dc));
+  HDC h = static_cast<HDC>(host::AddObject(dc));
+  if (keep) g_ownDcs[host::HandleId(window)] = h;
+  return h;
 }
 
 int ReleaseDC(HWND, HDC hdc) {
   auto dc = LookupDc(hdc);
   if (!dc || dc->kind != DcObj::kWindow) return 0;
   host::display::Present(host::display::PlaceOf(dc->window).top);
-  host::RemoveObject(hdc);
+  // A window's own DC stays, with what is selected into it.
+  auto it = g_ownDcs.find(host::HandleId(dc->window));
+  if (it == g_ownDcs.end() || it->second != hdc) host::RemoveObject(hdc);
   return 1;
 }
 
@@ -493,7 +512,14 @@ UINT RealizePalette(HDC hdc) {
   for (int i = 0; i < 256; ++i)
     if (old[i].peRed != sys[i].peRed || old[i].peGreen != sys[i].peGreen || old[i].peBlue != sys[i].peBlue)
       ++changed;
-  if (changed) SetSystemEntries(0, 256, sys);
+  if (changed) {
+    SetSystemEntries(0, 256, sys);
+    // Every top-level window hears that the screen's colours changed, and who changed them.
+    if (dc->kind == DcObj::kWindow && host::FindWindowObject(dc->window)) {
+      HWND from = dc->window;
+      for (HWND top : host::TopLevelWindows()) SendMessageA(top, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(from), 0);
+    }
+  }
   return changed;
 }
 

@@ -14,6 +14,7 @@
 
 #include "host/handles.h"
 #include "host/host.h"
+#include "host/screen.h"
 #include "host/testing.h"
 #include "host/winbase.h"
 #include "kernel/Backend.h"
@@ -221,6 +222,7 @@ void Start(const std::string& programDir, const std::string& programName, const 
   }
   ResetLog();
   StartCommon(StartOptions{programDir, programName, commandLine}, "headless", true);
+  ResetDisplay();
 }
 
 void QueueMessageBoxAnswer(int answer) { QueueMessageBoxAnswerValue(answer); }

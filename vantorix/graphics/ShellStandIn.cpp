@@ -1,4 +1,0 @@
-// Stand-in body for the shell's arena scale (see ShellStandIn.h).
-#include "graphics/ShellStandIn.h"
-
-float arenaScale = 1.5f;

@@ -1,0 +1,210 @@
+// What the shell calls in the subsystems that are not built yet: the display and
+// renderer, the palette, the world, sound, input, the front end and network play.
+// Each section is replaced by its subsystem's own header when that work lands; the
+// bodies in Seams.cpp are the least that lets the program start, run and end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/windows.h"
+
+// When a test points this at a list, every seam call appends one line naming itself.
+extern std::vector<std::string>* seamTrace;
+// When set, each traced line ends with " @<ms>", the clock at the call.
+extern bool seamTraceClock;
+void SeamTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- graphics: palette, display, renderer, frame statistics
+
+class CGPalette {
+ public:
+  CGPalette();
+  ~CGPalette();
+  // Installs the game palette on the window DC; answers its handle.
+  HPALETTE Install(int mode);
+  UINT Realize();
+
+  HDC windowDC;
+  HPALETTE handle;
+};
+extern CGPalette* thePalette;
+
+// 0 when the display came up, else non-zero.
+int InitDisplay(HWND window, HDC dc, HPALETTE palette);
+// Answers whether the cursor was shown before the call.
+bool ShowSystemCursor(bool show);
+extern bool gameOwnsScreen;  // the system cursor is hidden for the match
+int ActivateDisplay(int event);
+void SetWindowMode(HWND window, bool windowed);
+void SetScreenRect(int left, int top, int right, int bottom);
+void InitCameraViews();
+void ResizeRenderEngine(bool reallocate);
+void PresentFrame();
+void DDReleaseAll();
+void FreeSpanBuffers();
+void InitLights();
+void OnTextureMenu(HMENU menu, int id);
+void D3DBeginScene();
+void D3DEndScene();
+void DrawEnergyText(HDC dc);
+// Fills the software renderer's frame buffer with one palette index.
+void ClearFrameBuffer(BYTE index);
+extern bool Direct3DActive;
+extern void* gameDDraw;  // the DirectDraw object; null while no display exists
+
+struct CFrameStats {
+  double CountFrame();
+  void Calibrate(HWND window, HDC dc);
+  void Reset();
+
+  uint32_t frames = 0;
+  uint32_t clockReads = 0;
+  uint32_t counts = 0;
+  DWORD startTime = 0;
+  DWORD frameStart = 0;
+  double updateTime = 0;
+  double presentTime = 0;
+  BYTE enabled = 1;
+  BYTE clearGdiFrame = 1;
+};
+extern CFrameStats theFrameStats;
+
+class CModelLibrary {
+ public:
+  ~CModelLibrary();
+  void FreeAll();
+  HPALETTE palette = nullptr;
+};
+extern CModelLibrary* theModelLibrary;
+
+class CAnimList {
+ public:
+  ~CAnimList();
+  bool Load(const char* assemblyFile);
+  void FreeAll();
+};
+extern CAnimList* theAnimList;
+
+// ---- world
+
+class CGameObject {
+ public:
+  virtual ~CGameObject() = default;
+  virtual void PostMessage1(int message, int value);
+};
+
+class Sceneman {
+ public:
+  static constexpr int kSlots = 102;
+  Sceneman();
+  ~Sceneman();
+  void Bind(HINSTANCE instance, int value);
+  bool Init(const char* configFile);
+  void StartMatch();
+  void Update();
+  void SetRunning(int state);
+  void NewGame();
+  bool Activate(int slot);
+  bool Deactivate(int slot);
+  void Broadcast(int message, int value, int sender);
+  void UpdateOffscreenIndicator(HINSTANCE instance, HDC dc);
+
+  CGameObject* objectTable[kSlots];
+  int16_t controlledSlot;
+  int16_t runState;  // 0 not started, 1 running, 2 paused
+};
+extern Sceneman* theSceneman;
+extern BYTE dragOffToggle;
+void ResetScore();
+void InitFieldReferencePoints();
+
+// ---- sound
+
+class CSoundManager {
+ public:
+  virtual ~CSoundManager();
+  bool Init(HWND window);
+  int StopCD();
+  int soundOff = 0;
+};
+extern CSoundManager* theSoundManager;
+
+// ---- input: joysticks, keyboard controller, key configuration
+
+class CJoystickManager {
+ public:
+  CJoystickManager(HWND window, bool capture);
+  void ReleaseAll();
+  void OnMove(int joystick, WPARAM wParam, LPARAM lParam, int z);
+  void OnButtonDown(int joystick, WPARAM wParam);
+  void OnButtonUp(int joystick, WPARAM wParam);
+  int count = 0;
+};
+extern CJoystickManager* theJoystickManager;
+// The joystick capture's messages, until the joystick calls are in the host.
+constexpr UINT MM_JOY1MOVE = 0x3A0;
+constexpr UINT MM_JOY2MOVE = 0x3A1;
+constexpr UINT MM_JOY1BUTTONDOWN = 0x3B5;
+constexpr UINT MM_JOY2BUTTONDOWN = 0x3B6;
+constexpr UINT MM_JOY1BUTTONUP = 0x3B7;
+constexpr UINT MM_JOY2BUTTONUP = 0x3B8;
+extern int joystick1Device;
+extern int joystick2Device;
+
+class CKeyboardController {
+ public:
+  // -1 when the key is not one of the controller's.
+  int KeyDown(int key);
+  int KeyUp(int key);
+  void LoadKeyMap(int table);
+  void ClearHeldKeys();
+};
+extern CKeyboardController* theKeyboardController;
+
+bool LoadPreferences(HWND window, const char* name);
+INT_PTR CALLBACK ControlsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- front end
+
+class CScreen {
+ public:
+  virtual ~CScreen() = default;
+  virtual int OnMouse(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual int OnKey(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual void PaintScreen();
+  virtual HPALETTE GetPalette();
+};
+extern CScreen* CurrentScreen;
+extern int lastHandledScreen;
+int RequestScreen(int screen);
+int UpdateScreens();
+void FadePaletteToBlack(HPALETTE palette);
+void DrawFrameRate(BYTE visible);
+void DrawHud();
+void DrawClock();
+
+class CInfoBar {
+ public:
+  bool Load(const char* file);
+  void Destroy();
+};
+extern CInfoBar* theInfoBar;
+
+// ---- network play
+
+struct NetSetup {
+  BYTE active = 0;
+  int playerIds = 0;
+  void* directPlay = nullptr;
+};
+extern NetSetup NetSetupState;
+void CheckGodsInventory();
+void EndNetSession(int unused);
+
+// ---- developer dialogs of the world and the plans
+
+INT_PTR CALLBACK PhysicsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK RatingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK PlanDebugDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

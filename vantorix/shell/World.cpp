@@ -1,0 +1,85 @@
+// The world's managers, created in one order and deleted in the reverse one, and the
+// one game frame that runs a match step and presents it.
+#include "host/mmsystem.h"
+#include "shell/Application.h"
+#include "shell/Seams.h"
+#include "shell/Startup.h"
+
+BYTE hudVisible = 1;
+COLORREF backgroundColor = 0x00808080;  // mid grey: red, green and blue 128
+BYTE backgroundIndex = 7;
+HDC debugTextDC = nullptr;
+int intermissionSlide = 0;
+float arenaScale = 1.5f;
+
+void InitWorld(HWND window, HINSTANCE instance, HPALETTE palette, HDC) {
+  theModelLibrary = new CModelLibrary;
+  theSceneman = new Sceneman;
+  theSceneman->Bind(instance, 0);
+  theSoundManager = new CSoundManager;
+  theSoundManager->Init(window);
+  ResetScore();
+  InitFieldReferencePoints();
+  theAnimList = new CAnimList;
+  theAnimList->Load("animdata\\AnimAssm.txt");
+  theModelLibrary->palette = palette;
+  theSceneman->Init("game.cfg");
+  theSceneman->StartMatch();
+  theInfoBar = new CInfoBar;
+  theInfoBar->Load("infobtxt.lst");
+}
+
+void ShutdownWorld() {
+  // The info bar's texts are freed; the object itself stays with its pointer.
+  if (theInfoBar) theInfoBar->Destroy();
+  if (theAnimList) {
+    theAnimList->FreeAll();
+    delete theAnimList;
+    theAnimList = nullptr;
+  }
+  if (theSoundManager) {
+    delete theSoundManager;
+    theSoundManager = nullptr;
+  }
+  if (theSceneman) {
+    delete theSceneman;
+    theSceneman = nullptr;
+  }
+  if (theModelLibrary) {
+    theModelLibrary->FreeAll();
+    delete theModelLibrary;
+    theModelLibrary = nullptr;
+  }
+}
+
+void GameFrame() {
+  CFrameStats& stats = theFrameStats;
+  DWORD phaseStart = 0;
+  if (stats.enabled) {
+    ++stats.clockReads;
+    phaseStart = stats.frameStart = timeGetTime();
+  }
+  if (Direct3DActive) D3DBeginScene();
+  if (theSceneman) theSceneman->Update();
+  if (Direct3DActive) D3DEndScene();
+  if (stats.enabled) {
+    ++stats.clockReads;
+    stats.updateTime += timeGetTime() - phaseStart;
+  }
+  if (!gameDDraw) {
+    DrawEnergyText(debugTextDC);
+    if (stats.clearGdiFrame) ClearFrameBuffer(backgroundIndex);
+  }
+  DrawFrameRate(hudVisible);
+  if (hudVisible) {
+    DrawHud();
+    DrawClock();
+    if (theSceneman) theSceneman->UpdateOffscreenIndicator(theApp.instance, debugTextDC);
+  }
+  PresentFrame();
+  if (stats.enabled) {
+    ++stats.clockReads;
+    stats.presentTime += timeGetTime() - phaseStart;
+  }
+  ++stats.frames;
+}

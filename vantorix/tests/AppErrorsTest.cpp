@@ -1,0 +1,140 @@
+// The application object's boxes and its two roads out: AppPrintf shows and goes on,
+// AppErrorf shows and ends through the shut-down callback once one is set.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/testing.h"
+#include "shell/Application.h"
+#include "shell/Seams.h"
+#include "shell/Startup.h"
+
+namespace {
+
+std::vector<std::string> trace;
+
+class AppErrors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::test::Start(DX_PROGRAM_DIR, "vantorix");
+    trace.clear();
+    seamTrace = &trace;
+    SetDataFolders(host::ProgramInstance());
+    theApp.mainWindow = nullptr;
+    theApp.shutdownCallback = nullptr;
+    theApp.fatalEnd = false;
+  }
+  void TearDown() override {
+    seamTrace = nullptr;
+    delete theSoundManager;
+    theSoundManager = nullptr;
+    theApp.shutdownCallback = nullptr;
+    theApp.fatalEnd = false;
+  }
+
+  static std::vector<std::string> Boxes() {
+    std::vector<std::string> boxes;
+    for (const std::string& line : host::LogLines())
+      if (line.rfind("MessageBox ", 0) == 0) boxes.push_back(line);
+    return boxes;
+  }
+};
+
+void RecordShutdown() { trace.emplace_back("shutdown callback"); }
+
+TEST_F(AppErrors, AppPrintfShowsOneSystemModalBoxCaptionedTitleAlert) {
+  AppPrintf(&theApp, "Cannot open %s!", "SPLASHQM");
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("caption=\"Vantorix Alert\""), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("text=\"Cannot open SPLASHQM!\""), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("type=0x11010"), std::string::npos) << boxes[0];  // error icon, system modal, foreground
+  EXPECT_TRUE(theApp.strings.Scratch().IsEmpty());
+}
+
+TEST_F(AppErrors, FormatMayBeAStringTableId) {
+  theApp.Message(nullptr, MAKEINTRESOURCE(kStringOutOfMemory));
+  theApp.Message(nullptr, "%d left", 3);
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("text=\"Out of memory!\""), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("text=\"3 left\""), std::string::npos) << boxes[1];
+}
+
+TEST_F(AppErrors, BoxShowsTheCursorForItsDurationAndPutsTheStateBack) {
+  ShowSystemCursor(false);  // a match hides it
+  trace.clear();
+  AppPrintf(&theApp, "during a match");
+  EXPECT_EQ(trace, (std::vector<std::string>{"ShowSystemCursor 1", "ShowSystemCursor 0"}));
+  trace.clear();
+  ShowSystemCursor(true);
+  AppPrintf(&theApp, "between screens");
+  EXPECT_EQ(trace, (std::vector<std::string>{"ShowSystemCursor 1", "ShowSystemCursor 1", "ShowSystemCursor 1"}));
+}
+
+TEST_F(AppErrors, AppErrorfBeforeTheMainWindowShowsItsBoxAndReturns) {
+  AppErrorf(&theApp, "too early %d", 1);
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_FALSE(theApp.FatalEnd());
+}
+
+TEST_F(AppErrors, AppErrorfStopsTheCdThenRunsTheShutdownCallback) {
+  theSoundManager = new CSoundManager;
+  theApp.SetMainWindow(nullptr, nullptr, RecordShutdown);
+  trace.clear();
+  AppErrorf(&theApp, "BAD SURFACE NORMAL - %s", "ramp");
+  std::vector<std::string> calls;
+  for (const std::string& t : trace)
+    if (t.rfind("ShowSystemCursor", 0) != 0) calls.push_back(t);
+  EXPECT_EQ(calls, (std::vector<std::string>{"CSoundManager::StopCD", "shutdown callback"}));
+  EXPECT_TRUE(theApp.FatalEnd());
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("text=\"BAD SURFACE NORMAL - ramp\""), std::string::npos);
+}
+
+TEST_F(AppErrors, SetMainWindowStoresThenRunsTheInitCallback) {
+  static HWND seen;
+  seen = nullptr;
+  HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234));
+  theApp.SetMainWindow(window, [] { seen = theApp.mainWindow; }, RecordShutdown);
+  EXPECT_EQ(seen, window);
+  EXPECT_EQ(theApp.shutdownCallback, &RecordShutdown);
+  theApp.mainWindow = nullptr;
+}
+
+TEST_F(AppErrors, ShowLastErrorShowsTheSystemTextUnformatted) {
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  theApp.ShowLastError();
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].find("text=\"\""), std::string::npos) << boxes[0];
+}
+
+TEST_F(AppErrors, OutOfMemoryBeforeTheMainWindowEndsTheProgramWithFailure) {
+  // Before the window the fatal path returns; the handler must end the program
+  // instead of letting the allocation retry into another box.
+  try {
+    OutOfMemoryHandler();
+    FAIL() << "the handler returned";
+  } catch (const host::test::ProcessExit& e) {
+    EXPECT_EQ(e.code, kFatalExitCode);
+  }
+  EXPECT_EQ(Boxes().size(), 1u);
+}
+
+TEST(AppObject, StartsWithTheDocumentedFieldValues) {
+  CApplication app(2);
+  EXPECT_EQ(app.RequestedScreen, 3);
+  EXPECT_EQ(app.active, 0);
+  EXPECT_EQ(app.savedRunState, 1);
+  EXPECT_EQ(app.activationCursorState, 1);
+  EXPECT_EQ(app.strings.Count(), 2);
+  EXPECT_TRUE(app.title.IsEmpty());
+  EXPECT_GE(app.dataFolder.Capacity(), MAX_PATH);
+  EXPECT_GE(app.texturesFolder.Capacity(), MAX_PATH);
+  EXPECT_EQ(app.shutdownCallback, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The program run whole, headless: one instance at a time, and a scripted session
+// that ends from the menu or with a confirmed quit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "host/testing.h"
+#include "host/winbase.h"
+#include "shell/Startup.h"
+
+namespace {
+
+std::string WriteScript(const std::string& name, const std::string& text) {
+  std::string path = host::test::TempDir(name) + "/script.txt";
+  std::ofstream(path) << text;
+  return path;
+}
+
+int Count(const std::vector<std::string>& log, const std::string& part) {
+  return static_cast<int>(std::count_if(log.begin(), log.end(),
+                                        [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+}
+
+TEST(ShellProgram, SecondInstanceEndsAtOnceShowingNothing) {
+  host::test::Start(DX_PROGRAM_DIR, "vantorix");
+  std::string atoms = host::test::TempDir("second-instance-atoms");
+  host::SetSetting("ATOM_DIR", atoms);
+  ATOM held = GlobalAddAtom(kAtomName);
+  ASSERT_NE(held, 0);
+  auto r = host::test::RunProgram(DX_PROGRAM_EXE, {"-w"}, {{"HOST_ATOM_DIR", atoms}, {"HOST_EXIT_AFTER_MS", "60000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "MessageBox"), 0);
+  EXPECT_EQ(Count(r.log, "exit after"), 0);  // it did not wait for the run control
+  // The running instance keeps its atom.
+  EXPECT_NE(GlobalFindAtom(kAtomName), 0);
+  GlobalDeleteAtom(held);
+  EXPECT_EQ(GlobalFindAtom(kAtomName), 0);
+  host::SetSetting("ATOM_DIR", "");
+}
+
+TEST(ShellProgram, ScriptedSessionOpensTheStartDialogAndExitsFromTheMenu) {
+  std::string script = WriteScript("session-menu",
+                                   "9000 menu 1\n"
+                                   "9500 dlgpress 1031\n"
+                                   "10000 menu 3\n"
+                                   "11000 menu 2\n");
+  auto r = host::test::RunProgram(DX_PROGRAM_EXE, {"-w"}, {{"HOST_SCRIPT", script}, {"HOST_EXIT_AFTER_MS", "60000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "exit after"), 0);
+  EXPECT_EQ(r.stderrText.find("host: script"), std::string::npos) << r.stderrText;  // the dialog was there to press
+}
+
+TEST(ShellProgram, ConfirmedQuitEndsAsASuccessAndNoKeepsRunning) {
+  std::string script = WriteScript("session-quit",
+                                   "9000 msgbox no\n"
+                                   "9100 key ESC\n"
+                                   "9500 msgbox yes\n"
+                                   "9600 key ESC\n");
+  auto r = host::test::RunProgram(DX_PROGRAM_EXE, {"-w"}, {{"HOST_SCRIPT", script}, {"HOST_EXIT_AFTER_MS", "60000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "text=\"Are You Sure You Want to Quit the Game?\""), 2);
+  EXPECT_EQ(Count(r.log, "answer=no"), 1);
+  EXPECT_EQ(Count(r.log, "answer=yes"), 1);
+  EXPECT_EQ(Count(r.log, "exit after"), 0);
+}
+
+TEST(ShellProgram, ClosingTheWindowEndsTheProgram) {
+  std::string script = WriteScript("session-close", "9000 close\n");
+  auto r = host::test::RunProgram(DX_PROGRAM_EXE, {}, {{"HOST_SCRIPT", script}, {"HOST_EXIT_AFTER_MS", "60000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "exit after"), 0);
+}
+
+// Distinct pixel values of an 8-bit screenshot, or 0 when it is not one.
+size_t DistinctPixels(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (d.size() < 54 + 1024) return 0;
+  uint32_t offset = static_cast<uint8_t>(d[10]) | static_cast<uint8_t>(d[11]) << 8 | static_cast<uint8_t>(d[12]) << 16;
+  std::set<unsigned char> values(d.begin() + offset, d.end());
+  return values.size();
+}
+
+TEST(ShellProgram, SplashPicturesShowInTurn) {
+  std::string dir = host::test::TempDir("session-splash");
+  std::string script = WriteScript("session-splash-script", "9000 menu 2\n");
+  auto r = host::test::RunProgram(DX_PROGRAM_EXE, {"-w"},
+                                  {{"HOST_SCRIPT", script},
+                                   {"HOST_SCREENSHOT", dir + "/shot.bmp,1000,4000"},
+                                   {"HOST_EXIT_AFTER_MS", "60000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  std::ifstream first(dir + "/shot-1000.bmp", std::ios::binary), second(dir + "/shot-4000.bmp", std::ios::binary);
+  ASSERT_TRUE(first && second);
+  std::string a((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
+  std::string b((std::istreambuf_iterator<char>(second)), std::istreambuf_iterator<char>());
+  EXPECT_NE(a, b);  // the second splash has replaced the first
+  EXPECT_GT(DistinctPixels(dir + "/shot-1000.bmp"), 50u);
+  EXPECT_GT(DistinctPixels(dir + "/shot-4000.bmp"), 50u);
+}
+
+}  // namespace

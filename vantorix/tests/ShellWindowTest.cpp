@@ -1,0 +1,667 @@
+// The started shell in process: the main window and its menu, the menu commands, the
+// game keys, activation with its priorities and pausing, and both roads out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <new>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/mmsystem.h"
+#include "host/resources.h"
+#include "host/testing.h"
+#include "shell/AboutDialog.h"
+#include "shell/Application.h"
+#include "shell/MainWndProc.h"
+#include "shell/Seams.h"
+#include "shell/Startup.h"
+
+namespace {
+
+std::vector<std::string> trace;
+
+// An object of the world that writes down what it is sent.
+class RecordingObject : public CGameObject {
+ public:
+  explicit RecordingObject(int slot) : slot_(slot) {}
+  void PostMessage1(int message, int value) override {
+    trace.push_back("slot " + std::to_string(slot_) + " message " + std::to_string(message) + " " +
+                    std::to_string(value));
+  }
+
+ private:
+  int slot_;
+};
+
+class RecordingController : public CKeyboardController {};
+
+// A front-end screen that writes down what reaches it.
+class RecordingScreen : public CScreen {
+ public:
+  int OnMouse(UINT message, WPARAM wParam, LPARAM) override {
+    trace.push_back("mouse " + std::to_string(message) + " " + std::to_string(wParam));
+    return 1;
+  }
+  int OnKey(UINT message, WPARAM wParam, LPARAM) override {
+    trace.push_back("key " + std::to_string(message) + " " + std::to_string(wParam));
+    return 1;
+  }
+  void PaintScreen() override {
+    trace.emplace_back("paint");
+    CScreen::PaintScreen();
+  }
+};
+
+void ResetShellState() {
+  fullScreen = 1;
+  emulationOnly = 0;
+  noDirect3D = 1;
+  emulatedCapsOnly = 0;
+  developerKeys = 0;
+  noSound = 0;
+  windowCreated = 0;
+  windowDestroyed = 0;
+  hudVisible = 1;
+  dragOffToggle = 0;
+  alternateKeys = 0;
+  scanningModes = 0;
+  gameOwnsScreen = false;
+  CurrentScreen = nullptr;
+  lastHandledScreen = 0;
+  theApp.active = 0;
+  theApp.savedRunState = 1;
+  theApp.RequestedScreen = 3;
+  theApp.mainWindow = nullptr;
+  theApp.shutdownCallback = nullptr;
+  theApp.fatalEnd = false;
+  theFrameStats = CFrameStats();
+}
+
+class Shell : public ::testing::Test {
+ protected:
+  void Start(const std::string& switches, const std::string& dir = DX_PROGRAM_DIR) {
+    host::test::Start(dir, "vantorix", switches);
+    host::SetSetting("ATOM_DIR", host::test::TempDir("shell-atoms"));
+    ResetShellState();
+    ResetSingleInstance();
+    trace.clear();
+    seamTrace = &trace;
+    startMs = timeGetTime();
+    window = AppStartup(host::ProgramInstance(), nullptr, SW_SHOWNORMAL, GetCommandLine());
+    windowCreated = window != nullptr;
+    endMs = timeGetTime();
+    ASSERT_NE(window, nullptr);
+  }
+  void TearDown() override {
+    if (window && IsWindow(window)) DestroyWindow(window);
+    Drain();
+    seamTrace = nullptr;
+    delete theInfoBar;
+    theInfoBar = nullptr;
+    delete theKeyboardController;
+    theKeyboardController = nullptr;
+    ResetShellState();
+    std::set_new_handler(nullptr);
+    host::SetSetting("ATOM_DIR", "");
+  }
+
+  // Runs the queue dry; answers whether WM_QUIT came.
+  bool Drain() {
+    MSG msg;
+    bool quit = false;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+        continue;
+      }
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    return quit;
+  }
+
+  LRESULT Command(int id) { return SendMessage(window, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+  UINT MenuState(int id) { return GetMenuState(theApp.menu, id, MF_BYCOMMAND); }
+  bool Checked(int id) { return (MenuState(id) & MF_CHECKED) != 0; }
+
+  // Puts a match on: the lobby left for screen 17, the world running.
+  void RunMatch() {
+    theApp.RequestedScreen = kScreenRunning;
+    theSceneman->runState = 1;
+  }
+
+  std::vector<std::string> Boxes() {
+    std::vector<std::string> boxes;
+    for (const std::string& line : host::LogLines())
+      if (line.rfind("MessageBox ", 0) == 0) boxes.push_back(line);
+    return boxes;
+  }
+
+  // The seam calls, without the cursor, window-style, pause and size traffic.
+  static std::vector<std::string> Calls() {
+    std::vector<std::string> calls;
+    for (const std::string& t : trace)
+      if (t.rfind("ShowSystemCursor", 0) != 0 && t.rfind("SetWindowMode", 0) != 0 &&
+          t.rfind("Sceneman::SetRunning", 0) != 0 && t.rfind("SetScreenRect", 0) != 0 &&
+          t.rfind("ActivateDisplay", 0) != 0)
+        calls.push_back(t);
+    return calls;
+  }
+
+  HWND window = nullptr;
+  DWORD startMs = 0, endMs = 0;
+};
+
+TEST_F(Shell, StartsWithItsWindowMenuAndWorld) {
+  Start("-w");
+  EXPECT_EQ(fullScreen, 0);
+  EXPECT_EQ(theApp.mainWindow, window);
+  EXPECT_EQ(theApp.shutdownCallback, &AppExit);
+  EXPECT_NE(theApp.menu, nullptr);
+  EXPECT_EQ(GetMenu(window), theApp.menu);
+  char title[64];
+  GetWindowText(window, title, sizeof title);
+  EXPECT_STREQ(title, "Vantorix");
+  EXPECT_TRUE(Checked(kMenu640x480));
+  EXPECT_TRUE(MenuState(kMenuTwoPlayer) & MF_GRAYED);  // no joystick
+  EXPECT_TRUE(MenuState(kMenuMidiOff) & MF_GRAYED);
+  EXPECT_TRUE(MenuState(kMenuMidiOff) & MF_DISABLED);
+  EXPECT_TRUE(Checked(kMenuOverShoulder));
+  EXPECT_FALSE(Checked(kMenuBirdsEye));
+  EXPECT_TRUE(Checked(kMenuShowGoalies));
+  EXPECT_TRUE(MenuState(kMenu480x360) & MF_GRAYED);
+  EXPECT_EQ(theApp.active, 1);
+  ASSERT_NE(theSceneman, nullptr);
+  EXPECT_EQ(theApp.RequestedScreen, kScreenLobby);
+  EXPECT_TRUE(gameOwnsScreen);  // start-up ends with the cursor hidden
+  EXPECT_EQ(std::get_new_handler(), &OutOfMemoryHandler);
+  // Start-up order: window (palette), main window set, display, preferences, world.
+  std::vector<std::string> order = Calls();
+  std::vector<std::string> expected = {"CGPalette::Install 3", "CJoystickManager::ReleaseAll", "InitLights",
+                                       "InitDisplay", "CheckGodsInventory", "LoadPreferences Prefs.txt"};
+  ASSERT_GE(order.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + expected.size()), expected);
+}
+
+// The clock at the traced call that starts with the text, or -1.
+long TracedAt(const std::string& call) {
+  for (const std::string& t : trace)
+    if (t.rfind(call + " @", 0) == 0) return std::stol(t.substr(call.size() + 2));
+  return -1;
+}
+
+TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> present;
+    long minMs, maxMs;
+    int boxes;
+  } cases[] = {
+      {"all three", {"SPLASHQM", "SPLASHKR", "SPLASHVX"}, 6000, 6100, 0},
+      {"second missing", {"SPLASHQM", "SPLASHVX"}, 3000, 3100, 1},
+      {"first missing", {"SPLASHKR", "SPLASHVX"}, 3000, 3100, 1},
+      {"none", {}, 0, 100, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = host::test::TempDir(std::string("splash-") + c.name);
+    std::filesystem::create_directories(dir + "/Data/assets8");
+    for (const char* name : c.present)
+      std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/Data/assets8/" + name + ".bmp",
+                                 dir + "/Data/assets8/" + name + ".bmp");
+    seamTraceClock = true;
+    Start("-w", dir);
+    seamTraceClock = false;
+    // The start time is taken before the preferences are read; the world loads after
+    // the timed splashes, under the third.
+    long network = TracedAt("CheckGodsInventory");
+    long preferences = TracedAt("LoadPreferences Prefs.txt");
+    long world = TracedAt("CSoundManager::Init");
+    ASSERT_GE(network, 0);
+    ASSERT_GE(world, 0);
+    EXPECT_LE(network, preferences);
+    EXPECT_GE(world - network, c.minMs - 1);  // the start time was read just before the network check
+    EXPECT_LT(world - network, c.maxMs);
+    EXPECT_EQ(static_cast<int>(Boxes().size()), c.boxes);
+    for (const std::string& b : Boxes()) EXPECT_NE(b.find("Cannot open SPLASH"), std::string::npos) << b;
+    // The third splash fades to black once the world is up: 255 passes from white.
+    bool faded = false;
+    for (const std::string& t : trace) faded |= t.rfind("FadePaletteToBlack 255", 0) == 0;
+    EXPECT_EQ(faded, std::string(c.name) != "none");
+    EXPECT_EQ(splashPalette, nullptr);
+    TearDown();
+  }
+}
+
+TEST_F(Shell, ViewMenuCamerasFollowTheirPreviousCheckMarks) {
+  Start("-w");
+  theSceneman->objectTable[9] = new RecordingObject(9);
+  struct Step {
+    int command;
+    std::vector<std::string> sent;
+    bool birdsEye, overShoulder;
+  } steps[] = {
+      {kMenuOverShoulder, {}, false, true},                      // already checked: nothing sent
+      {kMenuBirdsEye, {"slot 9 message 30 0"}, true, false},     // was unchecked: camera told
+      {kMenuBirdsEye, {}, true, false},                          // already checked
+      {kMenuOverShoulder, {"slot 9 message 30 2"}, false, true}, // 101 was checked
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.command);
+    trace.clear();
+    EXPECT_EQ(Command(s.command), 0);
+    EXPECT_EQ(trace, s.sent);
+    EXPECT_EQ(Checked(kMenuBirdsEye), s.birdsEye);
+    EXPECT_EQ(Checked(kMenuOverShoulder), s.overShoulder);
+  }
+  // Over the Shoulder chosen while Birds Eye is unchecked: checked without a message.
+  CheckMenuItem(theApp.menu, kMenuOverShoulder, MF_BYCOMMAND | MF_UNCHECKED);
+  trace.clear();
+  Command(kMenuOverShoulder);
+  EXPECT_TRUE(trace.empty());
+  EXPECT_TRUE(Checked(kMenuOverShoulder));
+}
+
+TEST_F(Shell, OptionToggles) {
+  Start("-w");
+  struct Toggle {
+    int command;
+    std::function<int()> value;
+  } toggles[] = {
+      {kMenuDragOff, [] { return static_cast<int>(dragOffToggle); }},
+      {kMenuSoundOff, [] { return theSoundManager->soundOff; }},
+      {kMenuFrameRate, [] { return static_cast<int>(theFrameStats.enabled); }},
+  };
+  for (const Toggle& t : toggles) {
+    SCOPED_TRACE(t.command);
+    int before = t.value();
+    Command(t.command);
+    EXPECT_EQ(t.value(), !before);
+    EXPECT_EQ(Checked(t.command), t.value() != 0);
+    Command(t.command);
+    EXPECT_EQ(t.value(), before);
+    EXPECT_EQ(Checked(t.command), t.value() != 0);
+  }
+  Command(kMenuHud);
+  EXPECT_EQ(hudVisible, 0);
+  Command(kMenuHud);
+  EXPECT_EQ(hudVisible, 1);
+  // Show Goalies: checked at start, so the first choice takes the goalies off.
+  trace.clear();
+  Command(kMenuShowGoalies);
+  EXPECT_FALSE(Checked(kMenuShowGoalies));
+  EXPECT_EQ(trace, (std::vector<std::string>{"Sceneman::Deactivate 4", "Sceneman::Deactivate 5"}));
+  trace.clear();
+  Command(kMenuShowGoalies);
+  EXPECT_TRUE(Checked(kMenuShowGoalies));
+  EXPECT_EQ(trace, (std::vector<std::string>{"Sceneman::Activate 4", "Sceneman::Activate 5"}));
+  trace.clear();
+  Command(kMenuNewGame);
+  EXPECT_EQ(trace, (std::vector<std::string>{"Sceneman::NewGame"}));
+  trace.clear();
+  Command(kMenuBilinear);
+  EXPECT_EQ(trace, (std::vector<std::string>{"OnTextureMenu 156"}));
+}
+
+TEST_F(Shell, ResolutionItemsResizeTheWindowAndMoveTheCheck) {
+  Start("-w");
+  struct Case {
+    int command, width, height;
+  } cases[] = {{kMenu480x360, 488, 406}, {kMenu320x240, 328, 286}, {kMenu640x480, 648, 526}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Command(c.command);
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.right - r.left, c.width);
+    EXPECT_EQ(r.bottom - r.top, c.height);
+    for (int id : {kMenu640x480, kMenu480x360, kMenu320x240}) EXPECT_EQ(Checked(id), id == c.command) << id;
+  }
+}
+
+TEST_F(Shell, ExitFromTheMenuShutsDownInReverseOrderAndQuits) {
+  Start("-w");
+  trace.clear();
+  Command(kMenuExit);
+  EXPECT_TRUE(Drain());
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(windowDestroyed, 1);
+  std::vector<std::string> expected = {"CSoundManager::StopCD", "CInfoBar::Destroy",   "delete animation list",
+                                       "delete sound manager",  "delete world",        "delete model library",
+                                       "delete palette",        "DDReleaseAll",        "FreeSpanBuffers"};
+  std::vector<std::string> order = Calls();
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(theSceneman, nullptr);
+  EXPECT_EQ(thePalette, nullptr);
+  window = nullptr;
+}
+
+TEST_F(Shell, FatalErrorShowsOneBoxShutsDownAndExitsWithFailure) {
+  Start("-w");
+  EXPECT_FALSE(SingleInstanceCheck());  // this instance holds the atom
+  trace.clear();
+  try {
+    AppErrorf(&theApp, "Home team or Away Team not Assigned!");
+    FAIL() << "AppErrorf returned";
+  } catch (const host::test::ProcessExit& e) {
+    EXPECT_EQ(e.code, kFatalExitCode);
+  }
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("caption=\"Vantorix Alert\""), std::string::npos);
+  EXPECT_FALSE(IsWindow(window));
+  std::vector<std::string> order = Calls();
+  std::vector<std::string> expected = {"CSoundManager::StopCD", "CInfoBar::Destroy",   "delete animation list",
+                                       "delete sound manager",  "delete world",        "delete model library",
+                                       "delete palette",        "DDReleaseAll",        "FreeSpanBuffers"};
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(GlobalFindAtom(kAtomName), 0);  // released on the way out
+  ResetSingleInstance();
+  window = nullptr;
+}
+
+TEST_F(Shell, EscapeAsksBeforeQuittingAndYesEndsAsASuccess) {
+  Start("-w");
+  host::test::QueueMessageBoxAnswer(IDNO);
+  SendMessage(window, WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_TRUE(IsWindow(window));
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("text=\"Are You Sure You Want to Quit the Game?\""), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("caption=\"Vantorix\""), std::string::npos) << boxes[0];
+  host::test::QueueMessageBoxAnswer(IDYES);
+  try {
+    SendMessage(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    FAIL() << "the quit did not end the program";
+  } catch (const host::test::ProcessExit& e) {
+    EXPECT_EQ(e.code, 0u);
+  }
+  window = nullptr;
+}
+
+TEST_F(Shell, GameKeysNeedDeveloperSwitchAndARunningMatch) {
+  Start("-w -k");
+  ASSERT_EQ(developerKeys, 1);
+  theSceneman->objectTable[9] = new RecordingObject(9);
+  theSceneman->objectTable[4] = new RecordingObject(4);
+  theSceneman->objectTable[5] = new RecordingObject(5);
+  theSceneman->controlledSlot = 1;
+  RunMatch();
+  struct Case {
+    int key;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {VK_TAB, {"slot 9 message 30 5"}}, {'X', {"slot 9 message 24 1"}}, {'Y', {"slot 9 message 24 4"}},
+      {'Z', {"slot 9 message 24 2"}},    {VK_F6, {"slot 9 message 32 5"}}, {'M', {"slot 5 message 7 0"}},
+      {'N', {"slot 5 message 25 0"}},    {'A', {"Sceneman::Broadcast 11 0 1"}}, {'B', {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    trace.clear();
+    SendMessage(window, WM_KEYDOWN, static_cast<WPARAM>(c.key), 0);
+    EXPECT_EQ(trace, c.sent);
+  }
+  SendMessage(window, WM_KEYDOWN, VK_F5, 0);
+  EXPECT_EQ(scanningModes, 1);
+  // Without -k the same keys do nothing.
+  developerKeys = 0;
+  trace.clear();
+  SendMessage(window, WM_KEYDOWN, 'X', 0);
+  EXPECT_TRUE(trace.empty());
+  // Paused: only Q and Esc reach the game keys, and Q does nothing without -k.
+  theSceneman->runState = 2;
+  SendMessage(window, WM_KEYDOWN, 'Q', 0);
+  EXPECT_EQ(theSceneman->runState, 2);
+  // With -k, Q switches the pause.
+  developerKeys = 1;
+  SendMessage(window, WM_KEYDOWN, 'Q', 0);
+  EXPECT_EQ(theSceneman->runState, 1);
+  SendMessage(window, WM_KEYDOWN, 'Q', 0);
+  EXPECT_EQ(theSceneman->runState, 2);
+}
+
+TEST_F(Shell, F9SwapsKeyTablesOnlyWhileTheMatchRuns) {
+  Start("-w");
+  theKeyboardController = new RecordingController;
+  RunMatch();
+  trace.clear();
+  SendMessage(window, WM_KEYDOWN, VK_F9, 0);
+  EXPECT_EQ(alternateKeys, 1);
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "CKeyboardController::LoadKeyMap 1"), trace.end());
+  SendMessage(window, WM_KEYDOWN, VK_F9, 0);
+  EXPECT_EQ(alternateKeys, 0);
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("Using alternate key configuration."), std::string::npos);
+  EXPECT_NE(boxes[1].find("Using default key configuration."), std::string::npos);
+  theSceneman->runState = 2;
+  SendMessage(window, WM_KEYDOWN, VK_F9, 0);
+  EXPECT_EQ(alternateKeys, 0);
+  EXPECT_EQ(Boxes().size(), 2u);
+}
+
+TEST_F(Shell, LosingTheForegroundPausesARunningMatchAndRegainingResumesIt) {
+  Start("-w");
+  RunMatch();
+  SendMessage(window, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(theApp.active, 0);
+  EXPECT_EQ(theSceneman->runState, 2);
+  EXPECT_EQ(theApp.savedRunState, 1);
+  EXPECT_FALSE(gameOwnsScreen);  // the cursor shows
+  EXPECT_EQ(host::test::LastPriorityClass(), NORMAL_PRIORITY_CLASS);  // idle, then the pause's normal
+  EXPECT_EQ(IdleFrame(window), 1);  // inactive: the loop waits
+  SendMessage(window, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_EQ(theApp.active, 1);
+  EXPECT_EQ(theSceneman->runState, 1);
+  EXPECT_TRUE(gameOwnsScreen);  // hidden again
+  EXPECT_EQ(host::test::LastPriorityClass(), HIGH_PRIORITY_CLASS);
+  EXPECT_EQ(host::test::LastThreadPriority(), THREAD_PRIORITY_ABOVE_NORMAL);
+  // The same flag again changes nothing.
+  trace.clear();
+  SendMessage(window, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_TRUE(trace.empty());
+}
+
+TEST_F(Shell, AMatchPausedByThePlayerStaysPausedAcrossActivation) {
+  Start("-w");
+  RunMatch();
+  theSceneman->runState = 2;
+  SendMessage(window, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(host::test::LastPriorityClass(), IDLE_PRIORITY_CLASS);
+  EXPECT_EQ(theApp.savedRunState, 2);
+  SendMessage(window, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_EQ(theSceneman->runState, 2);
+  EXPECT_EQ(host::test::LastPriorityClass(), NORMAL_PRIORITY_CLASS);  // the repaint's pause
+}
+
+TEST_F(Shell, IdleFrameRunsTheMatchOrTheScreens) {
+  Start("-w");
+  trace.clear();
+  EXPECT_EQ(IdleFrame(window), 0);
+  EXPECT_TRUE(trace.empty());  // the screens' step
+  RunMatch();
+  lastHandledScreen = 0;
+  EXPECT_EQ(IdleFrame(window), 0);
+  EXPECT_EQ(lastHandledScreen, kScreenRunning);
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "Sceneman::Update"), trace.end());
+}
+
+
+TEST_F(Shell, InputGoesToTheCurrentScreenBetweenMatches) {
+  Start("-w");
+  RecordingScreen screen;
+  CurrentScreen = &screen;
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    std::vector<std::string> reached;
+  } cases[] = {
+      {WM_KEYDOWN, 'Q', {"key 256 81"}},
+      {WM_KEYUP, 'Q', {}},  // key-ups are not passed on
+      {WM_LBUTTONDOWN, MK_LBUTTON, {"mouse 513 1"}},
+      {WM_LBUTTONUP, 0, {"mouse 514 0"}},
+      {WM_RBUTTONDOWN, MK_RBUTTON, {"mouse 516 2"}},
+      {WM_RBUTTONUP, 0, {"mouse 517 0"}},
+      {WM_MOUSEMOVE, 0, {"mouse 512 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    trace.clear();
+    SendMessage(window, c.message, c.wParam, MAKELONG(10, 20));
+    EXPECT_EQ(trace, c.reached);
+  }
+  trace.clear();
+  InvalidateRect(window, nullptr, FALSE);
+  SendMessage(window, WM_PAINT, 0, 0);
+  EXPECT_EQ(trace, (std::vector<std::string>{"paint"}));
+  // During a match the screen hears nothing; the match frame paints.
+  RunMatch();
+  trace.clear();
+  SendMessage(window, WM_MOUSEMOVE, 0, 0);
+  SendMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  EXPECT_TRUE(trace.empty());
+  ShowSystemCursor(false);
+  trace.clear();
+  SendMessage(window, WM_PAINT, 0, 0);
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "Sceneman::Update"), trace.end());
+  CurrentScreen = nullptr;
+}
+
+TEST_F(Shell, PaletteMessagesMatchTheBackgroundColour) {
+  Start("-w");
+  std::vector<unsigned char> block(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
+  auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
+  log->palVersion = 0x300;
+  log->palNumEntries = 256;
+  for (int i = 0; i < 256; ++i) log->palPalEntry[i] = {BYTE(i == 42 ? 128 : 0), BYTE(i == 42 ? 128 : 0),
+                                                       BYTE(i == 42 ? 128 : 255), 0};
+  HPALETTE palette = CreatePalette(log);
+  theApp.paletteHandle = palette;
+  backgroundIndex = 0;
+  EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), 0);
+  EXPECT_EQ(backgroundIndex, 42);
+  EXPECT_EQ(backgroundColor, 0x00808080u);
+  // Another window's palette change is handled the same way; our own goes to the default.
+  backgroundIndex = 0;
+  SendMessage(window, WM_PALETTECHANGED, 0x1234, 0);
+  EXPECT_EQ(backgroundIndex, 42);
+  EXPECT_EQ(SendMessage(window, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(window), 0), 0);
+  EXPECT_EQ(SendMessage(window, WM_ERASEBKGND, 0, 0), 1);
+  theApp.paletteHandle = nullptr;
+  DeleteObject(palette);
+}
+
+// ---- dialog 314 and the Debug Parameters dialog
+
+std::string ItemText(HWND dialog, int id) {
+  char text[260];
+  GetDlgItemText(dialog, id, text, sizeof text);
+  return text;
+}
+
+TEST_F(Shell, StartupDialogShowsTheVersionTexts) {
+  Start("-w");
+  HWND dialog = CreateDialogParam(theApp.instance, MAKEINTRESOURCE(kDialogStartup), window, StartupDlgProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(ItemText(dialog, 1000), "Vantorix arena sport game");
+  EXPECT_EQ(ItemText(dialog, 1001), "1.0");
+  EXPECT_EQ(ItemText(dialog, 1002), "Copyright (C) 1996 Vantorix Arena Sports");
+  EXPECT_EQ(ItemText(dialog, 1003), "Vantorix Arena Sports");
+  EXPECT_EQ(ItemText(dialog, 1004), "Vantorix is a trademark of Vantorix Arena Sports");
+  EXPECT_EQ(ItemText(dialog, 501), "");
+  EXPECT_EQ(ItemText(dialog, kStartupPlay), "Play");
+  EXPECT_EQ(ItemText(dialog, kStartupSetup), "Setup");
+  DestroyWindow(dialog);
+}
+
+TEST_F(Shell, StartupDialogKeepsTheKeyOfAMissingOrEmptyValue) {
+  Start("-w");
+  const host::ProgramResources* original = host::ProgramResourceTables();
+  const host::VersionString partial[] = {{"FileDescription", "Vantorix arena sport game"}, {"CompanyName", ""}};
+  host::VersionResource version = *original->version;
+  version.strings = partial;
+  version.stringCount = 2;
+  host::ProgramResources changed = *original;
+  changed.version = &version;
+  host::RegisterProgramResources(&changed);
+  HWND dialog = CreateDialogParam(theApp.instance, MAKEINTRESOURCE(kDialogStartup), window, StartupDlgProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(ItemText(dialog, 1000), "Vantorix arena sport game");
+  EXPECT_EQ(ItemText(dialog, 1001), "ProductVersion");
+  EXPECT_EQ(ItemText(dialog, 1003), "CompanyName");
+  EXPECT_EQ(ItemText(dialog, 1004), "LegalTrademarks");
+  DestroyWindow(dialog);
+  // Without any version block every text keeps its key.
+  changed.version = nullptr;
+  dialog = CreateDialogParam(theApp.instance, MAKEINTRESOURCE(kDialogStartup), window, StartupDlgProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(ItemText(dialog, 1000), "FileDescription");
+  DestroyWindow(dialog);
+  host::RegisterProgramResources(original);
+}
+
+TEST_F(Shell, StartupDialogAnswers) {
+  Start("-w");
+  struct Case {
+    const char* script;
+    INT_PTR result;
+  } cases[] = {{"dlgpress 1031", 1}, {"dlgpress 1032", 0}, {"dlgpress 2", 1}, {"key ESC", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    host::test::LoadScript(std::to_string(timeGetTime() + 50) + " " + c.script + "\n");
+    EXPECT_EQ(DialogBoxParam(theApp.instance, MAKEINTRESOURCE(kDialogStartup), window, StartupDlgProc, 0), c.result);
+  }
+}
+
+TEST_F(Shell, AboutFromTheMenuGoesToTheLobbyOnSetupAndEndsThePause) {
+  Start("-w");
+  RunMatch();
+  theSceneman->runState = 2;  // the match paused for the dialog
+  lastHandledScreen = 0;
+  host::test::LoadScript(std::to_string(timeGetTime() + 50) + " dlgpress 1032\n");
+  Command(kMenuAbout);
+  EXPECT_EQ(theApp.RequestedScreen, kScreenLobby);
+  EXPECT_EQ(lastHandledScreen, kScreenRunning);
+  EXPECT_EQ(theSceneman->runState, 1);
+  // Play goes back to the match as it was asked for.
+  RunMatch();
+  theSceneman->runState = 2;
+  host::test::LoadScript(std::to_string(timeGetTime() + 50) + " dlgpress 1031\n");
+  Command(kMenuAbout);
+  EXPECT_EQ(theApp.RequestedScreen, kScreenRunning);
+  EXPECT_EQ(theSceneman->runState, 1);
+}
+
+TEST_F(Shell, DebugParametersDialogChangesNothing) {
+  Start("-w");
+  struct Case {
+    const char* script;
+    INT_PTR result;
+  } cases[] = {{"dlgpress 1", 1}, {"dlgpress 2", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    host::test::LoadScript(std::to_string(timeGetTime() + 50) + " dlgcheck 1053\n" +
+                           std::to_string(timeGetTime() + 60) + " " + c.script + "\n");
+    EXPECT_EQ(DialogBoxParam(theApp.instance, MAKEINTRESOURCE(kDialogDebugParams), window, DebugParamsDlgProc, 0),
+              c.result);
+  }
+  HWND dialog = CreateDialogParam(theApp.instance, MAKEINTRESOURCE(kDialogDebugParams), window, DebugParamsDlgProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  char caption[64];
+  GetWindowText(dialog, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Debug Parameters");
+  for (int id : {1053, 1054, 1055, 1056, 1057, 1058, 1061, 1062, 1063, 1065}) {
+    EXPECT_NE(GetDlgItem(dialog, id), nullptr) << id;
+    EXPECT_EQ(IsDlgButtonChecked(dialog, id), 0u) << id;
+  }
+  DestroyWindow(dialog);
+  // Through the menu, closed with OK.
+  host::test::LoadScript(std::to_string(timeGetTime() + 50) + " dlgpress 1\n");
+  EXPECT_EQ(Command(kMenuDebug), 0);
+}
+
+}  // namespace
