@@ -207,6 +207,7 @@ void TitleFadeOut() {
   ResetFontColours();
   CurrentLevel = 1;
   ReleaseResource(kPointerImages, kTypeGraphics);
+  PointerImages = nullptr;  // released: it may be purged or moved
   FadeCallback = TitleFadeStep;
   FadeToBlack();
   ClearScreenTo(0);
@@ -283,6 +284,7 @@ void OptionsMenu() {
   SelectFont(kOptionsFont);
   FlushInput();
   const uint8_t* pointers = LockShapeResource(kPointerImages, &pointerSize);
+  PointerImages = pointers;
   int rebinding = 0;
   bool done = false;
   char name[8];
@@ -314,21 +316,22 @@ void OptionsMenu() {
     }
     if (const uint8_t* back = ShapeListEntryChecked(shapes, listSize, 0, 0)) DrawShapeOpaque(0, 0, back);
     for (int i = 0; i < kBindableActions; ++i)
-      DrawBoxedText(275, 178 + 15 * i, 200, 0x80, -1, KeyName(KeyBindings[i], name));
+      DrawBoxedText(275, 178 + 15 * i, 200, 0x80, nullptr, KeyName(KeyBindings[i], name));
     if (rebinding)
       if (const uint8_t* mark = ShapeListEntryChecked(shapes, listSize, 1, 4)) DrawPlacedShape(151, 15 * rebinding + 159, mark);
     if (const uint8_t* device = ShapeListEntryChecked(shapes, listSize, ControlDevice + 2, 4)) DrawPlacedShape(0, 0, device);
-    DrawBoxedText(220, 155, 200, 0x81, -1, kControlDeviceNames[ControlDevice % 4]);
+    DrawBoxedText(220, 155, 200, 0x81, nullptr, kControlDeviceNames[ControlDevice % 4]);
     if (const uint8_t* pointer = ShapeListEntryChecked(pointers, pointerSize, hit ? 1 : 0, 0)) DrawShape(mx, my, pointer);
     ShowFrame();
   }
   ReleaseResource(kOptionsShapes, kTypeGraphics);
   ReleaseResource(kPointerImages, kTypeGraphics);
+  PointerImages = nullptr;
   RestoreTextState(&saved);
   SaveSettingsFile();
 }
 
-void DrawBoxedText(int x, int y, int width, uint32_t flags, int colourSet, const char* text) {
+void DrawBoxedText(int x, int y, int width, uint32_t flags, const uint8_t* colourSet, const char* text) {
   char copy[256];
   std::strncpy(copy, text ? text : "", sizeof copy - 1);
   copy[sizeof copy - 1] = 0;
@@ -336,7 +339,7 @@ void DrawBoxedText(int x, int y, int width, uint32_t flags, int colourSet, const
     flags &= ~0x80u;
     for (char* c = copy; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
   }
-  (void)colourSet;  // no colour set table is kept: every caller passes -1
+  if (colourSet) SetFontColours(colourSet);
   size_t n = std::strlen(copy);
   int32_t w = StringWidth(copy);
   while (n > 0 && w > width) {

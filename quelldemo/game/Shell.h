@@ -13,7 +13,7 @@ extern HINSTANCE GameInstance;
 extern bool AppActive;
 extern uint32_t FrameTicks;     // 16 ms ticks between the last two shown frames
 extern uint32_t LastShownTick;
-extern const uint8_t* PointerImages;  // shape list 6 while locked
+extern const uint8_t* PointerImages;  // shape list 6 while the options menu holds it locked
 extern uint8_t* RenderBuffer;        // 640 x 480, pitch 640
 extern uint8_t* LightTables;         // kLightTableCount tables of 256 colours; 31 is full light
 extern const char* const kControlDeviceNames[4];
@@ -25,8 +25,9 @@ void TitleFadeOut();
 void TitleFadeStep(int step);
 void OpenOptions();
 void OptionsMenu();
-// Flags: bit 7 upper case; 1 centred, 2 right-aligned, else left. Colour set -1: none.
-void DrawBoxedText(int x, int y, int width, uint32_t flags, int colourSet, const char* text);
+// Flags: bit 7 upper case; 1 centred, 2 right-aligned, else left. A colour set (a
+// count byte and its triples) is applied to the font first; none keeps the colours.
+void DrawBoxedText(int x, int y, int width, uint32_t flags, const uint8_t* colourSet, const char* text);
 int ScreenshotKeyFilter(int key);
 void BuildLightTables();
 

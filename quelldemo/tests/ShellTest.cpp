@@ -60,12 +60,13 @@ TEST_F(ShellTest, TheMenuNeverTakesDigitsMinusEqualsF1OrPause) {
 
 TEST_F(ShellTest, TextTooWideForItsBoxLosesItsEnd) {
   UseSampleResourceFile();
+  ShowPaletteResource(4);  // the font's colours are matched to it
   SelectFont(3);
   int32_t full = StringWidth("ABCDEF");
   int32_t five = StringWidth("ABCDE");
   auto drawnWidth = [&](int width, uint32_t flags, const char* text) {
     std::fill(screen_.begin(), screen_.end(), 0);
-    DrawBoxedText(100, 100, width, flags, -1, text);
+    DrawBoxedText(100, 100, width, flags, nullptr, text);
     int left = 640, right = -1;
     for (int y = 100; y < 110; ++y)
       for (int x = 0; x < 640; ++x)
