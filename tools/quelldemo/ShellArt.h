@@ -34,11 +34,12 @@ inline Bytes PicturePalette(double r, double g, double b, double ar, double ag, 
   return p;
 }
 
-// Writes text in the 5 x 7 capitals, scale pixels a dot, centred on the row at top,
-// in lettering colours 201-254 (lighter towards each dot's top).
-inline void Letter(Bytes& shape, int width, int height, const std::string& text, int scale, int top) {
+// Writes text in the 5 x 7 capitals, scale pixels a dot, from left on the row at top
+// (centred on the picture when left is negative), in lettering colours 201-254
+// (lighter towards each dot's top).
+inline void Letter(Bytes& shape, int width, int height, const std::string& text, int scale, int top, int left = -1) {
   const int pitch = 6 * scale;
-  int left = (width - static_cast<int>(text.size()) * pitch + scale) / 2;
+  if (left < 0) left = (width - static_cast<int>(text.size()) * pitch + scale) / 2;
   for (size_t k = 0; k < text.size(); ++k) {
     const std::vector<std::string>* rows = SmallGlyph(text[k]);
     if (!rows) continue;
@@ -133,8 +134,15 @@ inline Bytes OptionsShapes() {
   fill(92, 238, 145, 261, 170);
   fill(273, 439, 368, 472, 170);
   Letter(back, w, h, "OPTIONS", 5, 40);
-  Letter(back, w, h, "RESET", 1, 246);
-  Letter(back, w, h, "DONE", 3, 445);
+  const char* const actions[17] = {"FORWARD", "BACKWARD", "TURN LEFT", "TURN RIGHT", "SIDESTEP L", "SIDESTEP R",
+                                   "STRAFE", "RUN", "FIRE", "USE", "JUMP", "CROUCH", "LOOK UP", "LOOK DOWN",
+                                   "CENTRE", "SPARE", "MAP"};
+  for (int row = 0; row < 17; ++row) Letter(back, w, h, actions[row], 1, 180 + 15 * row, 158);
+  const char* const devices[4] = {"KEYBOARD", "MOUSE", "JOYSTICK", "JOYPAD"};
+  for (int d = 0; d < 4; ++d)
+    Letter(back, w, h, devices[d], 2, 206 + 60 * d, 430 - 6 * static_cast<int>(std::string(devices[d]).size()));
+  Letter(back, w, h, "RESET", 1, 246, 104);
+  Letter(back, w, h, "DONE", 3, 445, 285);
   std::vector<Bytes> entries = {back};
   Bytes mark(static_cast<size_t>(210) * 2, 230);
   entries.push_back(MakePlacedShape(0, 0, MakeShape(210, 2, mark)));
