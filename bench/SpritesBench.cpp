@@ -3,6 +3,8 @@
 // time a memcpy of the same bytes takes (memcpy_x: 1 is the copy rate).
 #include <benchmark/benchmark.h>
 
+#include "bench/MemcpyBaseline.h"
+
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -11,23 +13,6 @@
 #include "tools/glim2dx/ImageWriter.h"
 
 namespace {
-
-// Bytes per second of a plain memcpy of one draw buffer, measured once.
-double MemcpyRate() {
-  static double rate = [] {
-    std::vector<uint8_t> from(kDrawBufferSize, 1), to(kDrawBufferSize);
-    const int rounds = 400;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) {
-      std::memcpy(to.data(), from.data(), to.size());
-      benchmark::DoNotOptimize(to.data());
-      benchmark::ClobberMemory();
-    }
-    std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
-    return rounds * static_cast<double>(kDrawBufferSize) / s.count();
-  }();
-  return rate;
-}
 
 void Start() {
   static bool started = (InitDrawBuffers(), true);
@@ -52,7 +37,7 @@ glimdata::IndexedPicture OpaqueLiterals(int w, int h) {
 void Report(benchmark::State& state, double seconds, int64_t pixels) {
   double rate = static_cast<double>(pixels) / seconds;
   state.counters["px_per_s"] = rate;
-  state.counters["memcpy_x"] = MemcpyRate() / rate;
+  state.counters["memcpy_x"] = MemcpyRate(kDrawBufferSize) / rate;
   state.SetItemsProcessed(pixels);
 }
 

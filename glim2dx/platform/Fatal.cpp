@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/mmsystem.h"
+#include "platform/DDraw.h"
 #include "platform/Shell.h"
 #include "platform/StandIns.h"
 

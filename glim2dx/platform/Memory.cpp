@@ -5,6 +5,7 @@
 
 #include "host/windows.h"
 #include "platform/DataHandles.h"
+#include "platform/DDraw.h"
 #include "platform/Fatal.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"

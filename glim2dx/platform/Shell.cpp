@@ -1,6 +1,7 @@
 #include "platform/Shell.h"
 
 #include "host/winmain.h"
+#include "platform/DDraw.h"
 #include "platform/DataHandles.h"
 #include "platform/Fatal.h"
 #include "platform/Input.h"
@@ -117,7 +118,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     case WM_DESTROY:
       WriteSettings();
-      SetupDisplay(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 8);
+      SetupDisplay(window, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 8);
       ReleaseDirectDraw(1);
       PostQuitMessage(0);
       return 0;
@@ -232,7 +233,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int cmdShow) {
   InitSound();
   InitEngineTables();
   InitDirectDraw();
-  SetupDisplay(640, 480, 8);
+  SetupDisplay(MainWindow, 640, 480, 8);
   ClearSurfaces();
   ShowWindow(MainWindow, cmdShow);
   UpdateWindow(MainWindow);

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/Display.h"
+#include "platform/DDraw.h"
 #include "platform/Fatal.h"
 #include "platform/Spans.h"
 

@@ -15,35 +15,6 @@ void Called(const char* name) {
 }
 }  // namespace
 
-// ---- process scheduler: no process runs, so code is outside one unless a test
-// says otherwise; a created process is only noted.
-ProcessRecord* StandInRunningProcess;
-int StandInSleepTicks;
-namespace {
-uint8_t g_parameters[32];
-}
-void InitScheduler() { Called("InitScheduler"); }
-void Scheduler() { Called("Scheduler"); }
-ProcessRecord* ProcessCreate(uint32_t identifier, ProcessBody, const void* parameters, int length) {
-  if (length > 0 && length <= static_cast<int>(sizeof g_parameters)) std::memcpy(g_parameters, parameters, length);
-  if (StandInRecording) StandInCalls.push_back("ProcessCreate " + std::to_string(identifier));
-  return nullptr;
-}
-void ProcessKill(ProcessRecord*) { Called("ProcessKill"); }
-ProcessRecord* CurrentProcess() { return StandInRunningProcess; }
-void ProcessSleep(ProcessRecord*, int ticks) { StandInSleepTicks = ticks; }
-const uint8_t* ProcessParameters(ProcessRecord*) { return g_parameters; }
-
-// ---- display
-void InitDirectDraw() { Called("InitDirectDraw"); }
-void SetupDisplay(int width, int height, int bits) {
-  if (StandInRecording)
-    StandInCalls.push_back("SetupDisplay " + std::to_string(width) + "x" + std::to_string(height) + "x" +
-                           std::to_string(bits));
-}
-void ClearSurfaces() { Called("ClearSurfaces"); }
-void RestorePaletteForMessage() {}
-void ReleaseDirectDraw(int) { Called("ReleaseDirectDraw"); }
 
 // ---- palettes
 void ResetPalettes() { Called("ResetPalettes"); }
@@ -61,11 +32,6 @@ void OpenSampleFile() {}
 
 // ---- language texts
 void ChangeLanguage(int) { Called("ChangeLanguage"); }
-
-// ---- chunks and master data
-void ReadMasterChunks() { Called("ReadMasterChunks"); }
-void StartSystemProcesses() { Called("StartSystemProcesses"); }
-void RestartGame() { Called("RestartGame"); }
 
 // ---- saved scenes
 void ServiceSaveRestore() {}

@@ -17,26 +17,8 @@ struct StandInEvent {
 };
 extern std::vector<StandInEvent> StandInEvents;
 
-// ---- process scheduler
-struct ProcessRecord;
-typedef void (*ProcessBody)();
-void InitScheduler();
-void Scheduler();
-ProcessRecord* ProcessCreate(uint32_t identifier, ProcessBody body, const void* parameters, int length);
-void ProcessKill(ProcessRecord* process);
-ProcessRecord* CurrentProcess();
-void ProcessSleep(ProcessRecord* process, int ticks);
-const uint8_t* ProcessParameters(ProcessRecord* process);
-// Tests play a running process through these until the scheduler exists.
-extern ProcessRecord* StandInRunningProcess;
-extern int StandInSleepTicks;
-
-// ---- display (DirectDraw)
-void InitDirectDraw();
-void SetupDisplay(int width, int height, int bitsPerPixel);
-void ClearSurfaces();
-void RestorePaletteForMessage();
-void ReleaseDirectDraw(int fullRelease);
+// ---- process scheduler: built
+#include "runtime/Scheduler.h"
 
 // ---- palettes
 void ResetPalettes();
@@ -55,10 +37,8 @@ void OpenSampleFile();
 // ---- language texts
 void ChangeLanguage(int language);
 
-// ---- chunks and master data
-void ReadMasterChunks();
-void StartSystemProcesses();
-void RestartGame();
+// ---- chunks and master data: built
+#include "runtime/Chunks.h"
 
 // ---- saved scenes
 void ServiceSaveRestore();

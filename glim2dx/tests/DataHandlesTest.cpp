@@ -59,7 +59,7 @@ TEST_F(Index, TheSampleIndexReadsBackAsBuilt) {
     if (!preload && r->size > largest) largest = r->size;
   }
   EXPECT_EQ(LargestFileSize(), largest);
-  EXPECT_EQ(IsValidHandle(0), 0);  // the empty record 0: handle 0 names no data
+  EXPECT_EQ(IsValidHandle(MakeHandle(6, 0)), 0);  // the empty 8-byte record names no data
   EXPECT_EQ(IsValidHandle(MakeHandle(2, 0)), 1);
   EXPECT_EQ(IsValidHandle(MakeHandle(static_cast<uint32_t>(files.size()), 0)), 0);
   EXPECT_EQ(CdNumber(MakeHandle(2, 0)), 1);
@@ -68,7 +68,7 @@ TEST_F(Index, TheSampleIndexReadsBackAsBuilt) {
   EXPECT_EQ(LockedLength(MakeHandle(2, size2 - 1)), 1u);
   EXPECT_EQ(LockedLength(MakeHandle(2, size2)), 0u);
   EXPECT_EQ(LockedLength(MakeHandle(1, 3)), files[1].bytes.size() - 3);
-  EXPECT_EQ(LockedLength(0), 0u);  // the 8-byte file holds nothing to lock
+  EXPECT_EQ(LockedLength(MakeHandle(6, 0)), 0u);  // the 8-byte file holds nothing to lock
   EXPECT_EQ(LockedLength(MakeHandle(static_cast<uint32_t>(files.size()), 0)), 0u);
   EXPECT_FALSE(Catch([] { CheckLargestFileFits(); }).ended);
 }
@@ -110,7 +110,7 @@ TEST_F(Index, ADiscardedFileIsReadAgain) {
 
 TEST_F(Index, PreloadedFilesNeverTouchTheDisc) {
   ASSERT_FALSE(Start().ended);
-  fs::remove(disc1 / "master.dat");
+  fs::remove(disc1 / "objects.dat");
   uint8_t* p = LockMem(MakeHandle(1, 2));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(p), 5), Bytes(1, 2, 5));
@@ -127,7 +127,7 @@ TEST_F(Index, BadHandlesAreFatal) {
   } cases[] = {
       {MakeHandle(count, 0), 27, "Assert Message: LockMem(): Invalid data handle"},
       {0xFFFFFFFFu, 27, "Assert Message: LockMem(): Invalid data handle"},
-      {MakeHandle(0, 0), 27, "Assert Message: LockMem(): Invalid data handle"},  // the 8-byte file
+      {MakeHandle(6, 0), 27, "Assert Message: LockMem(): Invalid data handle"},  // the 8-byte file
       {MakeHandle(2, static_cast<uint32_t>(files[2].bytes.size())), 27,
        "Assert Message: LockMem(): Invalid data handle"},
       {MakeHandle(1, static_cast<uint32_t>(files[1].bytes.size())), 27,

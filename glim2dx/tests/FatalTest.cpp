@@ -6,11 +6,6 @@
 
 using glimtest::Catch;
 
-namespace {
-int g_process;  // stands for a running process record
-ProcessRecord* AProcess() { return reinterpret_cast<ProcessRecord*>(&g_process); }
-}  // namespace
-
 TEST(Fatal, OutsideAProcessShowsTheResourceTextAndExitsWithTheCode) {
   struct Case {
     int code;
@@ -47,17 +42,26 @@ TEST(Fatal, LongTextIsCutTo255Characters) {
 
 TEST(Fatal, InsideAProcessTheTextIsKeptAndTheLoopEndsTheProgram) {
   glimtest::StartEmpty("fatal-inside");
-  StandInRunningProcess = AProcess();
-  StandInSleepTicks = 0;
-  auto e = Catch([] { FatalError(21, "D:\\zq2"); });
+  static int carriedOn;
+  carriedOn = 0;
+  // Made outside a pass, each goes to the head: the later one runs first.
+  ProcessCreate(0x80, [] {
+    FatalError(5, "index");
+    for (;;) ProcessSleep(CurrentProcess(), 1);
+  }, nullptr, 0);
+  ProcessRecord* first = ProcessCreate(0x60, [] {
+    FatalError(21, "D:\\zq2");
+    ++carriedOn;
+    for (;;) ProcessSleep(CurrentProcess(), 1);
+  }, nullptr, 0);
+  auto e = Catch([] { Scheduler(); });
   EXPECT_FALSE(e.ended);
-  EXPECT_EQ(StandInSleepTicks, 10);
+  EXPECT_EQ(first->state, PROCESS_SLEEPING);
+  EXPECT_EQ(first->sleepCount, 10);
+  EXPECT_EQ(carriedOn, 0);
   EXPECT_EQ(PendingFatalCode(), 21);
   EXPECT_STREQ(PendingFatalText(), "Cannot change directory to D:\\zq2");
-  // A later error in the same tick follows from the first: the first is what is shown.
-  Catch([] { FatalError(5, "index"); });
-  EXPECT_EQ(PendingFatalCode(), 21);
-  StandInRunningProcess = nullptr;
+  // The later error in the same tick followed from the first: the first is what is shown.
   e = Catch([] { CheckFatalError(); });
   EXPECT_TRUE(e.ended);
   EXPECT_EQ(e.code, 21u);

@@ -24,7 +24,7 @@ inline std::string StartOnSample(const std::string& name) {
   glimdata::BuildSampleTree(SampleSource(), dir);
   host::test::Start(dir, "glim2dx");
   Loop = MainLoopState{};
-  StandInRunningProcess = nullptr;
+  InitScheduler();
   return dir;
 }
 
@@ -33,7 +33,7 @@ inline std::string StartEmpty(const std::string& name) {
   std::string dir = host::test::TempDir(name);
   host::test::Start(dir, "glim2dx");
   Loop = MainLoopState{};
-  StandInRunningProcess = nullptr;
+  InitScheduler();
   return dir;
 }
 

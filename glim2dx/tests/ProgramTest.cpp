@@ -1,4 +1,5 @@
 // The real program, run headless on a copy of its sample data set.
+#include <algorithm>
 #include <filesystem>
 
 #include "glim2dx/tests/GlimTest.h"
@@ -104,4 +105,26 @@ TEST(Program, StartsWithTheSecondDiscInTheDrive) {
   auto r = RunOn(dir, {{"HOST_DRIVE_D", dir + "/disc2,cdrom,MARROWICK2"}});
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(r.log.back(), "ExitProcess 0");
+}
+
+TEST(Program, TheScreenIsSetUpClearedAndGivenBackAtTheEnd) {
+  std::string dir = host::test::TempDir("program-display");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  std::string script = dir + "/script.txt";
+  std::string events = "400 losesurfaces\n800 close\n";
+  glimdata::WriteBytes(script, std::vector<uint8_t>(events.begin(), events.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", script},
+                       {"HOST_SCREENSHOT", dir + "/screen.bmp,300"},
+                       {"HOST_DDRAW_PITCH_PAD", "16"},
+                       {"HOST_EXIT_AFTER_MS", "5000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_FALSE(HasPrefix(r.log, "MessageBox caption=\"Marrowick II\""));
+  // The game's mode at the start, the desktop's when the window goes.
+  EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "ddraw: display mode 640x480x8"), 2);
+  auto bmp = glimdata::ReadBytes(fs::path(dir) / "screen-300.bmp");
+  ASSERT_GE(bmp.size(), 54u + 1024u + 640u * 480u);
+  EXPECT_EQ(bmp[18] | bmp[19] << 8, 640);
+  EXPECT_EQ(bmp[22] | bmp[23] << 8, 480);
+  size_t bits = bmp[10] | bmp[11] << 8;
+  EXPECT_EQ(std::count(bmp.begin() + static_cast<long>(bits), bmp.end(), 0), 640 * 480);
 }

@@ -2,14 +2,32 @@
 
 #include "glim2dx/tests/GlimTest.h"
 #include "host/mmsystem.h"
+#include "platform/DDraw.h"
 #include "platform/Fatal.h"
 #include "platform/Input.h"
+#include "platform/DataHandles.h"
+#include "platform/Memory.h"
+#include "runtime/SystemProcessesStandIn.h"
 
 using glimtest::Catch;
 
 namespace {
 
 LPARAM Pack(int low, int high) { return static_cast<LPARAM>((low & 0xFFFF) | (high & 0xFFFF) << 16); }
+
+// Notes each scheduler pass among the stand-ins' calls.
+void PassRecorder() {
+  for (;;) {
+    if (StandInRecording) StandInCalls.push_back("Scheduler");
+    ProcessSleep(CurrentProcess(), 1);
+  }
+}
+
+int LiveProcesses(int32_t id) {
+  int n = 0;
+  for (ProcessRecord* p = FirstProcess(); p; p = p->next) n += GetProcessId(p) == id;
+  return n;
+}
 
 class Shell : public ::testing::Test {
  protected:
@@ -20,6 +38,7 @@ class Shell : public ::testing::Test {
     StandInCalls.clear();
     StandInEvents.clear();
     StandInControlOn = 1;
+    ProcessCreate(1, PassRecorder, nullptr, 0);
     WNDCLASSA wc{};
     wc.style = CS_BYTEALIGNCLIENT | CS_DBLCLKS;
     wc.lpfnWndProc = WndProc;
@@ -31,7 +50,6 @@ class Shell : public ::testing::Test {
   }
   void TearDown() override {
     StandInRecording = false;
-    StandInRunningProcess = nullptr;
     MainWindow = nullptr;
   }
   LRESULT Send(UINT message, WPARAM w = 0, LPARAM l = 0) { return SendMessageA(MainWindow, message, w, l); }
@@ -118,12 +136,18 @@ TEST_F(Shell, TheAboutItemOpensDialog100CentredAndOkClosesIt) {
 TEST_F(Shell, DestroyWritesSettingsRestoresTheDesktopAndQuits) {
   Settings = GameSettings{};
   Settings.musicVolume = 42;
+  ASSERT_EQ(InitDirectDraw(), 1);
+  ASSERT_EQ(SetupDisplay(MainWindow, 640, 480, 8), 1);
   DestroyWindow(MainWindow);
   char buf[16];
   GetPrivateProfileStringA("Marrowick 2", "Music Volume", "", buf, sizeof buf, "glimmer.ini");
   EXPECT_STREQ(buf, "42");
-  EXPECT_EQ(Count("SetupDisplay 640x480x8"), 1);
-  EXPECT_EQ(Count("ReleaseDirectDraw"), 1);
+  // The desktop's mode is set again, then everything DirectDraw held is released.
+  auto log = host::LogLines();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "ddraw: display mode 640x480x8"), 2);
+  EXPECT_EQ(DirectDrawObject, nullptr);
+  EXPECT_EQ(FrontSurface, nullptr);
+  EXPECT_EQ(DisplayPalette, nullptr);
   MSG msg;
   bool quit = false;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) quit |= msg.message == WM_QUIT;
@@ -150,6 +174,14 @@ TEST_F(Shell, OneTickRunsHoweverManyArePending) {
 }
 
 TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
+  ASSERT_FALSE(Catch([] {
+    SetupDrives();
+    InitMemory();
+    ReadIndexFile();
+    ReadMasterChunks();
+    StartSystemProcesses();
+  }).ended);
+  const int masterRuns = StandInRuns(PID_MASTER);
   Loop.engineReady = 1;
   SetTimer(MainWindow, kTickTimer, kTickMs, nullptr);
   host::RegisterScriptKind("restart", [](const std::vector<std::string>&) { Loop.restartRequest = 1; });
@@ -158,8 +190,11 @@ TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
   EXPECT_EQ(MessageLoop(), 0);
   EXPECT_GE(CurrentTick(), 23u);
   EXPECT_LE(CurrentTick(), 25u);
-  EXPECT_EQ(Count("Scheduler"), static_cast<int>(CurrentTick()));
-  EXPECT_EQ(Count("RestartGame"), 1);
+  // The master script ran in every tick, a new one after the restart, which cleared
+  // every other process.
+  EXPECT_EQ(StandInRuns(PID_MASTER) - masterRuns, static_cast<int>(CurrentTick()));
+  EXPECT_LT(Count("Scheduler"), static_cast<int>(CurrentTick()));
+  EXPECT_EQ(LiveProcessCount(), 3);
   EXPECT_EQ(Loop.restartRequest, 0);
 }
 
@@ -177,10 +212,9 @@ TEST_F(Shell, AMinimisedWindowWaitsAndTheQuitMessageEndsTheLoop) {
 TEST_F(Shell, FatalErrorInsideATickEndsTheProgramAfterIt) {
   Loop.engineReady = 1;
   Loop.pendingTicks = 1;
-  int process;
-  StandInRunningProcess = reinterpret_cast<ProcessRecord*>(&process);
-  FatalError(5, "scene1.dat");
-  StandInRunningProcess = nullptr;
+  ProcessCreate(2, [] { FatalError(5, "scene1.dat"); }, nullptr, 0);
+  Scheduler();
+  StandInCalls.clear();
   auto e = Catch([] { MessageLoop(); });
   EXPECT_TRUE(e.ended);
   EXPECT_EQ(e.code, 5u);
@@ -213,10 +247,10 @@ TEST_F(Shell, MouseButtonTable) {
     StandInControlOn = c.control;
     StandInEvents.clear();
     StandInCalls.clear();
+    InitScheduler();
     Mouse(c.messages);
     EXPECT_EQ(Codes(), c.events);
-    int created = Count("ProcessCreate " + std::to_string(kLeftClickProcessId)) +
-                  Count("ProcessCreate " + std::to_string(kRightClickProcessId));
+    int created = LiveProcesses(kLeftClickProcessId) + LiveProcesses(kRightClickProcessId);
     EXPECT_EQ(created, c.processes);
     EXPECT_EQ(Input.pendingClick, c.processes ? 1 : 0);
     EXPECT_EQ(GetCapture(), nullptr);
@@ -253,15 +287,11 @@ TEST_F(Shell, TheSingleClickWaitSendsEvent1UnlessCancelled) {
     StandInEvents.clear();
     StandInCalls.clear();
     if (cancel) CancelPendingClick();
-    int process;
-    StandInRunningProcess = reinterpret_cast<ProcessRecord*>(&process);
     DWORD start = GetTickCount();
-    LeftClickProcess();
-    StandInRunningProcess = nullptr;
+    while (LiveProcesses(kLeftClickProcessId)) Scheduler();
     EXPECT_GE(GetTickCount() - start, GetDoubleClickTime());
-    EXPECT_EQ(StandInCalls.front(), "GetControlToken 1 0");
-    EXPECT_EQ(StandInCalls[1], "FreeControlToken 1");
-    EXPECT_EQ(StandInCalls.back(), "ProcessKill");
+    StandInCalls.erase(std::remove(StandInCalls.begin(), StandInCalls.end(), "Scheduler"), StandInCalls.end());
+    EXPECT_EQ(StandInCalls, (std::vector<std::string>{"GetControlToken 1 0", "FreeControlToken 1"}));
     if (cancel) {
       EXPECT_TRUE(StandInEvents.empty());
     } else {

@@ -10,6 +10,7 @@
 #include "host/resources.h"
 #include "host/testing.h"
 #include "host/windows.h"
+#include "kernel/Window.h"
 
 namespace {
 
@@ -81,6 +82,9 @@ INT_PTR CALLBACK KeysProc(HWND d, UINT m, WPARAM wp, LPARAM lp) {
         SendDlgItemMessage(d, 1069, LB_SETITEMDATA, static_cast<WPARAM>(i), 1000 + i);
       }
       CheckRadioButton(d, 1020, 1021, 1021);
+      // Every control has the dialog's font.
+      EXPECT_TRUE(SendDlgItemMessage(d, 1000, WM_GETFONT, 0, 0));
+      EXPECT_EQ(SendDlgItemMessage(d, 1000, WM_GETFONT, 0, 0), SendMessage(d, WM_GETFONT, 0, 0));
       SetWindowLongPtr(d, DWL_USER, static_cast<LONG_PTR>(lp));
       SetTimer(d, 1, 100, nullptr);
       return TRUE;
@@ -190,6 +194,10 @@ TEST_F(DialogMenuTest, KeysInADialogMoveFocusAndPressItsButtons) {
       {"10 key ESCAPE\n", 0, "", 0},                          // Esc is Cancel
       {"10 key TAB\n20 key SPACE\n30 key RETURN\n", 42, "", 1},  // Tab to the check box, Space ticks it
       {"10 sysmenu close\n", 0, "", 0},                       // closing the dialog is Cancel
+      // A click goes through the window under the mouse: the check box, at (10, 30)
+      // dialog units of a dialog whose client area starts at (33, 54) of the main window's.
+      {"10 click 53 110\n20 key RETURN\n", 42, "", 1},
+      {"10 click 53 110\n20 click 53 110\n30 key RETURN\n", 42, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -199,6 +207,41 @@ TEST_F(DialogMenuTest, KeysInADialogMoveFocusAndPressItsButtons) {
     EXPECT_EQ(g_result.path, c.path);
     EXPECT_EQ(g_result.ctrl, c.ctrl);
   }
+}
+
+TEST_F(DialogMenuTest, HostMessageBoxKeepsTheTimersGoing) {
+  SetTimer(main_, 3, 10, nullptr);
+  struct Case {
+    const char* script;
+    UINT type;
+    int answer;
+  } cases[] = {{"100 dlgpress 7", MB_YESNO | MB_ICONQUESTION, IDNO},
+               {"100 key RETURN", MB_YESNO | MB_DEFBUTTON2, IDNO},
+               {"100 key ESCAPE\n200 dlgpress 6", MB_YESNO, IDYES},  // Esc does nothing without Cancel
+               {"100 key ESCAPE", MB_OK, IDOK}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    g_mainTimers = 0;
+    // Each line's time counts from now.
+    std::string script, line;
+    for (const char* p = c.script;; ++p) {
+      if (*p && *p != '\n') {
+        line += *p;
+        continue;
+      }
+      script += std::to_string(timeGetTime() + std::stoul(line)) + line.substr(line.find(' ')) + "\n";
+      line.clear();
+      if (!*p) break;
+    }
+    host::test::LoadScript(script);
+    int def = (c.type & MB_DEFBUTTON2) ? IDNO : (c.type & 0xF) == MB_OK ? IDOK : IDYES;
+    EXPECT_EQ(host::RunMessageBoxDialog(main_, "Are You Sure You Want to Quit the Game?", "Vantorix", c.type, def),
+              c.answer);
+    EXPECT_GE(g_mainTimers, 5);
+    EXPECT_TRUE(IsWindowEnabled(main_));
+  }
+  ShowWindow(main_, SW_HIDE);
+  EXPECT_EQ(host::RunMessageBoxDialog(main_, "No window to show it over", "x", MB_OK, IDOK), 0);
 }
 
 TEST_F(DialogMenuTest, MissingTemplateAnswersMinusOne) {
@@ -278,6 +321,16 @@ TEST_F(DialogMenuTest, ScriptedMenuCommandsComeAsWmCommand) {
       {WM_INITMENU, 0}, {WM_INITMENUPOPUP, 0}, {WM_SYSCOMMAND, 1000},
       {WM_INITMENU, 0}, {WM_INITMENUPOPUP, 0}, {WM_COMMAND, 102}};
   EXPECT_EQ(got, want);
+  // The standard items follow the window's state.
+  ShowWindow(main_, SW_MINIMIZE);
+  g_main.clear();
+  host::test::LoadScript("70 sysmenu minimize\n80 sysmenu restore\n");
+  while (timeGetTime() < 100 && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+  std::vector<WPARAM> commands;
+  for (const Seen& s : g_main)
+    if (s.msg == WM_SYSCOMMAND) commands.push_back(s.wParam);
+  EXPECT_EQ(commands, (std::vector<WPARAM>{SC_RESTORE}));
+  EXPECT_FALSE(IsIconic(main_));
 }
 
 TEST_F(DialogMenuTest, SetMenuChangesTheClientArea) {

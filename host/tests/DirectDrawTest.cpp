@@ -464,3 +464,38 @@ TEST_F(DirectDraw, SecondInterfaceAndErrorNames) {
 }
 
 }  // namespace
+
+TEST_F(DirectDraw, NamedCallsFailOnDemandAndThenWorkAgain) {
+  host::test::FailDirectDrawCall("DirectDrawCreate", 1);
+  LPDIRECTDRAW other = nullptr;
+  EXPECT_NE(DirectDrawCreate(nullptr, &other, nullptr), DD_OK);
+  EXPECT_EQ(other, nullptr);
+  ASSERT_EQ(DirectDrawCreate(nullptr, &other, nullptr), DD_OK);
+  other->Release();
+
+  host::test::FailDirectDrawCall("CreateSurface", 1);
+  Exclusive();
+  DDSURFACEDESC d{};
+  d.dwSize = sizeof d;
+  d.dwFlags = DDSD_CAPS;
+  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  LPDIRECTDRAWSURFACE primary = nullptr;
+  EXPECT_NE(dd->CreateSurface(&d, &primary, nullptr), DD_OK);
+  ASSERT_EQ(dd->CreateSurface(&d, &primary, nullptr), DD_OK);
+
+  // A failing unlock still ends the lock; a failing restore leaves the surface lost.
+  host::test::FailDirectDrawCall("Unlock", 1);
+  DDSURFACEDESC l{};
+  l.dwSize = sizeof l;
+  ASSERT_EQ(primary->Lock(nullptr, &l, DDLOCK_WAIT, nullptr), DD_OK);
+  EXPECT_NE(primary->Unlock(l.lpSurface), DD_OK);
+  EXPECT_EQ(primary->Unlock(l.lpSurface), DDERR_NOTLOCKED);
+  host::test::LoseSurfaces();
+  host::test::FailDirectDrawCall("Restore", 2);
+  EXPECT_NE(primary->Restore(), DD_OK);
+  EXPECT_NE(primary->Restore(), DD_OK);
+  EXPECT_EQ(primary->IsLost(), DDERR_SURFACELOST);
+  EXPECT_EQ(primary->Restore(), DD_OK);
+  EXPECT_EQ(primary->IsLost(), DD_OK);
+  primary->Release();
+}

@@ -10,33 +10,8 @@
 
 namespace {
 
-struct Bmp {
-  int width = 0, height = 0;
-  std::string bytes;
-  size_t bits = 0;
-  uint32_t U32(size_t at) const {
-    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
-  }
-  int Index(int x, int y) const {  // y from the top
-    int stride = (width + 3) & ~3;
-    return uint8_t(bytes[bits + static_cast<size_t>(height - 1 - y) * stride + x]);
-  }
-  uint32_t Colour(int x, int y) const { return U32(54 + 4 * Index(x, y)) & 0xFFFFFF; }  // 0x00RRGGBB
-};
-
-bool Load(const std::string& path, Bmp& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out.bytes = ss.str();
-  if (out.bytes.size() < 54 + 1024 || out.bytes.substr(0, 2) != "BM") return false;
-  out.width = static_cast<int>(out.U32(18));
-  out.height = static_cast<int>(out.U32(22));
-  out.bits = out.U32(10);
-  return out.bytes.size() >= out.bits + static_cast<size_t>((out.width + 3) & ~3) * out.height;
-}
+using Bmp = host::test::Bmp8;
+const auto Load = host::test::LoadBmp8;
 
 TEST(DisplayDemo, ScreenshotsShowGdiThenTheFlipThenTheAnimatedPalette) {
   std::string dir = host::test::TempDir("demo");

@@ -11,17 +11,20 @@
 
 namespace {
 
+// Times in steps; a real-clock run takes longer steps, so that a loaded machine has
+// drawn each step before the next comes.
 const char kScript[] =
-    "200 click 50 40\n"
-    "300 menu 101\n"
-    "500 dlgtext 1002 \"typed here\"\n"
-    "700 windowshot %s\n"
-    "800 dlgpress 1\n"
-    "1000 text q\n";
+    "%d click 50 40\n"
+    "%d menu 101\n"
+    "%d dlgtext 1002 \"typed here\"\n"
+    "%d windowshot %s\n"
+    "%d dlgpress 1\n"
+    "%d text q\n";
 
-std::string WriteScript(const std::string& dir, const std::string& shot) {
+std::string WriteScript(const std::string& dir, const std::string& shot, int stepMs = 100) {
   char buf[512];
-  std::snprintf(buf, sizeof buf, kScript, shot.c_str());
+  std::snprintf(buf, sizeof buf, kScript, 2 * stepMs, 3 * stepMs, 5 * stepMs, 7 * stepMs, shot.c_str(), 8 * stepMs,
+                10 * stepMs);
   std::string path = dir + "/script.txt";
   std::ofstream(path) << buf;
   return path;
@@ -57,7 +60,7 @@ TEST(WindowProgramTest, RunsOnSdlUnderXvfbAndShowsItsDialog) {
   if (!std::filesystem::exists(xvfb)) GTEST_SKIP() << "xvfb-run is not installed";
   std::string dir = host::test::TempDir("smoke-sdl");
   std::string shot = dir + "/shot.bmp";
-  std::string script = WriteScript(dir, shot);
+  std::string script = WriteScript(dir, shot, 500);
   auto r = host::test::RunProgram(xvfb, {"-a", "-s", "-screen 0 1024x768x24", HOST_SMOKE_EXE},
                                   {{"HOST_BACKEND", "sdl"}, {"HOST_SCALE", "2"}, {"HOST_SCRIPT", script},
                                    {"HOST_EXIT_AFTER_MS", "20000"}, {"SDL_AUDIODRIVER", "dummy"}},
@@ -77,7 +80,7 @@ TEST(WindowProgramTest, RunsOnSdlUnderXvfbAndShowsItsDialog) {
   EXPECT_EQ(p->h, (240 + 19) * 2);
   auto at = [&](int x, int y) { return static_cast<Uint32*>(p->pixels)[y * p->pitch / 4 + x] & 0xFFFFFF; };
   EXPECT_EQ(at(300, 10), 0xC0C0C0u) << "the menu bar";
-  EXPECT_EQ(at(630, 500), 0x000000u) << "the picture (nothing presented)";
+  EXPECT_EQ(at(630, 500), 0x008000u) << "the picture the program painted";
   // The dialog sits 10x10 dialog units into the client area, below its caption.
   EXPECT_EQ(at((15 + 40) * 2, (19 + 19 + 40) * 2), 0xC0C0C0u) << "the dialog's face";
   SDL_FreeSurface(p);

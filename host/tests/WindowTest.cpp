@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,8 @@ TEST_F(WindowTest, CreateShowDestroyMessageOrder) {
   EXPECT_FALSE(IsWindowVisible(h));
   g_seen.clear();
   ShowWindow(h, SW_SHOWNORMAL);
-  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_SHOWWINDOW, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS}));
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_SHOWWINDOW, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS,
+                                           WM_QUERYNEWPALETTE}));
   EXPECT_EQ(g_seen[1].wParam, static_cast<WPARAM>(TRUE));
   EXPECT_EQ(LOWORD(g_seen[3].wParam), WA_ACTIVE);
   EXPECT_EQ(GetActiveWindow(), h);
@@ -106,6 +108,21 @@ TEST_F(WindowTest, CreateShowDestroyMessageOrder) {
   EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
+TEST_F(WindowTest, TheActivatedWindowIsForegroundWhileItHearsOfIt) {
+  static std::vector<std::pair<UINT, HWND>> seenForeground;
+  seenForeground.clear();
+  g_hook = [](HWND, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m == WM_ACTIVATEAPP || m == WM_ACTIVATE) seenForeground.emplace_back(m, GetForegroundWindow());
+    return false;
+  };
+  HWND h = Open();
+  host::test::LoadScript("0 deactivate\n");
+  host::test::AdvanceMs(1);
+  Pump();
+  EXPECT_EQ(seenForeground, (std::vector<std::pair<UINT, HWND>>{
+                                {WM_ACTIVATEAPP, h}, {WM_ACTIVATE, h}, {WM_ACTIVATE, h}, {WM_ACTIVATEAPP, nullptr}}));
+}
+
 TEST_F(WindowTest, CreateFailsWhenWmCreateAnswersMinusOne) {
   Register("Fails");
   g_hook = [](HWND, UINT m, WPARAM, LPARAM, LRESULT& r) {
@@ -117,6 +134,22 @@ TEST_F(WindowTest, CreateFailsWhenWmCreateAnswersMinusOne) {
   EXPECT_EQ(h, nullptr);
   EXPECT_EQ(Messages(), (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
   EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST_F(WindowTest, DestroyingFromWmDestroyDoesNothingMore) {
+  HWND h = Open();
+  g_hook = [](HWND hw, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m == WM_DESTROY) {
+      EXPECT_TRUE(DestroyWindow(hw));
+    }
+    return false;
+  };
+  g_seen.clear();
+  EXPECT_TRUE(DestroyWindow(h));
+  auto msgs = Messages();
+  EXPECT_EQ(std::count(msgs.begin(), msgs.end(), WM_DESTROY), 1);
+  EXPECT_EQ(std::count(msgs.begin(), msgs.end(), WM_NCDESTROY), 1);
+  EXPECT_FALSE(DestroyWindow(h));
 }
 
 TEST_F(WindowTest, ChildrenGetDestroyAfterTheirParent) {
@@ -151,6 +184,49 @@ TEST_F(WindowTest, SendMessageIsSynchronousAndReentrant) {
   EXPECT_EQ(SendMessage(h, WM_USER + 1, 5, 0), 105);
   EXPECT_EQ(deepest, 6);
   EXPECT_EQ(SendMessage(nullptr, WM_USER + 1, 0, 0), 0);
+  // A broadcast reaches every top-level window, a handle fitting in 32 bits as its argument.
+  g_seen.clear();
+  HWND other = CreateWindowExA(0, "Test", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  PostMessage(HWND_BROADCAST, 77, static_cast<WPARAM>(static_cast<DWORD>(reinterpret_cast<uintptr_t>(h))), 0);
+  Pump();
+  std::vector<HWND> got;
+  for (const Seen& s : g_seen)
+    if (s.msg == 77) {
+      got.push_back(s.hwnd);
+      EXPECT_EQ(reinterpret_cast<HWND>(s.wParam), h);
+    }
+  EXPECT_EQ(got, (std::vector<HWND>{h, other}));
+}
+
+TEST_F(WindowTest, OtherThreadsPostAndSendThroughTheMainLoop) {
+  HWND h = Open();
+  Pump();
+  static std::thread::id ranOn;
+  g_hook = [](HWND, UINT m, WPARAM wp, LPARAM, LRESULT& r) {
+    if (m != WM_USER + 5) return false;
+    ranOn = std::this_thread::get_id();
+    r = static_cast<LRESULT>(wp * 2);
+    return true;
+  };
+  LRESULT answer = 0;
+  bool done = false;
+  std::thread t([&] {
+    PostMessage(h, WM_USER + 6, 1, 0);
+    answer = SendMessage(h, WM_USER + 5, 21, 0);
+    done = true;
+    PostMessage(h, WM_USER + 7, 0, 0);
+  });
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0)) {
+    DispatchMessage(&m);
+    if (m.message == WM_USER + 7) break;
+  }
+  t.join();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(answer, 42);
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  auto msgs = Messages(h);
+  EXPECT_NE(std::find(msgs.begin(), msgs.end(), WM_USER + 6u), msgs.end());
 }
 
 TEST_F(WindowTest, PostedMessagesComeInOrderAndPeekCanLeaveThem) {
@@ -365,7 +441,7 @@ TEST_F(WindowTest, MouseGoesToTheCaptureWindowInItsClientCoordinates) {
   SetCapture(b);
   EXPECT_EQ(GetCapture(), b);
   g_seen.clear();
-  host::test::LoadScript("0 mousemove 50 60\n");
+  host::test::LoadScript("0 mousemove 20 20\n0 mousemove 30 30\n0 mousemove 50 60\n");  // unread moves fold
   host::test::AdvanceMs(1);
   Pump();
   auto moves = Only(WM_MOUSEMOVE, WM_MOUSEMOVE);

@@ -13,7 +13,21 @@
 #include "lib/Palette.h"
 #include "lib/ResourceFile.h"
 #include "lib/Text.h"
+#include "lib/Input.h"
 #include "tools/quelldemo/RezWriter.h"
+
+// The game window's procedure as the shell has it for the display: a paint sets the
+// whole palette again.
+inline LRESULT CALLBACK TestGameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    BeginPaint(window, &ps);
+    SetScreenPalette(CurrentPalette);
+    EndPaint(window, &ps);
+    return 1;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
 
 class DisplayTest : public LibraryTest {
  protected:
@@ -34,6 +48,10 @@ class DisplayTest : public LibraryTest {
   }
 
   void TearDown() override {
+    ReleaseDisplay();
+    DisplayWindow = nullptr;
+    KeyFilter = nullptr;
+    IdleHook = nullptr;
     ReleaseFont();
     SetDrawingTarget(nullptr, 640);
     LibraryTest::TearDown();
@@ -52,6 +70,19 @@ class DisplayTest : public LibraryTest {
     rez::Bytes file = rez::BuildFile(rez::GroupByIds(kTypeGraphics, byId));
     WriteFile("QuelDemo.Rez", std::string(file.begin(), file.end()));
     ASSERT_EQ(OpenDefaultResourceFile(), 0);
+  }
+
+  HWND OpenGameWindow() {
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = TestGameWindowProc;
+    wc.hInstance = host::ProgramInstance();
+    wc.lpszClassName = "WinGameClass";
+    RegisterClassA(&wc);
+    DisplayWindow = CreateWindowExA(WS_EX_APPWINDOW, "WinGameClass", "Quellstone", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 0,
+                                    640, 480, nullptr, nullptr, host::ProgramInstance(), nullptr);
+    EXPECT_NE(DisplayWindow, nullptr);
+    return DisplayWindow;
   }
 
   uint8_t At(int x, int y) const { return screen_[y * 640 + x]; }

@@ -139,7 +139,7 @@ TEST_F(DisplayTest, ShapesFromTheResourceFile) {
   ASSERT_NE(hand, nullptr);
   ClearScreenTo(0);
   DrawShape(630, 470, hand);  // clipped at the corner
-  EXPECT_GT(std::count(screen_.begin(), screen_.end(), 255), 0);
+  EXPECT_GT(std::count(screen_.begin(), screen_.end(), 254), 0);
   ReleaseResource(6, kTypeGraphics);
 }
 

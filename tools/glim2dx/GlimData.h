@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "GlimChunks.h"
+
 namespace glimdata {
 
 struct SampleFile {
@@ -52,6 +54,8 @@ inline std::vector<SampleFile> ReadSampleList(const std::filesystem::path& sourc
     f.discs = static_cast<uint8_t>(std::stoul(discs, nullptr, 0));
     if (source.rfind("zero:", 0) == 0)
       f.bytes.assign(std::stoul(source.substr(5)), 0);
+    else if (source.rfind("chunks:", 0) == 0)
+      f.bytes = ChunkFileBytes(sourceDir / source.substr(7), static_cast<uint32_t>(files.size()));
     else
       f.bytes = ReadBytes(sourceDir / source);
     files.push_back(std::move(f));

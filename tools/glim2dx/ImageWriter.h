@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Bytes.h"
+
 namespace glimdata {
 
 // Pixels row after row, each a colour index of the 256-colour display palette.
@@ -19,14 +21,6 @@ struct IndexedPicture {
   uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-inline void PutU16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
 
 // Run-length packets written by hand: literal bytes, and runs of one colour (colour 0
 // is transparent). Packets of more than 127 pixels are split.

@@ -189,7 +189,7 @@ inline Bytes GameFont() {
 inline Bytes PointerShapes() {
   const std::string legend = "#o";  // outline, fill
   auto recolour = [](Bytes s) {
-    for (size_t i = 4; i < s.size(); ++i) s[i] = s[i] == 1 ? 1 : s[i] == 2 ? 255 : 0;
+    for (size_t i = 4; i < s.size(); ++i) s[i] = s[i] == 1 ? 1 : s[i] == 2 ? 254 : 0;
     return s;
   };
   Bytes arrow = recolour(ShapeFromRows({"#", "##", "#o#", "#oo#", "#ooo#", "#oooo#", "#ooooo#", "#oooooo#", "#ooooooo#",

@@ -101,56 +101,6 @@ void CAnimList::FreeAll() {}
 
 // ---- world
 
-Sceneman* theSceneman = nullptr;
-BYTE dragOffToggle = 0;
-
-void CGameObject::PostMessage1(int, int) {}
-
-Sceneman::Sceneman() : objectTable{}, controlledSlot(0), runState(0) {}
-Sceneman::~Sceneman() {
-  SeamTrace("delete world");
-  for (CGameObject*& object : objectTable) {
-    delete object;
-    object = nullptr;
-  }
-}
-void Sceneman::Bind(HINSTANCE, int) {}
-bool Sceneman::Init(const char* configFile) {
-  SeamTrace("Sceneman::Init %s", configFile);
-  return true;
-}
-void Sceneman::StartMatch() {
-  SeamTrace("Sceneman::StartMatch");
-  runState = 1;
-}
-void Sceneman::Update() { SeamTrace("Sceneman::Update"); }
-void Sceneman::SetRunning(int state) {
-  SeamTrace("Sceneman::SetRunning %d", state);
-  if (state == 1) {
-    runState = 1;
-    SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
-  } else if (state == 0) {
-    runState = 2;
-    SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
-  }
-}
-void Sceneman::NewGame() { SeamTrace("Sceneman::NewGame"); }
-bool Sceneman::Activate(int slot) {
-  SeamTrace("Sceneman::Activate %d", slot);
-  return true;
-}
-bool Sceneman::Deactivate(int slot) {
-  SeamTrace("Sceneman::Deactivate %d", slot);
-  return true;
-}
-void Sceneman::Broadcast(int message, int value, int sender) {
-  SeamTrace("Sceneman::Broadcast %d %d %d", message, value, sender);
-}
-void Sceneman::UpdateOffscreenIndicator(HINSTANCE, HDC) {}
-
-void ResetScore() { SeamTrace("ResetScore"); }
 void InitFieldReferencePoints() { SeamTrace("InitFieldReferencePoints"); }
 
 // ---- sound

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/windows.h"
+#include "world/Sceneman.h"
 
 // When a test points this at a list, every seam call appends one line naming itself.
 extern std::vector<std::string>* seamTrace;
@@ -87,37 +88,8 @@ class CAnimList {
 };
 extern CAnimList* theAnimList;
 
-// ---- world
+// ---- world: the world's own header; the field reference points are the plans'
 
-class CGameObject {
- public:
-  virtual ~CGameObject() = default;
-  virtual void PostMessage1(int message, int value);
-};
-
-class Sceneman {
- public:
-  static constexpr int kSlots = 102;
-  Sceneman();
-  ~Sceneman();
-  void Bind(HINSTANCE instance, int value);
-  bool Init(const char* configFile);
-  void StartMatch();
-  void Update();
-  void SetRunning(int state);
-  void NewGame();
-  bool Activate(int slot);
-  bool Deactivate(int slot);
-  void Broadcast(int message, int value, int sender);
-  void UpdateOffscreenIndicator(HINSTANCE instance, HDC dc);
-
-  CGameObject* objectTable[kSlots];
-  int16_t controlledSlot;
-  int16_t runState;  // 0 not started, 1 running, 2 paused
-};
-extern Sceneman* theSceneman;
-extern BYTE dragOffToggle;
-void ResetScore();
 void InitFieldReferencePoints();
 
 // ---- sound
@@ -194,10 +166,11 @@ extern CInfoBar* theInfoBar;
 
 // ---- network play
 
+class CDirectPlay;
 struct NetSetup {
   BYTE active = 0;
   int playerIds = 0;
-  void* directPlay = nullptr;
+  CDirectPlay* directPlay = nullptr;
 };
 extern NetSetup NetSetupState;
 void CheckGodsInventory();

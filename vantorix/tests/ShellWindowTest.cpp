@@ -27,15 +27,51 @@ std::vector<std::string> trace;
 // An object of the world that writes down what it is sent.
 class RecordingObject : public CGameObject {
  public:
-  explicit RecordingObject(int slot) : slot_(slot) {}
+  explicit RecordingObject(int slot) : CGameObject(slot, CObjectDef()), slot_(slot) {}
   void PostMessage1(int message, int value) override {
     trace.push_back("slot " + std::to_string(slot_) + " message " + std::to_string(message) + " " +
                     std::to_string(value));
+  }
+  void PostMessage2(int message, int value, int sender) override {
+    trace.push_back("slot " + std::to_string(slot_) + " broadcast " + std::to_string(message) + " " +
+                    std::to_string(value) + " " + std::to_string(sender));
   }
 
  private:
   int slot_;
 };
+
+// Puts the object in the world's slot in place of the one there, and activates it.
+void Replace(int slot, CGameObject* object) {
+  CGameObject* old = theSceneman->ObjectAt(slot);
+  theSceneman->Deactivate(slot);
+  theSceneman->RemoveObject(slot);
+  delete old;
+  theSceneman->AddObject(slot, object);
+  theSceneman->Activate(slot);
+}
+
+bool IsActive(int slot) {
+  for (int i = 0; i < theSceneman->activeCount; ++i)
+    if (theSceneman->activeList[static_cast<size_t>(i)]->GetIndex() == slot) return true;
+  return false;
+}
+
+// The frames the world has stepped the rok.
+int RokSteps() { return theSceneman->ObjectAt(6) ? theSceneman->ObjectAt(6)->GetMotion()->steps : -1; }
+
+// The sample set's world files (configuration, teams, plans) copied into a folder.
+void CopyWorldData(const std::string& dir) {
+  namespace fs = std::filesystem;
+  fs::path from = fs::path(DX_PROGRAM_DIR) / "Data";
+  fs::create_directories(fs::path(dir) / "Data" / "Plans");
+  for (const char* name : {"game.cfg", "Drome.env", "Vipers.tea", "Ravens.tea", "teams.cat"})
+    fs::copy_file(from / name, fs::path(dir) / "Data" / name, fs::copy_options::overwrite_existing);
+  for (const auto& entry : fs::directory_iterator(from / "Plans"))
+    if (entry.path().extension() == ".pbn")
+      fs::copy_file(entry.path(), fs::path(dir) / "Data" / "Plans" / entry.path().filename(),
+                    fs::copy_options::overwrite_existing);
+}
 
 class RecordingController : public CKeyboardController {};
 
@@ -210,6 +246,7 @@ TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {
     SCOPED_TRACE(c.name);
     std::string dir = host::test::TempDir(std::string("splash-") + c.name);
     std::filesystem::create_directories(dir + "/Data/assets8");
+    CopyWorldData(dir);
     for (const char* name : c.present)
       std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/Data/assets8/" + name + ".bmp",
                                  dir + "/Data/assets8/" + name + ".bmp");
@@ -239,7 +276,7 @@ TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {
 
 TEST_F(Shell, ViewMenuCamerasFollowTheirPreviousCheckMarks) {
   Start("-w");
-  theSceneman->objectTable[9] = new RecordingObject(9);
+  Replace(9, new RecordingObject(9));
   struct Step {
     int command;
     std::vector<std::string> sent;
@@ -294,14 +331,19 @@ TEST_F(Shell, OptionToggles) {
   trace.clear();
   Command(kMenuShowGoalies);
   EXPECT_FALSE(Checked(kMenuShowGoalies));
-  EXPECT_EQ(trace, (std::vector<std::string>{"Sceneman::Deactivate 4", "Sceneman::Deactivate 5"}));
+  EXPECT_FALSE(IsActive(4));
+  EXPECT_FALSE(IsActive(5));
   trace.clear();
   Command(kMenuShowGoalies);
   EXPECT_TRUE(Checked(kMenuShowGoalies));
-  EXPECT_EQ(trace, (std::vector<std::string>{"Sceneman::Activate 4", "Sceneman::Activate 5"}));
+  EXPECT_TRUE(IsActive(4));
+  EXPECT_TRUE(IsActive(5));
+  // A new game starts a new period with the clock stopped.
+  theSceneman->clockState = 1;
   trace.clear();
   Command(kMenuNewGame);
-  EXPECT_EQ(trace, (std::vector<std::string>{"Sceneman::NewGame"}));
+  EXPECT_TRUE(trace.empty());
+  EXPECT_EQ(theSceneman->clockState, 0);
   trace.clear();
   Command(kMenuBilinear);
   EXPECT_EQ(trace, (std::vector<std::string>{"OnTextureMenu 156"}));
@@ -331,7 +373,7 @@ TEST_F(Shell, ExitFromTheMenuShutsDownInReverseOrderAndQuits) {
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(windowDestroyed, 1);
   std::vector<std::string> expected = {"CSoundManager::StopCD", "CInfoBar::Destroy",   "delete animation list",
-                                       "delete sound manager",  "delete world",        "delete model library",
+                                       "delete sound manager",  "delete model library",
                                        "delete palette",        "DDReleaseAll",        "FreeSpanBuffers"};
   std::vector<std::string> order = Calls();
   EXPECT_EQ(order, expected);
@@ -356,7 +398,7 @@ TEST_F(Shell, FatalErrorShowsOneBoxShutsDownAndExitsWithFailure) {
   EXPECT_FALSE(IsWindow(window));
   std::vector<std::string> order = Calls();
   std::vector<std::string> expected = {"CSoundManager::StopCD", "CInfoBar::Destroy",   "delete animation list",
-                                       "delete sound manager",  "delete world",        "delete model library",
+                                       "delete sound manager",  "delete model library",
                                        "delete palette",        "DDReleaseAll",        "FreeSpanBuffers"};
   EXPECT_EQ(order, expected);
   EXPECT_EQ(GlobalFindAtom(kAtomName), 0);  // released on the way out
@@ -386,9 +428,9 @@ TEST_F(Shell, EscapeAsksBeforeQuittingAndYesEndsAsASuccess) {
 TEST_F(Shell, GameKeysNeedDeveloperSwitchAndARunningMatch) {
   Start("-w -k");
   ASSERT_EQ(developerKeys, 1);
-  theSceneman->objectTable[9] = new RecordingObject(9);
-  theSceneman->objectTable[4] = new RecordingObject(4);
-  theSceneman->objectTable[5] = new RecordingObject(5);
+  Replace(9, new RecordingObject(9));
+  Replace(4, new RecordingObject(4));
+  Replace(5, new RecordingObject(5));
   theSceneman->controlledSlot = 1;
   RunMatch();
   struct Case {
@@ -397,7 +439,7 @@ TEST_F(Shell, GameKeysNeedDeveloperSwitchAndARunningMatch) {
   } cases[] = {
       {VK_TAB, {"slot 9 message 30 5"}}, {'X', {"slot 9 message 24 1"}}, {'Y', {"slot 9 message 24 4"}},
       {'Z', {"slot 9 message 24 2"}},    {VK_F6, {"slot 9 message 32 5"}}, {'M', {"slot 5 message 7 0"}},
-      {'N', {"slot 5 message 25 0"}},    {'A', {"Sceneman::Broadcast 11 0 1"}}, {'B', {}},
+      {'N', {"slot 5 message 25 0"}},    {'A', {"slot 9 broadcast 11 0 1", "slot 4 broadcast 11 0 1", "slot 5 broadcast 11 0 1"}}, {'B', {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -485,9 +527,10 @@ TEST_F(Shell, IdleFrameRunsTheMatchOrTheScreens) {
   EXPECT_TRUE(trace.empty());  // the screens' step
   RunMatch();
   lastHandledScreen = 0;
+  int steps = RokSteps();
   EXPECT_EQ(IdleFrame(window), 0);
   EXPECT_EQ(lastHandledScreen, kScreenRunning);
-  EXPECT_NE(std::find(trace.begin(), trace.end(), "Sceneman::Update"), trace.end());
+  EXPECT_EQ(RokSteps(), steps + 1);  // the world moved one frame
 }
 
 
@@ -526,8 +569,9 @@ TEST_F(Shell, InputGoesToTheCurrentScreenBetweenMatches) {
   EXPECT_TRUE(trace.empty());
   ShowSystemCursor(false);
   trace.clear();
+  int steps = RokSteps();
   SendMessage(window, WM_PAINT, 0, 0);
-  EXPECT_NE(std::find(trace.begin(), trace.end(), "Sceneman::Update"), trace.end());
+  EXPECT_EQ(RokSteps(), steps + 1);
   CurrentScreen = nullptr;
 }
 
@@ -662,6 +706,32 @@ TEST_F(Shell, DebugParametersDialogChangesNothing) {
   // Through the menu, closed with OK.
   host::test::LoadScript(std::to_string(timeGetTime() + 50) + " dlgpress 1\n");
   EXPECT_EQ(Command(kMenuDebug), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Shell, PlayAfterThePauseStepsTheWorldWithThePeriodClockRunning) {
+  Start("-w");
+  ASSERT_EQ(theSceneman->objectCount, 15);  // the sample set's world
+  EXPECT_EQ(theSceneman->clockState, -1);
+  RunMatch();
+  theSceneman->SetRunning(0);  // paused for the dialog
+  host::test::LoadScript(std::to_string(timeGetTime() + 50) + " dlgpress 1031\n");
+  Command(kMenuAbout);
+  ASSERT_EQ(theApp.RequestedScreen, kScreenRunning);
+  EXPECT_EQ(theSceneman->runState, 1);
+  EXPECT_EQ(theSceneman->clockState, 1);
+  const int steps = RokSteps();
+  const uint32_t clock = theSceneman->clockNow;
+  for (int frame = 1; frame <= 20; ++frame) {
+    host::test::AdvanceMs(50);
+    IdleFrame(window);
+    EXPECT_EQ(RokSteps(), steps + frame);
+  }
+  EXPECT_GE(theSceneman->clockNow - clock, 1000u);
+  EXPECT_NEAR(theSceneman->frameTime, 0.05f, 0.002f);
 }
 
 }  // namespace

@@ -14,18 +14,19 @@ namespace {
 TEST(ShellWorld, ManagersAreCreatedInOrderAndDeletedInReverse) {
   host::test::Start(DX_PROGRAM_DIR, "vantorix");
   std::vector<std::string> trace;
+  SetDataFolders(host::ProgramInstance());
   seamTrace = &trace;
   InitWorld(nullptr, host::ProgramInstance(), nullptr, nullptr);
-  EXPECT_EQ(trace, (std::vector<std::string>{"CSoundManager::Init", "ResetScore", "InitFieldReferencePoints",
-                                             "CAnimList::Load animdata\\AnimAssm.txt", "Sceneman::Init game.cfg",
-                                             "Sceneman::StartMatch", "CInfoBar::Load infobtxt.lst"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"CSoundManager::Init", "InitFieldReferencePoints",
+                                             "CAnimList::Load animdata\\AnimAssm.txt", "CInfoBar::Load infobtxt.lst"}));
   EXPECT_NE(theModelLibrary, nullptr);
   ASSERT_NE(theSceneman, nullptr);
-  EXPECT_EQ(theSceneman->runState, 1);
+  EXPECT_EQ(theSceneman->runState, 1);  // the match started on the sample set's world
+  EXPECT_EQ(theSceneman->objectCount, 15);
   trace.clear();
   ShutdownWorld();
   EXPECT_EQ(trace, (std::vector<std::string>{"CInfoBar::Destroy", "delete animation list", "delete sound manager",
-                                             "delete world", "delete model library"}));
+                                             "delete model library"}));
   EXPECT_EQ(theModelLibrary, nullptr);
   EXPECT_EQ(theSceneman, nullptr);
   EXPECT_EQ(theSoundManager, nullptr);
@@ -49,7 +50,7 @@ TEST(ShellWorld, GameFrameUpdatesTheWorldThenPresents) {
   theFrameStats.enabled = 1;
   uint32_t frames = theFrameStats.frames, reads = theFrameStats.clockReads;
   GameFrame();
-  EXPECT_EQ(trace, (std::vector<std::string>{"Sceneman::Update", "PresentFrame"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"PresentFrame"}));  // a world not started stays as it is
   EXPECT_EQ(theFrameStats.frames, frames + 1);
   EXPECT_EQ(theFrameStats.clockReads, reads + 3);  // frame start, after the update, after the present
   theFrameStats.enabled = 0;

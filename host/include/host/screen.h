@@ -41,4 +41,11 @@ void SetVideoMemory(unsigned long bytes);
 // the same at start-up).
 void SetThreeDDevice(bool present);
 
+// The next `count` calls of one DirectDraw call fail. `call` is the name of the
+// function or method: "DirectDrawCreate", "DirectDrawEnumerate", "GetDisplayMode",
+// "EnumDisplayModes", "SetCooperativeLevel", "CreateSurface", "CreatePalette",
+// "SetPalette", "GetSurfaceDesc", "Lock", "Unlock", "Restore" or "Blt". SetDisplayMode
+// has FailSetDisplayMode.
+void FailDirectDrawCall(const std::string& call, int count);
+
 }  // namespace host::test

@@ -50,3 +50,19 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
 std::string TempDir(const std::string& name);
 
 }  // namespace host::test
+
+namespace host::test {
+
+// An 8-bit BMP as the host's screenshots write it: 54-byte headers, 256 palette
+// entries, bottom-up rows padded to 4 bytes.
+struct Bmp8 {
+  int width = 0, height = 0;
+  std::string bytes;
+  size_t bits = 0;  // offset of the pixels
+  int Index(int x, int y) const;             // y from the top
+  uint32_t Colour(int x, int y) const;       // 0x00RRGGBB of the pixel
+  std::vector<uint8_t> Entry(int i) const;   // red, green, blue of palette entry i
+};
+bool LoadBmp8(const std::string& path, Bmp8& out);
+
+}  // namespace host::test

@@ -172,6 +172,8 @@ BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, LPWNDCLASSA wc);
 
 #define CW_USEDEFAULT ((int)0x80000000)
 #define HWND_DESKTOP ((HWND)0)
+// SendMessage and PostMessage to every top-level window.
+#define HWND_BROADCAST ((HWND)0xffff)
 
 typedef struct tagCREATESTRUCTA {
   LPVOID lpCreateParams;

@@ -68,6 +68,7 @@ class HeadlessBackend final : public Backend {
   }
   void WakeInput() override {}
   void SetCursorVisible(bool) override {}
+  void SetCursorShape(int) override {}
   void WarpCursor(HWND, int, int) override {}
   void SetMouseGrab(bool) override {}
   void SetScreenSaver(bool) override {}

@@ -59,6 +59,8 @@ class Backend {
   virtual void WaitInput(uint64_t untilUs) = 0;
   virtual void WakeInput() = 0;
   virtual void SetCursorVisible(bool visible) = 0;
+  // The system cursor to show (IDC_ numbers; 0 for the program's own, shown as the arrow).
+  virtual void SetCursorShape(int systemId) = 0;
   virtual void WarpCursor(HWND top, int clientX, int clientY) = 0;
   virtual void SetMouseGrab(bool grab) = 0;  // capture or a clip rectangle holds the mouse
   virtual void SetScreenSaver(bool enabled) = 0;

@@ -170,10 +170,12 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         }
         return 0;
       }
-      std::string add;
+      char add[2];
+      size_t n = 0;
       if (c == 13) {
         if (!(style & ES_MULTILINE)) return 0;
-        add = "\r\n";
+        add[n++] = '\r';
+        add[n++] = '\n';
       } else if (c >= 32) {
         if ((style & ES_NUMBER) && !std::isdigit(c)) {
           MessageBeep(0);
@@ -181,16 +183,17 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         }
         if (style & ES_UPPERCASE) c = std::toupper(c);
         if (style & ES_LOWERCASE) c = std::tolower(c);
-        add = std::string(1, static_cast<char>(c));
+        add[n++] = static_cast<char>(c);
       } else {
         return 0;
       }
-      if (w->text.size() + add.size() > s.limit) {
+      if (w->text.size() + n > s.limit) {
         Notify(h, EN_MAXTEXT);
         return 0;
       }
-      w->text.insert(std::min(s.caret, w->text.size()), add);
-      s.caret = std::min(s.caret, w->text.size() - add.size()) + add.size();
+      size_t at = std::min(s.caret, w->text.size());
+      for (size_t i = 0; i < n; ++i) w->text.insert(at + i, 1, add[i]);
+      s.caret = at + n;
       EditChanged(h);
       return 0;
     }
@@ -225,8 +228,9 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     }
     case EM_REPLACESEL: {
       std::string add = lp ? reinterpret_cast<const char*>(lp) : "";
-      w->text.insert(std::min(s.caret, w->text.size()), add);
-      s.caret += add.size();
+      size_t at = std::min(s.caret, w->text.size());
+      w->text.insert(w->text.begin() + static_cast<ptrdiff_t>(at), add.begin(), add.end());
+      s.caret = at + add.size();
       if (w->text.size() > s.limit) w->text.resize(s.limit);
       s.caret = std::min(s.caret, w->text.size());
       EditChanged(h);

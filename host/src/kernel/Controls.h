@@ -36,6 +36,7 @@ struct DialogState {
   int defId = 0;  // 0: the first default push button, else IDOK
   HWND savedFocus = nullptr;
   int baseX = 6, baseY = 13;  // dialog units of the dialog's font
+  HFONT font = nullptr;       // made from the template's font, deleted with the dialog
 };
 
 // Pixel sizes the controls work with, shared with the drawing.

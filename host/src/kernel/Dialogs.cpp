@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "host/resources.h"
 #include "host/winbase.h"
+#include "host/wingdi.h"
 #include "kernel/Backend.h"
 #include "kernel/Controls.h"
 #include "kernel/Internal.h"
@@ -91,6 +94,13 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogResource& t, HWND owner,
   auto w = FindWindowObject(h);
   w->dialog = state;
   SetWindowLongA(h, DWL_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+  if (t.fontName) {
+    int points = t.pointSize ? t.pointSize : 8;
+    state->font = CreateFontA(-((points * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS,
+                              t.fontName);
+    w->font = state->font;
+  }
   for (size_t i = 0; i < t.controlCount; ++i) {
     const DialogControlResource& c = t.controls[i];
     RECT cr = Units(*state, c.x, c.y, c.cx, c.cy);
@@ -104,6 +114,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogResource& t, HWND owner,
       std::fprintf(stderr, "host: dialog control %d of class %s could not be made\n", c.id, c.className);
       continue;
     }
+    if (state->font) SendMessageA(ch, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
     if (auto cw = FindWindowObject(ch)) {
       if (combo) StateOf(*cw).listHeight = std::max(height - kComboClosedHeight, 3 * kListRowHeight);
       if (icon && c.text) {
@@ -268,6 +279,128 @@ void RegisterDialogClass() {
 
 void ResetDialogs() {}
 
+INT_PTR RunModal(HINSTANCE instance, const DialogResource& t, HWND owner, DLGPROC proc, LPARAM param) {
+  HWND top = TemplateOwner(owner);
+  HWND h = CreateFromTemplate(instance, t, top, proc, param, true);
+  if (!h) return -1;
+  auto w = FindWindowObject(h);
+  std::shared_ptr<DialogState> state = w->dialog;
+  bool reenable = top && IsWindowEnabled(top);
+  if (reenable) EnableWindow(top, FALSE);
+  if (!state->ended) {
+    ShowWindow(h, SW_SHOWNORMAL);
+    UpdateWindow(h);
+  }
+  while (IsWindow(h) && !state->ended) {
+    MSG m;
+    if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      WaitForMessage(nullptr, 0, 0);
+      continue;
+    }
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(m.wParam));
+      break;
+    }
+    if (!IsDialogMessageA(h, &m)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+  }
+  if (reenable && IsWindow(top)) {
+    EnableWindow(top, TRUE);
+    HWND active = GetActiveWindow();
+    if ((!active || active == h) && IsWindowVisible(top)) SetActiveWindow(top);
+  }
+  if (IsWindow(h)) DestroyWindow(h);
+  return state->result;
+}
+
+namespace {
+
+struct BoxButton {
+  int id;
+  const char* text;
+};
+
+struct BoxState {
+  UINT type;
+  int defaultAnswer;
+};
+
+INT_PTR CALLBACK BoxProc(HWND d, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_INITDIALOG) {
+    auto* box = reinterpret_cast<BoxState*>(lp);
+    SetWindowLongA(d, DWL_USER, lp);
+    if (HWND b = GetDlgItem(d, box->defaultAnswer)) SetFocus(b);
+    return FALSE;
+  }
+  if (m != WM_COMMAND || HIWORD(wp) != BN_CLICKED) return FALSE;
+  auto* box = reinterpret_cast<BoxState*>(GetWindowLongA(d, DWL_USER));
+  int id = LOWORD(wp);
+  if (id == IDCANCEL && !GetDlgItem(d, IDCANCEL)) {
+    if (!box || (box->type & 0xF) != MB_OK) return TRUE;  // Esc does nothing without a Cancel
+    id = IDOK;
+  }
+  EndDialog(d, id);
+  return TRUE;
+}
+
+}  // namespace
+
+// A message box drawn by the host over the program's window, so that the program's
+// timers keep coming while it is up; 0 when there is no window to show it over.
+int RunMessageBoxDialog(HWND owner, const std::string& text, const std::string& caption, UINT type,
+                        int defaultAnswer) {
+  if (!IsMainThread()) return 0;
+  HWND top = owner ? RootWindowOf(owner) : GetActiveWindow();
+  if (!top || !IsWindowVisible(top)) top = MainWindow();
+  if (!top || !IsWindowVisible(top)) return 0;
+  static const BoxButton ok[] = {{IDOK, "OK"}}, okCancel[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}},
+                         ari[] = {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}},
+                         ync[] = {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}},
+                         yn[] = {{IDYES, "&Yes"}, {IDNO, "&No"}}, rc[] = {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+  const BoxButton* buttons = ok;
+  size_t count = 1;
+  switch (type & 0xF) {
+    case MB_OKCANCEL: buttons = okCancel, count = 2; break;
+    case MB_ABORTRETRYIGNORE: buttons = ari, count = 3; break;
+    case MB_YESNOCANCEL: buttons = ync, count = 3; break;
+    case MB_YESNO: buttons = yn, count = 2; break;
+    case MB_RETRYCANCEL: buttons = rc, count = 2; break;
+    default: break;
+  }
+  // Size the text in dialog units: about 4 a character, 8 a line.
+  int lines = 1, longest = 0, run = 0;
+  for (char c : text) {
+    if (c == '\n') {
+      ++lines;
+      run = 0;
+    } else {
+      longest = std::max(longest, ++run);
+    }
+  }
+  int textW = std::clamp(longest * 4 + 8, 60, 300);
+  lines += longest * 4 + 8 > 300 ? (longest * 4 + 8) / 300 : 0;
+  int buttonsW = static_cast<int>(count) * 56 - 6;
+  int width = std::max(textW, buttonsW) + 20;
+  int textH = lines * 8;
+  std::vector<DialogControlResource> controls;
+  controls.push_back(DialogControlResource{"STATIC", text.c_str(), 0xFFFF, 10, 10, static_cast<short>(width - 20),
+                                           static_cast<short>(textH), SS_LEFT | SS_NOPREFIX});
+  int x = (width - buttonsW) / 2;
+  for (size_t i = 0; i < count; ++i, x += 56)
+    controls.push_back(DialogControlResource{
+        "BUTTON", buttons[i].text, buttons[i].id, static_cast<short>(x), static_cast<short>(textH + 20), 50, 14,
+        static_cast<DWORD>((buttons[i].id == defaultAnswer ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP |
+                           (i == 0 ? WS_GROUP : 0))});
+  DialogResource t{nullptr, 0, DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0,
+                   static_cast<short>(width), static_cast<short>(textH + 44), caption.c_str(), "MS Sans Serif", 8,
+                   controls.data(), controls.size()};
+  BoxState box{type, defaultAnswer};
+  INT_PTR r = RunModal(nullptr, t, top, BoxProc, reinterpret_cast<LPARAM>(&box));
+  return r > 0 ? static_cast<int>(r) : defaultAnswer;
+}
+
 }  // namespace host
 
 using host::FindWindowObject;
@@ -277,6 +410,13 @@ LRESULT DefDlgProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   SetWindowLongA(h, DWL_MSGRESULT, 0);
   INT_PTR r = proc ? proc(h, m, wp, lp) : 0;
   if (!IsWindow(h)) return r;
+  if (m == WM_NCDESTROY) {
+    host::DialogState* ds = host::StateOfDialog(h);
+    if (ds && ds->font) {
+      DeleteObject(ds->font);
+      ds->font = nullptr;
+    }
+  }
   if (r) {
     switch (m) {
       case WM_INITDIALOG:
@@ -342,39 +482,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
     SetLastError(1814);
     return -1;
   }
-  HWND top = host::TemplateOwner(owner);
-  HWND h = host::CreateFromTemplate(instance, *t, top, proc, param, true);
-  if (!h) return -1;
-  auto w = FindWindowObject(h);
-  std::shared_ptr<host::DialogState> state = w->dialog;
-  bool reenable = top && IsWindowEnabled(top);
-  if (reenable) EnableWindow(top, FALSE);
-  if (!state->ended) {
-    ShowWindow(h, SW_SHOWNORMAL);
-    UpdateWindow(h);
-  }
-  while (IsWindow(h) && !state->ended) {
-    MSG m;
-    if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      host::WaitForMessage(nullptr, 0, 0);
-      continue;
-    }
-    if (m.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(m.wParam));
-      break;
-    }
-    if (!IsDialogMessageA(h, &m)) {
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-  }
-  if (reenable && IsWindow(top)) {
-    EnableWindow(top, TRUE);
-    HWND active = GetActiveWindow();
-    if ((!active || active == h) && IsWindowVisible(top)) SetActiveWindow(top);
-  }
-  if (IsWindow(h)) DestroyWindow(h);
-  return state->result;
+  return host::RunModal(instance, *t, owner, proc, param);
 }
 
 BOOL EndDialog(HWND h, INT_PTR result) {

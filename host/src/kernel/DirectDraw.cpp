@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <set>
+#include <string>
 #include <sstream>
 #include <vector>
 
@@ -31,7 +33,16 @@ struct Controls {
   int pitchPad = -1;          // -1: from the setting
   long long videoMemory = -1;  // -1: from the setting
   int threeD = -1;            // -1: from the setting
+  std::map<std::string, int> failCalls;  // call name: how many of its next calls fail
 } g_controls;
+
+// True when a test asked this call to fail (once per call, while the count lasts).
+bool Failing(const char* call) {
+  auto it = g_controls.failCalls.find(call);
+  if (it == g_controls.failCalls.end() || it->second <= 0) return false;
+  --it->second;
+  return true;
+}
 
 int PitchPad() {
   if (g_controls.pitchPad >= 0) return g_controls.pitchPad;
@@ -182,6 +193,7 @@ class DDraw final : public Counted<IDirectDraw> {
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     if (!(flags & DDPCAPS_8BIT)) return DDERR_UNSUPPORTED;
+    if (Failing("CreatePalette")) return DDERR_GENERIC;
     if (!entries) return DDERR_INVALIDPARAMS;
     *out = new Palette(flags, entries);
     return DD_OK;
@@ -189,6 +201,7 @@ class DDraw final : public Counted<IDirectDraw> {
   HRESULT CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* out, IUnknown*) override;
   HRESULT EnumDisplayModes(DWORD, LPDDSURFACEDESC match, LPVOID context, LPDDENUMMODESCALLBACK callback) override {
     if (!callback) return DDERR_INVALIDPARAMS;
+    if (Failing("EnumDisplayModes")) return DDERR_GENERIC;
     for (const ModeEntry& m : ModeList()) {
       if (match) {
         if ((match->dwFlags & DDSD_WIDTH) && match->dwWidth != DWORD(m.w)) continue;
@@ -213,6 +226,7 @@ class DDraw final : public Counted<IDirectDraw> {
   }
   HRESULT GetDisplayMode(LPDDSURFACEDESC desc) override {
     if (!desc) return DDERR_INVALIDPARAMS;
+    if (Failing("GetDisplayMode")) return DDERR_GENERIC;
     Mode m = CurrentMode();
     FillModeDesc(*desc, m.width, m.height, m.bpp);
     return DD_OK;
@@ -223,6 +237,7 @@ class DDraw final : public Counted<IDirectDraw> {
     return DD_OK;
   }
   HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
+    if (Failing("SetCooperativeLevel")) return DDERR_GENERIC;
     bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
     if (exclusive && (!(flags & DDSCL_FULLSCREEN) || !window)) return DDERR_INVALIDPARAMS;
     if (!exclusive && !(flags & DDSCL_NORMAL)) return DDERR_INVALIDPARAMS;
@@ -339,6 +354,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
   HRESULT Blt(LPRECT destRect, LPDIRECTDRAWSURFACE srcI, LPRECT srcRect, DWORD flags, LPDDBLTFX fx) override {
     if (lost_) return DDERR_SURFACELOST;
     if (locked_ || dc_) return DDERR_SURFACEBUSY;
+    if (Failing("Blt")) return DDERR_GENERIC;
     RECT d = destRect ? *destRect : RECT{0, 0, Width(), Height()};
     if (d.right < d.left || d.bottom < d.top) return DDERR_INVALIDRECT;
     if (flags & DDBLT_COLORFILL) {
@@ -470,6 +486,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
   }
   HRESULT GetSurfaceDesc(LPDDSURFACEDESC desc) override {
     if (!desc) return DDERR_INVALIDPARAMS;
+    if (Failing("GetSurfaceDesc")) return DDERR_GENERIC;
     Describe(*desc);
     return DD_OK;
   }
@@ -479,6 +496,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     if (!desc) return DDERR_INVALIDPARAMS;
     if (lost_) return DDERR_SURFACELOST;
     if (locked_ || dc_) return DDERR_SURFACEBUSY;
+    if (Failing("Lock")) return DDERR_GENERIC;
     RECT r = rect ? *rect : RECT{0, 0, Width(), Height()};
     if (r.left < 0 || r.top < 0 || r.right > Width() || r.bottom > Height() || r.right < r.left ||
         r.bottom < r.top)
@@ -500,6 +518,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
   HRESULT Restore() override {
     if (implicit_) return DDERR_IMPLICITLYCREATED;
     if (!lost_) return DD_OK;
+    if (Failing("Restore")) return DDERR_WRONGMODE;
     if (chain_)
       for (Surface* m : chain_->members) m->Regain();
     else
@@ -523,6 +542,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     return DD_OK;
   }
   HRESULT SetPalette(LPDIRECTDRAWPALETTE paletteI) override {
+    if (Failing("SetPalette")) return DDERR_GENERIC;
     Palette* p = static_cast<Palette*>(paletteI);
     if (p) p->Hold();
     if (palette_) {
@@ -539,6 +559,11 @@ class Surface final : public Counted<IDirectDrawSurface2> {
   HRESULT Unlock(LPVOID) override {
     if (!locked_) return DDERR_NOTLOCKED;
     locked_ = false;
+    if (Failing("Unlock")) {
+      // The lock is gone all the same; only the answer is a failure.
+      Written(lockRect_);
+      return DDERR_GENERIC;
+    }
     Written(lockRect_);
     return DD_OK;
   }
@@ -744,6 +769,7 @@ HRESULT CreateSurfaceImpl(DDraw* dd, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* 
   if (!desc || !out) return DDERR_INVALIDPARAMS;
   *out = nullptr;
   if (!dd->levelSet_) return DDERR_NOCOOPERATIVELEVELSET;
+  if (Failing("CreateSurface")) return DDERR_OUTOFMEMORY;
   DWORD caps = (desc->dwFlags & DDSD_CAPS) ? desc->ddsCaps.dwCaps : 0;
   if ((desc->dwFlags & DDSD_PIXELFORMAT) && desc->ddpfPixelFormat.dwRGBBitCount != 8 &&
       desc->ddpfPixelFormat.dwRGBBitCount != 0)
@@ -860,6 +886,7 @@ using host::display::DDraw;
 HRESULT WINAPI DirectDrawCreate(GUID* driver, LPDIRECTDRAW* out, IUnknown*) {
   if (!out) return DDERR_INVALIDPARAMS;
   *out = nullptr;
+  if (host::display::Failing("DirectDrawCreate")) return DDERR_NODIRECTDRAWHW;
   bool emulation = driver == DDCREATE_EMULATIONONLY;
   bool threeD = false;
   if (driver && driver != DDCREATE_EMULATIONONLY && driver != DDCREATE_HARDWAREONLY) {
@@ -873,6 +900,7 @@ HRESULT WINAPI DirectDrawCreate(GUID* driver, LPDIRECTDRAW* out, IUnknown*) {
 
 HRESULT WINAPI DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, LPVOID context) {
   if (!callback) return DDERR_INVALIDPARAMS;
+  if (host::display::Failing("DirectDrawEnumerate")) return DDERR_GENERIC;
   char desc[] = "Primary Display Driver", name[] = "display";
   if (!callback(nullptr, desc, name, context)) return DD_OK;
   if (host::display::ThreeDDevice()) {
@@ -902,4 +930,5 @@ void FailSetDisplayMode(int count) { display::g_controls.failModes = count; }
 void SetSurfacePitchPad(int bytes) { display::g_controls.pitchPad = std::max(0, bytes); }
 void SetVideoMemory(unsigned long bytes) { display::g_controls.videoMemory = static_cast<long long>(bytes); }
 void SetThreeDDevice(bool present) { display::g_controls.threeD = present ? 1 : 0; }
+void FailDirectDrawCall(const std::string& call, int count) { display::g_controls.failCalls[call] = count; }
 }  // namespace host::test

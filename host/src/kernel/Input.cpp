@@ -205,6 +205,10 @@ POINT ScreenOf(HWND top, int x, int y) {
 
 void UpdateCursorShown() {
   TheBackend().SetCursorVisible(g_cursorCount >= 0 && g_currentCursor != nullptr);
+  if (g_currentCursor) {
+    auto c = Lookup<CursorObject>(g_currentCursor);
+    TheBackend().SetCursorShape(c && c->name.rfind("cursor:#", 0) == 0 ? static_cast<int>(c->id) : 0);
+  }
 }
 
 HANDLE CursorHandle(const std::string& key, uintptr_t id) {
@@ -216,6 +220,14 @@ HANDLE CursorHandle(const std::string& key, uintptr_t id) {
   HANDLE h = AddObject(c);
   g_cursorHandles[key] = h;
   return h;
+}
+
+// "#<number>" for MAKEINTRESOURCE names, else the name in lower case.
+std::string ResourceKey(LPCSTR name) {
+  if (!IS_INTRESOURCE(name)) return ToLower(name);
+  std::string key(1, '#');
+  key += std::to_string(reinterpret_cast<uintptr_t>(name));
+  return key;
 }
 
 long ParseInt(const std::string& s, long deflt) {
@@ -680,7 +692,7 @@ HCURSOR GetCursor() { return host::g_currentCursor; }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
   if (!name) return nullptr;
-  std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<uintptr_t>(name)) : host::ToLower(name);
+  std::string key = host::ResourceKey(name);
   uintptr_t id = IS_INTRESOURCE(name) ? reinterpret_cast<uintptr_t>(name) : 0;
   if (!instance) {
     if (!id || id < 32512 || id > 32650) {
@@ -694,7 +706,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
 
 HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
   if (!name) return nullptr;
-  std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<uintptr_t>(name)) : host::ToLower(name);
+  std::string key = host::ResourceKey(name);
   return reinterpret_cast<HICON>(host::CursorHandle((instance ? "icon:program:" : "icon:") + key, 0));
 }
 

@@ -144,9 +144,23 @@ void InitMenuPopup(HWND top, HMENU popup, int pos, bool system) {
   SendMessageA(top, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELONG(pos, system ? 1 : 0));
 }
 
+// The standard system menu items follow the window's state, as Windows keeps them.
+void UpdateSystemMenu(HWND top) {
+  auto w = FindWindowObject(top);
+  HMENU sys = GetSystemMenu(top, FALSE);
+  if (!w || !sys) return;
+  auto set = [&](UINT id, bool on) { EnableMenuItem(sys, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+  set(SC_RESTORE, w->iconic);
+  set(SC_MOVE, !w->iconic);
+  set(SC_SIZE, !w->iconic && (w->style & WS_THICKFRAME));
+  set(SC_MINIMIZE, !w->iconic && (w->style & WS_MINIMIZEBOX));
+  set(SC_MAXIMIZE, (w->style & WS_MAXIMIZEBOX) != 0);
+}
+
 void EnterMenu(HWND top, bool system) {
   auto w = FindWindowObject(top);
   if (!w) return;
+  if (system) UpdateSystemMenu(top);
   SendMessageA(top, WM_INITMENU, reinterpret_cast<WPARAM>(system ? GetSystemMenu(top, FALSE) : w->menu), 0);
 }
 

@@ -204,7 +204,20 @@ void Invalidate(Window& w, const RECT* r, bool erase) {
 
 }  // namespace
 
-void PostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { Post(hwnd, msg, wParam, lParam, false); }
+void PostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_MOUSEMOVE) {
+    // Moves not yet read fold into the newest one, as on Windows.
+    std::lock_guard<std::mutex> lock(g_queueLock);
+    if (!g_posted.empty() && g_posted.back().message == WM_MOUSEMOVE && g_posted.back().hwnd == hwnd &&
+        g_posted.back().wParam == wParam) {
+      g_posted.back().lParam = lParam;
+      g_posted.back().time = TickNow();
+      g_posted.back().pt = CursorScreenPos();
+      return;
+    }
+  }
+  Post(hwnd, msg, wParam, lParam, false);
+}
 
 void QueueHostAction(std::function<void()> action) {
   {
@@ -267,8 +280,6 @@ bool WaitForMessage(HWND filter, UINT lo, UINT hi) {
 }  // namespace host
 
 using host::FindWindowObject;
-
-#define HWND_BROADCAST ((HWND)0xffff)
 
 LRESULT SendMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (h == HWND_BROADCAST) {
@@ -531,7 +542,13 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       EndPaint(h, &ps);
       return 0;
     }
-    case WM_ERASEBKGND: return w->cls && w->cls->background ? 1 : 0;
+    case WM_ERASEBKGND: {
+      if (!w->cls || !w->cls->background) return 0;
+      RECT c;
+      GetClientRect(h, &c);
+      FillRect(reinterpret_cast<HDC>(wp), &c, w->cls->background);
+      return 1;
+    }
     case WM_SETTEXT:
       w->text = lp ? reinterpret_cast<const char*>(lp) : "";
       if (host::IsTopLevel(*w)) host::TheBackend().WindowChanged(h);

@@ -47,6 +47,7 @@ struct Window : KernelObject {
   std::vector<LONG_PTR> extra;  // the cbWndExtra bytes, one LONG_PTR per 4 bytes
   std::vector<HWND> children;   // in creation order
   bool destroyed = false;
+  bool destroying = false;  // inside DestroyWindow: a second call does nothing
   bool shownOnce = false;
   bool iconic = false;
   bool hasUpdate = false;  // update region, kept as a rectangle
@@ -69,8 +70,14 @@ RECT ClientScreenRect(const Window& w);
 RECT FrameInsets(DWORD style, DWORD exStyle, bool hasMenu);
 
 // ---- desktop
-void SetDesktopSize(int width, int height);  // the display calls this when a mode is set
+// The screen: the display's current mode. In a palette mode (8 bits) a window being
+// activated gets WM_QUERYNEWPALETTE after WM_ACTIVATE.
 SIZE DesktopSize();
+// The display calls this when its mode changed: the windows shown are measured again.
+void SetDesktopSize(int width, int height);
+// The display calls this when a window realised a palette that changed the system's:
+// WM_PALETTECHANGED goes to every top-level window.
+void BroadcastPaletteChanged(HWND realizer);
 
 // ---- queue, called by input and the backends
 void PostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -125,6 +132,11 @@ void RegisterMenuScriptKinds();
 bool IsDialogWindow(HWND hwnd);
 HWND ActiveDialog();  // the dialog a scripted action acts on
 void RegisterControlClasses();
+struct DialogResource;
+INT_PTR RunModal(HINSTANCE instance, const DialogResource& t, HWND owner, DLGPROC proc, LPARAM param);
+// A message box as a host dialog over the program's window (0 when it has none shown).
+int RunMessageBoxDialog(HWND owner, const std::string& text, const std::string& caption, UINT type,
+                        int defaultAnswer);
 void RegisterScriptKindsOfWindows();
 
 // ---- start-up: an empty window system, the built-in classes and the script kinds

@@ -9,6 +9,7 @@
 #include "host/host.h"
 #include "host/winbase.h"
 #include "kernel/Backend.h"
+#include "kernel/Display.h"
 #include "kernel/Internal.h"
 #include "kernel/Window.h"
 
@@ -29,7 +30,6 @@ HWND g_desktop = nullptr;
 HWND g_active = nullptr;      // the active top-level window (also kept while the app is inactive)
 HWND g_focus = nullptr;
 bool g_appActive = false;
-SIZE g_desktopSize{640, 480};
 
 std::shared_ptr<WindowClass> FindClass(LPCSTR name) {
   if (!name) return nullptr;
@@ -65,7 +65,7 @@ ATOM AddClass(const WNDCLASSEXA& wc) {
   c->background = wc.hbrBackground;
   if (wc.lpszMenuName) {
     if (IS_INTRESOURCE(wc.lpszMenuName))
-      c->menuName = "#" + std::to_string(reinterpret_cast<uintptr_t>(wc.lpszMenuName));
+      c->menuName = std::string(1, '#') += std::to_string(reinterpret_cast<uintptr_t>(wc.lpszMenuName));
     else
       c->menuName = wc.lpszMenuName;
   }
@@ -187,6 +187,10 @@ RECT FrameInsets(DWORD style, DWORD exStyle, bool hasMenu) {
 }
 
 RECT ClientScreenRect(const Window& w) {
+  if (w.hwnd == g_desktop) {
+    SIZE d = DesktopSize();
+    return RECT{0, 0, d.cx, d.cy};
+  }
   RECT in = FrameInsets(w.style, w.exStyle, IsTopLevel(w) && w.menu);
   RECT r{w.rect.left + in.left, w.rect.top + in.top, w.rect.right - in.right, w.rect.bottom - in.bottom};
   if (r.right < r.left) r.right = r.left;
@@ -200,13 +204,16 @@ RECT ClientScreenRect(const Window& w) {
   return r;
 }
 
-void SetDesktopSize(int width, int height) {
-  if (width <= 0 || height <= 0) return;
-  g_desktopSize = SIZE{width, height};
-  if (auto d = FindWindowObject(g_desktop)) d->rect = RECT{0, 0, width, height};
+// The screen is the display's current mode: it changes when a program sets one.
+SIZE DesktopSize() {
+  display::Mode m = display::CurrentMode();
+  return SIZE{m.width, m.height};
 }
 
-SIZE DesktopSize() { return g_desktopSize; }
+void SetDesktopSize(int, int) {
+  for (HWND h : TopLevelWindows())
+    if (IsWindowVisible(h)) TheBackend().WindowChanged(h);
+}
 
 bool AppActive() { return g_appActive; }
 
@@ -221,15 +228,22 @@ void ActivateWindow(HWND h, WORD how) {
     Deactivate(old, h);
     KillFocusIn(old, h);
   }
+  // The new window is the active and foreground one while the messages go out.
+  g_active = h;
   if (!g_appActive) {
     g_appActive = true;
     SendActivateApp(true);
   }
-  g_active = h;
   if (!FindWindowObject(h)) return;
   SendMessageA(h, WM_NCACTIVATE, TRUE, 0);
   SendMessageA(h, WM_ACTIVATE, MAKELONG(how, w->iconic ? 1 : 0), reinterpret_cast<LPARAM>(old));
+  // On a palette display the window that comes to the front may realise its palette.
+  if (display::CurrentMode().bpp <= 8 && FindWindowObject(h) && !w->iconic) SendMessageA(h, WM_QUERYNEWPALETTE, 0, 0);
   TheBackend().RedrawWindow(h);
+}
+
+void BroadcastPaletteChanged(HWND realizer) {
+  for (HWND t : TopLevelWindows()) SendMessageA(t, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(realizer), 0);
 }
 
 void SetAppActive(bool active) {
@@ -263,13 +277,8 @@ void ResetWindows() {
   g_classes.clear();
   g_active = g_focus = nullptr;
   g_appActive = false;
-  g_desktopSize = SIZE{640, 480};
-  std::string s = Setting("DESKTOP");
-  int dw = 0, dh = 0;
-  if (!s.empty() && std::sscanf(s.c_str(), "%dx%d", &dw, &dh) == 2 && dw > 0 && dh > 0) g_desktopSize = SIZE{dw, dh};
   auto d = std::make_shared<Window>();
   d->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
-  d->rect = RECT{0, 0, g_desktopSize.cx, g_desktopSize.cy};
   d->text = "";
   g_desktop = static_cast<HWND>(AddObject(d));
   d->hwnd = g_desktop;
@@ -391,6 +400,8 @@ BOOL DestroyWindow(HWND h) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  if (w->destroying) return TRUE;
+  w->destroying = true;
   // Owned windows go first, as on Windows.
   if (host::IsTopLevel(*w)) {
     for (HWND o : host::TopLevelWindows()) {
@@ -676,7 +687,7 @@ BOOL GetClientRect(HWND h, LPRECT rect) {
 BOOL GetWindowRect(HWND h, LPRECT rect) {
   auto w = FindWindowObject(h);
   if (!w || !rect) return FALSE;
-  RECT r = w->rect;
+  RECT r = h == host::g_desktop ? host::ClientScreenRect(*w) : w->rect;
   if (!host::IsTopLevel(*w) && w->parent && h != host::g_desktop) {
     if (auto p = FindWindowObject(w->parent)) {
       RECT pc = host::ClientScreenRect(*p);

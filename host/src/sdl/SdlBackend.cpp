@@ -9,6 +9,7 @@
 #include "host/winuser.h"
 #include "kernel/Backend.h"
 #include "kernel/Internal.h"
+#include "kernel/Window.h"
 #include "sdl/SdlUi.h"
 #include "sdl/SdlWindows.h"
 
@@ -46,6 +47,9 @@ class SdlBackend final : public Backend {
   bool TimersNeedThread() const override { return true; }
 
   int ShowMessageBox(const MessageBoxRequest& r) override {
+    // Over a shown window the box is the host's own dialog, so the program's timers
+    // keep coming while it is up; without one it is an SDL box.
+    if (int answer = RunMessageBoxDialog(r.owner, r.text, r.caption, r.type, r.defaultAnswer)) return answer;
     static const struct {
       UINT type;
       std::vector<std::pair<int, const char*>> buttons;
@@ -90,6 +94,7 @@ class SdlBackend final : public Backend {
   void WaitInput(uint64_t untilUs) override { sdl::WaitInput(untilUs, Now()); }
   void WakeInput() override { sdl::WakeInput(); }
   void SetCursorVisible(bool visible) override { sdl::SetCursorVisible(visible); }
+  void SetCursorShape(int systemId) override { sdl::SetCursorShape(systemId); }
   void WarpCursor(HWND top, int x, int y) override { sdl::WarpCursor(top, x, y); }
   void SetMouseGrab(bool grab) override { sdl::SetMouseGrab(grab); }
   void SetScreenSaver(bool enabled) override { sdl::SetScreenSaver(enabled); }

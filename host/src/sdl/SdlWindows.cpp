@@ -377,6 +377,23 @@ void WakeInput() {
 
 void SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
+void SetCursorShape(int id) {
+  static std::map<int, SDL_Cursor*> cursors;
+  SDL_SystemCursor kind = SDL_SYSTEM_CURSOR_ARROW;
+  switch (id) {
+    case 32513: kind = SDL_SYSTEM_CURSOR_IBEAM; break;
+    case 32514: kind = SDL_SYSTEM_CURSOR_WAIT; break;
+    case 32515: kind = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+    case 32646: kind = SDL_SYSTEM_CURSOR_SIZEALL; break;
+    case 32648: kind = SDL_SYSTEM_CURSOR_NO; break;
+    case 32650: kind = SDL_SYSTEM_CURSOR_WAITARROW; break;
+    default: break;
+  }
+  SDL_Cursor*& c = cursors[kind];
+  if (!c) c = SDL_CreateSystemCursor(kind);
+  if (c && SDL_GetCursor() != c) SDL_SetCursor(c);
+}
+
 void WarpCursor(HWND top, int x, int y) {
   View* v = ViewOf(ViewHostOf(top));
   if (!v) return;

@@ -23,6 +23,7 @@ void PumpInput();
 void WaitInput(uint64_t untilUs, uint64_t nowUs);
 void WakeInput();
 void SetCursorVisible(bool visible);
+void SetCursorShape(int systemId);
 void WarpCursor(HWND top, int clientX, int clientY);
 void SetMouseGrab(bool grab);
 void SetScreenSaver(bool enabled);

@@ -73,6 +73,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   wc.style = CS_DBLCLKS | CS_OWNDC;
   wc.lpfnWndProc = SmokeProc;
   wc.hInstance = instance;
+  wc.hbrBackground = CreateSolidBrush(RGB(0, 128, 0));  // the picture the window shows
   wc.lpszMenuName = "SmokeMenu";
   wc.lpszClassName = "Smoke";
   if (!RegisterClassA(&wc)) return 1;

@@ -1,0 +1,180 @@
+// Changed rectangles, the two passes over a display list, and the changed-word copy.
+#include "platform/ClipRects.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/DDraw.h"
+#include "platform/Sprites.h"
+#include "runtime/DisplayObjects.h"
+
+int32_t GhostActor;
+
+namespace {
+
+ClipRectEntry g_entries[kMaxClipRects];
+int g_used;  // entries taken from the array; merging does not give them back
+int g_count;  // entries in the list
+ClipRectEntry* g_first;
+ClipRectEntry* g_last;
+
+bool IsEmpty(const ClipRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// Where the object is on the screen now.
+ClipRect ScreenRect(const DisplayObject& o, int32_t x, int32_t y) {
+  int32_t sx = o.x >> 16, sy = o.y >> 16;
+  if (!(o.flags & OBJECT_FIXED)) {
+    sx -= x;
+    sy -= y;
+  }
+  return ClipRect{sx, sy, sx + o.width, sy + o.height};
+}
+
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+inline void Store32(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
+
+}  // namespace
+
+void SetGhostActor(int32_t actor) { GhostActor = actor; }
+bool IsGhostActor(int32_t actor) { return actor == GhostActor; }
+
+void ResetClipRects() {
+  g_used = 0;
+  g_count = 0;
+  g_first = g_last = nullptr;
+}
+
+void AddClipRect(const ClipRect& rect) {
+  if (g_used == kMaxClipRects) {
+    UnionRects(g_last->rect, g_last->rect, rect);
+    return;
+  }
+  ClipRectEntry* e = &g_entries[g_used++];
+  e->rect = rect;
+  e->next = nullptr;
+  if (g_last)
+    g_last->next = e;
+  else
+    g_first = e;
+  g_last = e;
+  ++g_count;
+}
+
+ClipRectEntry* NextClipRect(ClipRectEntry* entry) {
+  if (!g_count) return nullptr;
+  return entry ? entry->next : g_first;
+}
+
+int ClipRectCount() { return g_count; }
+
+bool IntersectRects(ClipRect& out, const ClipRect& a, const ClipRect& b) {
+  out = ClipRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+  return !IsEmpty(out);
+}
+
+bool UnionRects(ClipRect& out, const ClipRect& a, const ClipRect& b) {
+  out = ClipRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom)};
+  return !IsEmpty(out);
+}
+
+bool RectsTouch(ClipRect& scratch, const ClipRect& a, const ClipRect& b) {
+  IntersectRects(scratch, a, b);
+  return scratch.right >= scratch.left && scratch.bottom >= scratch.top;
+}
+
+void MergeClipRects() {
+  if (g_count < 2) return;
+  // One pass forward: an entry swallows every later one that touches it, looking
+  // again from its successor after each merge, but never back at earlier entries.
+  for (ClipRectEntry* a = g_first; a; a = a->next) {
+    ClipRectEntry* before = a;
+    ClipRectEntry* b = a->next;
+    while (b) {
+      ClipRect scratch;
+      if (RectsTouch(scratch, a->rect, b->rect)) {
+        UnionRects(a->rect, a->rect, b->rect);
+        before->next = b->next;
+        if (g_last == b) g_last = before;
+        --g_count;
+        before = a;
+        b = a->next;
+      } else {
+        before = b;
+        b = b->next;
+      }
+    }
+  }
+}
+
+void FindMovedObjects(DisplayObject* list, int32_t x, int32_t y, const ClipRect& window, int moved) {
+  for (DisplayObject* o = list; o; o = o->link) {
+    if (moved) o->flags |= OBJECT_CHANGED;
+    bool slotMoved = o->paletteSlot && (o->paletteSlot->start & PALETTE_MOVED);
+    if (!(o->flags & OBJECT_CHANGED) && !slotMoved) continue;
+    ClipRect r;
+    if (IntersectRects(r, o->drawn, window)) AddClipRect(r);
+    if (IntersectRects(r, ScreenRect(*o, x, y), window)) {
+      AddClipRect(r);
+      o->drawn = r;
+    } else {
+      o->drawn = ClipRect{0, 0, 0, 0};
+    }
+    o->flags &= ~OBJECT_CHANGED;
+  }
+}
+
+void DrawObjectList(DisplayObject* list, int32_t x, int32_t y, const ClipRect& clip) {
+  for (DisplayObject* o = list; o; o = o->link) {
+    ClipRect at = ScreenRect(*o, x, y);
+    if (at.right < 0 || at.bottom < 0) continue;
+    int32_t cutLeft = std::max(0, clip.left - at.left);
+    int32_t cutRight = std::max(0, at.right - clip.right);
+    int32_t cutTop = std::max(0, clip.top - at.top);
+    int32_t cutBottom = std::max(0, at.bottom - clip.bottom);
+    uint32_t flags = o->flags;
+    if (cutLeft || cutRight || cutTop || cutBottom) {
+      if (cutLeft + cutRight >= o->width || cutTop + cutBottom >= o->height) continue;
+      flags |= DRAW_CLIPPED;
+    }
+    DrawRequest q{};
+    q.flags = flags;
+    q.paletteSlot = o->paletteSlot;
+    q.colour = o->colour;
+    q.width = o->width;
+    q.height = o->height;
+    q.imageData = o->imageData;
+    q.clipLeft = cutLeft;
+    q.clipRight = cutRight;
+    q.clipTop = cutTop;
+    q.clipBottom = cutBottom;
+    q.screenX = static_cast<int16_t>(std::max(at.left, clip.left));
+    q.screenY = static_cast<int16_t>(std::max(at.top, clip.top));
+    DrawObject(q);
+  }
+}
+
+void CopyChangedRows(const ClipRect& rect) {
+  // Callers pass rectangles of the play area; anything beyond it is not the screen's.
+  int32_t left = std::max(rect.left, 0) & ~3;
+  int32_t right = (std::min(rect.right, kDrawWidth) + 3) & ~3;
+  int32_t top = std::max(rect.top, 0);
+  int32_t bottom = std::min(rect.bottom, kDrawHeight);
+  if (!ScreenSurface || right <= left || bottom <= top) return;
+  const uint8_t* draw = DrawBuffer + top * kDrawWidth;
+  uint8_t* compare = CompareBuffer + top * kDrawWidth;
+  for (int32_t y = top; y < bottom; ++y, draw += kDrawWidth, compare += kDrawWidth) {
+    uint8_t* screen = ScreenSurface + ScreenRowTable[y];
+    for (int32_t x = left; x < right; x += 4) {
+      uint32_t w = Load32(draw + x);
+      if (w == Load32(compare + x)) continue;
+      Store32(screen + x, w);
+      Store32(compare + x, w);
+    }
+  }
+}

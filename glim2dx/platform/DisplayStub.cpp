@@ -1,4 +1,0 @@
-// Stand-in for the display until it is built: there is no surface to clear.
-#include "platform/Display.h"
-
-void ClearScreenSurface() {}

@@ -1,0 +1,54 @@
+// Least bodies that let the engine start and tick until the units they stand for exist.
+#include "runtime/SystemProcessesStandIn.h"
+
+#include "runtime/Scheduler.h"
+
+namespace {
+int g_runs[3];
+
+[[noreturn]] void SleepForever(int slot) {
+  ProcessRecord* self = CurrentProcess();
+  for (;;) {
+    ++g_runs[slot];
+    ProcessSleep(self, 1);
+  }
+}
+}  // namespace
+
+void MasterScriptProcess() { SleepForever(0); }
+void CursorProcess() { SleepForever(1); }
+void InventoryProcess() { SleepForever(2); }
+
+int StandInRuns(int32_t identifier) {
+  switch (identifier) {
+    case PID_MASTER: return g_runs[0];
+    case PID_CURSOR: return g_runs[1];
+    case PID_INVENTORY: return g_runs[2];
+  }
+  return 0;
+}
+
+void InitSavedSceneStore() {}
+void SetGlobalProcessList(int, const uint8_t*) {}
+void InitActors(int) {}
+void InitInterpretContexts(int) {}
+uint32_t StandInInterpretedCode;
+int StandInInterpretedEvent;
+void InterpretSceneCode(uint32_t code, int event) {
+  StandInInterpretedCode = code;
+  StandInInterpretedEvent = event;
+}
+void SetInventoryObjects(const uint8_t*, int) {}
+void SetHeldObject(int) {}
+void SetMaxPolys(int) {}
+void ForgetBackground() {}
+void InitPlayfields() {}
+int32_t BackgroundPaletteHandle() { return 0; }
+void CheckSceneChange(int) {}
+uint32_t StandInCurrentScene;
+uint32_t CurrentSceneHandle() { return StandInCurrentScene; }
+void ResetCursor() {}
+void ClearMovers() {}
+void ClearScalingReels() {}
+void ResetTimers() {}
+

@@ -1,0 +1,45 @@
+// Stand-ins for runtime units that are not built yet: the bodies of the three system
+// processes, and the calls by which the master data sizes the other units' tables and
+// a restart resets them. Each goes when its unit arrives.
+#pragma once
+
+#include <cstdint>
+
+// ---- system process bodies (script interpreter, cursor, inventory windows): each
+// sleeps one tick at a time and counts its runs.
+void MasterScriptProcess();
+void CursorProcess();
+void InventoryProcess();
+// How often the body of process `identifier` has run since the program started.
+int StandInRuns(int32_t identifier);
+
+// ---- saved scenes
+void InitSavedSceneStore();
+void SetGlobalProcessList(int count, const uint8_t* list);
+// ---- actors
+void InitActors(int count);
+// ---- script interpreter (reads "gdata"); a scene's event code halts at once, the
+// last call kept for tests
+void InitInterpretContexts(int count);
+void InterpretSceneCode(uint32_t code, int event);
+extern uint32_t StandInInterpretedCode;
+extern int StandInInterpretedEvent;
+// ---- inventories
+void SetInventoryObjects(const uint8_t* records, int count);
+void SetHeldObject(int id);
+// ---- polygons
+void SetMaxPolys(int count);
+// ---- background and playfields
+void ForgetBackground();
+void InitPlayfields();
+int32_t BackgroundPaletteHandle();
+// ---- scene changes: the current scene's chain handle (0: none), settable by tests
+void CheckSceneChange(int reset);
+uint32_t CurrentSceneHandle();
+extern uint32_t StandInCurrentScene;
+// ---- cursor
+void ResetCursor();
+// ---- movers, timers
+void ClearMovers();
+void ClearScalingReels();
+void ResetTimers();

@@ -1,0 +1,77 @@
+#include <filesystem>
+
+#include "glim2dx/tests/GlimTest.h"
+#include "platform/DataHandles.h"
+#include "platform/Memory.h"
+#include "runtime/Chunks.h"
+#include "runtime/SceneEvents.h"
+#include "runtime/Scheduler.h"
+#include "runtime/SystemProcessesStandIn.h"
+#include "tools/glim2dx/GlimChunks.h"
+
+using glimtest::Catch;
+namespace fs = std::filesystem;
+
+namespace {
+
+// File 4 holds two scene chains: one whose record names event code, one without.
+class SceneEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string dir = glimtest::StartOnSample("scene-events");
+    auto files = glimdata::ReadSampleList(glimtest::SampleSource());
+    std::vector<uint8_t> withCode = glimdata::ChainBytes({{CHUNK_SCENE, std::vector<uint8_t>(52, 0)}});
+    glimdata::SetU32(withCode, 8 + 4, MakeHandle(4, 100));
+    std::vector<uint8_t> without = glimdata::ChainBytes({{CHUNK_SCENE, std::vector<uint8_t>(52, 0)}});
+    files[4].bytes = withCode;
+    files[4].bytes.insert(files[4].bytes.end(), without.begin(), without.end());
+    files[4].bytes.resize(120, 0);
+    glimdata::WriteDisc(fs::path(dir) / "disc1" / "zq2", files, 1);
+    ASSERT_FALSE(Catch([] {
+      SetupDrives();
+      Settings = GameSettings{};
+      InitMemory();
+      InitEngineTables();
+      ReadIndexFile();
+    }).ended);
+    SceneEndingEvent = 0;
+    StandInInterpretedCode = 0;
+    StandInInterpretedEvent = 0;
+  }
+  void TearDown() override { StandInCurrentScene = 0; }
+  static constexpr DataHandle kWithCode = 4 << 23;
+  static constexpr DataHandle kWithout = (4 << 23) + 60;
+};
+
+}  // namespace
+
+TEST_F(SceneEvents, EventCodeRunsInAProcessOfItsOwn) {
+  StandInCurrentScene = kWithCode;
+  RunEndSceneEvent();
+  EXPECT_EQ(SceneEndingEvent, 1);
+  ProcessRecord* p = FirstProcess();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(GetProcessId(p), PID_EVENT_CODE);
+  EXPECT_EQ(LiveProcessCount(), 1);
+  Scheduler();
+  EXPECT_EQ(StandInInterpretedCode, MakeHandle(4, 100));
+  EXPECT_EQ(StandInInterpretedEvent, EVENT_ENDSCENE);
+  EXPECT_EQ(SceneEndingEvent, 0);  // the code finished
+  EXPECT_EQ(LiveProcessCount(), 0);
+  // Any other event leaves the flag alone.
+  RunSceneEvent(5);
+  EXPECT_EQ(SceneEndingEvent, 0);
+  EXPECT_EQ(LiveProcessCount(), 1);
+}
+
+TEST_F(SceneEvents, WithoutEventCodeTheEndingFlagDoesNotStay) {
+  for (DataHandle scene : {kWithout, DataHandle{0}}) {
+    StandInCurrentScene = scene;
+    for (int event : {EVENT_ENDSCENE, EVENT_LEAVE, 1}) {
+      SCOPED_TRACE(std::to_string(scene) + " event " + std::to_string(event));
+      RunSceneEvent(event);
+      EXPECT_EQ(SceneEndingEvent, 0);
+      EXPECT_EQ(LiveProcessCount(), 0);
+    }
+  }
+}

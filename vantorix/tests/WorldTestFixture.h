@@ -1,0 +1,83 @@
+// A program folder for world tests: the host started on it headless, the sample plans
+// copied into its data folder, a fresh world, and helpers to write data files and read
+// the message boxes shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/testing.h"
+#include "tools/vantorix/GameConfigFormat.h"
+#include "shell/Application.h"
+#include "shell/Startup.h"
+#include "world/Sceneman.h"
+
+class WorldFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = host::test::TempDir(std::string("world-") + info->test_suite_name() + "-" + info->name());
+    std::filesystem::create_directories(dir + "/Data/Plans");
+    for (const char* plan : {"Default", "Human", "Defense"})
+      std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/Data/Plans/" + plan + ".pbn",
+                                 dir + "/Data/Plans/" + plan + ".pbn",
+                                 std::filesystem::copy_options::overwrite_existing);
+    host::test::Start(dir, "vantorix");
+    SetDataFolders(host::ProgramInstance());
+    world = std::make_unique<Sceneman>();
+    theSceneman = world.get();
+  }
+
+  void TearDown() override {
+    theSceneman = nullptr;
+    world.reset();
+  }
+
+  void WriteData(const std::string& name, const std::string& text) {
+    std::ofstream(dir + "/Data/" + name, std::ios::binary) << text;
+  }
+
+  // The sample set's configuration files, written into this folder.
+  void WriteSampleConfig() {
+    using namespace vxdata;
+    WriteData(GameConfigName(), GameConfigText());
+    WriteData(EnvironmentName(), ObjectFileText("environment", EnvironmentObjects()));
+    WriteData(ObjectFileName(), ObjectFileText("objects", ExtraObjects()));
+    for (const SampleTeam& t : SampleTeams()) WriteData(t.file, TeamFileText(t));
+    WriteData(TeamCatalogName(), TeamCatalogText());
+  }
+
+  // The world's slot counters set as Init sets them, without reading anything.
+  void ResetSlots() {
+    for (int k = 0; k < kTypeKeywords; ++k) world->nextSlot[k] = static_cast<uint8_t>(kSlotRanges[k].first);
+  }
+
+  // The texts of the message boxes shown so far.
+ public:
+  static std::vector<std::string> BoxTexts() {
+    std::vector<std::string> texts;
+    for (const std::string& line : host::LogLines()) {
+      size_t at = line.find(" text=\"");
+      if (line.rfind("MessageBox", 0) != 0 || at == std::string::npos) continue;
+      std::string t = line.substr(at + 7);
+      if (!t.empty() && t.back() == '"') t.pop_back();
+      texts.push_back(t);
+    }
+    return texts;
+  }
+
+  static std::string FirstBox() {
+    std::vector<std::string> texts = BoxTexts();
+    return texts.empty() ? std::string() : texts.front();
+  }
+
+ protected:
+  std::string dir;
+  std::unique_ptr<Sceneman> world;
+};
