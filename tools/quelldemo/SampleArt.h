@@ -12,6 +12,7 @@
 
 #include "RezWriter.h"
 #include "ShapeArt.h"
+#include "ShellArt.h"
 
 namespace sample {
 
@@ -119,6 +120,18 @@ inline std::map<uint32_t, std::map<uint32_t, rez::Resource>> SampleResources() {
   pictures[3] = rez::Resource{3, GameFont(), 1, false};
   pictures[6] = rez::Resource{6, PointerShapes(), 0, false};
   pictures[102] = rez::Resource{102, WeaponShapes(), 1, false};
+  pictures[7] = rez::Resource{7, OptionsPalette(), 0, false};
+  pictures[9] = rez::Resource{9, TitlePicture(), 1, false};
+  pictures[10] = rez::Resource{10, TitlePalette10(), 0, false};
+  pictures[21] = rez::Resource{21, OptionsShapes(), 1, false};
+  pictures[22] = rez::Resource{22, OptionsFont(), 0, false};
+  pictures[24] = rez::Resource{24, StatusBarShapes(), 1, false};
+  pictures[25] = rez::Resource{25, PresentsPicture(), 1, false};
+  pictures[26] = rez::Resource{26, PresentsPalette(), 0, false};
+  pictures[29] = rez::Resource{29, CreditsPicture(), 1, false};
+  pictures[30] = rez::Resource{30, CreditsPalette(), 0, false};
+  pictures[31] = rez::Resource{31, QuitPicture(), 1, false};
+  pictures[32] = rez::Resource{32, QuitPalette(), 0, false};
   return all;
 }
 

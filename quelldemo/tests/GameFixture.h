@@ -1,0 +1,54 @@
+// The game's globals at their start values over a library with the render buffer
+// as the drawing target; the screen is not open, so frames go nowhere.
+#pragma once
+
+#include <cstring>
+
+#include "DisplayFixture.h"
+#include "game/GameFlow.h"
+#include "game/Settings.h"
+#include "game/Shell.h"
+#include "game/StandIns.h"
+#include "lib/Input.h"
+#include "lib/Paths.h"
+#include "lib/Timer.h"
+
+class GameTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    InitPrefixes();
+    ResetKeyBindings();
+    NewGameDifficulty = 1;
+    ViewSize = 3;
+    ControlDevice = 0;
+    ScreenshotNumber = 1;
+    WeaponRequest = 0;
+    CrouchHeld = false;
+    Player = PlayerState{};
+    Paused = 0;
+    TickStep = 1;
+    InputMask = PressedMask = PreviousInputMask = 0;
+    KeyFilter = nullptr;
+    IdleHook = nullptr;
+    FadeCallback = nullptr;
+    std::memset(KeyStates, 0, sizeof KeyStates);
+    KeyQueue = KeyQueueRing{};
+    MouseClicked = MouseButtons = 0;
+    AppActive = false;
+    RenderBuffer = screen_.data();
+    LastShownTick = GetTicks();
+  }
+
+  void TearDown() override {
+    FreeTickTasks();
+    KeyFilter = nullptr;
+    RenderBuffer = nullptr;
+    LightTables = nullptr;
+    DisplayTest::TearDown();
+  }
+
+  void QueueKeys(const std::string& keys) {
+    for (char c : keys) QueueKey(static_cast<uint8_t>(c));
+  }
+};
