@@ -15,6 +15,7 @@
 #include "runtime/Scheduler.h"
 #include "platform/Shell.h"
 #include "runtime/SystemProcessesStandIn.h"
+#include "fuzz/GlimFuzz.h"
 #include "tools/glim2dx/GlimData.h"
 
 namespace {
@@ -30,14 +31,8 @@ void Expect(unsigned code) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string root = [] {
-    std::string r = host::test::TempDir("fuzz-chunks");
-    host::test::Start(r, "glim2dx");
-    const std::string ini = "[Develop]\nDrive=C\nDirectory=\\game\n";
-    glimdata::WriteBytes(r + "/glimmer.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
-    glimdata::WriteBytes(r + "/game/CD1/volume", {'1'});
-    glimdata::WriteBytes(r + "/game/CD1/objects.dat",
-                         glimdata::ChainBytes({{CHUNK_TOTAL_OBJECTS, glimdata::I32(1)},
-                                               {CHUNK_OBJECTS, std::vector<uint8_t>(16, 0)}}));
+    std::string r = StartDevelopGame("fuzz-chunks");
+    WriteGoodObjectFile(r);
     glimdata::WriteBytes(r + "/game/CD1/cdplay.dat", std::vector<uint8_t>(16, 0));
     return r;
   }();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/GlimFuzz.h"
 #include "host/testing.h"
 #include "platform/DataHandles.h"
 #include "platform/Memory.h"
@@ -28,11 +29,7 @@ void Expect(unsigned code) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string root = [] {
-    std::string r = host::test::TempDir("fuzz-glimindex");
-    host::test::Start(r, "glim2dx");
-    std::filesystem::create_directories(r + "/game/CD1");
-    Write(r + "/glimmer.ini", "[Develop]\nDrive=C\nDirectory=\\game\n");
-    Write(r + "/game/CD1/volume", "1");
+    std::string r = StartDevelopGame("fuzz-glimindex");
     Write(r + "/game/CD1/a.dat", std::string(64, 'a'));
     Write(r + "/game/CD1/b", std::string(8, 0));
     return r;

@@ -19,6 +19,7 @@
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"
+#include "fuzz/GlimFuzz.h"
 #include "tools/glim2dx/GlimData.h"
 
 namespace {
@@ -49,14 +50,8 @@ void Block() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string root = [] {
-    std::string r = host::test::TempDir("fuzz-interpret");
-    host::test::Start(r, "glim2dx");
-    const std::string ini = "[Develop]\nDrive=C\nDirectory=\\game\n";
-    glimdata::WriteBytes(r + "/glimmer.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
-    glimdata::WriteBytes(r + "/game/CD1/volume", {'1'});
-    glimdata::WriteBytes(r + "/game/CD1/objects.dat",
-                         glimdata::ChainBytes({{CHUNK_TOTAL_OBJECTS, glimdata::I32(1)},
-                                               {CHUNK_OBJECTS, std::vector<uint8_t>(16, 0)}}));
+    std::string r = StartDevelopGame("fuzz-interpret");
+    WriteGoodObjectFile(r);
     glimdata::WriteBytes(r + "/game/CD1/gdata", glimdata::GdataBytes(std::vector<int32_t>(kGlobals, 3)));
     return r;
   }();

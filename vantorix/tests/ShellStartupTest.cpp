@@ -6,6 +6,7 @@
 #include "host/testing.h"
 #include "shell/Application.h"
 #include "shell/Startup.h"
+#include "ShellTestFixture.h"
 
 namespace {
 
@@ -16,15 +17,6 @@ struct Switches {
 
 Switches ReadSwitches() {
   return {fullScreen, emulationOnly, noDirect3D, emulatedCapsOnly, developerKeys, noSound};
-}
-
-void ResetSwitches() {
-  fullScreen = 1;
-  emulationOnly = 0;
-  noDirect3D = 1;
-  emulatedCapsOnly = 0;
-  developerKeys = 0;
-  noSound = 0;
 }
 
 TEST(ShellCommandLine, SwitchTable) {

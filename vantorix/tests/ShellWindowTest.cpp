@@ -19,6 +19,7 @@
 #include "shell/MainWndProc.h"
 #include "shell/Seams.h"
 #include "shell/Startup.h"
+#include "ShellTestFixture.h"
 
 namespace {
 
@@ -93,12 +94,7 @@ class RecordingScreen : public CScreen {
 };
 
 void ResetShellState() {
-  fullScreen = 1;
-  emulationOnly = 0;
-  noDirect3D = 1;
-  emulatedCapsOnly = 0;
-  developerKeys = 0;
-  noSound = 0;
+  ResetSwitches();
   windowCreated = 0;
   windowDestroyed = 0;
   hudVisible = 1;

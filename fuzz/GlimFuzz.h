@@ -1,0 +1,26 @@
+// Set-up shared by the adventure engine's fuzz targets: a game folder in developer
+// mode (data on drive C: under \game, disc 1 in place), and a good object file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/testing.h"
+#include "runtime/Chunks.h"
+#include "tools/glim2dx/GlimData.h"
+
+inline std::string StartDevelopGame(const std::string& name) {
+  std::string r = host::test::TempDir(name);
+  host::test::Start(r, "glim2dx");
+  const std::string ini = "[Develop]\nDrive=C\nDirectory=\\game\n";
+  glimdata::WriteBytes(r + "/glimmer.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
+  glimdata::WriteBytes(r + "/game/CD1/volume", {'1'});
+  return r;
+}
+
+// An object file with one zeroed object.
+inline void WriteGoodObjectFile(const std::string& root) {
+  glimdata::WriteBytes(root + "/game/CD1/objects.dat",
+                       glimdata::ChainBytes({{CHUNK_TOTAL_OBJECTS, glimdata::I32(1)},
+                                             {CHUNK_OBJECTS, std::vector<uint8_t>(16, 0)}}));
+}
