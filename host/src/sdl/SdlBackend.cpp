@@ -70,7 +70,7 @@ void WatchStopSignals() {
     do got = ::read(g_signalPipe[0], &sig, 1);
     while (got < 0 && errno == EINTR);
     if (got != 1) return;
-    std::fprintf(stderr, "host: %s: asking the program to close\n", strsignal(sig));
+    std::fprintf(stderr, "host: %s: asking the program to close\n", sig == SIGINT ? "SIGINT" : "SIGTERM");
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
