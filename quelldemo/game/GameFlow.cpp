@@ -111,7 +111,7 @@ void StartNewGame(uint32_t difficulty, uint32_t level) {
 uint32_t LevelAfter(uint32_t level, uint32_t exitCode) {
   if (exitCode == kExitRestart || exitCode == kExitTeleport) return level;
   if (level == kLastLevel) return 0;
-  if (exitCode == kExitSecret) return kSecretLevel;
+  if (exitCode == kExitSecret) return kSecretLevel;  // from the secret level too: it starts again
   return level == kSecretLevel ? 4 : level + 1;
 }
 

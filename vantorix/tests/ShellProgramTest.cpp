@@ -103,4 +103,17 @@ TEST(ShellProgram, SplashPicturesShowInTurn) {
   EXPECT_GT(DistinctPixels(dir + "/shot-4000.bmp"), 50u);
 }
 
+// With a real window on a display that then goes away, or sent SIGTERM: the program
+// ends soundly (no crash, no spinning).
+TEST(ShellProgram, ALostDisplayOrSigtermEndsTheProgram) {
+  using host::test::EndFromOutside;
+  for (EndFromOutside how : {EndFromOutside::kDisplayLost, EndFromOutside::kTerminate}) {
+    bool skipped = false;
+    host::test::RunResult r =
+        host::test::RunOnVirtualDisplay(DX_PROGRAM_EXE, {"-w"}, {{"HOST_EXIT_AFTER_MS", "120000"}}, how, &skipped);
+    if (skipped) GTEST_SKIP() << "no virtual display can start here";
+    EXPECT_EQ(host::test::FaultInEndingFromOutside(r, how), "");
+  }
+}
+
 }  // namespace

@@ -19,8 +19,14 @@ constexpr int64_t kWallClockBase = 857217600ll * 1000000;
 // How far an idle message loop moves the clock when nothing at all is due.
 constexpr uint64_t kIdleStepUs = 10000;
 
+class HeadlessBackend;
+HeadlessBackend* g_headless = nullptr;  // the test clock's way in; null once this backend is gone
+
 class HeadlessBackend final : public Backend {
  public:
+  ~HeadlessBackend() override {
+    if (g_headless == this) g_headless = nullptr;
+  }
   HeadlessBackend()
       : pollStep_(static_cast<uint64_t>(std::max(0L, SettingInt("POLL_US", 100)))),
         realWaitMs_(static_cast<DWORD>(std::max(0L, SettingInt("REAL_WAIT_MS", 50)))) {}
@@ -109,8 +115,6 @@ class HeadlessBackend final : public Backend {
   uint64_t pollStep_;
   DWORD realWaitMs_;
 };
-
-HeadlessBackend* g_headless = nullptr;
 
 }  // namespace
 
