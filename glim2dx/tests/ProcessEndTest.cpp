@@ -1,30 +1,24 @@
 // Processes that end while a wait link joins their blocks: the run list, the waiter's
 // answer and the fatal errors that must not come.
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "glim2dx/tests/InterpretTest.h"
+#include "glim2dx/tests/StepProcesses.h"
 
 using interptest::InterpretFixture;
 
 namespace {
 
+using steptest::g_byName;
+using steptest::g_log;
+
 // Each test process owns an interpret context on file 4's code, made with it (lower-case
 // name: a global process's block, which survives the scene as the master's does; upper
-// case: a scene block, with bit 15 in its identifier), and runs the steps of its
-// parameter block. It writes its name to the log
-// when it starts and whenever a sleep or give-way returns.
+// case: a scene block). Besides the common steps:
 //   wX   wait for X's block; logs 1 when it ended normally, else 0
 //   i    interpret its own block to its end; logs '.'
-//   sN   sleep N ticks    g  give way    k  kill itself
-//   m    kill the scene processes (logs the count)
-std::string g_log;
-ProcessRecord* g_byName[128];
-
-int32_t IdFor(char name) { return (name >= 'A' && name <= 'Z' ? PID_SCENE : 0) | name; }
-
 void Steps() {
   ProcessRecord* self = CurrentProcess();
   char program[kProcessParamBytes];
@@ -36,34 +30,15 @@ void Steps() {
       c = &InterpretContexts()[i];
   g_log += name;
   for (const char* s = program + 1; *s; ++s) {
-    switch (*s) {
-      case 'w':
-        g_log += WaitForContext(g_byName[static_cast<unsigned char>(*++s)]) ? '1' : '0';
-        break;
-      case 'i':
-        Interpret(c, 0);
-        g_log += '.';
-        break;
-      case 's':
-        ProcessSleep(self, *++s - '0');
-        g_log += name;
-        break;
-      case 'g':
-        ProcessGiveWay(self);
-        g_log += name;
-        break;
-      case 'k':
-        ProcessKill(self);
-        break;
-      case 'm':
-        g_log += static_cast<char>('0' + KillMatchingProcesses(PID_SCENE, PID_SCENE));
-        break;
+    if (steptest::CommonStep(s, name, self)) continue;
+    if (*s == 'w') {
+      g_log += WaitForContext(g_byName[static_cast<unsigned char>(*++s)]) ? '1' : '0';
+    } else if (*s == 'i') {
+      Interpret(c, 0);
+      g_log += '.';
     }
   }
-  for (;;) {
-    ProcessSleep(self, 1);
-    g_log += name;
-  }
+  steptest::SleepOn(name, self);
 }
 
 class ProcessEnds : public InterpretFixture {
@@ -71,12 +46,9 @@ class ProcessEnds : public InterpretFixture {
   // Made outside a pass, so that they stand in the order given.
   void MakeAll(const std::vector<std::string>& processes) {
     for (auto it = processes.rbegin(); it != processes.rend(); ++it) {
-      char params[kProcessParamBytes] = {};
-      std::memcpy(params, it->data(), std::min(it->size(), sizeof params - 1));
-      ProcessRecord* p = ProcessCreate(IdFor(params[0]), Steps, params, sizeof params);
+      ProcessRecord* p = steptest::Make(*it, Steps);
       ASSERT_NE(p, nullptr);
-      g_byName[static_cast<unsigned char>(params[0])] = p;
-      const bool scene = params[0] >= 'A' && params[0] <= 'Z';
+      const bool scene = (*it)[0] >= 'A' && (*it)[0] <= 'Z';
       AttachInterpretContext(
           InitInterpretContext(scene ? CONTEXT_SCENE : CONTEXT_GLOBAL_PROCESS, interptest::kCode, 0, -1, 0, 0, 0), p);
     }
