@@ -37,7 +37,7 @@ void ChangeLanguage(int) { Called("ChangeLanguage"); }
 void ServiceSaveRestore() {}
 
 // ---- scene change
-void CheckSceneChange() { Called("CheckSceneChange"); }
+void CheckSceneChange(int) { Called("CheckSceneChange"); }
 
 // ---- route finding
 void ServiceRouteRequest() { Called("ServiceRouteRequest"); }
@@ -72,6 +72,3 @@ void GetControlToken(int token, int keep) {
 void FreeControlToken(int token) {
   if (StandInRecording) StandInCalls.push_back("FreeControlToken " + std::to_string(token));
 }
-
-// ---- GDI: without a brush the window erases no background, as with the null one.
-HBRUSH NullBrush() { return nullptr; }

@@ -17,9 +17,6 @@ struct StandInEvent {
 };
 extern std::vector<StandInEvent> StandInEvents;
 
-// ---- process scheduler: built
-#include "runtime/Scheduler.h"
-
 // ---- palettes
 void ResetPalettes();
 
@@ -37,14 +34,11 @@ void OpenSampleFile();
 // ---- language texts
 void ChangeLanguage(int language);
 
-// ---- chunks and master data: built
-#include "runtime/Chunks.h"
-
 // ---- saved scenes
 void ServiceSaveRestore();
 
-// ---- scene change
-void CheckSceneChange();
+// ---- scene change: every tick with 0, a restart with 1
+void CheckSceneChange(int reset);
 
 // ---- route finding
 void ServiceRouteRequest();
@@ -68,6 +62,3 @@ extern int StandInControlOn;
 // ---- control tokens
 void GetControlToken(int token, int keep);
 void FreeControlToken(int token);
-
-// ---- GDI: the null stock brush
-HBRUSH NullBrush();

@@ -35,7 +35,6 @@ void SetMaxPolys(int) {}
 void ForgetBackground() {}
 void InitPlayfields() {}
 int32_t BackgroundPaletteHandle() { return 0; }
-void CheckSceneChange(int) {}
 uint32_t StandInCurrentScene;
 uint32_t CurrentSceneHandle() { return StandInCurrentScene; }
 void ResetCursor() {}

@@ -27,7 +27,6 @@ void ForgetBackground();
 void InitPlayfields();
 int32_t BackgroundPaletteHandle();
 // ---- scene changes: the current scene's chain handle (0: none), settable by tests
-void CheckSceneChange(int reset);
 uint32_t CurrentSceneHandle();
 extern uint32_t StandInCurrentScene;
 // ---- cursor

@@ -12,6 +12,7 @@
 #include "platform/Settings.h"
 #include "platform/Shell.h"
 #include "platform/StandIns.h"
+#include "runtime/Scheduler.h"
 #include "tools/glim2dx/GlimData.h"
 
 namespace glimtest {
