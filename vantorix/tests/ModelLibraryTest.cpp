@@ -19,6 +19,7 @@
 #include "shell/DiskFile.h"
 #include "shell/Startup.h"
 #include "tools/vantorix/ModelFormat.h"
+#include "WorldTestFixture.h"
 
 namespace {
 
@@ -28,17 +29,7 @@ int fatalEnds = 0;
 void CountFatalEnd() { ++fatalEnds; }
 
 // The boxes shown so far, as the host logs them (a line end shows as \n).
-std::vector<std::string> Boxes() {
-  std::vector<std::string> texts;
-  for (const std::string& line : host::LogLines()) {
-    size_t at = line.find(" text=\"");
-    if (line.rfind("MessageBox", 0) != 0 || at == std::string::npos) continue;
-    std::string t = line.substr(at + 7);
-    if (!t.empty() && t.back() == '"') t.pop_back();
-    texts.push_back(t);
-  }
-  return texts;
-}
+std::vector<std::string> Boxes() { return WorldFolderTest::BoxTexts(); }
 
 // One component, one level: a box of six quads on one material.
 ModelSpec SmallModel(const std::string& name) {
