@@ -772,3 +772,51 @@ TEST_F(Models, LoadTakesTheNextIdRadiansAndUnitNormals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Models, SecondListsAndTextureCoordinatesAreReadAndChecked) {
+  ModelSpec m = SmallModel("Tiles");
+  MeshSpec& mesh = m.levels[0][0];
+  mesh.triples = {{0, 0, 1}, {0, 1, 0}};
+  mesh.texCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  PolygonSpec& face = mesh.polygons[2];
+  face.flags = 0x30;
+  face.second = {0, 1, 1, 0};
+  face.texCoords = {0, 1, 2, 3};
+  face.textureWidth = 64;
+  PutModel("Tiles", EncodeModelDatabase(m));
+  CModel* model = library.LoadModel("Tiles");
+  ASSERT_NE(model, nullptr);
+  const MeshRecord& read = *model->meshTables[0][0];
+  ASSERT_EQ(read.texCoords.size(), 4u);
+  EXPECT_FLOAT_EQ(read.texCoords[2].u, 1.0f);
+  EXPECT_FLOAT_EQ(read.texCoords[3].v, 1.0f);
+  EXPECT_EQ(read.triples.size(), 2u);
+  const PolygonRecord& p = read.polygons[2];
+  EXPECT_EQ(p.flags, 0x30);
+  EXPECT_EQ(p.second, (std::vector<int16_t>{0, 1, 1, 0}));
+  EXPECT_EQ(p.texCoords, (std::vector<int16_t>{0, 1, 2, 3}));
+  EXPECT_EQ(p.textureWidth, 64);
+  EXPECT_EQ(read.polygons[3].vertices, (std::vector<int16_t>{0, 1, 5, 4}));  // the next polygon after the lists
+  library.FreeAll();
+
+  struct Case {
+    const char* name;
+    std::function<void(PolygonSpec&)> change;
+  } cases[] = {
+      {"a second index past its table", [](PolygonSpec& q) { q.second[3] = 2; }},
+      {"a texture coordinate past its table", [](PolygonSpec& q) { q.texCoords[1] = 4; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::test::Start(dir, "vantorix");
+    ModelSpec bad = m;
+    c.change(bad.levels[0][0].polygons[2]);
+    PutModel("Tiles", EncodeModelDatabase(bad));
+    EXPECT_EQ(library.LoadModel("Tiles"), nullptr);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Read error loading ModelComponents\\n Last component read 0!"}));
+  }
+}
+
+}  // namespace
