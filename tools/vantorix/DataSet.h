@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -29,6 +30,19 @@ class Bytes {
   Bytes& U16(uint32_t v) { return U8(v).U8(v >> 8); }
   Bytes& U32(uint32_t v) { return U16(v & 0xffff).U16(v >> 16); }
   Bytes& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
+  Bytes& I16(int16_t v) { return U16(static_cast<uint16_t>(v)); }
+  Bytes& F32(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return U32(bits);
+  }
+  // A name in a field of `size` bytes, cut to fit and padded with zeros.
+  Bytes& Name(const std::string& s, size_t size) {
+    std::string field = s.substr(0, size);
+    field.resize(size, '\0');
+    return Text(field);
+  }
+  Bytes& Append(const Bytes& other) { return Text(other.str()); }
   Bytes& Text(const std::string& s) {
     data_ += s;
     return *this;

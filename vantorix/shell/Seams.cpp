@@ -30,7 +30,6 @@ CGPalette* thePalette = nullptr;
 bool Direct3DActive = false;
 void* gameDDraw = nullptr;
 CFrameStats theFrameStats;
-CModelLibrary* theModelLibrary = nullptr;
 CAnimList* theAnimList = nullptr;
 
 bool gameOwnsScreen = false;
@@ -90,8 +89,6 @@ void CFrameStats::Reset() {
   startTime = timeGetTime();
 }
 
-CModelLibrary::~CModelLibrary() { SeamTrace("delete model library"); }
-void CModelLibrary::FreeAll() {}
 bool CAnimList::Load(const char* assemblyFile) {
   SeamTrace("CAnimList::Load %s", assemblyFile);
   return true;

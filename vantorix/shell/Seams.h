@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/ModelLibrary.h"
 #include "host/windows.h"
 #include "world/Sceneman.h"
 
@@ -71,14 +72,6 @@ struct CFrameStats {
   BYTE clearGdiFrame = 1;
 };
 extern CFrameStats theFrameStats;
-
-class CModelLibrary {
- public:
-  ~CModelLibrary();
-  void FreeAll();
-  HPALETTE palette = nullptr;
-};
-extern CModelLibrary* theModelLibrary;
 
 class CAnimList {
  public:

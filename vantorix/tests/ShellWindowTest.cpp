@@ -369,7 +369,7 @@ TEST_F(Shell, ExitFromTheMenuShutsDownInReverseOrderAndQuits) {
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(windowDestroyed, 1);
   std::vector<std::string> expected = {"CSoundManager::StopCD", "CInfoBar::Destroy",   "delete animation list",
-                                       "delete sound manager",  "delete model library",
+                                       "delete sound manager",
                                        "delete palette",        "DDReleaseAll",        "FreeSpanBuffers"};
   std::vector<std::string> order = Calls();
   EXPECT_EQ(order, expected);
@@ -394,7 +394,7 @@ TEST_F(Shell, FatalErrorShowsOneBoxShutsDownAndExitsWithFailure) {
   EXPECT_FALSE(IsWindow(window));
   std::vector<std::string> order = Calls();
   std::vector<std::string> expected = {"CSoundManager::StopCD", "CInfoBar::Destroy",   "delete animation list",
-                                       "delete sound manager",  "delete model library",
+                                       "delete sound manager",
                                        "delete palette",        "DDReleaseAll",        "FreeSpanBuffers"};
   EXPECT_EQ(order, expected);
   EXPECT_EQ(GlobalFindAtom(kAtomName), 0);  // released on the way out

@@ -25,8 +25,7 @@ TEST(ShellWorld, ManagersAreCreatedInOrderAndDeletedInReverse) {
   EXPECT_EQ(theSceneman->objectCount, 15);
   trace.clear();
   ShutdownWorld();
-  EXPECT_EQ(trace, (std::vector<std::string>{"CInfoBar::Destroy", "delete animation list", "delete sound manager",
-                                             "delete model library"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"CInfoBar::Destroy", "delete animation list", "delete sound manager"}));
   EXPECT_EQ(theModelLibrary, nullptr);
   EXPECT_EQ(theSceneman, nullptr);
   EXPECT_EQ(theSoundManager, nullptr);
