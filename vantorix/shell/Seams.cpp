@@ -41,6 +41,21 @@ HPALETTE CGPalette::Install(int mode) {
   return handle;
 }
 UINT CGPalette::Realize() { return 0; }
+int CGPalette::LoadPaletteEntries(const char* name, bool moveToTeamB) {
+  SeamTrace("CGPalette::LoadPaletteEntries %s %d", name, moveToTeamB ? 1 : 0);
+  return 0;
+}
+bool CGPalette::IsRampStart(int index) const {
+  if (index < 32 || index > 239) return true;
+  if (index >= 128) return index % 8 == 0;
+  return index % 16 == 0;
+}
+PALETTEENTRY CGPalette::GetRampTopEntry(int index) const {
+  PALETTEENTRY entry{};
+  int top = index < 32 || index > 239 ? index : index + (index < 128 ? 15 : 7);
+  entry.peRed = entry.peGreen = entry.peBlue = static_cast<BYTE>(top);
+  return entry;
+}
 
 int InitDisplay(HWND, HDC, HPALETTE) {
   SeamTrace("InitDisplay");

@@ -27,9 +27,17 @@ class CGPalette {
   // Installs the game palette on the window DC; answers its handle.
   HPALETTE Install(int mode);
   UINT Realize();
+  // The game objects' material checks, on the default ranges: the entry count of
+  // the ".vkp" file read (none yet), ramp starts and their top entries.
+  int LoadPaletteEntries(const char* name, bool moveToTeamB);
+  bool IsRampStart(int index) const;
+  PALETTEENTRY GetRampTopEntry(int index) const;
 
   HDC windowDC;
   HPALETTE handle;
+  // TeamRemapWindow and TeamA's count.
+  int teamRemapFirst = 128, teamRemapLast = 159;
+  int teamACount = 32;
 };
 extern CGPalette* thePalette;
 

@@ -28,7 +28,8 @@ std::vector<std::string> trace;
 // An object of the world that writes down what it is sent.
 class RecordingObject : public CGameObject {
  public:
-  explicit RecordingObject(int slot) : CGameObject(slot, CObjectDef()), slot_(slot) {}
+  explicit RecordingObject(int slot) : RecordingObject(slot, CObjectDef("null")) {}
+  RecordingObject(int slot, CObjectDef&& definition) : CGameObject(slot, definition), slot_(slot) {}
   void PostMessage1(int message, int value) override {
     trace.push_back("slot " + std::to_string(slot_) + " message " + std::to_string(message) + " " +
                     std::to_string(value));
@@ -58,8 +59,11 @@ bool IsActive(int slot) {
   return false;
 }
 
-// The frames the world has stepped the rok.
-int RokSteps() { return theSceneman->ObjectAt(6) ? theSceneman->ObjectAt(6)->GetMotion()->steps : -1; }
+// The frames the world has stepped the rok: each motion step ticks its plan.
+int RokSteps() {
+  CGameObject* rok = theSceneman->ObjectAt(6);
+  return rok && rok->GetPlan() ? rok->GetPlan()->timeoutTicks : -1;
+}
 
 // The sample set's world files (configuration, teams, plans) copied into a folder.
 void CopyWorldData(const std::string& dir) {
@@ -72,6 +76,8 @@ void CopyWorldData(const std::string& dir) {
     if (entry.path().extension() == ".pbn")
       fs::copy_file(entry.path(), fs::path(dir) / "Data" / "Plans" / entry.path().filename(),
                     fs::copy_options::overwrite_existing);
+  fs::copy(from / "Models", fs::path(dir) / "Data" / "Models",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 class RecordingController : public CKeyboardController {};

@@ -14,6 +14,9 @@
 #include "host/host.h"
 #include "host/testing.h"
 #include "tools/vantorix/GameConfigFormat.h"
+#include "tools/vantorix/ModelFormat.h"
+#include "graphics/ModelLibrary.h"
+#include "shell/Seams.h"
 #include "shell/Application.h"
 #include "shell/Startup.h"
 #include "world/Sceneman.h"
@@ -30,6 +33,10 @@ class WorldFolderTest : public ::testing::Test {
                                  std::filesystem::copy_options::overwrite_existing);
     host::test::Start(dir, "vantorix");
     SetDataFolders(host::ProgramInstance());
+    library = std::make_unique<CModelLibrary>();
+    theModelLibrary = library.get();
+    palette = std::make_unique<CGPalette>();
+    thePalette = palette.get();
     world = std::make_unique<Sceneman>();
     theSceneman = world.get();
   }
@@ -37,6 +44,10 @@ class WorldFolderTest : public ::testing::Test {
   void TearDown() override {
     theSceneman = nullptr;
     world.reset();
+    thePalette = nullptr;
+    palette.reset();
+    theModelLibrary = nullptr;
+    library.reset();
   }
 
   void WriteData(const std::string& name, const std::string& text) {
@@ -51,6 +62,15 @@ class WorldFolderTest : public ::testing::Test {
     WriteData(ObjectFileName(), ObjectFileText("objects", ExtraObjects()));
     for (const SampleTeam& t : SampleTeams()) WriteData(t.file, TeamFileText(t));
     WriteData(TeamCatalogName(), TeamCatalogText());
+    WriteSampleModels();
+  }
+
+  // The sample models and the away team's list in this folder's model folder.
+  void WriteSampleModels() {
+    using namespace vxdata;
+    std::filesystem::create_directories(dir + "/Data/Models/Mdlshd");
+    for (const ModelSpec& m : SampleModels()) WriteData("Models/Mdlshd/" + m.name + ".vkm", EncodeModelDatabase(m));
+    WriteData("Models/Mdlshd/" + std::string(RavensListName()) + ".mat", RavensMaterialText());
   }
 
   // The world's slot counters set as Init sets them, without reading anything.
@@ -79,5 +99,7 @@ class WorldFolderTest : public ::testing::Test {
 
  protected:
   std::string dir;
+  std::unique_ptr<CModelLibrary> library;
+  std::unique_ptr<CGPalette> palette;
   std::unique_ptr<Sceneman> world;
 };
