@@ -3,6 +3,7 @@
 // objects built from fixture models.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "plans/IDTable.h"
@@ -394,6 +395,247 @@ TEST_F(Objects, SurfaceWithoutNormalIsFatal) {
   CMotion& m = *MakeNull()->GetMotion();
   m.SetNormalAt({0, 0, 0});  // the ellipsoid's centre has no normal
   EXPECT_EQ(FirstBox(), "BAD SURFACE NORMAL - InitOnSurface B!");
+}
+
+// ---- objects from models
+
+class ModelObjects : public Objects {
+ protected:
+  void SetUp() override {
+    Objects::SetUp();
+    WriteSampleModels();
+  }
+  static CObjectDef ModelDefinition(const char* model, const char* list, bool palette = false) {
+    CObjectDef d(model);
+    d.name = model;
+    d.materialList = list;
+    d.hasMaterialList = true;
+    d.usePalette = palette;
+    return d;
+  }
+  void PutModel(const vxdata::ModelSpec& m) {
+    WriteData("Models/Mdlshd/" + m.name + ".vkm", vxdata::EncodeModelDatabase(m));
+  }
+};
+
+TEST_F(ModelObjects, NullModelHasNoComponentsAndDrawsNothing) {
+  CGameObject* o = MakeNull();
+  EXPECT_EQ(o->flags, 0x14);
+  EXPECT_EQ(o->GetComponentCount(), 0);
+  EXPECT_EQ(o->model, nullptr);
+  o->Render();
+  o->RenderShadow(&fieldEllipsoid);
+  EXPECT_EQ(o->boundingRadius, 0);
+  EXPECT_EQ(o->GetControlMode(), 1);
+}
+
+TEST_F(ModelObjects, DromerBindsComponentsLinksShadowAndSphere) {
+  CGameObject* o = Make(0, ModelDefinition("Dromer", "Vipers"));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+  ASSERT_EQ(o->GetComponentCount(), 16);
+  EXPECT_EQ(o->flags, 0x20);  // drawn once, at the origin, for its sphere
+  EXPECT_EQ(o->GetRenderFlag(), 1);
+  EXPECT_EQ(o->model->useCount, 1);
+  // The head sits above the chest above the hips: the links were followed.
+  o->Render();
+  EXPECT_NEAR(o->components[9].world.M(2, 3), 1.6f + 0.45f + 0.45f, 1e-5);
+  EXPECT_NEAR(o->components[15].world.M(1, 3), 0.3f, 1e-5);
+  // Eight shadow vertices under the skates, carried by the skates' transforms.
+  EXPECT_EQ(o->GetShadowVertexCount(), 8);
+  EXPECT_EQ(o->shadowPolygonCount, 2);
+  EXPECT_EQ(o->shadowVertexComponents[0], &o->components[11].world);
+  EXPECT_EQ(o->shadowVertexComponents[7], &o->components[12].world);
+  renderedPolygons = 0;
+  o->RenderShadow(&fieldEllipsoid);
+  EXPECT_EQ(renderedPolygons, 2);
+  // The sphere takes in the whole body.
+  EXPECT_GT(o->boundingRadius, 1.2f);
+  EXPECT_LT(o->boundingRadius, 3.0f);
+  EXPECT_NEAR(o->centroid.y, 0, 0.1);
+  // A second dromer shares the model.
+  Make(2, ModelDefinition("Dromer", "Vipers"));
+  EXPECT_EQ(o->model->useCount, 2);
+  objects.clear();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+}
+
+TEST_F(ModelObjects, AwayDromerTakesTeamBColours) {
+  std::vector<std::string> lines;
+  seamTrace = &lines;
+  CGameObject* home = Make(0, ModelDefinition("Dromer", "Vipers", true));
+  CGameObject* away = Make(1, ModelDefinition("Dromer", "Ravens", true));
+  seamTrace = nullptr;
+  EXPECT_EQ(lines, (std::vector<std::string>{"CGPalette::LoadPaletteEntries Dromer 0",
+                                             "CGPalette::LoadPaletteEntries Dromer 1"}));
+  struct Case {
+    CGameObject* object;
+    std::vector<int32_t> colours;
+  } cases[] = {{home, {128, 136, 96, 112, 16}}, {away, {144 + 32, 152 + 32, 96, 112, 16}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object->GetIndex());
+    std::vector<int32_t> colours;
+    for (const Material& m : c.object->materials->materials) colours.push_back(m.colour);
+    EXPECT_EQ(colours, c.colours);
+  }
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+}
+
+TEST_F(ModelObjects, MaterialThatIsNoRampStartIsReported) {
+  vxdata::ModelSpec m = vxdata::RampModel();
+  m.name = m.header.name = m.listName = "Odd";
+  m.materials[0].colour = 81;
+  PutModel(m);
+  Make(40, ModelDefinition("Odd", "Odd"));
+  EXPECT_EQ(FirstBox(),
+            "ERROR! Material index 81 does not reference a valid starting ramp value!\\n\\nModel File\t\tOdd\\n"
+            "Material File\t\tOdd\\n");
+}
+
+TEST_F(ModelObjects, DetailLevelChangesWithHysteresis) {
+  CGameObject* o = Make(0, ModelDefinition("Dromer", "Vipers"));
+  CCamera camera(9, *std::make_unique<CObjectDef>(NullDefinition("MainCamera")));
+  const float nearSquared = o->model->nearSquared[1], farSquared = o->model->farSquared[1];
+  ASSERT_GT(nearSquared, farSquared);
+  struct Step {
+    float distance;
+    int level;
+  } steps[] = {
+      {10, 0},
+      {std::sqrt(nearSquared) + 0.5f, 1},   // out past the next level's near
+      {std::sqrt(nearSquared) - 0.5f, 1},   // back inside, but not past far
+      {std::sqrt(farSquared) + 0.5f, 1},
+      {std::sqrt(farSquared) - 0.5f, 0},    // below far: finer again
+      {std::sqrt(nearSquared) - 0.5f, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.distance);
+    camera.view.SetEyePosition({0, -s.distance, 0});
+    camera.pushedComponents = 0;
+    o->SelectDetail(&camera);
+    EXPECT_EQ(o->detailLevel, s.level);
+    EXPECT_EQ(camera.pushedComponents, 16);
+  }
+}
+
+TEST_F(ModelObjects, DistanceIfAheadWithinSixtyDegrees) {
+  CGameObject* o = MakeNull(40);
+  CObjectDef d = NullDefinition();
+  d.x = 10;
+  CGameObject* other = Make(41, std::move(d));
+  o->GetMotion()->heading = {1, 0, 0};
+  EXPECT_FLOAT_EQ(o->DistanceIfAhead(other), 10);
+  o->GetMotion()->heading = {0.5f, 0.8660254f, 0};
+  EXPECT_EQ(o->DistanceIfAhead(other), 0);  // exactly 60 degrees off
+  o->GetMotion()->heading = {-1, 0, 0};
+  EXPECT_EQ(o->DistanceIfAhead(other), 0);
+  world->objectTable[41] = other;
+  o->GetMotion()->heading = {1, 0, 0};
+  EXPECT_FLOAT_EQ(o->DistanceTo(41), 10);
+  world->objectTable[41] = nullptr;
+}
+
+TEST_F(ModelObjects, PlansThatDoNotLoadFallBackToTheDefaultMinimalPlan) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> plans;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"no plans at all", {}, {}},
+      {"plan words that did not load",
+       {"Missing"},
+       {"Failed to compile Missing. in thing\\n", "Plan instantiation failed. Setting thing plan to default minimal."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CObjectDef d = NullDefinition();
+    d.planNames = c.plans;
+    CGameObject* o = Make(40, std::move(d));
+    const size_t before = BoxTexts().size();
+    o->CompilePlans();
+    o->ChooseStartPlan();
+    std::vector<std::string> boxes = BoxTexts();
+    boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_EQ(boxes, c.boxes);
+    ASSERT_NE(o->GetPlan(), nullptr);
+    EXPECT_TRUE(o->GetPlan()->instantiated);
+    EXPECT_TRUE(o->GetPlan()->defaultMinimal || c.plans.empty());
+    // And the object keeps running: every step ticks its plan.
+    o->GetMotion()->Update();
+    o->GetMotion()->Update();
+    EXPECT_EQ(o->GetPlan()->timeoutTicks, 2);
+    objects.clear();
+  }
+}
+
+TEST_F(ModelObjects, BadModelsEndTheProgramWithTheirTexts) {
+  vxdata::ModelSpec lost = vxdata::DromerModel();
+  lost.name = lost.header.name = "Lost";
+  lost.shadow.componentIds[3] = 40;
+  PutModel(lost);
+  vxdata::ModelSpec bare = vxdata::RokModel();
+  bare.name = bare.header.name = bare.listName = "Bare";
+  bare.levels = {{}};
+  PutModel(bare);
+  struct Case {
+    CObjectDef definition;
+    std::string box;
+  } cases[] = {
+      {ModelDefinition("Nowhere", "Vipers"), "Could not find model: Nowhere in model database.  Check model directory."},
+      {ModelDefinition("Dromer", "Purple"), "Could not get material list Purple for model: Dromer!"},
+      {ModelDefinition("Lost", "Vipers"), "DB ERROR: Missing shadow vertex component - Model Lost Comp 40!"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    const size_t before = BoxTexts().size();
+    CGameObject* o = Make(40, std::move(c.definition));
+    std::vector<std::string> boxes = BoxTexts();
+    EXPECT_NE(std::find(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end(), c.box), boxes.end());
+    EXPECT_EQ(o->GetShadowVertexCount(), 0);
+    objects.clear();
+  }
+  // A model with no vertex at all: a sphere of nothing at the origin.
+  const size_t before = BoxTexts().size();
+  CGameObject* o = Make(40, ModelDefinition("Bare", "Bare"));
+  EXPECT_EQ(BoxTexts().size(), before);
+  EXPECT_EQ(o->GetComponentCount(), 9);
+  EXPECT_EQ(o->boundingRadius, 0);
+  EXPECT_EQ(o->centroid, CVector{});
+  EXPECT_EQ(o->components[0].flags & 0x12, 0x12);  // no mesh: hidden
+}
+
+TEST_F(ModelObjects, TurnInPlaceMovesTheCameraBehindAHead) {
+  CCamera* camera = static_cast<CCamera*>(world->CreateObject(*std::make_unique<CObjectDef>([] {
+    CObjectDef d = NullDefinition("MainCamera");
+    d.typeId = 6;
+    return d;
+  }()), 9));
+  ASSERT_NE(camera, nullptr);
+  CGameObject* dromer = Make(0, ModelDefinition("Dromer", "Vipers"));
+  CGameObject* rok = Make(6, ModelDefinition("Rok", "Rok"));
+  dromer->Render();
+  struct Case {
+    CGameObject* owner;
+    bool moves;
+  } cases[] = {{rok, false}, {dromer, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owner->name);
+    camera->GetMotion()->position = {1, 2, 3};
+    CMotion& m = *c.owner->GetMotion();
+    m.heading = {1, 0, 0};
+    m.stateFlags = kKeyLeft;
+    m.TurnInPlace();
+    EXPECT_NEAR(m.heading.x, std::cos(0.1f), 1e-6);
+    EXPECT_NEAR(m.heading.y, std::sin(0.1f), 1e-6);
+    const CVector& p = camera->GetMotion()->position;
+    if (c.moves) {
+      const CTransform& head = c.owner->components[9].world;
+      const CTransform& t = *c.owner->GetTransform();
+      EXPECT_NEAR(p.x, head.M(0, 3) - 12 * t.M(0, 1), 1e-5);
+      EXPECT_NEAR(p.y, head.M(1, 3) - 12 * t.M(1, 1), 1e-5);
+    } else {
+      EXPECT_EQ(p, (CVector{1, 2, 3}));  // nothing to sit behind
+    }
+  }
 }
 
 }  // namespace

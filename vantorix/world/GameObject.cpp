@@ -294,8 +294,9 @@ void CGameObject::UseDefaultPlan() {
   planCount = 1;
   planNames.assign(1, "Default");
   plans = std::make_unique<Plan[]>(1);
-  plans[0].owner = this;
   plans[0].name = planNames[0];
+  plans[0].SetInstructions(this, nullptr);
+  plans[0].LoadDefault();
   SetPlan(0);
 }
 
