@@ -200,6 +200,7 @@ TEST_F(ConfigReader, RatingsKindsNamesAndEnd) {
 }
 
 TEST_F(ConfigReader, SeventhRampTakesSlot18AndAnEighthEndsTheProgram) {
+  WriteSampleModels();
   std::vector<std::string> lines;
   for (int i = 1; i <= 8; ++i) {
     lines.push_back("DefineObject type=Ramp modfile=Ramp name=Ramp" + std::to_string(i));
