@@ -125,6 +125,8 @@ int CProcessPool::FreeCount() const {
 namespace {
 template <class T>
 void MakePool() {
+  // A world made again replaces the pools of the one before.
+  if (CProcessPool* old = IDTable.ProcessPool(T::kType)) old->Destroy();
   IDTable.SetProcessPool(T::kType, new TProcessPool<T, T::kPreFillCount>);
 }
 }  // namespace
