@@ -661,6 +661,22 @@ TEST_F(Shell, JoystickMessagesGoToTheManagerWithTheirJoystick) {
 
 TEST_F(Shell, PlansDialogOwnsTheCompilerOnceItRuns) {
   Start("-w");
+  const host::ProgramResources* original = host::ProgramResourceTables();
+  std::vector<host::DialogResource> dialogs;
+  for (size_t i = 0; i < original->dialogCount; ++i)
+    if (original->dialogs[i].name || original->dialogs[i].id != kDialogPlanDebug) dialogs.push_back(original->dialogs[i]);
+  host::ProgramResources changed = *original;
+  // A dialog 319 that has just its two buttons.
+  const host::DialogControlResource buttons[] = {
+      {"BUTTON", "OK", IDOK, 10, 10, 40, 14, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON},
+      {"BUTTON", "Cancel", IDCANCEL, 60, 10, 40, 14, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON},
+  };
+  std::vector<host::DialogResource> withPlans = dialogs;
+  withPlans.push_back({nullptr, static_cast<UINT>(kDialogPlanDebug), DS_MODALFRAME | WS_POPUP, 0, 0, 0, 110, 40, nullptr,
+                       "MS Sans Serif", 8, buttons, 2});
+  changed.dialogs = withPlans.data();
+  changed.dialogCount = withPlans.size();
+  host::RegisterProgramResources(&changed);
   // Both buttons end the dialog with 1 after it freed the compiler.
   for (const char* button : {"dlgpress 1", "dlgpress 2"}) {
     SCOPED_TRACE(button);
@@ -677,15 +693,8 @@ TEST_F(Shell, PlansDialogOwnsTheCompilerOnceItRuns) {
     EXPECT_EQ(TracedCalls("PlanDebugDlgProc"), std::vector<std::string>{"PlanDebugDlgProc deletes the compiler"});
   }
   // A dialog that cannot be made ends with -1: the menu command frees the compiler.
-  const host::ProgramResources* original = host::ProgramResourceTables();
-  std::vector<host::DialogResource> dialogs;
-  for (size_t i = 0; i < original->dialogCount; ++i)
-    if (original->dialogs[i].name || original->dialogs[i].id != kDialogPlanDebug) dialogs.push_back(original->dialogs[i]);
-  ASSERT_EQ(dialogs.size() + 1, original->dialogCount);
-  host::ProgramResources changed = *original;
   changed.dialogs = dialogs.data();
   changed.dialogCount = dialogs.size();
-  host::RegisterProgramResources(&changed);
   trace.clear();
   EXPECT_EQ(Command(kMenuPlans), 0);
   EXPECT_TRUE(TracedCalls("PlanDebugDlgProc").empty());
