@@ -218,7 +218,7 @@ LRESULT OnCommand(HWND window, int id, HWND control, UINT notification) {
     case kMenuBirdsEye:
       if (CheckMenuItem(menu, kMenuBirdsEye, CheckState(true)) == MF_UNCHECKED) {
         PostToSlot(kSlotCamera, kMessageCameraView, 0);
-        CheckMenuItem(menu, 122, CheckState(false));
+        CheckMenuItem(menu, kMenuFormerView, CheckState(false));
         CheckMenuItem(menu, kMenuOverShoulder, CheckState(false));
       }
       return 0;
@@ -263,8 +263,8 @@ LRESULT OnCommand(HWND window, int id, HWND control, UINT notification) {
       hudVisible = !hudVisible;
       CheckMenuItem(menu, kMenuHud, CheckState(hudVisible));
       return 0;
-    case 122:
-    case 159:
+    case kMenuFormerView:
+    case kMenuFormerItem:
     case kMenuMidiOff: return 0;
     default:
       return DefWindowProc(window, WM_COMMAND, static_cast<WPARAM>((notification << 16) | (id & 0xFFFF)), reinterpret_cast<LPARAM>(control));

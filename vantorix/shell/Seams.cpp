@@ -123,9 +123,16 @@ CKeyboardController* theKeyboardController = nullptr;
 
 CJoystickManager::CJoystickManager(HWND, bool) {}  // no joystick answers yet
 void CJoystickManager::ReleaseAll() { SeamTrace("CJoystickManager::ReleaseAll"); }
-void CJoystickManager::OnMove(int, WPARAM, LPARAM, int) {}
-void CJoystickManager::OnButtonDown(int, WPARAM) {}
-void CJoystickManager::OnButtonUp(int, WPARAM) {}
+void CJoystickManager::OnMove(int joystick, WPARAM wParam, LPARAM lParam, int z) {
+  SeamTrace("CJoystickManager::OnMove %d %lu %ld %d", joystick, static_cast<unsigned long>(wParam),
+            static_cast<long>(lParam), z);
+}
+void CJoystickManager::OnButtonDown(int joystick, WPARAM wParam) {
+  SeamTrace("CJoystickManager::OnButtonDown %d %lu", joystick, static_cast<unsigned long>(wParam));
+}
+void CJoystickManager::OnButtonUp(int joystick, WPARAM wParam) {
+  SeamTrace("CJoystickManager::OnButtonUp %d %lu", joystick, static_cast<unsigned long>(wParam));
+}
 
 int CKeyboardController::KeyDown(int) { return -1; }
 int CKeyboardController::KeyUp(int) { return -1; }
@@ -200,9 +207,18 @@ INT_PTR CALLBACK PhysicsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 INT_PTR CALLBACK RatingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return CloseOnButton(dialog, message, wParam);
 }
+// OK and Cancel both free the compiler the dialog was given and end with 1; only a
+// dialog that ends with -1 leaves the compiler to its caller.
 INT_PTR CALLBACK PlanDebugDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) SetWindowLong(dialog, DWL_USER, lParam);
-  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+  if (message == WM_INITDIALOG) {
+    SetWindowLong(dialog, DWL_USER, lParam);
+    return 1;
+  }
+  if (message == WM_COMMAND && HIWORD(wParam) == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
     delete reinterpret_cast<PlanCompiler*>(GetWindowLong(dialog, DWL_USER));
-  return CloseOnButton(dialog, message, wParam);
+    SeamTrace("PlanDebugDlgProc deletes the compiler");
+    EndDialog(dialog, 1);
+    return 1;
+  }
+  return 0;
 }

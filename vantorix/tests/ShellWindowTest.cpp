@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -14,6 +15,7 @@
 #include "host/mmsystem.h"
 #include "host/resources.h"
 #include "host/testing.h"
+#include "plans/PlanCompiler.h"
 #include "shell/AboutDialog.h"
 #include "shell/Application.h"
 #include "shell/MainWndProc.h"
@@ -424,11 +426,13 @@ TEST_F(Shell, EscapeAsksBeforeQuittingAndYesEndsAsASuccess) {
 TEST_F(Shell, GameKeysNeedDeveloperSwitchAndARunningMatch) {
   Start("-w -k");
   ASSERT_EQ(developerKeys, 1);
+  theKeyboardController = new RecordingController;  // it does not know these keys
   Replace(9, new RecordingObject(9));
   Replace(4, new RecordingObject(4));
   Replace(5, new RecordingObject(5));
   theSceneman->controlledSlot = 1;
   RunMatch();
+  const std::string handle = std::to_string(static_cast<int>(reinterpret_cast<uintptr_t>(window)));
   struct Case {
     int key;
     std::vector<std::string> sent;
@@ -436,12 +440,17 @@ TEST_F(Shell, GameKeysNeedDeveloperSwitchAndARunningMatch) {
       {VK_TAB, {"slot 9 message 30 5"}}, {'X', {"slot 9 message 24 1"}}, {'Y', {"slot 9 message 24 4"}},
       {'Z', {"slot 9 message 24 2"}},    {VK_F6, {"slot 9 message 32 5"}}, {'M', {"slot 5 message 7 0"}},
       {'N', {"slot 5 message 25 0"}},    {'A', {"slot 9 broadcast 11 0 1", "slot 4 broadcast 11 0 1", "slot 5 broadcast 11 0 1"}}, {'B', {}},
+      {'T', {"slot 9 broadcast 77 " + handle + " 23", "slot 4 broadcast 77 " + handle + " 23",
+             "slot 5 broadcast 77 " + handle + " 23"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     trace.clear();
     SendMessage(window, WM_KEYDOWN, static_cast<WPARAM>(c.key), 0);
-    EXPECT_EQ(trace, c.sent);
+    std::vector<std::string> sent;
+    for (const std::string& t : trace)
+      if (t.rfind("slot ", 0) == 0) sent.push_back(t);
+    EXPECT_EQ(sent, c.sent);
   }
   SendMessage(window, WM_KEYDOWN, VK_F5, 0);
   EXPECT_EQ(scanningModes, 1);
@@ -454,12 +463,17 @@ TEST_F(Shell, GameKeysNeedDeveloperSwitchAndARunningMatch) {
   theSceneman->runState = 2;
   SendMessage(window, WM_KEYDOWN, 'Q', 0);
   EXPECT_EQ(theSceneman->runState, 2);
-  // With -k, Q switches the pause.
+  // With -k, Q switches the pause; the keys held when it paused are let go as it resumes.
   developerKeys = 1;
+  const std::string clear = "CKeyboardController::ClearHeldKeys";
+  trace.clear();
   SendMessage(window, WM_KEYDOWN, 'Q', 0);
   EXPECT_EQ(theSceneman->runState, 1);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), clear), 1);
+  trace.clear();
   SendMessage(window, WM_KEYDOWN, 'Q', 0);
   EXPECT_EQ(theSceneman->runState, 2);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), clear), 0);
 }
 
 TEST_F(Shell, F9SwapsKeyTablesOnlyWhileTheMatchRuns) {
@@ -569,6 +583,133 @@ TEST_F(Shell, InputGoesToTheCurrentScreenBetweenMatches) {
   SendMessage(window, WM_PAINT, 0, 0);
   EXPECT_EQ(RokSteps(), steps + 1);
   CurrentScreen = nullptr;
+}
+
+// The seam calls of one kind, in order.
+std::vector<std::string> TracedCalls(const std::string& call) {
+  std::vector<std::string> calls;
+  for (const std::string& t : trace)
+    if (t.rfind(call, 0) == 0) calls.push_back(t);
+  return calls;
+}
+
+TEST_F(Shell, FullScreenGivesUpTheDisplayWhileInactiveAndTakesTheWholeScreen) {
+  Start("");
+  ASSERT_EQ(fullScreen, 1);
+  RunMatch();
+  trace.clear();
+  SendMessage(window, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(TracedCalls("ActivateDisplay"), std::vector<std::string>{"ActivateDisplay 1"});
+  EXPECT_EQ(theSceneman->runState, 2);
+  trace.clear();
+  SendMessage(window, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_EQ(TracedCalls("ActivateDisplay"), std::vector<std::string>{"ActivateDisplay 0"});
+  EXPECT_EQ(theSceneman->runState, 1);
+  trace.clear();
+  SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELONG(320, 240));
+  EXPECT_EQ(TracedCalls("SetScreenRect"),
+            std::vector<std::string>{"SetScreenRect 0 0 " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " " +
+                                     std::to_string(GetSystemMetrics(SM_CYSCREEN))});
+}
+
+TEST_F(Shell, WindowedTheDisplayStaysAndTheScreenIsTheClientArea) {
+  Start("-w");
+  RunMatch();
+  trace.clear();
+  SendMessage(window, WM_ACTIVATEAPP, FALSE, 0);
+  SendMessage(window, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_TRUE(TracedCalls("ActivateDisplay").empty());
+  MoveWindow(window, 30, 40, 648, 526, TRUE);
+  trace.clear();
+  SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELONG(640, 480));
+  RECT client;
+  GetClientRect(window, &client);
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  EXPECT_GE(origin.x, 30);
+  EXPECT_GE(origin.y, 40);
+  EXPECT_EQ(TracedCalls("SetScreenRect"),
+            std::vector<std::string>{"SetScreenRect " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " +
+                                     std::to_string(origin.x + client.right) + " " +
+                                     std::to_string(origin.y + client.bottom)});
+}
+
+TEST_F(Shell, JoystickMessagesGoToTheManagerWithTheirJoystick) {
+  Start("-w");
+  ASSERT_EQ(theJoystickManager, nullptr);  // none answered at start-up
+  SendMessage(window, MM_JOY1MOVE, 3, MAKELONG(100, 200));  // nobody to tell: nothing happens
+  theJoystickManager = new CJoystickManager(window, true);
+  const LPARAM position = MAKELONG(100, 200);
+  struct Case {
+    UINT message;
+    std::string call;
+  } cases[] = {
+      {MM_JOY1MOVE, "CJoystickManager::OnMove 0 3 " + std::to_string(position) + " 200"},
+      {MM_JOY2MOVE, "CJoystickManager::OnMove 1 3 " + std::to_string(position) + " 200"},
+      {MM_JOY1BUTTONDOWN, "CJoystickManager::OnButtonDown 0 3"},
+      {MM_JOY2BUTTONDOWN, "CJoystickManager::OnButtonDown 1 3"},
+      {MM_JOY1BUTTONUP, "CJoystickManager::OnButtonUp 0 3"},
+      {MM_JOY2BUTTONUP, "CJoystickManager::OnButtonUp 1 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    trace.clear();
+    EXPECT_EQ(SendMessage(window, c.message, 3, position), 0);
+    EXPECT_EQ(TracedCalls("CJoystickManager"), std::vector<std::string>{c.call});
+  }
+}
+
+TEST_F(Shell, PlansDialogOwnsTheCompilerOnceItRuns) {
+  Start("-w");
+  const host::ProgramResources* original = host::ProgramResourceTables();
+  std::vector<host::DialogResource> dialogs;
+  for (size_t i = 0; i < original->dialogCount; ++i)
+    if (original->dialogs[i].name || original->dialogs[i].id != kDialogPlanDebug) dialogs.push_back(original->dialogs[i]);
+  host::ProgramResources changed = *original;
+  // A dialog 319 that has just its two buttons.
+  const host::DialogControlResource buttons[] = {
+      {"BUTTON", "OK", IDOK, 10, 10, 40, 14, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON},
+      {"BUTTON", "Cancel", IDCANCEL, 60, 10, 40, 14, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON},
+  };
+  std::vector<host::DialogResource> withPlans = dialogs;
+  withPlans.push_back({nullptr, static_cast<UINT>(kDialogPlanDebug), DS_MODALFRAME | WS_POPUP, 0, 0, 0, 110, 40, nullptr,
+                       "MS Sans Serif", 8, buttons, 2});
+  changed.dialogs = withPlans.data();
+  changed.dialogCount = withPlans.size();
+  host::RegisterProgramResources(&changed);
+  // Both buttons end the dialog with 1 after it freed the compiler.
+  for (const char* button : {"dlgpress 1", "dlgpress 2"}) {
+    SCOPED_TRACE(button);
+    trace.clear();
+    host::test::LoadScript(std::to_string(timeGetTime() + 50) + " " + button + "\n");
+    EXPECT_EQ(DialogBoxParam(theApp.instance, MAKEINTRESOURCE(kDialogPlanDebug), window, PlanDebugDlgProc,
+                             reinterpret_cast<LPARAM>(new PlanCompiler)),
+              1);
+    EXPECT_EQ(TracedCalls("PlanDebugDlgProc"), std::vector<std::string>{"PlanDebugDlgProc deletes the compiler"});
+    // Through the menu: the dialog frees it, the menu command does not free it again.
+    trace.clear();
+    host::test::LoadScript(std::to_string(timeGetTime() + 50) + " " + button + "\n");
+    EXPECT_EQ(Command(kMenuPlans), 0);
+    EXPECT_EQ(TracedCalls("PlanDebugDlgProc"), std::vector<std::string>{"PlanDebugDlgProc deletes the compiler"});
+  }
+  // A dialog that cannot be made ends with -1: the menu command frees the compiler.
+  changed.dialogs = dialogs.data();
+  changed.dialogCount = dialogs.size();
+  trace.clear();
+  EXPECT_EQ(Command(kMenuPlans), 0);
+  EXPECT_TRUE(TracedCalls("PlanDebugDlgProc").empty());
+  host::RegisterProgramResources(original);
+}
+
+TEST_F(Shell, RetiredAndUnboundMenuIdsDoNothing) {
+  Start("-w");
+  for (int id : {kMenuFormerView, kMenuFormerItem, kMenuMidiOff, kMenuOneOnOne, kMenuTwoOnTwo, kMenuConnection,
+                 kMenuPlayers, kMenuTwoPlayer}) {
+    SCOPED_TRACE(id);
+    trace.clear();
+    EXPECT_EQ(Command(id), 0);
+    EXPECT_TRUE(Calls().empty());
+  }
 }
 
 TEST_F(Shell, PaletteMessagesMatchTheBackgroundColour) {
