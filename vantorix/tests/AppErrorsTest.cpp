@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/testing.h"
+#include "graphics/Presentation.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
 #include "shell/Startup.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/testing.h"
+#include "graphics/Presentation.h"
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"
 #include "shell/Seams.h"

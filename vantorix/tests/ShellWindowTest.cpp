@@ -14,6 +14,7 @@
 #include "host/mmsystem.h"
 #include "host/resources.h"
 #include "host/testing.h"
+#include "graphics/Presentation.h"
 #include "shell/AboutDialog.h"
 #include "shell/Application.h"
 #include "shell/MainWndProc.h"
