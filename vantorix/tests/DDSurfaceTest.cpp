@@ -15,26 +15,15 @@
 #include "world/GameObjectStandIn.h"
 #include "world/ObjectDef.h"
 #include "world/Sceneman.h"
-#include "ShellTestFixture.h"
+#include "DisplayTestFixture.h"
 
 namespace {
-
-LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 
 class Surfaces : public ::testing::Test {
  protected:
   void SetUp() override {
-    host::test::Start(DX_PROGRAM_DIR, "vantorix");
-    host::test::ResetDisplay();
-    ResetSwitches();
+    window = StartDisplayTest();
     fullScreen = 0;
-    WNDCLASS wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.hInstance = host::ProgramInstance();
-    wc.lpszClassName = "SurfaceTest";
-    RegisterClass(&wc);
-    window = CreateWindowEx(0, "SurfaceTest", "Vantorix", WS_BORDER, 0, 0, 640, 480, nullptr, nullptr,
-                            host::ProgramInstance(), nullptr);
     ASSERT_EQ(InitDisplay(window, GetDC(window), nullptr), 0);
   }
   void TearDown() override {

@@ -17,7 +17,7 @@
 #include "shell/Startup.h"
 #include "world/GameObjectStandIn.h"
 #include "world/ObjectDef.h"
-#include "ShellTestFixture.h"
+#include "DisplayTestFixture.h"
 
 namespace {
 
@@ -144,8 +144,6 @@ class PatternCamera final : public CCamera {
   }
 };
 
-LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
-
 std::vector<std::string> Boxes() {
   std::vector<std::string> boxes;
   for (const std::string& line : host::LogLines())
@@ -156,21 +154,9 @@ std::vector<std::string> Boxes() {
 class Display : public ::testing::Test {
  protected:
   void SetUp() override {
-    host::test::Start(DX_PROGRAM_DIR, "vantorix");
-    host::test::ResetDisplay();
-    ResetSwitches();
+    window = StartDisplayTest();
     calls.clear();
     recordingSurfaces.clear();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.hInstance = host::ProgramInstance();
-    wc.lpszClassName = "DisplayTest";
-    RegisterClass(&wc);
-    window = CreateWindowEx(0, "DisplayTest", "Vantorix", WS_BORDER, 0, 0, 640, 480, nullptr, nullptr,
-                            host::ProgramInstance(), nullptr);
-    ShowWindow(window, SW_SHOWNORMAL);
-    mainWindow = window;
-    gameOwnsScreen = false;
   }
   void TearDown() override {
     DDReleaseAll();
