@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "graphics/DDSurface.h"
@@ -114,6 +115,31 @@ TEST_F(Surfaces, LockHonoursTheSourceOffsetAndComesBackAfterALoss) {
   uint8_t* offset = s->Lock(&pitch);
   EXPECT_EQ(offset, first + 2 * pitch + 3);
   s->Unlock();
+  delete s;
+}
+
+TEST_F(Surfaces, FailuresAreReportedNotTakenForSuccess) {
+  CDDSurface* empty = Bound();  // never created: nothing to blit
+  EXPECT_EQ(empty->Draw(), 0);
+  EXPECT_FALSE(empty->Clear());
+  delete empty;
+  // A colour that cannot be read back leaves the fill colour as it was.
+  CDDSurface* s = Bound();
+  s->Create(8, 8, false, false);
+  s->SetFillIndex(40);
+  host::test::FailDirectDrawCall("Lock", 2);
+  s->SetFillIndex(50);
+  EXPECT_EQ(s->GetFillColor(), 40u);
+  // A lost surface that cannot be restored ends the lock with its message rather
+  // than retrying for ever.
+  host::test::LoseSurfaces();
+  host::test::FailDirectDrawCall("Restore", 1);
+  int32_t pitch = 0;
+  EXPECT_EQ(s->Lock(&pitch), nullptr);  // the main window is not set, so the fatal box returns
+  bool boxed = false;
+  for (const std::string& line : host::LogLines())
+    boxed |= line.find("text=\"CDDSurface::Lock failed 450!\"") != std::string::npos;
+  EXPECT_TRUE(boxed);
   delete s;
 }
 
