@@ -1,5 +1,6 @@
 #include "shell/MainWndProc.h"
 
+#include "graphics/Presentation.h"
 #include "host/mmsystem.h"
 #include "shell/AboutDialog.h"
 #include "shell/Application.h"

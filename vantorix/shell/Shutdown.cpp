@@ -2,6 +2,8 @@
 // failed allocations.
 #include <new>
 
+#include "graphics/Display.h"
+#include "graphics/Presentation.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
 #include "shell/GdiHelpers.h"

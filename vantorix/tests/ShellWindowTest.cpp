@@ -15,6 +15,8 @@
 #include "host/mmsystem.h"
 #include "host/resources.h"
 #include "host/testing.h"
+#include "graphics/Display.h"
+#include "graphics/Presentation.h"
 #include "plans/PlanCompiler.h"
 #include "shell/AboutDialog.h"
 #include "shell/Application.h"
@@ -196,7 +198,7 @@ TEST_F(Shell, StartsWithItsWindowMenuAndWorld) {
   EXPECT_EQ(theApp.mainWindow, window);
   EXPECT_EQ(theApp.shutdownCallback, &AppExit);
   EXPECT_NE(theApp.menu, nullptr);
-  EXPECT_EQ(GetMenu(window), theApp.menu);
+  EXPECT_EQ(GetMenu(window), nullptr);  // the display's full-screen style takes the menu bar off
   char title[64];
   GetWindowText(window, title, sizeof title);
   EXPECT_STREQ(title, "Vantorix");
@@ -213,10 +215,13 @@ TEST_F(Shell, StartsWithItsWindowMenuAndWorld) {
   EXPECT_EQ(theApp.RequestedScreen, kScreenLobby);
   EXPECT_TRUE(gameOwnsScreen);  // start-up ends with the cursor hidden
   EXPECT_EQ(std::get_new_handler(), &OutOfMemoryHandler);
-  // Start-up order: window (palette), main window set, display, preferences, world.
+  // Start-up order: window (palette), main window set, display with its heads-up
+  // display, preferences, world.
+  EXPECT_NE(DisplayState.gameDDraw, nullptr);
   std::vector<std::string> order = Calls();
   std::vector<std::string> expected = {"CGPalette::Install 3", "CJoystickManager::ReleaseAll", "InitLights",
-                                       "InitDisplay", "CheckGodsInventory", "LoadPreferences Prefs.txt"};
+                                       "CreateHUDSurfaces",    "LayoutHudSurfaces",            "CheckGodsInventory",
+                                       "LoadPreferences Prefs.txt"};
   ASSERT_GE(order.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + expected.size()), expected);
 }
@@ -371,12 +376,13 @@ TEST_F(Shell, ExitFromTheMenuShutsDownInReverseOrderAndQuits) {
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(windowDestroyed, 1);
   std::vector<std::string> expected = {"CSoundManager::StopCD", "CInfoBar::Destroy",   "delete animation list",
-                                       "delete sound manager",
-                                       "delete palette",        "DDReleaseAll",        "FreeSpanBuffers"};
+                                       "delete sound manager",  "delete palette"};
   std::vector<std::string> order = Calls();
   EXPECT_EQ(order, expected);
   EXPECT_EQ(theSceneman, nullptr);
   EXPECT_EQ(thePalette, nullptr);
+  EXPECT_EQ(DisplayState.gameDDraw, nullptr);  // the display released after the palette
+  EXPECT_EQ(DisplayState.primary, nullptr);
   window = nullptr;
 }
 
@@ -396,9 +402,9 @@ TEST_F(Shell, FatalErrorShowsOneBoxShutsDownAndExitsWithFailure) {
   EXPECT_FALSE(IsWindow(window));
   std::vector<std::string> order = Calls();
   std::vector<std::string> expected = {"CSoundManager::StopCD", "CInfoBar::Destroy",   "delete animation list",
-                                       "delete sound manager",
-                                       "delete palette",        "DDReleaseAll",        "FreeSpanBuffers"};
+                                       "delete sound manager",  "delete palette"};
   EXPECT_EQ(order, expected);
+  EXPECT_EQ(DisplayState.gameDDraw, nullptr);
   EXPECT_EQ(GlobalFindAtom(kAtomName), 0);  // released on the way out
   ResetSingleInstance();
   window = nullptr;
