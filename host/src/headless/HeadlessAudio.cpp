@@ -14,13 +14,17 @@ uint64_t FrameAt(uint64_t us) { return us * kMixerRate / 1000000; }
 class HeadlessAudio final : public AudioBackend {
  public:
   const char* Name() const override { return "headless"; }
-  bool Open(Mixer& mixer) override {
-    // The timeline starts at the program's start: the time before this is silence.
-    mixer.MixSilence(FrameAt(TheBackend().Now()));
+  bool Open(Mixer&) override {
+    openedAt_ = TheBackend().Now();
     return true;
   }
   void Close() override {}
   void CatchUp(Mixer& mixer) override {
+    if (!started_) {
+      // The timeline starts at the program's start: the time before the device is silence.
+      started_ = true;
+      mixer.MixSilence(FrameAt(openedAt_));
+    }
     uint64_t target = FrameAt(TheBackend().Now());
     while (mixer.FramesMixed() < target) {
       int n = static_cast<int>(std::min<uint64_t>(target - mixer.FramesMixed(), kChunk));
@@ -33,6 +37,8 @@ class HeadlessAudio final : public AudioBackend {
 
  private:
   static constexpr int kChunk = 2048;
+  uint64_t openedAt_ = 0;
+  bool started_ = false;
   std::vector<int16_t> out_;
 };
 

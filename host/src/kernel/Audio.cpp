@@ -15,6 +15,7 @@ std::unique_ptr<AudioBackend> g_device;
 bool g_tried = false;
 std::string g_name = "none";
 std::atomic<bool> g_open{false};
+std::mutex g_openLock;
 
 void CloseDevice() {
   // Not under the mixer's lock: closing waits for the mixing thread, which takes it.
@@ -30,37 +31,46 @@ void CloseDevice() {
 
 }  // namespace
 
-Mixer* Device() {
-  Mixer& mixer = TheMixer();
-  if (!g_tried) {
-    g_tried = true;
-    std::string want = Setting("AUDIO");
-    if (want.empty()) want = TheBackend().Name();
-    std::unique_ptr<AudioBackend> device;
-    if (want == "sdl")
-      device = CreateSdlAudio();
-    else if (want == "headless")
-      device = CreateHeadlessAudio();
-    else if (want != "none")
-      std::fprintf(stderr, "host: unknown HOST_AUDIO '%s'; no sound\n", want.c_str());
-    if (device && device->Open(mixer)) {
-      g_device = std::move(device);
-      g_name = g_device->Name();
-      g_open = true;
-      AddExitHook(CloseDevice);
-    } else if (want == "sdl" || want == "headless") {
-      std::fprintf(stderr, "host: no sound device\n");
-    }
+void OpenDevice() {
+  // Not under the mixer's lock: a device's own locks come before it on its thread.
+  std::lock_guard<std::mutex> opening(g_openLock);
+  {
+    std::lock_guard<std::recursive_mutex> g(TheMixer().Lock());
+    if (g_tried) return;
   }
+  std::string want = Setting("AUDIO");
+  if (want.empty()) want = TheBackend().Name();
+  std::unique_ptr<AudioBackend> device;
+  if (want == "sdl")
+    device = CreateSdlAudio();
+  else if (want == "headless")
+    device = CreateHeadlessAudio();
+  else if (want != "none")
+    std::fprintf(stderr, "host: unknown HOST_AUDIO '%s'; no sound\n", want.c_str());
+  if (device && !device->Open(TheMixer())) {
+    device.reset();
+    std::fprintf(stderr, "host: no sound device\n");
+  }
+  std::lock_guard<std::recursive_mutex> g(TheMixer().Lock());
+  g_tried = true;
+  if (!device) return;
+  g_device = std::move(device);
+  g_name = g_device->Name();
+  g_open = true;
+  AddExitHook(CloseDevice);
+}
+
+Mixer* Device() {
   if (!g_device) return nullptr;
-  g_device->CatchUp(mixer);
-  return &mixer;
+  g_device->CatchUp(TheMixer());
+  return &TheMixer();
 }
 
 Mixer& Caught() {
   Device();
   return TheMixer();
 }
+
 
 const char* DeviceName() { return g_name.c_str(); }
 
@@ -88,6 +98,7 @@ void ResetAudio(bool keepInMemory) {
 namespace host::test {
 
 std::vector<int16_t> MixedAudio() {
+  audio::OpenDevice();
   std::lock_guard<std::recursive_mutex> g(audio::TheMixer().Lock());
   return audio::Caught().Captured();
 }
@@ -97,6 +108,7 @@ uint64_t MixedFrames() { return audio::TheMixer().FramesMixed(); }
 bool WaitMixedFrames(uint64_t frames, int guardMs) { return audio::TheMixer().WaitFrames(frames, guardMs); }
 
 std::string AudioDeviceName() {
+  audio::OpenDevice();
   std::lock_guard<std::recursive_mutex> g(audio::TheMixer().Lock());
   audio::Device();
   return audio::DeviceName();

@@ -27,8 +27,11 @@ class AudioBackend {
 std::unique_ptr<AudioBackend> CreateHeadlessAudio();
 std::unique_ptr<AudioBackend> CreateSdlAudio();
 
-// The device, opened on first use; null when there is none (a machine without sound).
-// With the mixer's lock held, and caught up.
+// Opens the device once (HOST_AUDIO), without the mixer's lock held: the calls that
+// may be the program's first sound call do this first.
+void OpenDevice();
+// The open device's mixer, caught up; null when there is none (a machine without
+// sound). With the mixer's lock held.
 Mixer* Device();
 // The mixer, caught up, whether or not there is a device.
 Mixer& Caught();

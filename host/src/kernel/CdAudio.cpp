@@ -116,6 +116,7 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWOR
   using namespace host::cdaudio;
   // One lock over the whole command: the mixer's thread moves a playing disc on to its
   // next track.
+  host::audio::OpenDevice();
   Guard g(host::audio::TheMixer().Lock());
   if (message == MCI_OPEN) {
     auto* parms = reinterpret_cast<MCI_OPEN_PARMS*>(params);

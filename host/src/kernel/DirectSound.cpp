@@ -321,6 +321,7 @@ void Reset() {
 
 HRESULT WINAPI DirectSoundCreate(LPGUID guid, LPDIRECTSOUND* out, LPUNKNOWN outer) {
   using namespace host::dsound;
+  host::audio::OpenDevice();
   Guard g(host::audio::TheMixer().Lock());
   if (out) *out = nullptr;
   DS_FAIL_POINT("DirectSoundCreate");

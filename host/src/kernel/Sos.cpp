@@ -69,6 +69,7 @@ WORD DetectInit(WORD, WORD) {
 }
 
 WORD DetectFindFirst(PSOSDIGIDRIVER driver) {
+  audio::OpenDevice();
   Guard l(audio::TheMixer().Lock());
   if (!g.detecting) return SOS_ERR_NOT_INITIALIZED;
   if (!driver) return SOS_ERR_INVALID_POINTER;
@@ -102,6 +103,7 @@ WORD DigiUnInitSystem() {
 }
 
 WORD DigiInitDriver(PSOSDIGIDRIVER driver, WORD* handle) {
+  audio::OpenDevice();
   Guard l(audio::TheMixer().Lock());
   if (!driver || !handle) return SOS_ERR_INVALID_POINTER;
   if (!g.system || !g.found) return SOS_ERR_NOT_INITIALIZED;
