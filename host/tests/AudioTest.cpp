@@ -414,31 +414,14 @@ TEST_F(Audio, NamedCallsFailOnRequest) {
   EXPECT_EQ(ds_->SetCooperativeLevel(nullptr, DSSCL_NORMAL), DS_OK);
 }
 
-TEST(AudioDevice, WithoutASoundDeviceDirectSoundHasNoDriverAndTheCdPlaysIntoNothing) {
-  std::string dir = host::test::TempDir("audio-none");
-  std::ofstream(dir + "/Track02.wav", std::ios::binary)
-      << host::test::MakeWave(22050, 16, 1, host::test::Samples16(std::vector<int16_t>(100, 1)));
+TEST(AudioDevice, WithoutASoundDeviceDirectSoundHasNoDriver) {
   host::SetSetting("AUDIO", "none");
-  host::SetSetting("DRIVE_D", dir + ",cdrom");
-  host::test::Start(dir);
+  host::test::Start(host::test::TempDir("audio-none"));
   LPDIRECTSOUND ds = reinterpret_cast<LPDIRECTSOUND>(1);
   EXPECT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DSERR_NODRIVER);
   EXPECT_EQ(ds, nullptr);
   EXPECT_EQ(host::test::AudioDeviceName(), "none");
-  MCI_OPEN_PARMS open{};
-  open.lpstrDeviceType = "cdaudio";
-  ASSERT_EQ(mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE, reinterpret_cast<DWORD_PTR>(&open)), 0u);
-  MCI_SET_PARMS set{};
-  set.dwTimeFormat = MCI_FORMAT_TMSF;
-  EXPECT_EQ(mciSendCommand(open.wDeviceID, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<DWORD_PTR>(&set)), 0u);
-  MCI_PLAY_PARMS play{};
-  play.dwFrom = MCI_MAKE_TMSF(2, 0, 0, 0);
-  EXPECT_EQ(mciSendCommand(open.wDeviceID, MCI_PLAY, MCI_FROM, reinterpret_cast<DWORD_PTR>(&play)), 0u);
-  host::test::AdvanceMs(100);
-  EXPECT_TRUE(host::test::MixedAudio().empty());
-  EXPECT_EQ(mciSendCommand(open.wDeviceID, MCI_CLOSE, 0, 0), 0u);
   host::SetSetting("AUDIO", "");
-  host::SetSetting("DRIVE_D", "");
 }
 
 TEST(AudioDevice, CaptureWritesWhatWasMixedFromTheStart) {

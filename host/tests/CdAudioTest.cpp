@@ -13,6 +13,23 @@
 
 namespace {
 
+// Opens "cdaudio" with track positions (TMSF), as the games do.
+MCIDEVICEID OpenCd() {
+  MCI_OPEN_PARMS open{};
+  open.lpstrDeviceType = "cdaudio";
+  EXPECT_EQ(mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE, reinterpret_cast<DWORD_PTR>(&open)), 0u);
+  MCI_SET_PARMS set{};
+  set.dwTimeFormat = MCI_FORMAT_TMSF;
+  EXPECT_EQ(mciSendCommand(open.wDeviceID, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<DWORD_PTR>(&set)), 0u);
+  return open.wDeviceID;
+}
+
+MCIERROR PlayFrom(MCIDEVICEID id, DWORD tmsf) {
+  MCI_PLAY_PARMS play{};
+  play.dwFrom = tmsf;
+  return mciSendCommand(id, MCI_PLAY, MCI_FROM, reinterpret_cast<DWORD_PTR>(&play));
+}
+
 class CdAudio : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -24,20 +41,6 @@ class CdAudio : public ::testing::Test {
 
   void PutTrack(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
-  }
-  MCIDEVICEID Open() {
-    MCI_OPEN_PARMS open{};
-    open.lpstrDeviceType = "cdaudio";
-    EXPECT_EQ(mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE, reinterpret_cast<DWORD_PTR>(&open)), 0u);
-    MCI_SET_PARMS set{};
-    set.dwTimeFormat = MCI_FORMAT_TMSF;
-    EXPECT_EQ(mciSendCommand(open.wDeviceID, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<DWORD_PTR>(&set)), 0u);
-    return open.wDeviceID;
-  }
-  static MCIERROR PlayFrom(MCIDEVICEID id, DWORD tmsf) {
-    MCI_PLAY_PARMS play{};
-    play.dwFrom = tmsf;
-    return mciSendCommand(id, MCI_PLAY, MCI_FROM, reinterpret_cast<DWORD_PTR>(&play));
   }
   static int LeftAt(uint64_t frame) {
     std::vector<int16_t> a = host::test::MixedAudio();
@@ -54,7 +57,7 @@ TEST_F(CdAudio, PlaysATrackFromItsFileThenTheNextTrack) {
   std::string t3;
   for (int i = 0; i < 1102; ++i) t3 += std::string{char(0xA0), char(0x60)};
   PutTrack("Track03.wav", host::test::MakeWave(11025, 8, 2, t3));
-  MCIDEVICEID id = Open();
+  MCIDEVICEID id = OpenCd();
   uint64_t start = Now();
   ASSERT_EQ(PlayFrom(id, MCI_MAKE_TMSF(2, 0, 0, 0)), 0u);
   host::test::AdvanceMs(400);
@@ -100,7 +103,7 @@ TEST_F(CdAudio, ATrackWithoutAFileIsOutOfRange) {
   std::string bad = host::test::MakeWave(22050, 16, 1, host::test::Samples16(std::vector<int16_t>(100, 1)));
   bad[40] = char(0xFF);
   PutTrack("Track04.wav", bad);
-  MCIDEVICEID id = Open();
+  MCIDEVICEID id = OpenCd();
   struct Case {
     const char* what;
     DWORD from;
@@ -140,17 +143,26 @@ TEST_F(CdAudio, CommandsAreChecked) {
 
 TEST(CdAudioDrive, WithoutACdRomDriveEveryTrackIsOutOfRange) {
   host::test::Start(host::test::TempDir("cdaudio-none"));
-  MCI_OPEN_PARMS open{};
-  open.lpstrDeviceType = "cdaudio";
-  ASSERT_EQ(mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE, reinterpret_cast<DWORD_PTR>(&open)), 0u);
-  MCI_SET_PARMS set{};
-  set.dwTimeFormat = MCI_FORMAT_TMSF;
-  ASSERT_EQ(mciSendCommand(open.wDeviceID, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<DWORD_PTR>(&set)), 0u);
-  MCI_PLAY_PARMS play{};
-  play.dwFrom = MCI_MAKE_TMSF(2, 0, 0, 0);
-  EXPECT_EQ(mciSendCommand(open.wDeviceID, MCI_PLAY, MCI_FROM, reinterpret_cast<DWORD_PTR>(&play)),
-            DWORD(MCIERR_OUTOFRANGE));
-  EXPECT_EQ(mciSendCommand(open.wDeviceID, MCI_CLOSE, 0, 0), 0u);
+  MCIDEVICEID id = OpenCd();
+  EXPECT_EQ(PlayFrom(id, MCI_MAKE_TMSF(2, 0, 0, 0)), DWORD(MCIERR_OUTOFRANGE));
+  EXPECT_EQ(mciSendCommand(id, MCI_CLOSE, 0, 0), 0u);
+}
+
+// A machine without sound still has its CD drive: the track plays into nothing.
+TEST(CdAudioDrive, WithoutASoundDeviceTheCdPlaysIntoNothing) {
+  std::string dir = host::test::TempDir("cdaudio-silent");
+  std::ofstream(dir + "/Track02.wav", std::ios::binary)
+      << host::test::MakeWave(22050, 16, 1, host::test::Samples16(std::vector<int16_t>(100, 1)));
+  host::SetSetting("AUDIO", "none");
+  host::SetSetting("DRIVE_D", dir + ",cdrom");
+  host::test::Start(dir);
+  MCIDEVICEID id = OpenCd();
+  EXPECT_EQ(PlayFrom(id, MCI_MAKE_TMSF(2, 0, 0, 0)), 0u);
+  host::test::AdvanceMs(100);
+  EXPECT_TRUE(host::test::MixedAudio().empty());
+  EXPECT_EQ(mciSendCommand(id, MCI_CLOSE, 0, 0), 0u);
+  host::SetSetting("AUDIO", "");
+  host::SetSetting("DRIVE_D", "");
 }
 
 }  // namespace

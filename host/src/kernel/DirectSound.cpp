@@ -47,12 +47,44 @@ bool Failing(const char* call, HRESULT* code) {
     if (Failing(name, &failCode)) return failCode; \
   } while (0)
 
+// The COM counting both interfaces share, under the mixer's lock. Detach runs, with
+// the lock held, when the last reference goes, before the object is deleted.
+template <typename Base>
+class Counted : public Base {
+ public:
+  HRESULT QueryInterface(REFIID, LPVOID* out) override {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override {
+    Guard g(audio::TheMixer().Lock());
+    return ++refs_;
+  }
+  ULONG Release() override {
+    {
+      Guard g(audio::TheMixer().Lock());
+      if (refs_ == 0) return 0;
+      if (--refs_) return refs_;
+      Detach();
+    }
+    delete this;
+    return 0;
+  }
+
+ protected:
+  virtual ~Counted() = default;
+  virtual void Detach() = 0;
+
+ private:
+  ULONG refs_ = 1;
+};
+
 class Buffer;
 class Device;
 std::set<Buffer*> g_buffers;
 void ForgetBuffer(Device* owner, Buffer* b);
 
-class Buffer final : public IDirectSoundBuffer {
+class Buffer final : public Counted<IDirectSoundBuffer> {
  public:
   Buffer(Device* owner, DWORD flags, const PCMWAVEFORMAT* format, DWORD bytes)
       : owner_(owner), flags_(flags), primary_((flags & DSBCAPS_PRIMARYBUFFER) != 0) {
@@ -67,28 +99,6 @@ class Buffer final : public IDirectSoundBuffer {
       voice_.frames = bytes / static_cast<DWORD>(voice_.BlockAlign());
     }
     g_buffers.insert(this);
-  }
-
-  HRESULT QueryInterface(REFIID, LPVOID* out) override {
-    if (out) *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override {
-    Guard g(audio::TheMixer().Lock());
-    return ++refs_;
-  }
-  ULONG Release() override {
-    {
-      Guard g(audio::TheMixer().Lock());
-      if (refs_ == 0) return 0;
-      if (--refs_) return refs_;
-      // Out of the mixer before the memory goes.
-      audio::TheMixer().Stop(voice_);
-      g_buffers.erase(this);
-      if (owner_) ForgetBuffer(owner_, this);
-    }
-    delete this;
-    return 0;
   }
 
   HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) override {
@@ -216,7 +226,12 @@ class Buffer final : public IDirectSoundBuffer {
   }
 
  private:
-  ~Buffer() = default;
+  // Out of the mixer before the memory goes.
+  void Detach() override {
+    audio::TheMixer().Stop(voice_);
+    g_buffers.erase(this);
+    if (owner_) ForgetBuffer(owner_, this);
+  }
   DWORD Size() const { return static_cast<DWORD>(memory_.size()); }
   bool Playing() const { return primary_ ? primaryPlaying_ : voice_.playing; }
   DWORD PlayCursor() const {
@@ -237,34 +252,12 @@ class Buffer final : public IDirectSoundBuffer {
   PCMWAVEFORMAT format_{};
   std::vector<uint8_t> memory_;
   audio::Voice voice_;
-  ULONG refs_ = 1;
   bool lost_ = false;
   long volume_ = 0, pan_ = 0;
 };
 
-class Device final : public IDirectSound {
+class Device final : public Counted<IDirectSound> {
  public:
-  HRESULT QueryInterface(REFIID, LPVOID* out) override {
-    if (out) *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override {
-    Guard g(audio::TheMixer().Lock());
-    return ++refs_;
-  }
-  ULONG Release() override {
-    {
-      Guard g(audio::TheMixer().Lock());
-      if (refs_ == 0) return 0;
-      if (--refs_) return refs_;
-      // Its buffers fall silent; the program still holds them until it releases them.
-      std::vector<Buffer*> held = buffers_;
-      for (Buffer* b : held) b->Orphan();
-    }
-    delete this;
-    return 0;
-  }
-
   HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* out, LPUNKNOWN outer) override {
     Guard g(audio::TheMixer().Lock());
     audio::Caught();
@@ -298,10 +291,13 @@ class Device final : public IDirectSound {
   }
 
  private:
-  ~Device() = default;
+  // Its buffers fall silent; the program still holds them until it releases them.
+  void Detach() override {
+    std::vector<Buffer*> held = buffers_;
+    for (Buffer* b : held) b->Orphan();
+  }
   void Keep(IDirectSoundBuffer* b) { buffers_.push_back(static_cast<Buffer*>(b)); }
   friend void ForgetBuffer(Device* owner, Buffer* b);
-  ULONG refs_ = 1;
   DWORD level_ = 0;
   std::vector<Buffer*> buffers_;
 };
