@@ -21,6 +21,7 @@ constexpr WORD kCapabilities = SOS_CAPS_MIXING | SOS_CAPS_16BIT | SOS_CAPS_STERE
 struct Sample {
   audio::Voice voice;
   PSOSSAMPLE desc;
+  DWORD pan;  // as it was at the start
 };
 
 struct State {
@@ -155,6 +156,7 @@ WORD DigiStartSample(WORD driver, PSOSSAMPLE desc, WORD* handle) {
   if (h == SOS_NO_HANDLE) return SOS_ERR_NO_HANDLES;
   auto s = std::make_unique<Sample>();
   s->desc = desc;
+  s->pan = desc->wPanPosition;
   audio::Voice& v = s->voice;
   v.bits = static_cast<int>(desc->wBitsPerSample);
   v.channels = static_cast<int>(desc->wChannels);
@@ -200,7 +202,7 @@ WORD DigiSetSampleVolume(WORD driver, WORD handle, DWORD volume) {
   if (!ValidDriver(driver)) return SOS_ERR_INVALID_HANDLE;
   auto it = g.samples.find(handle);
   if (it == g.samples.end()) return SOS_ERR_INVALID_HANDLE;
-  SetGains(it->second->voice, volume, it->second->desc->wPanPosition);
+  SetGains(it->second->voice, volume, it->second->pan);
   return SOS_ERR_NO_ERROR;
 }
 
