@@ -9,6 +9,7 @@
 #include "game/Geometry.h"
 #include "game/StandIns.h"
 #include "game/Things.h"
+#include "lib/ExitHooks.h"
 #include "lib/Memory.h"
 #include "lib/Numbers.h"
 #include "lib/ResourceFile.h"
@@ -444,6 +445,14 @@ void SpawnLevelThings() {
   if (!Player.thing) Bad(kLevelThings, "no player start for difficulty %u", Difficulty);
 }
 
+// At the process exit the pool and the resource files go: the level goes first.
+bool g_exitHookSet = false;
+
+void UnloadAtExit() {
+  g_exitHookSet = false;
+  UnloadLevel();
+}
+
 void FreeRaw(LevelResource r) {
   DiscardResource(g_base + r, kLevelType);
   g_raw[r] = Raw{};
@@ -457,6 +466,10 @@ void LoadLevel(uint32_t level) {
   ResetRandom();
   ClearLevelLists();
   UnloadLevel();
+  if (!g_exitHookSet) {
+    RegisterExitHook(UnloadAtExit);
+    g_exitHookSet = true;
+  }
   g_level = level;
   g_base = LevelBaseId(level);
   for (uint32_t r = 0; r < kLevelResourceCount; ++r) LoadRaw(static_cast<LevelResource>(r));
@@ -481,14 +494,16 @@ void LoadLevel(uint32_t level) {
 void UnloadLevel() {
   for (void* p : g_owned) FreePointer(p);
   g_owned.clear();
-  if (g_base) {
-    DiscardResource(g_base + kLevelBlockGrid, kLevelType);
-    DiscardResource(g_base + kLevelNodes, kLevelType);
-    DiscardResource(g_base + kLevelTextures, kLevelType);
-    ReleaseResource(g_base + kLevelSight, kLevelType);
-    g_base = 0;
+  // The resources still held: the sight table stays cached, the rest goes.
+  for (uint32_t r = 0; r < kLevelResourceCount; ++r) {
+    if (!g_raw[r].data) continue;
+    if (r == kLevelSight)
+      ReleaseResource(g_base + r, kLevelType);
+    else
+      DiscardResource(g_base + r, kLevelType);
+    g_raw[r] = Raw{};
   }
-  for (Raw& r : g_raw) r = Raw{};
+  g_base = 0;
   Level = LevelData{};
   ClearLevelLists();
 }
