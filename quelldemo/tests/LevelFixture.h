@@ -31,7 +31,7 @@ line d a front west middle wall
 line c e front east middle wall
 line e f front east middle wall
 line f d front east middle wall
-thing 1 32 64 difficulty 7
+thing 1 108 108 difficulty 7
 )";
 
 class LevelTest : public GameTest {
