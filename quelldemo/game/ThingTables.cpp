@@ -60,24 +60,6 @@ ThingState* Put(uint32_t index, uint32_t sprite, uint32_t frame, uint32_t tics, 
 
 // Appends a sequence; its last state leads to `next` (a state number, kLoop or
 // kRemoved). Returns its first state.
-ThingState* Sequence(uint32_t sprite, std::initializer_list<Step> steps, int next) {
-  uint32_t first = g_nextState;
-  for (const Step& step : steps) {
-    ThingState& s = ThingStates[g_nextState++];
-    s = ThingState{sprite << 16 | step.frame, step.tics, step.action, nullptr, &ThingStates[g_nextState]};
-  }
-  ThingState& last = ThingStates[g_nextState - 1];
-  last.next = next == kRemoved ? nullptr : next == kLoop ? &ThingStates[first] : &ThingStates[next];
-  return &ThingStates[first];
-}
-
-// A sequence of n like states.
-std::vector<Step> Times(uint32_t n, uint32_t frame, uint32_t tics, ThingAction action = nullptr) {
-  std::vector<Step> steps;
-  for (uint32_t i = 0; i < n; ++i) steps.push_back(Step{frame + i, tics, action});
-  return steps;
-}
-
 ThingState* SequenceOf(uint32_t sprite, const std::vector<Step>& steps, int next) {
   uint32_t first = g_nextState;
   for (const Step& step : steps) {
@@ -87,6 +69,17 @@ ThingState* SequenceOf(uint32_t sprite, const std::vector<Step>& steps, int next
   ThingState& last = ThingStates[g_nextState - 1];
   last.next = next == kRemoved ? nullptr : next == kLoop ? &ThingStates[first] : &ThingStates[next];
   return &ThingStates[first];
+}
+
+ThingState* Sequence(uint32_t sprite, std::initializer_list<Step> steps, int next) {
+  return SequenceOf(sprite, std::vector<Step>(steps), next);
+}
+
+// A sequence of n like states, their frames counting up.
+std::vector<Step> Times(uint32_t n, uint32_t frame, uint32_t tics, ThingAction action = nullptr) {
+  std::vector<Step> steps;
+  for (uint32_t i = 0; i < n; ++i) steps.push_back(Step{frame + i, tics, action});
+  return steps;
 }
 
 int Number(const ThingState* s) { return static_cast<int>(s - ThingStates); }
@@ -437,8 +430,6 @@ struct Tables {
     BuildPickups(free);
     // The rest of both tables holds nothing a level can reach.
     for (uint32_t i = g_nextState; i < kStateCount; ++i) ThingStates[i] = ThingStates[kStateNull];
-    for (uint32_t i = free.next; i < kThingTypeCount; ++i)
-      if (i != kTypeTrigger && ThingTypes[i].mapNumber == 0) ThingTypes[i].mapNumber = kNoMapNumber;
     for (ThingType& t : ThingTypes)
       if (t.mapNumber == 0) t.mapNumber = kNoMapNumber;
   }

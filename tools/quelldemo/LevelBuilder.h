@@ -181,10 +181,7 @@ class Builder {
       if (source_.lines[i].twoSided) segs.push_back(BSeg{lineV2_[i], lineV1_[i], i, 1});
     }
     uint32_t root = BuildNode(segs);
-    if (!(root & 0x8000) || nodes_.empty()) {
-      // A level that is one convex room still needs a node above its leaf.
-      if (nodes_.empty()) MakeLoneNode(root);
-    }
+    if (nodes_.empty()) MakeLoneNode(root);  // one convex room still needs a node above its leaf
     WriteSegmentsLeavesNodes();
     WriteVertices();
     WriteThings();
@@ -319,11 +316,7 @@ class Builder {
       Node n = PartitionOf(p);
       for (const BSeg& s : segs) {
         Vec at;
-        if (&s != &p && Classify(n, s, &at) != -1) {
-          // A segment on the partition line facing the other way is fine only when
-          // it is the same line's other side, which never shares a one-sector leaf.
-          return false;
-        }
+        if (Classify(n, s, &at) != -1) return false;
       }
     }
     return true;
