@@ -293,6 +293,21 @@ uint32_t get(const rez::Bytes& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
+// An animation section of one record for texture 1 with the given frames (pixel
+// offset, ticks), appended to the list.
+void AppendAnimation(rez::Bytes& list, const std::vector<std::pair<uint32_t, uint32_t>>& frames) {
+  uint32_t at = static_cast<uint32_t>(list.size());
+  put(list, 4, at);
+  put(list, at, 1);
+  put(list, at + 4, at + 8);
+  for (uint32_t v : {8u, 0u, 1u}) rez::Put32(list, v);
+  for (auto [offset, ticks] : frames) {
+    rez::Put32(list, offset);
+    rez::Put32(list, ticks);
+  }
+  rez::Put32(list, 0xFFFFFFFF);
+}
+
 const DamageCase kDamage[] = {
       {"lines cut short", 1, [](auto& r) { r.lines.resize(r.lines.size() - 10); }},
       {"no lines", 1, [](auto& r) { r.lines.resize(4); put(r.lines, 0, 0); }},
@@ -319,30 +334,8 @@ const DamageCase kDamage[] = {
       {"texture pixels outside the list", 10, [](auto& r) { put(r.textures, 16, 0xFFFFFF00); }},
       {"a texture of no width", 10, [](auto& r) { put(r.textures, 8, 0); }},
       {"an animation section outside the list", 10, [](auto& r) { put(r.textures, 4, 0x7FFFFFFF); }},
-      {"an animation without a frame", 10,
-       [](auto& r) {
-         uint32_t at = static_cast<uint32_t>(r.textures.size());
-         put(r.textures, 4, at);
-         put(r.textures, at, 1);
-         put(r.textures, at + 4, at + 8);
-         put(r.textures, at + 8, 8);
-         put(r.textures, at + 12, 0);
-         put(r.textures, at + 16, 1);
-         put(r.textures, at + 20, 0xFFFFFFFF);
-       }},
-      {"an animation of 0-tic frames", 10,
-       [](auto& r) {
-         uint32_t at = static_cast<uint32_t>(r.textures.size());
-         put(r.textures, 4, at);
-         put(r.textures, at, 1);
-         put(r.textures, at + 4, at + 8);
-         put(r.textures, at + 8, 8);
-         put(r.textures, at + 12, 0);
-         put(r.textures, at + 16, 1);
-         put(r.textures, at + 20, get(r.textures, 16));
-         put(r.textures, at + 24, 0);
-         put(r.textures, at + 28, 0xFFFFFFFF);
-       }},
+      {"an animation without a frame", 10, [](auto& r) { AppendAnimation(r.textures, {}); }},
+      {"an animation of 0-tic frames", 10, [](auto& r) { AppendAnimation(r.textures, {{get(r.textures, 16), 0}}); }},
       {"no player start for the difficulty", 0, [](auto& r) { put(r.things, 4 + 12, 1 | 1u << 29); }},
       {"no things", 0, [](auto& r) { r.things.resize(2); }},
 };

@@ -6,6 +6,7 @@
 
 #include "LevelFixture.h"
 #include "lib/Numbers.h"
+#include "tools/quelldemo/SampleArt.h"
 
 namespace {
 
@@ -98,7 +99,15 @@ TEST(ThingTables, FixedIndexesHoldTheirKinds) {
     if (t.mapNumber == kNoMapNumber) continue;
     for (uint32_t j = i + 1; j < kThingTypeCount; ++j) EXPECT_NE(ThingTypes[j].mapNumber, t.mapNumber) << i << " " << j;
   }
-  for (const ThingState& s : ThingStates) EXPECT_LT(StateSprite(&s), 208u);
+  // Sprites of our own kinds are ids no other sample resource (or level) takes.
+  auto resources = sample::SampleResources()[sample::kTypePicture];
+  for (const ThingState& s : ThingStates) {
+    uint32_t sprite = StateSprite(&s);
+    EXPECT_LT(sprite, 208u);
+    if ((sprite >= 101 && sprite <= 104) || (sprite >= 148 && sprite <= 199)) continue;
+    EXPECT_EQ(resources.count(sprite), 0u) << sprite;
+    EXPECT_TRUE(sprite < 35 || sprite > 56) << sprite;
+  }
 }
 
 TEST_F(ThingsTest, MapThingsSpawnByTheirDifficultyBit) {
