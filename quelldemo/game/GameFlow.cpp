@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "game/Level.h"
 #include "game/Settings.h"
 #include "game/Shell.h"
 #include "game/StandIns.h"
+#include "game/Things.h"
 #include "lib/Display.h"
 #include "lib/Input.h"
 #include "lib/Memory.h"

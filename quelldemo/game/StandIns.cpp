@@ -23,21 +23,56 @@ uint8_t g_translucency[65536];
 
 }  // namespace
 
-void ResetPlayer() { Player = PlayerState{}; }
+void ResetPlayer() {
+  Player = PlayerState{};
+  Player.health = 100;
+}
 
 void PlayerTick(PlayerState*) {}
 
-void LoadLevel(uint32_t) {
-  ClearLevelLists();
-  if (Player.state == kPlayerReborn) ResetPlayer();  // what the level's player start does
-}
+void BringUpWeapon(PlayerState*) {}
+void WeaponReady(PlayerState*) {}
+void WeaponLower(PlayerState*) {}
+void WeaponRaise(PlayerState*) {}
+void WeaponRefire(PlayerState*) {}
+void FistAttack(PlayerState*) {}
+void SingleShotAttack(PlayerState*) {}
+void SpreadShotAttack(PlayerState*) {}
+void RapidShotAttack(PlayerState*) {}
+void FlashOff(PlayerState*) {}
+void FlashLow(PlayerState*) {}
 
-void UnloadLevel() { ClearLevelLists(); }
+void MonsterLook(Thing*) {}
+void MonsterChase(Thing*) {}
+void ChaseOrIdle(Thing*) {}
+void FaceTarget(Thing*) {}
+void MonsterShoot(Thing*) {}
+void MonsterSpreadShot(Thing*) {}
+void MonsterMelee(Thing*) {}
+void MonsterSpitOrClaw(Thing*) {}
+void MonsterCharge(Thing*) {}
+void PainSound(Thing*) {}
+void DeathScream(Thing*) {}
+void BecomeNonSolid(Thing*) {}
+void ExplosionDamage(Thing*) {}
+void SprayAttack(Thing*) {}
+void IdleSound(Thing*) {}
+void DroppedItemCountdown(Thing*) {}
+void ProximityTrigger(Thing*) {}
+
+Thing* LineTarget = nullptr;
+Fixed AimShot(Thing*, Angle, Fixed) {
+  LineTarget = nullptr;
+  return 0;
+}
+bool CheckSight(Thing*, Thing*) { return false; }
+void DamageThing(Thing*, Thing*, Thing*, int32_t) {}
+void TouchPickup(Thing*, Thing*) {}
 
 void ArriveByLevelTeleport() {}
+void StartSectorSpecials() {}
+void PlayPositionalSound(const Thing*, uint32_t) {}
 
-void DiscardThings() {}
-void RunThings() {}
 void AnimateTextures() {}
 void FreeScrollers() {}
 void ClearCeilingList() {}

@@ -6,6 +6,7 @@
 
 #include "DisplayFixture.h"
 #include "game/GameFlow.h"
+#include "game/Level.h"
 #include "game/Settings.h"
 #include "game/Shell.h"
 #include "game/StandIns.h"
@@ -26,6 +27,8 @@ class GameTest : public DisplayTest {
     WeaponRequest = 0;
     CrouchHeld = false;
     Player = PlayerState{};
+    CurrentLevel = 1;
+    Difficulty = 1;
     Paused = 0;
     TickStep = 1;
     InputMask = PressedMask = PreviousInputMask = 0;
@@ -41,6 +44,7 @@ class GameTest : public DisplayTest {
   }
 
   void TearDown() override {
+    UnloadLevel();
     FreeTickTasks();
     KeyFilter = nullptr;
     RenderBuffer = nullptr;

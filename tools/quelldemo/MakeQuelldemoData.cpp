@@ -1,6 +1,7 @@
 // make_quelldemo_data <folder>: writes the demo's sample data set into folder.
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "quelldemo/SampleArt.h"
@@ -11,7 +12,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string path = std::string(argv[1]) + "/QuelDemo.Rez";
-  rez::Bytes file = sample::SampleResourceFile();
+  rez::Bytes file;
+  try {
+    file = sample::SampleResourceFile(std::string(DX_TOOLS_SOURCE_DIR) + "/sample");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make_quelldemo_data: %s\n", e.what());
+    return 1;
+  }
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   if (!out) {
