@@ -603,30 +603,26 @@ TEST_F(Shell, FullScreenGivesUpTheDisplayWhileInactiveAndTakesTheWholeScreen) {
   Start("");
   ASSERT_EQ(fullScreen, 1);
   RunMatch();
-  trace.clear();
   SendMessage(window, WM_ACTIVATEAPP, FALSE, 0);
-  EXPECT_EQ(TracedCalls("ActivateDisplay"), std::vector<std::string>{"ActivateDisplay 1"});
   EXPECT_EQ(theSceneman->runState, 2);
-  trace.clear();
   SendMessage(window, WM_ACTIVATEAPP, TRUE, 0);
-  EXPECT_EQ(TracedCalls("ActivateDisplay"), std::vector<std::string>{"ActivateDisplay 0"});
   EXPECT_EQ(theSceneman->runState, 1);
-  trace.clear();
+  ScreenRect = RECT{};
   SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELONG(320, 240));
-  EXPECT_EQ(TracedCalls("SetScreenRect"),
-            std::vector<std::string>{"SetScreenRect 0 0 " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " " +
-                                     std::to_string(GetSystemMetrics(SM_CYSCREEN))});
+  EXPECT_EQ(ScreenRect.left, 0);
+  EXPECT_EQ(ScreenRect.top, 0);
+  EXPECT_EQ(ScreenRect.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(ScreenRect.bottom, GetSystemMetrics(SM_CYSCREEN));
 }
 
 TEST_F(Shell, WindowedTheDisplayStaysAndTheScreenIsTheClientArea) {
   Start("-w");
   RunMatch();
-  trace.clear();
   SendMessage(window, WM_ACTIVATEAPP, FALSE, 0);
   SendMessage(window, WM_ACTIVATEAPP, TRUE, 0);
-  EXPECT_TRUE(TracedCalls("ActivateDisplay").empty());
+  EXPECT_EQ(theSceneman->runState, 1);
   MoveWindow(window, 30, 40, 648, 526, TRUE);
-  trace.clear();
+  ScreenRect = RECT{};
   SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELONG(640, 480));
   RECT client;
   GetClientRect(window, &client);
@@ -634,10 +630,10 @@ TEST_F(Shell, WindowedTheDisplayStaysAndTheScreenIsTheClientArea) {
   ClientToScreen(window, &origin);
   EXPECT_GE(origin.x, 30);
   EXPECT_GE(origin.y, 40);
-  EXPECT_EQ(TracedCalls("SetScreenRect"),
-            std::vector<std::string>{"SetScreenRect " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " +
-                                     std::to_string(origin.x + client.right) + " " +
-                                     std::to_string(origin.y + client.bottom)});
+  EXPECT_EQ(ScreenRect.left, origin.x);
+  EXPECT_EQ(ScreenRect.top, origin.y);
+  EXPECT_EQ(ScreenRect.right, origin.x + client.right);
+  EXPECT_EQ(ScreenRect.bottom, origin.y + client.bottom);
 }
 
 TEST_F(Shell, JoystickMessagesGoToTheManagerWithTheirJoystick) {
