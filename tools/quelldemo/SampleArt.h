@@ -13,6 +13,7 @@
 #include "RezWriter.h"
 #include "ShapeArt.h"
 #include "ShellArt.h"
+#include "SoundArt.h"
 
 namespace sample {
 
@@ -132,6 +133,7 @@ inline std::map<uint32_t, std::map<uint32_t, rez::Resource>> SampleResources() {
   pictures[30] = rez::Resource{30, CreditsPalette(), 0, false};
   pictures[31] = rez::Resource{31, QuitPicture(), 1, false};
   pictures[32] = rez::Resource{32, QuitPalette(), 0, false};
+  all[kTypeSound] = SampleSounds();
   return all;
 }
 
