@@ -109,7 +109,8 @@ TEST_F(QuelldemoSound, TheIntroTitleLevelAndQuitScreenSoundAsTheyShould) {
     double m = Match(left, c.ms, *c.song);
     EXPECT_GT(m, 0.98);
     for (const auto* other : {&title, &level, &quit}) {
-      if (other != c.song) EXPECT_LT(Match(left, c.ms, *other), m);
+      if (other == c.song) continue;
+      EXPECT_LT(Match(left, c.ms, *other), m);
     }
   }
 
@@ -133,6 +134,22 @@ TEST_F(QuelldemoSound, WithoutADriverTheRunIsSilentAndEndsWell) {
   std::vector<int16_t> left = CapturedLeft(dir_ + "/mix.wav");
   EXPECT_GT(left.size(), 30u * kRate);
   EXPECT_EQ(Peak(left, 0, 60000), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/LogFile.Txt"));
+}
+
+// On SDL2 audio (its dummy drivers, no sound card), where the music's next-block
+// routine runs on the audio thread: the intro's sound and the quit screen's song are
+// mixed and the run ends well.
+TEST_F(QuelldemoSound, OnSdlAudioTheMusicStreamsFromTheAudioThread) {
+  std::ofstream(dir_ + "/script.txt") << "500 key ESC\n6000 key ESC\n8000 key RETURN\n";
+  auto r = host::test::RunProgram(DX_PROGRAM_EXE, {},
+                                  {{"HOST_BACKEND", "sdl"}, {"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", "dummy"},
+                                   {"HOST_SCRIPT", dir_ + "/script.txt"}, {"HOST_PROGRAM_DIR", dir_},
+                                   {"HOST_EXIT_AFTER_MS", "60000"}, {"HOST_AUDIO_CAPTURE", dir_ + "/mix.wav"}});
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  std::vector<int16_t> left = CapturedLeft(dir_ + "/mix.wav");
+  EXPECT_GT(Peak(left, 0, 1500), 1000);  // sound 75
+  EXPECT_GT(Peak(left, 6500, 7500), 1000);  // the quit screen's song
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/LogFile.Txt"));
 }
 

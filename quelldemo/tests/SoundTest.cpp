@@ -289,7 +289,9 @@ TEST_F(SoundTest, MusicStreamsThroughTheRingAndLoopsToTheDataStart) {
   struct Case {
     const char* what;
     size_t frames;
-  } cases[] = {{"the data ends inside a block", 10000}, {"the data ends with a block", (2 * 16384 - 44) / 2}};
+  } cases[] = {{"the data ends inside a block", 10000},
+               {"the data ends with a block", (2 * 16384 - 44) / 2},
+               {"the data is shorter than a block", (16390 - 44) / 2}};
   StartSound();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
