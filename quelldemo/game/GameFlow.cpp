@@ -12,6 +12,7 @@
 #include "lib/Memory.h"
 #include "lib/Numbers.h"
 #include "lib/Palette.h"
+#include "lib/Sound.h"
 
 uint32_t CurrentLevel = 1;
 uint32_t Difficulty = 1;

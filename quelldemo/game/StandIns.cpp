@@ -1,7 +1,5 @@
 #include "game/StandIns.h"
 
-#include <algorithm>
-
 #include "game/GameFlow.h"
 #include "game/Settings.h"
 #include "lib/Display.h"
@@ -12,7 +10,6 @@
 PlayerState Player;
 bool LevelTeleportPending = false;
 bool StatusBarVisible = false;
-uint32_t EffectsVolume = 255, MusicVolume = 255;
 
 namespace {
 
@@ -102,11 +99,3 @@ void DrawStatusBar() {}
 void InitMapScreen() { Player.flags &= ~kPlayerFlagMap; }
 void MapScreenInput(PlayerState*) {}
 void DrawMapScreen() {}
-
-void StartSoundEffects() {}
-void StartMusicSystem() {}
-int PlaySoundEffect(uint32_t) { return -1; }
-void ReapSounds(uint32_t) {}
-void StartMusicTrack(uint32_t) {}
-void SetMusicLevel(uint32_t volume) { MusicVolume = std::min<uint32_t>(volume, 255); }
-void SetEffectsLevel(uint32_t volume) { EffectsVolume = std::min<uint32_t>(volume, 255); }
