@@ -6,9 +6,12 @@
 #include "platform/Fatal.h"
 #include "platform/Input.h"
 #include "platform/Memory.h"
+#include "platform/Palettes.h"
 #include "platform/Settings.h"
 #include "platform/Sprites.h"
 #include "platform/StandIns.h"
+#include "runtime/Background.h"
+#include "runtime/DisplayObjects.h"
 
 HWND MainWindow;
 HINSTANCE MainInstance;

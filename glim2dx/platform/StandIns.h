@@ -20,12 +20,6 @@ extern std::vector<StandInEvent> StandInEvents;
 // ---- process scheduler: built
 #include "runtime/Scheduler.h"
 
-// ---- palettes
-void ResetPalettes();
-
-// ---- display objects
-void InitObjectPool();
-
 // ---- sound
 void InitSound();
 int SoundIsOn();
@@ -52,10 +46,6 @@ void ServiceRouteRequest();
 // ---- user events
 void PlayerEvent(int code, POINT position);
 void ResetEventCount();
-
-// ---- frame redraw
-void RedrawFrame();
-void ForceFullRedraw();
 
 // ---- script timers
 void UpdateTimers();

@@ -5,6 +5,7 @@
 
 #include "platform/Fatal.h"
 #include "platform/Shell.h"
+#include "runtime/Background.h"
 #include "runtime/Interpret.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"

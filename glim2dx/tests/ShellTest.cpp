@@ -7,6 +7,8 @@
 #include "platform/Input.h"
 #include "platform/DataHandles.h"
 #include "platform/Memory.h"
+#include "platform/Sprites.h"
+#include "runtime/Background.h"
 #include "runtime/Interpret.h"
 #include "runtime/SystemProcessesStandIn.h"
 
@@ -100,10 +102,10 @@ TEST_F(Shell, WindowProcedureAnswers) {
   for (const SizeCase& c : sizes) {
     SCOPED_TRACE(c.type);
     Loop.minimised = c.before;
-    StandInCalls.clear();
+    CompareBuffer[0] = 0xAB;  // a full redraw clears what the screen is known to hold
     EXPECT_EQ(Send(WM_SIZE, c.type, Pack(c.w, c.h)), 0);
     EXPECT_EQ(Loop.minimised, c.after);
-    EXPECT_EQ(Count("ForceFullRedraw"), c.redraw ? 1 : 0);
+    EXPECT_EQ(CompareBuffer[0] == 0, c.redraw);
   }
 
   // Alt+F4 asks the quit question on the press and on the release; other system keys vanish.
@@ -163,15 +165,26 @@ TEST_F(Shell, OneTickRunsHoweverManyArePending) {
     PostMessageA(MainWindow, WM_USER, 0, 0);  // wakes the idle wait
   });
   host::test::LoadScript("20 stop\n");
+  // A process of the tick shows a rectangle; the same tick's redraw draws it.
+  InitPlayfields();
+  static DisplayObject shown;
+  shown = DisplayObject{};
+  shown.width = shown.height = 8;
+  shown.colour = 5;
+  shown.flags = DRAW_RECTANGLE | OBJECT_CHANGED;
+  DrawBuffer[0] = 0;
+  ProcessCreate(2, [] { InsertObject(PlayfieldList(1), &shown); }, nullptr, 0);
   EXPECT_EQ(MessageLoop(), 0);
   EXPECT_EQ(Loop.pendingTicks, 0);
   EXPECT_EQ(Count("Scheduler"), 1);
+  EXPECT_EQ(DrawBuffer[0], 4);
+  InitPlayfields();  // the rectangle leaves the list
   // The tick runs its steps in order.
   std::vector<std::string> tick;
   for (auto& c : StandInCalls)
     if (c != "ReleaseDirectDraw") tick.push_back(c);
   EXPECT_EQ(tick, (std::vector<std::string>{"CheckSceneChange", "ServiceRouteRequest", "ResetEventCount", "Scheduler",
-                                            "RedrawFrame", "UpdateTimers"}));
+                                            "UpdateTimers"}));
 }
 
 TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
