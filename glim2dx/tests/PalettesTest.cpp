@@ -139,9 +139,6 @@ TEST_F(Palettes, SwapAndBrightness) {
   EXPECT_EQ(sb->count, 10);
   FlushPaletteQueue();
   EXPECT_EQ(Entries(101, 10), Colours(10, 4));
-  auto e = Catch([&] { SwapPalette(sb, pa); });
-  EXPECT_EQ(e.code, 28u);
-  EXPECT_EQ(e.box, "Fatal Message: SwapPalette(): new palette is larger than old!");
 
   struct Case {
     uint32_t colour;
@@ -165,6 +162,10 @@ TEST_F(Palettes, SwapAndBrightness) {
   EXPECT_EQ(QueuedPaletteUpdates(), 0);
   ClearPaletteFading();
   EXPECT_EQ(sa->fading, 0);
+
+  auto e = Catch([&] { SwapPalette(sb, pa); });
+  EXPECT_EQ(e.code, 28u);
+  EXPECT_EQ(e.box, "Fatal Message: SwapPalette(): new palette is larger than old!");
 }
 
 TEST_F(Palettes, FadesStepATickAndSpareTheTalkAndTagEntries) {
