@@ -385,14 +385,7 @@ TEST(Harbour, TheSampleBackgroundFadesInAndItsWaterGlints) {
   g_harbourFilm = labels.at("harbour_film");
   g_captures.clear();
 
-  WNDCLASSA wc{};
-  wc.style = CS_BYTEALIGNCLIENT | CS_DBLCLKS;
-  wc.lpfnWndProc = WndProc;
-  wc.lpszClassName = "Marrowick";
-  RegisterClassA(&wc);
-  MainWindow = CreateWindowExA(WS_EX_TOPMOST, "Marrowick", "Marrowick 2", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 0,
-                               640, 480, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(MainWindow, nullptr);
+  ASSERT_NE(glimtest::OpenGameWindow(WndProc), nullptr);
   auto e = Catch([] {
     SetupDrives();
     ReadSettings();

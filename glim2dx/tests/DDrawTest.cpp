@@ -28,12 +28,7 @@ class Display : public ::testing::Test {
     std::memset(PaletteEntries, 0, sizeof PaletteEntries);
     StandInRecording = true;
     StandInCalls.clear();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "Marrowick";
-    RegisterClassA(&wc);
-    MainWindow = CreateWindowExA(WS_EX_TOPMOST, "Marrowick", "Marrowick 2", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0,
-                                 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    glimtest::OpenGameWindow(DefWindowProcA);
     ASSERT_NE(MainWindow, nullptr);
     InitDrawBuffers();
     ResetClipRects();

@@ -80,12 +80,7 @@ class DisplayFixture : public ::testing::Test {
     std::memset(PaletteEntries, 0, sizeof PaletteEntries);
     files = glimdata::ReadSampleList(SampleSource());
     data = FixtureFile(static_cast<uint32_t>(files.size()));
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "Marrowick";
-    RegisterClassA(&wc);
-    MainWindow = CreateWindowExA(WS_EX_TOPMOST, "Marrowick", "Marrowick 2", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0,
-                                 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    OpenGameWindow(DefWindowProcA);
     std::memset(StandInSystemVars, 0, sizeof StandInSystemVars);
     SetTalkColour(0);
     SetTagColour(0);

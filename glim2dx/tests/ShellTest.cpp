@@ -42,14 +42,7 @@ class Shell : public ::testing::Test {
     StandInEvents.clear();
     StandInControlOn = 1;
     ProcessCreate(1, PassRecorder, nullptr, 0);
-    WNDCLASSA wc{};
-    wc.style = CS_BYTEALIGNCLIENT | CS_DBLCLKS;
-    wc.lpfnWndProc = WndProc;
-    wc.lpszClassName = "Marrowick";
-    RegisterClassA(&wc);
-    MainWindow = CreateWindowExA(WS_EX_TOPMOST, "Marrowick", "Marrowick 2", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0,
-                                 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(MainWindow, nullptr);
+    ASSERT_NE(glimtest::OpenGameWindow(WndProc), nullptr);
   }
   void TearDown() override {
     StandInRecording = false;
