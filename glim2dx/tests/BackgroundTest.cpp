@@ -346,6 +346,22 @@ std::vector<uint8_t> GlintRect(const glimdata::IndexedPicture& view) {
   return out;
 }
 
+// What the screen shows now. Called from the test's process, which the test leaves
+// asleep: nothing of the heap may stay on its stack.
+void CaptureScreen() {
+  DDSURFACEDESC d{};
+  d.dwSize = sizeof d;
+  FrontSurface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr);
+  Capture c;
+  c.glints = GlintRect(static_cast<uint8_t*>(d.lpSurface), d.lPitch);
+  FrontSurface->Unlock(d.lpSurface);
+  PALETTEENTRY e[256];
+  DisplayPalette->GetEntries(0, 0, 256, e);
+  int at = 0;
+  for (int i : {1, 100, 233, 236}) c.entries[at++] = e[i].peRed | e[i].peGreen << 8 | e[i].peBlue << 16;
+  g_captures.push_back(std::move(c));
+}
+
 // The test's process: the scene's display layout, the fade-in and the harbour; then,
 // each tick, what the screen shows after the tick before.
 void HarbourWatcher() {
@@ -355,17 +371,7 @@ void HarbourWatcher() {
   StartBackground(g_harbourFilm);
   ProcessSleep(self, 1);
   for (;;) {
-    DDSURFACEDESC d{};
-    d.dwSize = sizeof d;
-    FrontSurface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr);
-    Capture c;
-    c.glints = GlintRect(static_cast<uint8_t*>(d.lpSurface), d.lPitch);
-    FrontSurface->Unlock(d.lpSurface);
-    PALETTEENTRY e[256];
-    DisplayPalette->GetEntries(0, 0, 256, e);
-    int at = 0;
-    for (int i : {1, 100, 233, 236}) c.entries[at++] = e[i].peRed | e[i].peGreen << 8 | e[i].peBlue << 16;
-    g_captures.push_back(c);
+    CaptureScreen();
     if (g_captures.size() == kCapturedTicks) {
       Loop.quitRequest = 1;
       PostMessageA(MainWindow, WM_USER, 0, 0);

@@ -159,6 +159,7 @@ TEST_F(Shell, OneTickRunsHoweverManyArePending) {
   });
   host::test::LoadScript("20 stop\n");
   // A process of the tick shows a rectangle; the same tick's redraw draws it.
+  InitDrawBuffers();
   InitPlayfields();
   static DisplayObject shown;
   shown = DisplayObject{};
