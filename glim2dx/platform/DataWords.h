@@ -4,13 +4,9 @@
 
 #include <cstdint>
 
+#include "platform/Bytes.h"
 #include "platform/DataHandles.h"
 #include "platform/Fatal.h"
-
-inline uint32_t DataU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 inline void CorruptData(DataHandle handle) {
   const IndexEntry* r = IndexRecord(HandleFile(handle));
@@ -36,6 +32,6 @@ inline bool DataWord(DataHandle handle, int64_t index, uint32_t& out) {
   }
   const uint8_t* p = LockedWords(handle, static_cast<uint32_t>(index) + 1);
   if (!p) return false;
-  out = DataU32(p + 4 * index);
+  out = ReadU32(p + 4 * index);
   return true;
 }

@@ -81,7 +81,7 @@ bool ReadPaletteData(DataHandle palette, int32_t& count, uint32_t* colours) {
   const uint8_t* p = LockedWords(palette, n + 1);
   if (!p) return false;
   count = static_cast<int32_t>(n);
-  for (uint32_t i = 0; i < n; ++i) colours[i] = DataU32(p + 4 + 4 * i) & 0xFFFFFF;
+  for (uint32_t i = 0; i < n; ++i) colours[i] = ReadU32(p + 4 + 4 * i) & 0xFFFFFF;
   return true;
 }
 

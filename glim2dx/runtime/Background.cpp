@@ -113,9 +113,9 @@ void ForceFullRedraw() {
 void StartBackground(DataHandle film) {
   const uint8_t* f = LockedWords(film, 4);
   if (!f) return;
-  const int32_t rate = static_cast<int32_t>(DataU32(f));
-  const int32_t reels = static_cast<int32_t>(DataU32(f + 4));
-  BackgroundParameters params{DataU32(f + 8), DataU32(f + 12)};
+  const int32_t rate = static_cast<int32_t>(ReadU32(f));
+  const int32_t reels = static_cast<int32_t>(ReadU32(f + 4));
+  BackgroundParameters params{ReadU32(f + 8), ReadU32(f + 12)};
   g_film = film;
   if (rate <= 0) {
     CorruptData(film);

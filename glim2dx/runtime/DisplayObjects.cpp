@@ -54,12 +54,12 @@ bool FrameImage(DataHandle frame, int index, uint32_t& image) { return DataWord(
 bool ReadObjectDescription(DataHandle description, ObjectDescription& out) {
   const uint8_t* p = LockedWords(description, 6);
   if (!p) return false;
-  out = ObjectDescription{DataU32(p),
-                          DataU32(p + 4),
-                          static_cast<int32_t>(DataU32(p + 8)),
-                          static_cast<int32_t>(DataU32(p + 12)),
-                          static_cast<int32_t>(DataU32(p + 16)),
-                          static_cast<int32_t>(DataU32(p + 20))};
+  out = ObjectDescription{ReadU32(p),
+                          ReadU32(p + 4),
+                          static_cast<int32_t>(ReadU32(p + 8)),
+                          static_cast<int32_t>(ReadU32(p + 12)),
+                          static_cast<int32_t>(ReadU32(p + 16)),
+                          static_cast<int32_t>(ReadU32(p + 20))};
   return true;
 }
 
