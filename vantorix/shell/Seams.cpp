@@ -26,7 +26,6 @@ void SeamTrace(const char* format, ...) {
 
 // ---- graphics
 
-CGPalette* thePalette = nullptr;
 bool Direct3DActive = false;
 void* gameDDraw = nullptr;
 CFrameStats theFrameStats;
@@ -34,14 +33,6 @@ CModelLibrary* theModelLibrary = nullptr;
 CAnimList* theAnimList = nullptr;
 
 bool gameOwnsScreen = false;
-
-CGPalette::CGPalette() : windowDC(nullptr), handle(nullptr) {}
-CGPalette::~CGPalette() { SeamTrace("delete palette"); }
-HPALETTE CGPalette::Install(int mode) {
-  SeamTrace("CGPalette::Install %d", mode);
-  return handle;
-}
-UINT CGPalette::Realize() { return 0; }
 
 int InitDisplay(HWND, HDC, HPALETTE) {
   SeamTrace("InitDisplay");

@@ -1,5 +1,5 @@
 // What the shell calls in the subsystems that are not built yet: the display and
-// renderer, the palette, the world, sound, input, the front end and network play.
+// renderer, the world, sound, input, the front end and network play.
 // Each section is replaced by its subsystem's own header when that work lands; the
 // bodies in Seams.cpp are the least that lets the program start, run and end.
 #pragma once
@@ -17,20 +17,7 @@ extern std::vector<std::string>* seamTrace;
 extern bool seamTraceClock;
 void SeamTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// ---- graphics: palette, display, renderer, frame statistics
-
-class CGPalette {
- public:
-  CGPalette();
-  ~CGPalette();
-  // Installs the game palette on the window DC; answers its handle.
-  HPALETTE Install(int mode);
-  UINT Realize();
-
-  HDC windowDC;
-  HPALETTE handle;
-};
-extern CGPalette* thePalette;
+// ---- graphics: display, renderer, frame statistics
 
 // 0 when the display came up, else non-zero.
 int InitDisplay(HWND window, HDC dc, HPALETTE palette);

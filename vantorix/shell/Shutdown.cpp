@@ -2,6 +2,7 @@
 // failed allocations.
 #include <new>
 
+#include "graphics/GPalette.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
 #include "shell/GdiHelpers.h"
@@ -35,7 +36,7 @@ void AppShutdown(HWND) {
   if (NetSetupState.active) EndNetSession(0);
   ShutdownWorld();
   if (thePalette) {
-    DeleteGdiObject(thePalette->handle);
+    DeleteGdiObject(thePalette->hpalette);
     delete thePalette;
     thePalette = nullptr;
   }
