@@ -102,6 +102,25 @@ class PaletteEffects : public ::testing::Test {
   PALETTEENTRY initial[256];
 };
 
+// Installing starts from a black screen (the statics stay); realising brings the
+// game's colours.
+TEST_F(PaletteEffects, InstallClearsTheFreeEntriesAndRealizeFillsThem) {
+  PALETTEENTRY before[256], cleared[256], after[256];
+  GetSystemPaletteEntries(dc, 0, 256, before);
+  ASSERT_NE(thePalette->Install(3), nullptr);
+  GetSystemPaletteEntries(dc, 0, 256, cleared);
+  for (int i = 0; i < 256; ++i) {
+    SCOPED_TRACE(i);
+    if (i < 10 || i > 245)
+      EXPECT_TRUE(SameColour(cleared[i], before[i]));
+    else
+      EXPECT_TRUE(SameColour(cleared[i], PALETTEENTRY{0, 0, 0, 0}));
+  }
+  EXPECT_EQ(thePalette->Realize(), 1u);
+  GetSystemPaletteEntries(dc, 0, 256, after);
+  EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+}
+
 TEST_F(PaletteEffects, BlinkerShowsItsRampAndTheSavedColoursInTurnAndGivesTheBandBack) {
   auto blinker = std::make_unique<CPaletteBlinker>(thePalette->GetRange(kRangeTheRok));
   EXPECT_EQ(blinker->kind, 2);

@@ -608,8 +608,13 @@ TEST_F(Shell, PaletteMessagesMatchTheBackgroundColour) {
 // colours, each equal to a top static colour moved by one in blue; the statics stay.
 TEST_F(Shell, GamePaletteFillsTheScreensFreeEntriesOnThePaletteMessage) {
   Start("-w");
-  SendMessage(window, WM_QUERYNEWPALETTE, 0, 0);
+  // A realisation that changes the screen's colours has the window repainted.
+  ValidateRect(window, nullptr);
+  EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), 1);
+  EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE));
+  ValidateRect(window, nullptr);
   EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), 0);  // nothing left to change
+  EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
   std::vector<vxdata::Rgb> gif = vxdata::SamplePalette();
   PALETTEENTRY screen[256], gdi[256];
   ASSERT_EQ(GetSystemPaletteEntries(theApp.windowDC, 0, 256, screen), 256u);
