@@ -37,7 +37,7 @@ constexpr int kPaletteEntries = 256;
 // Longest GIF name "Custom.pal" may give.
 constexpr size_t kPaletteNameSize = MAX_PATH;
 
-// The definition's texts. The first two end the program; the .vkp ones are shown.
+// The definition's texts; each ends the program.
 inline constexpr const char* kPaletteNotFound = "Palette definition file not found or corrupt.";
 inline constexpr const char* kPaletteCorrupt = "Palette definition file corrupt.";
 inline constexpr const char* kPaletteWrongVersion = "Palette definition file contains wrong version %3x.\nExpecting %3x.";
@@ -127,7 +127,6 @@ class CGPalette {
 extern CGPalette* thePalette;
 
 // Range types of GetRange that other parts name.
-constexpr int kRangeGrayScale = 1;
 constexpr int kRangeTheRok = 22;
 constexpr int kRangeOpen = 23;
 constexpr int kRangeGeneral = 24;
