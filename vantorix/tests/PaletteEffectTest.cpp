@@ -287,6 +287,25 @@ TEST_F(PaletteEffects, FaderTakesGreenAloneDownAndBackUpToTheSavedValues) {
   EXPECT_EQ(fader.greenStep, 44);  // the next fade uses the rate measured now
 }
 
+// On a band longer than eight entries a fade ends only when the whole band is done.
+TEST_F(PaletteEffects, FaderOnALongBandFinishesTheWholeBand) {
+  Sceneman world;
+  world.frameRate = 18;
+  theSceneman = &world;
+  CPaletteRange general = thePalette->GetRange(kRangeGeneral);
+  ASSERT_EQ(general.count, 16);
+  PALETTEENTRY band[16];
+  for (int i = 0; i < 16; ++i) band[i] = {0, static_cast<BYTE>(i < 8 ? 10 : 200), 0, PC_NOCOLLAPSE};
+  thePalette->SetEntries(general.first, 16, band);
+  CPaletteFader fader(general);
+  ASSERT_TRUE(fader.SetColor(RGB(0, 255, 0)));
+  int frames = 0;
+  while (fader.Update() == 1) ASSERT_LT(++frames, 300);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(Screen(general.first + i).peGreen, 0) << i;
+  while (fader.Update() == 0) ASSERT_LT(++frames, 600);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(Screen(general.first + i).peGreen, band[i].peGreen) << i;
+}
+
 TEST_F(PaletteEffects, FaderStepsFollowTheFrameRateAndNeverStall) {
   Sceneman world;
   struct Case {
