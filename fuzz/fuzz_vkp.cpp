@@ -30,8 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetDataFolders(host::ProgramInstance());
   }
   std::string text(reinterpret_cast<const char*>(data), size);
+  // The game reads the file in text mode: CR LF comes back as LF and Ctrl-Z ends it.
+  std::string seen;
+  for (size_t i = 0; i < text.size() && text[i] != '\x1a'; ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) seen += text[i];
   VkpFile parsed;
-  int read = ParseVkp(text, parsed);
+  int read = ParseVkp(seen, parsed);
   if (read == 1 && parsed.entries.size() != static_cast<size_t>(std::max(parsed.count, 0))) std::abort();
 
   std::ofstream(root + "/Data/Models/Mdlshd/Team.vkp", std::ios::binary | std::ios::trunc) << text;
