@@ -71,10 +71,14 @@ class DataSet {
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::path temp = target;
     temp += ".new";
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      if (!out) throw std::runtime_error("cannot write " + temp.string());
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // The last bytes reach the disk at close: only then is the new file known good.
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temp, ignored);
+      throw std::runtime_error("cannot write " + temp.string());
     }
     std::filesystem::rename(temp, target);
   }

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/GraphicsStandIn.h"
 #include "plans/IDTable.h"
-#include "shell/Seams.h"
 #include "world/ProcessStandIns.h"
 #include "world/Surface.h"
 #include "WorldTestFixture.h"
@@ -460,13 +460,23 @@ TEST_F(ModelObjects, DromerBindsComponentsLinksShadowAndSphere) {
 }
 
 TEST_F(ModelObjects, AwayDromerTakesTeamBColours) {
-  std::vector<std::string> lines;
-  seamTrace = &lines;
+  // The dromer's colour file is over team A's band: the home dromer loads it there,
+  // the away one into team B's band.
+  const PALETTEENTRY* entries = thePalette->logPalette.palPalEntry;
+  auto rgb = [](const PALETTEENTRY& e) { return std::vector<int>{e.peRed, e.peGreen, e.peBlue}; };
+  const std::vector<int> jerseyTop = {230, 40, 40};
+  const std::vector<int> teamBTop = rgb(entries[167]);
+  ASSERT_NE(teamBTop, jerseyTop);
   CGameObject* home = Make(0, ModelDefinition("Dromer", "Vipers", true));
+  EXPECT_EQ(rgb(entries[135]), jerseyTop);
+  EXPECT_EQ(rgb(entries[167]), teamBTop);
   CGameObject* away = Make(1, ModelDefinition("Dromer", "Ravens", true));
-  seamTrace = nullptr;
-  EXPECT_EQ(lines, (std::vector<std::string>{"CGPalette::LoadPaletteEntries Dromer 0",
-                                             "CGPalette::LoadPaletteEntries Dromer 1"}));
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(rgb(entries[160 + i]), rgb(entries[128 + i])) << i;
+  // Without the palette flag nothing is loaded.
+  PALETTEENTRY plain = {1, 2, 3, PC_NOCOLLAPSE};
+  thePalette->SetEntries(135, 1, &plain);
+  Make(2, ModelDefinition("Dromer", "Vipers"));
+  EXPECT_EQ(rgb(entries[135]), (std::vector<int>{1, 2, 3}));
   struct Case {
     CGameObject* object;
     std::vector<int32_t> colours;

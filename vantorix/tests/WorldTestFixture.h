@@ -15,8 +15,9 @@
 #include "host/testing.h"
 #include "tools/vantorix/GameConfigFormat.h"
 #include "tools/vantorix/ModelFormat.h"
+#include "tools/vantorix/PaletteFormat.h"
+#include "graphics/GPalette.h"
 #include "graphics/ModelLibrary.h"
-#include "shell/Seams.h"
 #include "shell/Application.h"
 #include "shell/Startup.h"
 #include "world/Sceneman.h"
@@ -35,7 +36,10 @@ class WorldFolderTest : public ::testing::Test {
     SetDataFolders(host::ProgramInstance());
     library = std::make_unique<CModelLibrary>();
     theModelLibrary = library.get();
+    WriteData("Custom.pal", vxdata::EncodeCustomPal(vxdata::kSampleGifName));
+    WriteData(vxdata::kSampleGifName, vxdata::EncodeGif(vxdata::SamplePalette()));
     palette = std::make_unique<CGPalette>();
+    ASSERT_NE(palette->Install(3), nullptr);
     thePalette = palette.get();
     world = std::make_unique<Sceneman>();
     theSceneman = world.get();
@@ -65,11 +69,13 @@ class WorldFolderTest : public ::testing::Test {
     WriteSampleModels();
   }
 
-  // The sample models and the away team's list in this folder's model folder.
+  // The sample models, their team colours and the away team's list in this folder's
+  // model folder.
   void WriteSampleModels() {
     using namespace vxdata;
     std::filesystem::create_directories(dir + "/Data/Models/Mdlshd");
     for (const ModelSpec& m : SampleModels()) WriteData("Models/Mdlshd/" + m.name + ".vkm", EncodeModelDatabase(m));
+    for (const SampleVkp& v : SampleVkpFiles()) WriteData("Models/Mdlshd/" + std::string(v.model) + ".vkp", v.text);
     WriteData("Models/Mdlshd/" + std::string(RavensListName()) + ".mat", RavensMaterialText());
   }
 

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/Display.h"
+#include "graphics/GPalette.h"
+#include "graphics/GraphicsStandIn.h"
 #include "graphics/ModelLibrary.h"
+#include "graphics/Presentation.h"
 #include "host/crt.h"
 #include "shell/AppErrors.h"
-#include "shell/Seams.h"
 #include "world/GameObjectStandIn.h"
 #include "world/ObjectDef.h"
 #include "world/Process.h"
@@ -144,9 +147,10 @@ bool CGameObject::InitModel(int newSlot, CObjectDef& definition) {
                   "ERROR! Material index %d does not reference a valid starting ramp value!\n\nModel File\t\t%s\n"
                   "Material File\t\t%s\n",
                   index, definition.modelFile.c_str(), materials->name.c_str());
-      if (IsOdd(newSlot) && index >= palette.teamRemapFirst && index <= palette.teamRemapLast)
-        index += palette.teamACount;
-      if (Direct3DActive) {
+      const CPaletteRange& window = palette.ranges[CGPalette::TeamRemapWindow];
+      if (IsOdd(newSlot) && index >= window.first && index <= window.count)
+        index += palette.ranges[CGPalette::TeamA].count;
+      if (DisplayState.Direct3DActive) {
         PALETTEENTRY top = palette.GetRampTopEntry(index);
         m.colour = static_cast<int32_t>(0xFF000000u | static_cast<uint32_t>(top.peRed) << 16 |
                                         static_cast<uint32_t>(top.peGreen) << 8 | top.peBlue);

@@ -2,6 +2,8 @@
 // interactors, the camera and the pools (see GameObjectStandIn.h).
 #include "world/GameObjectStandIn.h"
 
+#include "graphics/Display.h"
+#include "graphics/RenderState.h"
 #include "host/crt.h"
 #include "shell/AppErrors.h"
 #include "world/ObjectDef.h"
@@ -27,7 +29,7 @@ void Plan::TickTimeout() { ++timeoutTicks; }
 void Plan::ChangeToBehavior(int index) { currentIndex = static_cast<int16_t>(index); }
 void Plan::RunBehavior() {}
 
-// ---- bubbles, animation, ratings, the polygon stage
+// ---- bubbles, animation, ratings
 
 CBoundBubble::CBoundBubble(CGameObject* bubbleOwner, const CBubbleDesc& description)
     : owner(bubbleOwner), bubbleType(description.bubbleType) {
@@ -51,14 +53,6 @@ CRatings* RatingsOf(CGameObject*) {
   return &defaults;
 }
 
-int renderedPolygons = 0;
-const CTransform& CurrentViewTransform() {
-  static const CTransform view;
-  return view;
-}
-uint8_t PolygonClipCodes(const PolygonRecord&, const float*) { return 0; }
-void RenderPolygon(CModComp*, uint8_t, const PolygonRecord&, MaterialList*, const float*, uint8_t) { ++renderedPolygons; }
-
 // ---- the game object's message side and network rings
 
 void CGameObject::PostMessage(int, int, int, int) {}
@@ -74,8 +68,15 @@ void CGameObject::ApplyNetState() {}
 
 // ---- the camera
 
-void CCamera::Render() { ++renders; }
+void CCamera::Render() {
+  ++renders;
+  RenderState.currentCamera = this;
+  PaintSurface();
+}
 void CCamera::AllocModCompStack(int entries) { stackEntries = entries; }
+void CCamera::SetupView() { ++viewSetups; }
+void CCamera::SetRenderSurface(CDDSurface* surface, int) { renderSurface = surface; }
+void CCamera::DrawObjects(const CSurface*) {}
 
 void InitBehaviors() {}
 void RegisterPrimitives() {}
@@ -90,7 +91,6 @@ void ApplyRokLevel(int) {}
 void ShowRokLevel(int) {}
 void SetRokLevel(CGameObject*, int16_t) {}
 void RestoreDromerEnergy(CGameObject*) {}
-void DrawOffscreenStub(int) {}
 
 // The factory: cameras and input devices are counted into the world's arrays; every
 // other kind is a plain object for now.

@@ -1,6 +1,6 @@
 // Stand-in for the object factory, the collision bubbles, the plan engine's plans,
-// interactors and pools, the animation player, the ratings, the renderer's polygon
-// stage, the camera and the score until they are built: the names the world calls,
+// interactors and pools, the animation player, the ratings, the camera and the score
+// until they are built: the names the world calls,
 // with the least bodies that let a world be read from its files and stepped frame by
 // frame. Each is replaced by its own unit.
 #pragma once
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/RenderTargetStandIn.h"
 #include "graphics/Vector.h"
 #include "graphics/ViewTransform.h"
 #include "plans/PlanWords.h"
@@ -16,11 +17,11 @@
 #include "world/Process.h"
 
 struct CBubbleDesc;
+class CDDSurface;
 class CGameObject;
 class CObjectDef;
+class CSurface;
 class InteractorPool;
-struct MaterialList;
-struct PolygonRecord;
 
 // A collision or message interactor: a list link, an arming state, a scope and the
 // two bubble ids it tests.
@@ -111,26 +112,28 @@ class CRatings {
 // The ratings of an object (one shared default set until the kinds carry their own).
 CRatings* RatingsOf(CGameObject* object);
 
-// The renderer's polygon stage: the view transform of the frame being drawn, clip
-// codes over transformed vertices, and one polygon drawn.
-const CTransform& CurrentViewTransform();
-uint8_t PolygonClipCodes(const PolygonRecord& polygon, const float* vertices);
-void RenderPolygon(CModComp* components, uint8_t reversed, const PolygonRecord& polygon, MaterialList* materials,
-                   const float* vertices, uint8_t clipCode);
-extern int renderedPolygons;
-
-// The camera: an object that renders the frame and keeps a model-component stack.
+// The camera: an object that renders the frame through the display and keeps a
+// model-component stack.
 class CCamera : public CGameObject {
  public:
   using CGameObject::CGameObject;
+  // Makes this camera the renderer's current one and paints its view.
   void Render() override;
   void AllocModCompStack(int entries);
+  void SetupView();
+  void SetRenderSurface(CDDSurface* surface, int flag);
+  // The object pass of the frame: draws nothing yet.
+  virtual void DrawObjects(const CSurface* shadowSurface);
 
   CViewTransform view;
   float camBungeeLength = 12.0f;
   int stackEntries = 0;
   int renders = 0;
   int pushedComponents = 0;
+  int viewSetups = 0;
+  float halfFieldOfView = 42.5f;  // degrees
+  RenderTarget renderTarget;
+  CDDSurface* renderSurface = nullptr;  // the second camera's inset; null: the back buffer
 };
 
 // The plan engine's and the motion's pools and registrations, in IDTable.
@@ -148,6 +151,3 @@ void ApplyRokLevel(int level);
 void ShowRokLevel(int level);
 void SetRokLevel(CGameObject* rok, int16_t level);
 void RestoreDromerEnergy(CGameObject* dromer);
-
-// The display's off-screen indicator hook: draws nothing.
-void DrawOffscreenStub(int octant);
