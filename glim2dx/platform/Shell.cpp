@@ -13,7 +13,9 @@
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
 #include "runtime/DisplayObjects.h"
+#include "runtime/Scene.h"
 #include "runtime/Scheduler.h"
+#include "runtime/Timers.h"
 
 HWND MainWindow;
 HINSTANCE MainInstance;
