@@ -26,17 +26,8 @@ void SeamTrace(const char* format, ...) {
 
 // ---- graphics
 
-CGPalette* thePalette = nullptr;
 CFrameStats theFrameStats;
 CAnimList* theAnimList = nullptr;
-
-CGPalette::CGPalette() : windowDC(nullptr), handle(nullptr) {}
-CGPalette::~CGPalette() { SeamTrace("delete palette"); }
-HPALETTE CGPalette::Install(int mode) {
-  SeamTrace("CGPalette::Install %d", mode);
-  return handle;
-}
-UINT CGPalette::Realize() { return 0; }
 
 void InitLights() { SeamTrace("InitLights"); }
 void OnTextureMenu(HMENU, int id) { SeamTrace("OnTextureMenu %d", id); }
