@@ -46,11 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files[2].bytes.assign(data, data + size);
   glimdata::WriteDisc(root + "/game/CD1", files, 1);
   try {
-    SetupDrives();
-    Settings = GameSettings{};
-    InitMemory();
-    InitDrawBuffers();
-    InitEngineTables();
+    StartPlatform();
     ReadIndexFile();
     ReadMasterChunks();
     CheckSceneChange(1);
@@ -59,12 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ForgetBackground();
     InitPlayfields();
     NewScene(MakeHandle(2, 0), 1);
-    for (int tick = 0; tick < 60; ++tick) {
-      CheckSceneChange(0);
-      Scheduler();
-      CheckFatalError();
-      RedrawFrame();
-    }
+    TickEngine(60, true);
   } catch (const host::test::ProcessExit& e) {
     Expect(e.code);
   }

@@ -49,6 +49,15 @@ void InitEngineTables() {
   if (SoundIsOn()) ReadSampleIndex();
 }
 
+void StartPlatform() {
+  SetupDrives();
+  ReadSettings();
+  InitMemory();
+  InitDrawBuffers();
+  InitSound();
+  InitEngineTables();
+}
+
 int StartEngine() {
   ChangeLanguage(0);
   ReadIndexFile();
@@ -233,12 +242,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int cmdShow) {
   AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
   AppendMenuA(systemMenu, MF_STRING, kAboutCommand, LoadResString(26, 0));
 
-  SetupDrives();
-  ReadSettings();
-  InitMemory();
-  InitDrawBuffers();
-  InitSound();
-  InitEngineTables();
+  StartPlatform();
   InitDirectDraw();
   SetupDisplay(MainWindow, 640, 480, 8);
   ClearSurfaces();
