@@ -7,7 +7,9 @@
 
 #include "game/GameFlow.h"
 #include "game/Geometry.h"
+#include "game/Renderer.h"
 #include "game/StandIns.h"
+#include "game/StatusBar.h"
 #include "game/Things.h"
 #include "lib/ExitHooks.h"
 #include "lib/Memory.h"
