@@ -105,7 +105,7 @@ struct SectorView {
 };
 
 SectorView ViewOf(const Sector* s) {
-  if (!s) return SectorView{0, 0, kNoIndex, kNoIndex, 0};
+  if (!s) return SectorView{0, 0, 0, 0, 0};  // closed, and textured so it never reads as sky
   return SectorView{s->floorHeight, s->ceilingHeight, s->floorTexture, s->ceilingTexture, s->lightLevel};
 }
 

@@ -154,7 +154,7 @@ void DrawSprite(const SpriteRecord& r) {
     }
   }
   ColumnLightTable = WallLightTable(r.flags & 0xFF, r.scale);
-  auto draw = (r.flags & kSpriteTranslucent) ? DrawTranslucentColumn : DrawLitColumn;
+  auto draw = (r.flags & kSpriteTranslucent) && TranslucencyTable ? DrawTranslucentColumn : DrawLitColumn;
   uint32_t size = 0;
   const uint8_t* res = LockShapeResource(r.resource, &size);
   if (!res) return;

@@ -316,6 +316,7 @@ const DamageCase kDamage[] = {
       {"a side's sector", 2, [](auto& r) { put(r.sides, 4 + 24 * 1 + 20, 2); }},
       {"a side's texture", 2, [](auto& r) { put(r.sides, 4 + 16, 4); }},
       {"a sector's floor texture", 6, [](auto& r) { put(r.sectors, 4 + 8, 77); }},
+      {"a sky ceiling in a level without a sky texture", 6, [](auto& r) { put(r.sectors, 4 + 12, 0xFFFFFFFF); }},
       {"a segment's line", 4, [](auto& r) { put(r.segments, 4 + 16, 7); }},
       {"a segment on the back of a one-sided line", 4, [](auto& r) { put(r.segments, 4 + 20, 1); }},
       {"a leaf without segments", 5, [](auto& r) { put(r.leaves, 4, 0); }},
