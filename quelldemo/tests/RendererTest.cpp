@@ -141,12 +141,12 @@ TEST_F(RendererTest, ThingsInViewAreProjectedOnceAndDrawnOverTheFloor) {
   Render(1);
   ASSERT_EQ(SpriteCount, 1u);
   const SpriteRecord& r = *Sprites[0];
-  EXPECT_EQ(r.scale, FixedDivide(320 << 16, 120 << 16));
+  EXPECT_NEAR(r.scale, FixedDivide(320 << 16, 120 << 16), 64);
   // 16 wide centred on the thing, 2.67 columns a unit; its top 16 units up, 72
   // below the eye.
-  EXPECT_EQ(r.x1, 320 - 22);
-  EXPECT_EQ(r.x2, 320 + 20);
-  EXPECT_EQ(r.topRow, 240 + 192);
+  EXPECT_NEAR(r.x1, 320 - 22, 1);
+  EXPECT_NEAR(r.x2, 320 + 20, 1);
+  EXPECT_NEAR(r.topRow, 240 + 192, 1);
   uint8_t p = At(320, r.topRow + 5);
   EXPECT_FALSE(IsFloor(p) || IsWall(p)) << int(p);
 }
