@@ -128,3 +128,19 @@ TEST(Program, TheScreenIsSetUpClearedAndGivenBackAtTheEnd) {
   size_t bits = bmp[10] | bmp[11] << 8;
   EXPECT_EQ(std::count(bmp.begin() + static_cast<long>(bits), bmp.end(), 0), 640 * 480);
 }
+
+// With a real window on a display that then goes away, or sent SIGTERM: the program
+// ends soundly (no crash, no spinning).
+TEST(Program, ALostDisplayOrSigtermEndsTheProgram) {
+  std::string dir = host::test::TempDir("program-lost-display");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  using host::test::EndFromOutside;
+  for (EndFromOutside how : {EndFromOutside::kDisplayLost, EndFromOutside::kTerminate}) {
+    bool skipped = false;
+    host::test::RunResult r =
+        host::test::RunOnVirtualDisplay(DX_PROGRAM_EXE, {}, {{"HOST_PROGRAM_DIR", dir}, {"HOST_EXIT_AFTER_MS", "120000"}},
+                                        how, &skipped);
+    if (skipped) GTEST_SKIP() << "no virtual display can start here";
+    EXPECT_EQ(host::test::FaultInEndingFromOutside(r, how), "");
+  }
+}

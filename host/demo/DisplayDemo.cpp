@@ -1,11 +1,15 @@
 // A small program that uses the display the way the games do: GDI text and a
 // palettised picture in its window, then a DirectDraw flip over it, then palette
-// animation, two seconds apart. Run it with HOST_SCREENSHOT to see each step.
+// animation, two seconds apart. Run it with HOST_SCREENSHOT to see each step; given a
+// file name prefix on its command line, it also writes what its window shows once each
+// step is on the screen (<prefix>-gdi.bmp, -flip.bmp, -anim.bmp).
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/ddraw.h"
 #include "host/mmsystem.h"
+#include "host/screen.h"
 #include "host/windows.h"
 #include "host/winmain.h"
 
@@ -73,7 +77,11 @@ void Wait(DWORD ms) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
+  std::string shots = commandLine ? commandLine : "";
+  auto shoot = [&](HWND window, const char* step) {
+    if (!shots.empty()) host::SaveWindowPicture(shots + "-" + step + ".bmp", window);
+  };
   WNDCLASS wc{};
   wc.style = CS_OWNDC;
   wc.lpfnWndProc = DemoProc;
@@ -110,6 +118,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   TextOut(dc, 100, 70, "Display", 7);
   SelectObject(dc, oldFont);
   ReleaseDC(window, dc);
+  shoot(window, "gdi");
   Wait(2000);
 
   // 2. DirectDraw: a flip chain; the back buffer gets the screen plus a bar, then flips.
@@ -133,11 +142,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   RECT bar{300, 100, 400, 164};
   back->Blt(&bar, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
   front->Flip(nullptr, DDFLIP_WAIT);
+  shoot(window, "flip");
   Wait(2000);
 
   // 3. Palette animation: the bar's colour becomes white with no redraw.
   PALETTEENTRY white = {255, 255, 255, PC_RESERVED};
   AnimatePalette(palette, 200, 1, &white);
+  shoot(window, "anim");
   Wait(2000);
 
   back->Release();

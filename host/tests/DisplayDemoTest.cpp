@@ -56,20 +56,15 @@ TEST(DisplayDemo, ScreenshotsShowGdiThenTheFlipThenTheAnimatedPalette) {
   EXPECT_EQ(end.Colour(300, 100), 0xFFFFFFu);
 }
 
-// The same run in a real window: what the sdl window shows at each step.
+// The same run in a real window: what the sdl window shows at each step, written by
+// the program once the step is on the screen, so the answer does not hang on timing.
 TEST(DisplayDemo, ShowsTheSameStepsInARealWindowUnderXvfb) {
   const char* xvfb = "/usr/bin/xvfb-run";
   if (!std::filesystem::exists(xvfb)) GTEST_SKIP() << "xvfb-run is not installed";
   std::string dir = host::test::TempDir("demo-sdl");
-  std::string script = dir + "/script.txt";
-  std::ofstream(script) << "1000 windowshot " << dir << "/win-gdi.bmp\n"
-                        << "3000 windowshot " << dir << "/win-flip.bmp\n"
-                        << "5000 windowshot " << dir << "/win-anim.bmp\n";
   host::test::RunResult r = host::test::RunProgram(
-      xvfb, {"-a", "-s", "-screen 0 1024x768x24", DX_DISPLAY_DEMO},
-      {{"HOST_BACKEND", "sdl"}, {"HOST_SCRIPT", script}, {"HOST_SCREENSHOT", dir + "/shot.bmp,3000"},
-       {"SDL_AUDIODRIVER", "dummy"}},
-      90);
+      xvfb, {"-a", "-s", "-screen 0 1024x768x24", DX_DISPLAY_DEMO, dir + "/win"},
+      {{"HOST_BACKEND", "sdl"}, {"HOST_SCREENSHOT", dir + "/shot.bmp"}, {"SDL_AUDIODRIVER", "dummy"}}, 90);
   if (r.stderrText.find("xvfb-run: error") != std::string::npos ||
       r.stderrText.find("could not start") != std::string::npos)
     GTEST_SKIP() << "Xvfb cannot start here: " << r.stderrText;
@@ -90,7 +85,7 @@ TEST(DisplayDemo, ShowsTheSameStepsInARealWindowUnderXvfb) {
   EXPECT_EQ(colourAt(dir + "/win-flip.bmp", 300, 100), 0xC86437);
   EXPECT_EQ(colourAt(dir + "/win-anim.bmp", 300, 100), 0xFFFFFF);
   Bmp shot;
-  ASSERT_TRUE(Load(dir + "/shot-3000.bmp", shot));
+  ASSERT_TRUE(Load(dir + "/shot.bmp", shot));  // written as the program ends
   EXPECT_EQ(shot.Index(300, 100), 200);
 }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
+#include <future>
 #include <thread>
 
 #include "host/crt.h"
@@ -9,6 +14,7 @@
 #include "host/resources.h"
 #include "host/testing.h"
 #include "host/windows.h"
+#include "kernel/Backend.h"
 
 TEST(Rand, ClassicSequenceAndRange) {
   srand(1);
@@ -62,6 +68,72 @@ TEST(VirtualClock, MultimediaTimersFireAsTimeMoves) {
   EXPECT_EQ(timeKillEvent(id), (MMRESULT)TIMERR_NOERROR);
   host::test::AdvanceMs(100);
   EXPECT_EQ(g_ticks, 10);
+}
+
+namespace {
+struct KillRace {
+  UINT id = 0;
+  std::thread killer;
+  std::atomic<bool> killerStarted{false}, callbackDone{false}, killedWhileRunning{false};
+  std::promise<void> killReturned;
+  std::atomic<int> calls{0};
+};
+
+void CALLBACK KilledFromAnotherThread(UINT id, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
+  auto* race = reinterpret_cast<KillRace*>(user);
+  if (race->calls++ > 0) return;
+  std::future<void> returned = race->killReturned.get_future();
+  race->killer = std::thread([race, id] {
+    race->killerStarted = true;
+    timeKillEvent(id);
+    race->killedWhileRunning = !race->callbackDone;
+    race->killReturned.set_value();
+  });
+  // A kill that does not wait for this callback returns within this time; one that waits
+  // cannot return before it, so the test never fails by the clock, it only needs the time
+  // to see a fault.
+  while (!race->killerStarted) std::this_thread::yield();
+  if (returned.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready) race->killedWhileRunning = true;
+  race->callbackDone = true;
+}
+
+void CALLBACK KillsItself(UINT id, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
+  ++*reinterpret_cast<int*>(user);
+  EXPECT_EQ(timeKillEvent(id), (MMRESULT)TIMERR_NOERROR);  // returns: it cannot wait for itself
+}
+}  // namespace
+
+TEST(VirtualClock, KillingATimerWaitsForItsCallbackInFlight) {
+  host::test::Start(host::test::TempDir("mmkill"));
+  KillRace race;
+  race.id = timeSetEvent(16, 1, KilledFromAnotherThread, reinterpret_cast<DWORD_PTR>(&race), TIME_PERIODIC);
+  ASSERT_NE(race.id, 0u);
+  host::test::AdvanceMs(16);
+  race.killer.join();
+  EXPECT_FALSE(race.killedWhileRunning);
+  EXPECT_TRUE(race.callbackDone);
+  host::test::AdvanceMs(100);
+  EXPECT_EQ(race.calls, 1);  // killed for good
+
+  int calls = 0;
+  UINT self = timeSetEvent(10, 1, KillsItself, reinterpret_cast<DWORD_PTR>(&calls), TIME_PERIODIC);
+  host::test::AdvanceMs(50);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(timeKillEvent(self), (MMRESULT)MMSYSERR_INVALPARAM);
+}
+
+TEST(Backends, TheTestClockLetsGoOfABackendThatIsGone) {
+  host::test::Start(host::test::TempDir("backends"));
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  host::SelectBackend("sdl");  // the headless backend is gone
+  bool sdl = std::string(host::BackendName()) == "sdl";
+  host::test::AdvanceMs(5);  // has no headless clock to move now
+  host::test::Start(host::test::TempDir("backends-again"));
+  ::unsetenv("SDL_VIDEODRIVER");
+  if (!sdl) GTEST_SKIP() << "SDL cannot start here";
+  DWORD before = timeGetTime();
+  host::test::AdvanceMs(5);
+  EXPECT_GE(timeGetTime() - before, 5u);
 }
 
 TEST(Exit, HooksRunInOrderAndTheCodeIsCaught) {
@@ -142,6 +214,41 @@ TEST(Threads, EventsWaitsAndThreads) {
   SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
 }
 
+TEST(Threads, WaitAllTakesEveryObjectOrNone) {
+  host::test::Start(host::test::TempDir("waitall"));
+  HANDLE autoEv = CreateEvent(nullptr, FALSE, TRUE, nullptr);
+  HANDLE manualEv = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  HANDLE both[] = {autoEv, manualEv};
+  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 40), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(WaitForSingleObject(autoEv, 0), WAIT_OBJECT_0);  // still set after the failed waits
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+  // Another thread waits for both while this one sets them one after the other.
+  struct Ctx {
+    HANDLE* both;
+    DWORD result = 0;
+  } ctx{both};
+  auto body = [](LPVOID p) -> DWORD {
+    auto* c = static_cast<Ctx*>(p);
+    c->result = WaitForMultipleObjects(2, c->both, TRUE, INFINITE);
+    return 0;
+  };
+  HANDLE t = CreateThread(nullptr, 0, body, &ctx, 0, nullptr);
+  ASSERT_NE(t, nullptr);
+  SetEvent(manualEv);
+  SetEvent(autoEv);
+  EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(ctx.result, WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(autoEv, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // taken by the wait
+  EXPECT_EQ(WaitForSingleObject(manualEv, 0), WAIT_OBJECT_0);                   // a manual one stays set
+  HANDLE twice[] = {manualEv, manualEv};
+  EXPECT_EQ(WaitForMultipleObjects(2, twice, TRUE, 0), WAIT_OBJECT_0);
+  CloseHandle(t);
+  CloseHandle(autoEv);
+  CloseHandle(manualEv);
+}
+
 TEST(Atoms, HeldWhileAddedAndGoneWhenDeleted) {
   host::SetSetting("ATOM_DIR", host::test::TempDir("atoms"));
   EXPECT_EQ(GlobalFindAtom("Vantorix Atom String"), 0);
@@ -150,6 +257,63 @@ TEST(Atoms, HeldWhileAddedAndGoneWhenDeleted) {
   EXPECT_EQ(GlobalFindAtom("VANTORIX ATOM STRING"), a);
   GlobalDeleteAtom(a);
   EXPECT_EQ(GlobalFindAtom("Vantorix Atom String"), 0);
+  host::SetSetting("ATOM_DIR", "");
+}
+
+TEST(Atoms, NamesWithTheSameShortHashStayApart) {
+  std::string dir = host::test::TempDir("atoms-hash");
+  host::SetSetting("ATOM_DIR", dir);
+  auto open = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+  auto before = open();
+  ATOM a = GlobalAddAtom("atom 89"), b = GlobalAddAtom("atom 215");  // one short hash
+  ASSERT_NE(a, 0);
+  ASSERT_NE(b, 0);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(GlobalAddAtom("ATOM 215"), b);
+  EXPECT_EQ(GlobalFindAtom("atom 89"), a);
+  EXPECT_EQ(GlobalFindAtom("atom 215"), b);
+  GlobalDeleteAtom(a);
+  EXPECT_EQ(GlobalFindAtom("atom 89"), 0);
+  EXPECT_EQ(GlobalFindAtom("atom 215"), b);
+  GlobalDeleteAtom(b);
+  EXPECT_EQ(GlobalFindAtom("atom 215"), b);  // added twice, deleted once
+  GlobalDeleteAtom(b);
+  EXPECT_EQ(GlobalFindAtom("atom 215"), 0);
+  EXPECT_EQ(open(), before);  // no descriptor left behind
+  host::SetSetting("ATOM_DIR", "");
+}
+
+TEST(Atoms, TheFolderIsTheUsersAlone) {
+  std::string parent = host::test::TempDir("atoms-owner");
+  std::string mine = parent + "/mine", theirs = parent + "/theirs", link = parent + "/link";
+  host::SetSetting("ATOM_DIR", mine);
+  ATOM a = GlobalAddAtom("Owner Only");
+  ASSERT_NE(a, 0);
+  struct stat st;
+  ASSERT_EQ(stat(mine.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, geteuid());
+  GlobalDeleteAtom(a);
+
+  chmod(mine.c_str(), 0777);  // loosened: tightened again
+  a = GlobalAddAtom("Owner Only");
+  ASSERT_NE(a, 0);
+  ASSERT_EQ(stat(mine.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  GlobalDeleteAtom(a);
+
+  std::filesystem::create_directory(theirs);
+  std::filesystem::create_directory_symlink(mine, link);
+  uid_t other = geteuid() == 65534 ? 65533 : 65534;
+  bool chowned = chown(theirs.c_str(), other, static_cast<gid_t>(-1)) == 0;
+  for (const std::string& dir : {theirs, link}) {
+    if (dir == theirs && !chowned) continue;  // only root can hand a folder to someone else
+    SCOPED_TRACE(dir);
+    host::SetSetting("ATOM_DIR", dir);
+    EXPECT_EQ(GlobalAddAtom("Owner Only"), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(GlobalFindAtom("Owner Only"), 0);
+  }
   host::SetSetting("ATOM_DIR", "");
 }
 

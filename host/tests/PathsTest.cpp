@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -127,6 +128,19 @@ TEST_F(PathsTest, FindFilesMatchesWildcardsWithoutRegardToCase) {
   FindClose(h);
   EXPECT_EQ(names, (std::vector<std::string>{"Coach.txt", "Goalie.TXT"}));
   EXPECT_EQ(FindFirstFile("data\\plans\\*.xyz", &fd), INVALID_HANDLE_VALUE);
+}
+
+TEST_F(PathsTest, FoldersDoNotOpenAsStreamsOrFiles) {
+  for (const char* mode : {"r", "rb", "r+b", "a", "wb"}) {
+    SCOPED_TRACE(mode);
+    errno = 0;
+    EXPECT_EQ(fopen("data\\PLANS", mode), nullptr);
+    EXPECT_NE(errno, 0);
+  }
+  EXPECT_EQ(CreateFile("data\\PLANS", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  FILE* f = fopen("data\\plans\\goalie.txt", "rb");  // the file inside still opens
+  ASSERT_NE(f, nullptr);
+  fclose(f);
 }
 
 TEST_F(PathsTest, TextModeStreamsTranslateLineEnds) {

@@ -14,6 +14,7 @@
 #include "lib/Memory.h"
 #include "lib/Numbers.h"
 #include "lib/Palette.h"
+#include "lib/Sound.h"
 
 uint32_t CurrentLevel = 1;
 uint32_t Difficulty = 1;
@@ -115,7 +116,7 @@ void StartNewGame(uint32_t difficulty, uint32_t level) {
 uint32_t LevelAfter(uint32_t level, uint32_t exitCode) {
   if (exitCode == kExitRestart || exitCode == kExitTeleport) return level;
   if (level == kLastLevel) return 0;
-  if (exitCode == kExitSecret) return kSecretLevel;
+  if (exitCode == kExitSecret) return kSecretLevel;  // from the secret level too: it starts again
   return level == kSecretLevel ? 4 : level + 1;
 }
 

@@ -7,7 +7,6 @@
 
 PlayerState Player;
 bool LevelTeleportPending = false;
-uint32_t EffectsVolume = 255, MusicVolume = 255;
 
 void ResetPlayer() {
   Player = PlayerState{};
@@ -74,11 +73,3 @@ void ClearPlatformList() {}
 void InitMapScreen() { Player.flags &= ~kPlayerFlagMap; }
 void MapScreenInput(PlayerState*) {}
 void DrawMapScreen() {}
-
-void StartSoundEffects() {}
-void StartMusicSystem() {}
-int PlaySoundEffect(uint32_t) { return -1; }
-void ReapSounds(uint32_t) {}
-void StartMusicTrack(uint32_t) {}
-void SetMusicLevel(uint32_t volume) { MusicVolume = std::min<uint32_t>(volume, 255); }
-void SetEffectsLevel(uint32_t volume) { EffectsVolume = std::min<uint32_t>(volume, 255); }

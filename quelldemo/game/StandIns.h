@@ -1,5 +1,5 @@
 // Stand-ins for the parts of the game not written yet: the player, weapons, thing
-// actions, attacks, line specials and movers, the map screen and sound. Each has the
+// actions, attacks, line specials and movers and the map screen. Each has the
 // name and arguments the game calls and the least body that lets the game flow run;
 // the real code replaces them here one by one.
 #pragma once
@@ -91,14 +91,3 @@ void ClearPlatformList();
 void InitMapScreen();
 void MapScreenInput(PlayerState* player);
 void DrawMapScreen();
-
-// Sound and music.
-constexpr uint32_t kStopSoundFirst = 0x8000;
-extern uint32_t EffectsVolume, MusicVolume;
-void StartSoundEffects();
-void StartMusicSystem();
-int PlaySoundEffect(uint32_t id);  // channel, or -1
-void ReapSounds(uint32_t id);
-void StartMusicTrack(uint32_t track);  // 0 stops the music
-void SetMusicLevel(uint32_t volume);
-void SetEffectsLevel(uint32_t volume);

@@ -158,11 +158,11 @@ int SaveBmp(const ImageRecord* image, const char* path) {
       header.push_back(0);
     }
   }
-  std::fwrite(header.data(), 1, header.size(), f);
+  bool written = std::fwrite(header.data(), 1, header.size(), f) == header.size();
 
   uint64_t inRow = static_cast<uint64_t>(image->width) * (depth / 8);
   std::vector<uint8_t> row(padded, 0);
-  for (uint32_t y = image->height; y-- > 0;) {
+  for (uint32_t y = image->height; written && y-- > 0;) {
     const uint8_t* src = image->pixels + inRow * y;
     if (depth == 8) {
       std::memcpy(row.data(), src, image->width);
@@ -181,8 +181,12 @@ int SaveBmp(const ImageRecord* image, const char* path) {
         }
       }
     }
-    std::fwrite(row.data(), 1, row.size(), f);
+    written = std::fwrite(row.data(), 1, row.size(), f) == row.size();
   }
-  std::fclose(f);
+  int closed = std::fclose(f);
+  if (!written || closed != 0) {
+    RecordLibraryError("Error in saving file contents\n");
+    return 1;
+  }
   return 0;
 }

@@ -34,8 +34,9 @@ int FilterKey(int key) { return KeyFilter ? KeyFilter(key) : key; }
 void MarkKey(LPARAM lParam, bool down) {
   uint32_t bits = static_cast<uint32_t>(lParam);
   int code = KeyCodeFromScan((bits >> 16) & 0x7F, (bits >> 24) & 1);
+  bool repeat = (bits >> 30) & 1;  // the key was already down: an auto-repeat is no new press
   if (down)
-    KeyStates[code] |= kKeyHeld | kKeyPressed;
+    KeyStates[code] |= repeat ? kKeyHeld : kKeyHeld | kKeyPressed;
   else
     KeyStates[code] &= static_cast<uint8_t>(~kKeyHeld);
 }

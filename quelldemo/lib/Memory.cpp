@@ -46,6 +46,9 @@ uint32_t g_chunkRecordCount = 0;
 std::vector<HandleRecord*> g_extensions;
 MemHandle g_pool = 0;
 bool g_errorsFatal = true;
+// Which records hold free ranges: a range's attributes name its owner, so they cannot tell it
+// from a used record, and a stale handle that names one must be refused.
+std::vector<bool> g_rangeRecords;
 
 uint64_t Rounded(uint64_t n) { return (n + kBlockAlign - 1) & ~static_cast<uint64_t>(kBlockAlign - 1); }
 
@@ -60,9 +63,16 @@ HandleRecord* Rec(MemHandle h) {
   return nullptr;
 }
 
-// A record a caller may name: not a sentinel and not in the free-record pool.
+bool IsRange(MemHandle h) { return h < g_rangeRecords.size() && g_rangeRecords[h]; }
+
+void MarkRange(MemHandle h, bool range) {
+  if (h >= g_rangeRecords.size()) g_rangeRecords.resize(h + 1, false);
+  g_rangeRecords[h] = range;
+}
+
+// A record a caller may name: not a sentinel, not in the free-record pool, not a free range.
 HandleRecord* UserRecord(MemHandle h) {
-  if (h < kFirstRecord) return nullptr;
+  if (h < kFirstRecord || IsRange(h)) return nullptr;
   HandleRecord* r = Rec(h);
   return (r && r->attributes != kFreeRecordMark) ? r : nullptr;
 }
@@ -70,6 +80,7 @@ HandleRecord* UserRecord(MemHandle h) {
 void ReturnRecord(MemHandle h) {
   HandleRecord* r = Rec(h);
   *r = HandleRecord{0, 0, kFreeRecordMark, g_pool, 0};
+  MarkRange(h, false);
   g_pool = h;
 }
 
@@ -95,6 +106,13 @@ MemHandle TakeRecord() {
   HandleRecord* r = Rec(h);
   g_pool = r->next;
   *r = HandleRecord{0, 0, 0, 0, 0};
+  return h;
+}
+
+MemHandle TakeRangeRecord(uint32_t address, uint32_t size, MemHandle owner) {
+  MemHandle h = TakeRecord();
+  *Rec(h) = HandleRecord{address, size, owner, 0, 0};
+  MarkRange(h, true);
   return h;
 }
 
@@ -159,9 +177,7 @@ void GiveBytes(uint32_t a, uint32_t length, MemHandle owner) {
     n->size += length;
     n->attributes = owner;
   } else {
-    MemHandle range = TakeRecord();
-    *Rec(range) = HandleRecord{a, length, owner, 0, 0};
-    LinkAfter(prev, range);
+    LinkAfter(prev, TakeRangeRecord(a, length, owner));
   }
 }
 
@@ -258,6 +274,7 @@ void InitMemoryHandles() {
   g_chunkRecords = MakeRecords(g_start, HandleRecordCount);
   g_chunkRecordCount = HandleRecordCount;
   g_pool = 0;
+  g_rangeRecords.clear();
   for (uint32_t i = g_chunkRecordCount; i-- > 0;) ReturnRecord(kFirstRecord + i);
 
   ResetLists();
@@ -266,9 +283,7 @@ void InitMemoryHandles() {
   Rec(kTop)->address = usable;
   Rec(kTop)->size = 0xFFFFFFFFu - usable;
   if (usable > first) {
-    MemHandle range = TakeRecord();
-    *Rec(range) = HandleRecord{first, usable - first, kBottom, 0, 0};
-    LinkAfter(kFree, range);
+    LinkAfter(kFree, TakeRangeRecord(first, usable - first, kBottom));
   }
 }
 
@@ -282,6 +297,7 @@ void ReleaseSuperChunk() {
   g_chunkRecords = nullptr;
   g_chunkRecordCount = 0;
   g_pool = 0;
+  g_rangeRecords.clear();
   ResetLists();
 }
 

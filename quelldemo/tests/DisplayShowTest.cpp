@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DisplayFixture.h"
+#include "game/Shell.h"
 #include "host/screen.h"
 #include "host/testing.h"
 #include "lib/Timer.h"
@@ -36,25 +37,22 @@ class DisplayShowTest : public DisplayTest {
     ASSERT_NE(render_, nullptr);
     SetDrawingTarget(render_, 640);
     std::memset(CurrentPalette, 0, 768);
+    LastShownTick = GetTicks();
   }
 
-  // What the shell does with a finished frame.
+  void TearDown() override {
+    RenderBuffer = nullptr;
+    AppActive = false;
+    DisplayTest::TearDown();
+  }
+
+  // The shell's own presenting of a finished frame, from render_ at the screen's width.
   void Show() {
-    LockBackBuffer();
-    CopyRectOpaque(0, 0, ScreenWidth, ScreenHeight, render_);
-    UnlockBackBuffer();
-    if (FullScreen) {
-      ASSERT_EQ(FrontSurface->Flip(nullptr, DDFLIP_WAIT), DD_OK);
-    } else {
-      RECT client;
-      GetClientRect(DisplayWindow, &client);
-      POINT origin = {0, 0};
-      ClientToScreen(DisplayWindow, &origin);
-      RECT to = {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
-      RECT from = {0, 0, ScreenWidth, ScreenHeight};
-      ASSERT_EQ(FrontSurface->Blt(&to, BackSurface, &from, DDBLT_WAIT, nullptr), DD_OK);
-    }
-    SetDrawingTarget(render_, 640);
+    RenderBuffer = render_;
+    AppActive = true;
+    ShowFrame();
+    EXPECT_EQ(DrawingTarget, render_);
+    EXPECT_EQ(DrawingPitch, ScreenWidth);
   }
 
   std::string Shot(const std::string& name) {
@@ -138,21 +136,11 @@ TEST_F(DisplayShowTest, AWindowShowsTheFrameThroughItsClipper) {
   uint8_t ramp[768];
   for (int i = 0; i < 768; ++i) ramp[i] = static_cast<uint8_t>(255 - i / 3);
   SetScreenPalette(ramp);
+  // The render buffer's pitch is the screen width; the window shows all 320 x 240 of it.
   for (int y = 0; y < 240; ++y)
-    for (int x = 0; x < 320; ++x) render_[y * 640 + x] = static_cast<uint8_t>(20 + (x + y) % 200);
-  // The render buffer keeps its 640 pitch; the window shows 320 x 240 of it.
-  std::vector<uint8_t> packed(320 * 240);
-  for (int y = 0; y < 240; ++y) std::memcpy(&packed[y * 320], render_ + y * 640, 320);
-  LockBackBuffer();
-  CopyRectOpaque(0, 0, 320, 240, packed.data());
-  UnlockBackBuffer();
-  RECT to = {0, 0, 0, 0};
-  POINT origin = {0, 0};
-  ClientToScreen(DisplayWindow, &origin);
-  to = RECT{origin.x, origin.y, origin.x + 320, origin.y + 240};
-  RECT from = {0, 0, 320, 240};
-  ASSERT_EQ(FrontSurface->Blt(&to, BackSurface, &from, DDBLT_WAIT, nullptr), DD_OK);
-  SetDrawingTarget(render_, 640);
+    for (int x = 0; x < 320; ++x) render_[y * 320 + x] = static_cast<uint8_t>(20 + (x + y) % 200);
+  std::vector<uint8_t> packed(render_, render_ + 320 * 240);
+  Show();
 
   Bmp shot;
   ASSERT_TRUE(Load(Shot("window.bmp"), shot));
@@ -168,6 +156,58 @@ TEST_F(DisplayShowTest, AWindowShowsTheFrameThroughItsClipper) {
   GetWindowRect(DisplayWindow, &frame);
   EXPECT_EQ(frame.left, 50);
   EXPECT_EQ(frame.top, 60);
+}
+
+TEST_F(DisplayShowTest, ASmallWindowIsBlittedAtLeast64By64) {
+  OpenDisplay(320, 240, 8, false);
+  RECT frame;
+  GetWindowRect(DisplayWindow, &frame);
+  int extraW = frame.right - frame.left - 320, extraH = frame.bottom - frame.top - 240;
+  // Blocks of 40 columns by 15 rows, so a stretched picture reads the same however it rounds.
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) render_[y * 320 + x] = static_cast<uint8_t>(20 + x / 40 + 8 * (y / 15));
+  struct Case {
+    int clientW, clientH, blitW, blitH;
+  } cases[] = {{60, 80, 64, 80}, {160, 40, 160, 64}, {100, 50, 64, 64}, {127, 63, 64, 64}, {128, 64, 128, 64},
+               {320, 240, 320, 240}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.clientW << " x " << c.clientH);
+    SetWindowPos(DisplayWindow, nullptr, 0, 0, c.clientW + extraW, c.clientH + extraH, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client;
+    GetClientRect(DisplayWindow, &client);
+    ASSERT_EQ(client.right, c.clientW);
+    ASSERT_EQ(client.bottom, c.clientH);
+    DDBLTFX fx = {};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = 1;
+    ASSERT_EQ(FrontSurface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    Show();
+    Bmp shot;
+    ASSERT_TRUE(Load(Shot("small.bmp"), shot));
+    ASSERT_EQ(shot.width, c.clientW);
+    ASSERT_EQ(shot.height, c.clientH);
+    int blockW = c.blitW / 8, blockH = c.blitH / 16;
+    for (int y = 0; y < c.clientH; ++y)
+      for (int x = 0; x < c.clientW; ++x) {
+        int want = x < c.blitW && y < c.blitH ? 20 + x / blockW + 8 * (y / blockH) : 1;
+        ASSERT_EQ(shot.Index(x, y), want) << x << "," << y;
+      }
+  }
+}
+
+TEST_F(DisplayShowTest, NothingReachesTheScreenWhileInactive) {
+  OpenDisplay(640, 480, 8, true);
+  std::memset(render_, 77, 640 * 480);
+  Show();
+  std::memset(render_, 33, 640 * 480);
+  RenderBuffer = render_;
+  AppActive = false;
+  ShowFrame();
+  Bmp shot;
+  ASSERT_TRUE(Load(Shot("inactive.bmp"), shot));
+  EXPECT_EQ(shot.Index(0, 0), 77);
+  EXPECT_EQ(shot.Index(639, 479), 77);
+  EXPECT_EQ(DrawingTarget, render_);
 }
 
 TEST_F(DisplayShowTest, APaintSetsThePaletteAgain) {

@@ -1,4 +1,6 @@
 #include <cstring>
+#include <filesystem>
+#include <vector>
 #include <string>
 
 #include "LibraryFixture.h"
@@ -51,6 +53,7 @@ TEST_F(FilesTest, LoadAndSaveErrors) {
       {"missing file", false, "8:Nope.Bin", "File not found\n"},
       {"missing folder", false, "8:Nope:Data.Bin", "File not found\n"},
       {"empty file", false, "8:Empty.Bin", "Empty file\n"},
+      {"a folder", false, "8:Music", "File not found\n"},
       {"bad prefix", false, "40:x", "File not found\n"},
       {"save into a missing folder", true, "8:Nope:Data.Bin", "Can't open the file to save to\n"},
       {"save over a folder", true, "8:Music", "Can't open the file to save to\n"},
@@ -162,4 +165,29 @@ TEST_F(FilesTest, ImagesThatCannotBeSaved) {
   ImageRecord ok{1, 1, 8, px, palette};
   EXPECT_EQ(SaveBmp(&ok, "8:Nope:Bad.Bmp"), 1);  // the file cannot be opened: no message
   EXPECT_EQ(LastLibraryError, "");
+}
+
+TEST_F(FilesTest, AFullDiskFailsTheSave) {
+  // A file on a full disk: writes fail once the stream's buffer goes out, or at the close.
+  std::error_code ec;
+  std::filesystem::create_symlink("/dev/full", root_ + "/Full.Bmp", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  SetErrorsFatal(false);
+  uint8_t palette[768] = {};
+  std::vector<uint8_t> big(640 * 480, 7);
+  const uint8_t one[4] = {1, 2, 3, 4};
+  struct Case {
+    const char* name;
+    ImageRecord image;
+  } cases[] = {{"fails at the close", {1, 1, 8, one, palette}},
+               {"fails while writing", {640, 480, 8, big.data(), palette}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LastLibraryError.clear();
+    EXPECT_EQ(SaveBmp(&c.image, "8:Full.Bmp"), 1);
+    EXPECT_EQ(LastLibraryError, "Error in saving file contents\n");
+  }
+  LastLibraryError.clear();
+  EXPECT_EQ(SaveFile("8:Full.Bmp", big.data(), static_cast<uint32_t>(big.size())), 0);
+  EXPECT_EQ(LastLibraryError, "Error in saving file contents\n");
 }

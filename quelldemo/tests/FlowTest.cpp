@@ -12,8 +12,9 @@ TEST_F(FlowTest, TheLevelOrderFollowsTheExitCode) {
   } cases[] = {
       {1, kExitNormal, 2},  {1, kExitSecret, 24},   {1, kExitRestart, 1},  {1, kExitTeleport, 1},
       {22, kExitNormal, 23}, {23, kExitNormal, 0},  {23, kExitSecret, 0},  {23, kExitRestart, 23},
-      {23, kExitTeleport, 23}, {24, kExitNormal, 4}, {24, kExitSecret, 24}, {24, kExitRestart, 24},
-      {24, kExitTeleport, 24}, {7, kExitTeleport, 7},
+      {23, kExitTeleport, 23}, {24, kExitNormal, 4},
+      {24, kExitSecret, 24},  // could also be read as 4; the secret exit is taken first, so 24 stays
+      {24, kExitRestart, 24}, {24, kExitTeleport, 24}, {7, kExitTeleport, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + " exit " + std::to_string(c.exit));

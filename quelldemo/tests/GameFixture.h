@@ -12,6 +12,7 @@
 #include "game/StandIns.h"
 #include "lib/Input.h"
 #include "lib/Paths.h"
+#include "lib/Sound.h"
 #include "lib/Timer.h"
 
 class GameTest : public DisplayTest {

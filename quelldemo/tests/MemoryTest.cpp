@@ -253,6 +253,33 @@ TEST_F(MemoryHandlesTest, FreeingBetweenTwoFreeRangesLeavesOneRange) {
   EXPECT_EQ(last.lists["Free"][0].size, kChunk - kFirstUsable);
 }
 
+TEST_F(MemoryHandlesTest, AStaleFreeOfARecordNowHoldingAFreeRangeIsIgnored) {
+  InitMemory();
+  MemHandle a = AllocHandle(1000, 0), x = AllocHandle(1000, 0), y = AllocHandle(1000, 0), z = AllocHandle(1000, 0);
+  ASSERT_TRUE(a && x && y && z);
+  Fill(x, 3);
+  Fill(z, 9);
+  FreeHandle(a);
+  FreeHandle(y);  // its free range takes the record a had
+  Dump before = DumpNow();
+  FreeHandle(a);
+  EXPECT_EQ(LockHandle(a), nullptr);  // nor may a stale handle lock or size a range
+  EXPECT_EQ(GetHandleSize(a), 0u);
+  SetHandlePurgeLevel(a, 3);
+  Dump after = DumpNow();
+  ASSERT_EQ(after.lists["Free"].size(), before.lists["Free"].size());
+  for (size_t i = 0; i < after.lists["Free"].size(); ++i) {
+    EXPECT_EQ(after.lists["Free"][i].address, before.lists["Free"][i].address) << i;
+    EXPECT_EQ(after.lists["Free"][i].size, before.lists["Free"][i].size) << i;
+    EXPECT_EQ(after.lists["Free"][i].attributes, before.lists["Free"][i].attributes) << i;
+  }
+  MemHandle b = AllocHandle(1000, 0), c = AllocHandle(1000, 0), d = AllocHandle(5000, 0);
+  ASSERT_TRUE(b && c && d);
+  EXPECT_TRUE(Holds(x, 3));
+  EXPECT_TRUE(Holds(z, 9));
+  EXPECT_EQ(DumpNow().lists["Used"].size(), 7u);  // two sentinels and five blocks
+}
+
 TEST_F(MemoryHandlesTest, OutOfMemoryWithErrorsFatalWritesTheReportAndExits55) {
   InitMemory();
   AllocHandle(1000, 0);

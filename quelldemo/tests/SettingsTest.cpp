@@ -132,12 +132,22 @@ TEST_F(SettingsTest, TheInputMaskFollowsTheBindings) {
 }
 
 TEST_F(SettingsTest, HoldingTheJumpKeyJumpsOnce) {
-  KeyStates[30] = kKeyHeld | kKeyPressed;
+  OpenGameWindow();
+  auto script = [](const char* text) {
+    host::test::LoadScript(text);
+    host::test::AdvanceMs(1);
+    PumpMessages();
+  };
+  script("0 keydown A\n");
   EXPECT_EQ(ReadInput(), kInputJump);
-  EXPECT_EQ(KeyStates[30], 0);
-  EXPECT_EQ(ReadInput(), 0u);  // held on: no second jump until pressed again
-  KeyStates[30] = kKeyHeld | kKeyPressed;
-  EXPECT_EQ(ReadInput(), kInputJump);
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    script("0 keydown A\n");  // the keyboard's auto-repeat while A stays down
+    EXPECT_EQ(ReadInput(), 0u) << repeat;
+  }
+  script("0 keyup A\n0 keydown A\n");
+  EXPECT_EQ(ReadInput(), kInputJump);  // pressed again
+  script("0 keydown A\n0 keyup A\n");
+  EXPECT_EQ(ReadInput(), 0u);
 }
 
 TEST_F(SettingsTest, RebindingMovesTheMask) {

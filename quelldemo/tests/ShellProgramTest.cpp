@@ -143,4 +143,18 @@ TEST_F(QuelldemoProgram, AMissingResourceFileEndsWithCode55AndTheLog) {
   EXPECT_FALSE(ReadAll(dir_ + "/LogFile.Txt").empty());
 }
 
+// With a real window on a display that then goes away, or sent SIGTERM: the program
+// ends soundly (no crash, no spinning).
+TEST_F(QuelldemoProgram, ALostDisplayOrSigtermEndsTheProgram) {
+  using host::test::EndFromOutside;
+  for (EndFromOutside how : {EndFromOutside::kDisplayLost, EndFromOutside::kTerminate}) {
+    bool skipped = false;
+    host::test::RunResult r =
+        host::test::RunOnVirtualDisplay(DX_PROGRAM_EXE, {}, {{"HOST_PROGRAM_DIR", dir_}, {"HOST_EXIT_AFTER_MS", "120000"}},
+                                        how, &skipped);
+    if (skipped) GTEST_SKIP() << "no virtual display can start here";
+    EXPECT_EQ(host::test::FaultInEndingFromOutside(r, how), "");
+  }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "LevelArt.h"
 #include "ShellArt.h"
 #include "SpriteArt.h"
+#include "SoundArt.h"
 
 namespace sample {
 
@@ -135,6 +136,7 @@ inline std::map<uint32_t, std::map<uint32_t, rez::Resource>> SampleResources() {
   pictures[31] = rez::Resource{31, QuitPicture(), 1, false};
   pictures[32] = rez::Resource{32, QuitPalette(), 0, false};
   AddSampleSprites(pictures);
+  all[kTypeSound] = SampleSounds();
   return all;
 }
 

@@ -14,6 +14,10 @@ namespace host {
 // or the file cannot be written.
 bool SaveScreenshot(const std::string& path, HWND top = nullptr);
 
+// Writes what a top-level window (null: the window presented last) shows on the screen
+// now, menus and dialogs included, as a BMP. False on a backend that shows nothing.
+bool SaveWindowPicture(const std::string& path, HWND top = nullptr);
+
 // The top-level window presented last; null when none.
 HWND LastPresentedWindow();
 

@@ -46,6 +46,19 @@ struct RunResult {
 RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env, int timeoutSeconds = 60);
 
+// Runs a program on the sdl backend on a virtual X display of its own (Xvfb), waits
+// until it has shown a frame, then ends it from outside: the display server dies, or
+// the program gets SIGTERM; and waits for the program to end. `skipped` is set when
+// no virtual display can start here.
+enum class EndFromOutside { kDisplayLost, kTerminate };
+RunResult RunOnVirtualDisplay(const std::string& exe, const std::vector<std::string>& args,
+                              const std::map<std::string, std::string>& env, EndFromOutside how, bool* skipped,
+                              int timeoutSeconds = 60);
+// What was wrong with how such a run ended; empty when it ended soundly. A lost display
+// ends the program with code 1 and a word on stderr, after its exit hooks ran; SIGTERM
+// ends it as a close request (code 0), or for good when it did not close.
+std::string FaultInEndingFromOutside(const RunResult& r, EndFromOutside how);
+
 // A fresh empty folder under the test's temporary folder.
 std::string TempDir(const std::string& name);
 
@@ -64,5 +77,14 @@ struct Bmp8 {
   std::vector<uint8_t> Entry(int i) const;   // red, green, blue of palette entry i
 };
 bool LoadBmp8(const std::string& path, Bmp8& out);
+
+}  // namespace host::test
+
+namespace host::test {
+
+// The bytes of a PCM RIFF WAVE file: a 16-byte "fmt " chunk and a "data" chunk.
+std::string MakeWave(int rate, int bits, int channels, const std::string& samples);
+// 16-bit little-endian samples as bytes.
+std::string Samples16(const std::vector<int16_t>& values);
 
 }  // namespace host::test

@@ -8,6 +8,7 @@
 
 #include "host/host.h"
 #include "host/testing.h"
+#include "kernel/AudioBackend.h"
 #include "kernel/Backend.h"
 #include "kernel/Internal.h"
 
@@ -19,8 +20,14 @@ constexpr int64_t kWallClockBase = 857217600ll * 1000000;
 // How far an idle message loop moves the clock when nothing at all is due.
 constexpr uint64_t kIdleStepUs = 10000;
 
+class HeadlessBackend;
+HeadlessBackend* g_headless = nullptr;  // the test clock's way in; null once this backend is gone
+
 class HeadlessBackend final : public Backend {
  public:
+  ~HeadlessBackend() override {
+    if (g_headless == this) g_headless = nullptr;
+  }
   HeadlessBackend()
       : pollStep_(static_cast<uint64_t>(std::max(0L, SettingInt("POLL_US", 100)))),
         realWaitMs_(static_cast<DWORD>(std::max(0L, SettingInt("REAL_WAIT_MS", 50)))) {}
@@ -99,6 +106,7 @@ class HeadlessBackend final : public Backend {
     }
     now_ = std::max(now_.load(), target);
     advancing_ = false;
+    audio::ClockMoved();
     CheckExitDeadline(now_.load());
   }
 
@@ -109,8 +117,6 @@ class HeadlessBackend final : public Backend {
   uint64_t pollStep_;
   DWORD realWaitMs_;
 };
-
-HeadlessBackend* g_headless = nullptr;
 
 }  // namespace
 

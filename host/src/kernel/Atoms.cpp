@@ -30,6 +30,8 @@ struct HeldAtom {
 std::mutex g_atomLock;
 std::map<ATOM, HeldAtom> g_held;
 
+// The folder is this user's alone: made owner-only, and refused when it is a link or
+// someone else's, since another user could then hold or fake our atoms.
 std::string AtomDir() {
   std::string dir = Setting("ATOM_DIR");
   if (dir.empty()) {
@@ -37,13 +39,19 @@ std::string AtomDir() {
     dir = (run && *run) ? std::string(run) + "/dxset-atoms" : "/tmp/dxset-atoms-" + std::to_string(::getuid());
   }
   ::mkdir(dir.c_str(), 0700);
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return std::string();
+  if (st.st_mode & 077) ::chmod(dir.c_str(), 0700);
   return dir;
 }
 
 // The file name is the atom's lower-cased name in hex: any text is a safe name.
+// Empty when the folder cannot be trusted.
 std::string AtomFile(const std::string& key) {
   static const char* hex = "0123456789abcdef";
-  std::string f = AtomDir() + "/";
+  std::string dir = AtomDir();
+  if (dir.empty()) return dir;
+  std::string f = dir + "/";
   for (unsigned char c : key) {
     f += hex[c >> 4];
     f += hex[c & 15];
@@ -51,10 +59,26 @@ std::string AtomFile(const std::string& key) {
   return f;
 }
 
-ATOM AtomValue(const std::string& key) {
+ATOM HashValue(const std::string& key) {
   uint32_t h = 2166136261u;
   for (unsigned char c : key) h = (h ^ c) * 16777619u;
   return static_cast<ATOM>(0xC000 | (h % 0x3FFF));
+}
+
+// Called with g_atomLock held: the atom this process holds under key, else 0.
+ATOM HeldValue(const std::string& key) {
+  for (auto& [atom, held] : g_held)
+    if (held.key == key) return atom;
+  return 0;
+}
+
+// Called with g_atomLock held: a name's value, stepping past values this process already
+// holds for other names whose short hash is the same.
+ATOM AtomValue(const std::string& key) {
+  if (ATOM held = HeldValue(key)) return held;
+  ATOM atom = HashValue(key);
+  while (g_held.count(atom)) atom = static_cast<ATOM>(atom == 0xFFFE ? 0xC000 : atom + 1);
+  return atom;
 }
 
 bool ValidName(LPCSTR name) { return name && *name && std::strlen(name) <= 255; }
@@ -69,14 +93,18 @@ ATOM GlobalAddAtomA(LPCSTR name) {
     return 0;
   }
   std::string key = ToLower(name);
-  ATOM atom = AtomValue(key);
   std::lock_guard<std::mutex> lock(g_atomLock);
-  auto it = g_held.find(atom);
-  if (it != g_held.end() && it->second.key == key) {
-    ++it->second.refs;
-    return atom;
+  if (ATOM held = HeldValue(key)) {
+    ++g_held[held].refs;
+    return held;
   }
-  int fd = ::open(AtomFile(key).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (g_held.size() >= 0x3FFF) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  ATOM atom = AtomValue(key);
+  std::string file = AtomFile(key);
+  int fd = file.empty() ? -1 : ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0 || ::flock(fd, LOCK_SH) != 0) {
     if (fd >= 0) ::close(fd);
     SetLastError(ERROR_ACCESS_DENIED);
@@ -90,13 +118,14 @@ ATOM GlobalFindAtomA(LPCSTR name) {
   using namespace host;
   if (!ValidName(name)) return 0;
   std::string key = ToLower(name);
-  ATOM atom = AtomValue(key);
+  ATOM atom;
   {
     std::lock_guard<std::mutex> lock(g_atomLock);
-    auto it = g_held.find(atom);
-    if (it != g_held.end() && it->second.key == key) return atom;
+    if (ATOM held = HeldValue(key)) return held;
+    atom = AtomValue(key);
   }
-  int fd = ::open(AtomFile(key).c_str(), O_RDONLY | O_CLOEXEC);
+  std::string file = AtomFile(key);
+  int fd = file.empty() ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;

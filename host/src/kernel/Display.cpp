@@ -414,6 +414,11 @@ bool SaveScreenshot(const std::string& path, HWND top) {
   return ok;
 }
 
+bool SaveWindowPicture(const std::string& path, HWND top) {
+  if (!top) top = LastPresentedWindow();
+  return top && TheBackend().SaveWindowPicture(top, path);
+}
+
 namespace {
 // "screenshot <file>" in a script writes the picture when the clock passes the time.
 struct ScreenshotKind {

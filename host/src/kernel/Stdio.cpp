@@ -1,6 +1,7 @@
 // stdio streams on Windows paths. A text-mode stream (no 'b' in the mode) reads
 // CR LF as LF and stops at Ctrl-Z, and writes LF as CR LF, as the Windows runtime does.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -97,6 +98,13 @@ FILE* host_fopen(const char* path, const char* mode) {
   }
   std::string rawMode = m + "b";
   FILE* raw = std::fopen(p.c_str(), rawMode.c_str());
+  struct stat st;
+  if (raw && fstat(fileno(raw), &st) == 0 && S_ISDIR(st.st_mode)) {
+    // Windows opens no folder as a stream.
+    std::fclose(raw);
+    errno = EACCES;
+    return nullptr;
+  }
   if (!raw || !text) return raw;
   auto* t = new TextStream{raw};
   cookie_io_functions_t io{TextRead, TextWrite, TextSeek, TextClose};

@@ -2,11 +2,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "host/testing.h"
 #include "host/winbase.h"
@@ -22,17 +24,22 @@ thread_local DWORD t_lastError = 0;
 struct Waitable : KernelObject {
   std::mutex m;
   std::condition_variable cv;
+  virtual bool Signalled() const = 0;
+  virtual void Consume() {}
   // True when the object is signalled; consumes the signal of an auto-reset event.
-  virtual bool TryAcquire() = 0;
+  bool TryAcquire() {
+    if (!Signalled()) return false;
+    Consume();
+    return true;
+  }
 };
 
 struct EventObject : Waitable {
   bool manual = false;
   bool signalled = false;
-  bool TryAcquire() override {
-    if (!signalled) return false;
+  bool Signalled() const override { return signalled; }
+  void Consume() override {
     if (!manual) signalled = false;
-    return true;
   }
 };
 
@@ -44,7 +51,7 @@ struct ThreadObject : Waitable {
   DWORD exitCode = STILL_ACTIVE;
   int priority = THREAD_PRIORITY_NORMAL;
   DWORD id = 0;
-  bool TryAcquire() override { return done; }
+  bool Signalled() const override { return done; }
 };
 
 struct ThreadExit {
@@ -227,23 +234,34 @@ DWORD WaitForSingleObject(HANDLE h, DWORD timeoutMs) {
   return WAIT_TIMEOUT;
 }
 
+// Wait-all takes every object or none: the objects are locked together (in address
+// order, so two such waits cannot deadlock) and consumed only when all are signalled.
+static int TakeAll(const std::vector<std::shared_ptr<Waitable>>& objects) {
+  std::vector<Waitable*> order;
+  for (const auto& w : objects) order.push_back(w.get());
+  std::sort(order.begin(), order.end());
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  std::vector<std::unique_lock<std::mutex>> locks;
+  for (Waitable* w : order) locks.emplace_back(w->m);
+  for (Waitable* w : order)
+    if (!w->Signalled()) return -1;
+  for (Waitable* w : order) w->Consume();
+  return 0;
+}
+
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs) {
   if (count == 0 || !handles) return WAIT_FAILED;
   auto ready = [&]() -> int {
-    if (waitAll) {
-      for (DWORD i = 0; i < count; ++i) {
-        auto w = host::Lookup<Waitable>(handles[i]);
-        if (!w) return -2;
-        std::lock_guard<std::mutex> lock(w->m);
-        if (!w->TryAcquire()) return -1;
-      }
-      return 0;
-    }
+    std::vector<std::shared_ptr<Waitable>> objects;
     for (DWORD i = 0; i < count; ++i) {
       auto w = host::Lookup<Waitable>(handles[i]);
       if (!w) return -2;
-      std::lock_guard<std::mutex> lock(w->m);
-      if (w->TryAcquire()) return static_cast<int>(i);
+      objects.push_back(std::move(w));
+    }
+    if (waitAll) return TakeAll(objects);
+    for (DWORD i = 0; i < count; ++i) {
+      std::lock_guard<std::mutex> lock(objects[i]->m);
+      if (objects[i]->TryAcquire()) return static_cast<int>(i);
     }
     return -1;
   };

@@ -28,12 +28,17 @@ std::condition_variable g_timerWake;
 std::map<UINT, MmTimer> g_timers;
 UINT g_nextTimerId = 1;
 bool g_timerThreadRunning = false;
+// Callbacks running now, by timer, with the thread each runs on: timeKillEvent from
+// another thread waits for them to return.
+std::multimap<UINT, std::thread::id> g_inFlight;
+std::condition_variable g_callbackDone;
 
 // Runs each timer that is due, one firing at a time in due order, without the lock held.
 void RunTimersUntil(uint64_t now) {
   for (;;) {
     UINT id = 0;
     MmTimer t{};
+    std::multimap<UINT, std::thread::id>::iterator running;
     {
       std::lock_guard<std::mutex> lock(g_timerLock);
       uint64_t best = UINT64_MAX;
@@ -49,8 +54,14 @@ void RunTimersUntil(uint64_t now) {
         timer.due += timer.periodUs ? timer.periodUs : 1000;
       else
         g_timers.erase(id);
+      running = g_inFlight.emplace(id, std::this_thread::get_id());
     }
     t.callback(id, 0, t.user, 0, 0);
+    {
+      std::lock_guard<std::mutex> lock(g_timerLock);
+      g_inFlight.erase(running);
+    }
+    g_callbackDone.notify_all();
   }
 }
 
@@ -159,6 +170,17 @@ MMRESULT timeSetEvent(UINT delayMs, UINT, LPTIMECALLBACK callback, DWORD_PTR use
 }
 
 MMRESULT timeKillEvent(UINT id) {
-  std::lock_guard<std::mutex> lock(host::g_timerLock);
-  return host::g_timers.erase(id) ? TIMERR_NOERROR : MMSYSERR_INVALPARAM;
+  std::unique_lock<std::mutex> lock(host::g_timerLock);
+  bool known = host::g_timers.erase(id) != 0;
+  auto inFlightElsewhere = [id] {
+    auto [from, to] = host::g_inFlight.equal_range(id);
+    for (auto it = from; it != to; ++it)
+      if (it->second != std::this_thread::get_id()) return true;
+    return false;
+  };
+  // A one-shot timer that is firing is no longer listed, but is still this timer.
+  known = known || host::g_inFlight.count(id) != 0;
+  // From inside its own callback the kill cannot wait for it.
+  host::g_callbackDone.wait(lock, [&] { return !inFlightElsewhere(); });
+  return known ? TIMERR_NOERROR : MMSYSERR_INVALPARAM;
 }

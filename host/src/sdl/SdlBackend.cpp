@@ -1,8 +1,17 @@
-// The SDL2 backend: a real clock, and real boxes and windows.
+// The SDL2 backend: a real clock, and real boxes and windows. It also sees the program
+// end soundly when the display goes away or a signal asks it to stop.
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -16,10 +25,78 @@
 namespace host {
 namespace {
 
+// Set once the X connection broke: from then on nothing here touches the display.
+std::atomic<bool> g_displayLost{false};
+
+// Xlib calls this when the connection to the X server is gone, and ends the process
+// when it returns, running static destructors that would talk to the dead server.
+// Instead the program's exit hooks run, with every backend call a no-op, and the
+// process ends with code 1.
+int OnDisplayLost(void*) {
+  g_displayLost = true;
+  static const char kMessage[] = "host: the display is gone (the X connection broke); ending the program\n";
+  ssize_t written = ::write(2, kMessage, sizeof kMessage - 1);
+  (void)written;
+  EndProgram(1);
+}
+
+void WatchTheDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!x11) return;
+  using IoErrorHandler = int (*)(void*);
+  using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+  if (auto set = reinterpret_cast<SetIoErrorHandler>(::dlsym(x11, "XSetIOErrorHandler"))) set(OnDisplayLost);
+}
+
+// SIGTERM and SIGINT: first a close request to the program's main window, as the
+// window's close box would send; a program that has not ended a few seconds later, or
+// a second signal, ends for good.
+constexpr int kCloseGraceMs = 3000;
+int g_signalPipe[2] = {-1, -1};
+
+void OnStopSignal(int sig) {
+  char c = static_cast<char>(sig);
+  ssize_t written = ::write(g_signalPipe[1], &c, 1);
+  (void)written;
+}
+
+void WatchStopSignals() {
+  if (::pipe2(g_signalPipe, O_CLOEXEC) != 0) return;
+  std::thread([] {
+    char sig = 0;
+    ssize_t got;
+    do got = ::read(g_signalPipe[0], &sig, 1);
+    while (got < 0 && errno == EINTR);
+    if (got != 1) return;
+    std::fprintf(stderr, "host: %s: asking the program to close\n", sig == SIGINT ? "SIGINT" : "SIGTERM");
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    pollfd again{g_signalPipe[0], POLLIN, 0};
+    ::poll(&again, 1, kCloseGraceMs);
+    std::fprintf(stderr, "host: the program did not close; ending it\n");
+    std::fflush(stderr);
+    ::signal(sig, SIG_DFL);
+    ::kill(::getpid(), sig);
+    ::_exit(128 + sig);
+  }).detach();
+  struct sigaction sa{};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+}
+
+bool Lost() { return g_displayLost.load(); }
+
 class SdlBackend final : public Backend {
  public:
   SdlBackend() : start_(std::chrono::steady_clock::now()) {}
   ~SdlBackend() override {
+    if (Lost()) return;
     sdl::CloseAll();
     SDL_Quit();
   }
@@ -47,6 +124,10 @@ class SdlBackend final : public Backend {
   bool TimersNeedThread() const override { return true; }
 
   int ShowMessageBox(const MessageBoxRequest& r) override {
+    if (Lost()) {
+      std::fprintf(stderr, "[%s] %s\n", r.caption.c_str(), r.text.c_str());
+      return r.defaultAnswer;
+    }
     // Over a shown window the box is the host's own dialog, so the program's timers
     // keep coming while it is up; without one it is an SDL box.
     if (int answer = RunMessageBoxDialog(r.owner, r.text, r.caption, r.type, r.defaultAnswer)) return answer;
@@ -85,21 +166,49 @@ class SdlBackend final : public Backend {
     return pressed;
   }
 
-  // ---- windows and input (SdlWindows.cpp)
-  void WindowChanged(HWND top) override { sdl::WindowChanged(top); }
-  void WindowDestroyed(HWND top) override { sdl::WindowDestroyed(top); }
-  void RedrawWindow(HWND top) override { sdl::Redraw(top); }
-  void ShowPresented(HWND top) override { sdl::ShowPresented(top); }
-  void PumpInput() override { sdl::PumpInput(); }
-  void WaitInput(uint64_t untilUs) override { sdl::WaitInput(untilUs, Now()); }
-  void WakeInput() override { sdl::WakeInput(); }
-  void SetCursorVisible(bool visible) override { sdl::SetCursorVisible(visible); }
-  void SetCursorShape(int systemId) override { sdl::SetCursorShape(systemId); }
-  void WarpCursor(HWND top, int x, int y) override { sdl::WarpCursor(top, x, y); }
-  void SetMouseGrab(bool grab) override { sdl::SetMouseGrab(grab); }
-  void SetScreenSaver(bool enabled) override { sdl::SetScreenSaver(enabled); }
-  void OpenMenu(HWND top, bool system, int key) override { sdl::OpenMenu(top, system, key); }
-  bool SaveWindowPicture(HWND top, const std::string& path) override { return sdl::SavePicture(top, path); }
+  // ---- windows and input (SdlWindows.cpp); none once the display is gone
+  void WindowChanged(HWND top) override {
+    if (!Lost()) sdl::WindowChanged(top);
+  }
+  void WindowDestroyed(HWND top) override {
+    if (!Lost()) sdl::WindowDestroyed(top);
+  }
+  void RedrawWindow(HWND top) override {
+    if (!Lost()) sdl::Redraw(top);
+  }
+  void ShowPresented(HWND top) override {
+    if (!Lost()) sdl::ShowPresented(top);
+  }
+  void PumpInput() override {
+    if (!Lost()) sdl::PumpInput();
+  }
+  void WaitInput(uint64_t untilUs) override {
+    if (!Lost()) sdl::WaitInput(untilUs, Now());
+  }
+  void WakeInput() override {
+    if (!Lost()) sdl::WakeInput();
+  }
+  void SetCursorVisible(bool visible) override {
+    if (!Lost()) sdl::SetCursorVisible(visible);
+  }
+  void SetCursorShape(int systemId) override {
+    if (!Lost()) sdl::SetCursorShape(systemId);
+  }
+  void WarpCursor(HWND top, int x, int y) override {
+    if (!Lost()) sdl::WarpCursor(top, x, y);
+  }
+  void SetMouseGrab(bool grab) override {
+    if (!Lost()) sdl::SetMouseGrab(grab);
+  }
+  void SetScreenSaver(bool enabled) override {
+    if (!Lost()) sdl::SetScreenSaver(enabled);
+  }
+  void OpenMenu(HWND top, bool system, int key) override {
+    if (!Lost()) sdl::OpenMenu(top, system, key);
+  }
+  bool SaveWindowPicture(HWND top, const std::string& path) override {
+    return !Lost() && sdl::SavePicture(top, path);
+  }
 
  private:
   std::chrono::steady_clock::time_point start_;
@@ -108,11 +217,18 @@ class SdlBackend final : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> CreateSdlBackend() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours, below: SDL's only queue a quit
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "host: SDL_Init failed: %s\n", SDL_GetError());
     return nullptr;
   }
   sdl::InitEvents();
+  WatchTheDisplay();
+  static bool watching = false;  // one watcher serves the process, whatever backends follow
+  if (!watching) {
+    watching = true;
+    WatchStopSignals();
+  }
   return std::make_unique<SdlBackend>();
 }
 

@@ -31,19 +31,25 @@ static std::string ReadAll(const std::string& path) {
   return ss.str();
 }
 
-RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& env, int timeoutSeconds) {
+namespace {
+
+struct Child {
+  pid_t pid = -1;
+  std::string errPath, logPath;
+};
+
+Child Spawn(const std::string& exe, const std::vector<std::string>& args,
+            const std::map<std::string, std::string>& env) {
   static int runs = 0;
   std::string dir = TempDir("run" + std::to_string(++runs));
-  std::string errPath = dir + "/stderr.txt", logPath = dir + "/host.log";
-  RunResult result;
-  pid_t pid = ::fork();
-  if (pid == 0) {
+  Child c{-1, dir + "/stderr.txt", dir + "/host.log"};
+  c.pid = ::fork();
+  if (c.pid == 0) {
     ::setenv("HOST_BACKEND", "headless", 1);
-    ::setenv("HOST_LOG", logPath.c_str(), 1);
+    ::setenv("HOST_LOG", c.logPath.c_str(), 1);
     ::setenv("HOST_ATOM_DIR", (dir + "/atoms").c_str(), 1);
     for (auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-    int fd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = ::open(c.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(fd, 2);
     int null = ::open("/dev/null", O_RDONLY);
     ::dup2(null, 0);
@@ -54,25 +60,126 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
     ::execv(exe.c_str(), argv.data());
     ::_exit(127);
   }
+  return c;
+}
+
+// Polls until the child ends (its exit code, 128 + signal when killed) or the
+// deadline passes (-1, and the child is killed).
+int WaitFor(pid_t pid, std::chrono::steady_clock::time_point deadline) {
   int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   for (;;) {
     pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid) {
-      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
-      break;
+      return -1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  result.stderrText = ReadAll(errPath);
-  std::istringstream log(ReadAll(logPath));
+}
+
+void Collect(const Child& c, RunResult& result) {
+  result.stderrText = ReadAll(c.errPath);
+  std::istringstream log(ReadAll(c.logPath));
   for (std::string line; std::getline(log, line);) result.log.push_back(line);
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env, int timeoutSeconds) {
+  Child c = Spawn(exe, args, env);
+  RunResult result;
+  result.exitCode = WaitFor(c.pid, std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds));
+  Collect(c, result);
   return result;
+}
+
+RunResult RunOnVirtualDisplay(const std::string& exe, const std::vector<std::string>& args,
+                              const std::map<std::string, std::string>& env, EndFromOutside how, bool* skipped,
+                              int timeoutSeconds) {
+  RunResult result;
+  *skipped = true;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  // Xvfb picks a free display itself and writes its number once it takes connections.
+  int ready[2];
+  if (::pipe(ready) != 0) return result;
+  pid_t xvfb = ::fork();
+  if (xvfb == 0) {
+    ::close(ready[0]);
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    std::string fd = std::to_string(ready[1]);
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(ready[1]);
+  std::string number;
+  char ch;
+  while (::read(ready[0], &ch, 1) == 1 && ch != '\n') number += ch;
+  ::close(ready[0]);
+  if (xvfb < 0 || number.empty()) {
+    if (xvfb > 0) WaitFor(xvfb, deadline);
+    return result;
+  }
+  *skipped = false;
+
+  // A screenshot at each of these times of the program's clock: the first one written
+  // tells that the program is running and has shown a frame.
+  std::map<std::string, std::string> all = env;
+  std::string shotDir = TempDir("virtual-display-" + number);
+  all["DISPLAY"] = ":" + number;
+  all["HOST_BACKEND"] = "sdl";
+  all["SDL_AUDIODRIVER"] = "dummy";
+  all["HOST_SCREENSHOT"] = shotDir + "/shot.bmp,250,500,1000,2000,4000,8000,16000";
+  Child c = Spawn(exe, args, all);
+  bool shown = false;
+  int status = 0;
+  while (!shown && std::chrono::steady_clock::now() < deadline) {
+    if (::waitpid(c.pid, &status, WNOHANG) == c.pid) {
+      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      result.stderrText = "ended before it showed a frame\n";
+      ::kill(xvfb, SIGKILL);
+      WaitFor(xvfb, deadline);
+      RunResult early = result;
+      Collect(c, early);
+      early.stderrText = result.stderrText + early.stderrText;
+      return early;
+    }
+    shown = ReadAll(c.logPath).find(" written") != std::string::npos;
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (how == EndFromOutside::kDisplayLost) {
+    ::kill(xvfb, SIGKILL);
+    WaitFor(xvfb, deadline);
+    result.exitCode = WaitFor(c.pid, deadline);
+  } else {
+    ::kill(c.pid, SIGTERM);
+    result.exitCode = WaitFor(c.pid, deadline);
+    ::kill(xvfb, SIGTERM);
+    WaitFor(xvfb, deadline);
+  }
+  Collect(c, result);
+  std::filesystem::remove_all(shotDir);
+  return result;
+}
+
+std::string FaultInEndingFromOutside(const RunResult& r, EndFromOutside how) {
+  std::string why;
+  std::string last = r.log.empty() ? "" : r.log.back();
+  if (how == EndFromOutside::kDisplayLost) {
+    if (r.exitCode != 1) why += "exit code " + std::to_string(r.exitCode) + ", not 1; ";
+    if (r.stderrText.find("host: the display is gone") == std::string::npos) why += "nothing said on stderr; ";
+    if (last != "ExitProcess 1") why += "the exit hooks did not finish (last log line '" + last + "'); ";
+  } else {
+    if (r.exitCode != 0 && r.exitCode != 128 + SIGTERM) why += "exit code " + std::to_string(r.exitCode) + "; ";
+    if (r.stderrText.find("asking the program to close") == std::string::npos) why += "no close request; ";
+  }
+  return why.empty() ? why : why + "stderr:\n" + r.stderrText;
 }
 
 }  // namespace host::test
