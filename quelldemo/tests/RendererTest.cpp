@@ -244,6 +244,9 @@ TEST_F(RendererTest, SpritesAtOneScaleDrawInProjectionOrderAndShadowsMix) {
   ASSERT_EQ(Sprites[0]->scale, Sprites[1]->scale);
   Thing* first = const_cast<Thing*>(Sprites[0]->thing);
   Thing* second = const_cast<Thing*>(Sprites[1]->thing);
+  first->flags &= ~kThingShadow;  // a dropped pickup is a shadow: both solid here
+  second->flags &= ~kThingShadow;
+  Render(1);
   const int y = Sprites[1]->topRow + 8;
   const uint8_t both = At(320, y);
   // Each alone, then neither: the one projected second is the one on top.
