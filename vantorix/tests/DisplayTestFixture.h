@@ -2,6 +2,8 @@
 // a plain game window for the display to come up on.
 #pragma once
 
+#include <string>
+
 #include "graphics/Presentation.h"
 #include "host/screen.h"
 #include "host/testing.h"
@@ -9,8 +11,8 @@
 
 inline LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 
-inline HWND StartDisplayTest() {
-  host::test::Start(DX_PROGRAM_DIR, "vantorix");
+inline HWND StartDisplayTest(const std::string& programDir = DX_PROGRAM_DIR) {
+  host::test::Start(programDir, "vantorix");
   host::test::ResetDisplay();
   ResetSwitches();
   WNDCLASS wc{};
