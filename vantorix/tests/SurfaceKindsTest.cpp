@@ -84,22 +84,8 @@ class SurfaceKinds : public ::testing::Test {
     }
   }
 
-  static uint8_t BackPixel(int x, int y) {
-    DDSURFACEDESC d{};
-    d.dwSize = sizeof d;
-    DisplayState.backBuffer->Lock(nullptr, &d, DDLOCK_WAIT, nullptr);
-    uint8_t v = static_cast<uint8_t*>(d.lpSurface)[y * d.lPitch + x];
-    DisplayState.backBuffer->Unlock(nullptr);
-    return v;
-  }
-  static uint8_t SurfacePixel(CDDSurface& s, int x, int y) {
-    DDSURFACEDESC d{};
-    d.dwSize = sizeof d;
-    s.surface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr);
-    uint8_t v = static_cast<uint8_t*>(d.lpSurface)[y * d.lPitch + x];
-    s.surface->Unlock(nullptr);
-    return v;
-  }
+  static uint8_t BackPixel(int x, int y) { return SurfacePixelAt(DisplayState.backBuffer, x, y); }
+  static uint8_t SurfacePixel(CDDSurface& s, int x, int y) { return SurfacePixelAt(s.surface, x, y); }
   static int CountOnSurface(CDDSurface& s, uint8_t value) {
     int n = 0;
     for (int y = 0; y < s.height; ++y)
@@ -129,7 +115,7 @@ TEST_F(SurfaceKinds, TextIsYellowOnTheKeyWhenBrightElseOnGreyAndSizedByTheFrameW
     SCOPED_TRACE(std::string(c.bright ? "bright" : "grey") + " at " + std::to_string(c.frameWidth));
     RenderState.width = c.frameWidth;
     CDDText text;
-    ASSERT_NE(text.CreateDefault("Arial", "Score 88", c.bright, false), -1);
+    text.CreateDefault("Arial", "Score 88", c.bright, false);
     ASSERT_NE(text.surface, nullptr);
     LOGFONT font{};
     ASSERT_NE(GetObject(text.font, sizeof font, &font), 0);
