@@ -14,6 +14,7 @@ struct RenderStateRecord {
   int32_t width = 0;
   int32_t height = 0;
   int32_t size = 0;  // bytes of one frame
+  bool baking = false;  // true while the arena pass bakes the drome's lighting
 };
 extern RenderStateRecord RenderState;
 

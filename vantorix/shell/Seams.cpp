@@ -26,16 +26,7 @@ void SeamTrace(const char* format, ...) {
 
 // ---- graphics
 
-CGPalette* thePalette = nullptr;
 CAnimList* theAnimList = nullptr;
-
-CGPalette::CGPalette() : windowDC(nullptr), handle(nullptr) {}
-CGPalette::~CGPalette() { SeamTrace("delete palette"); }
-HPALETTE CGPalette::Install(int mode) {
-  SeamTrace("CGPalette::Install %d", mode);
-  return handle;
-}
-UINT CGPalette::Realize() { return 0; }
 
 void InitLights() { SeamTrace("InitLights"); }
 void OnTextureMenu(HMENU, int id) { SeamTrace("OnTextureMenu %d", id); }

@@ -1,5 +1,5 @@
 // What the shell calls in the subsystems that are not built yet: the display and
-// renderer, the palette, the world, sound, input, the front end and network play.
+// renderer, the world, sound, input, the front end and network play.
 // Each section is replaced by its subsystem's own header when that work lands; the
 // bodies in Seams.cpp are the least that lets the program start, run and end.
 #pragma once
@@ -18,20 +18,7 @@ extern std::vector<std::string>* seamTrace;
 extern bool seamTraceClock;
 void SeamTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// ---- graphics: palette, renderer lights, texture menu, models, animation
-
-class CGPalette {
- public:
-  CGPalette();
-  ~CGPalette();
-  // Installs the game palette on the window DC; answers its handle.
-  HPALETTE Install(int mode);
-  UINT Realize();
-
-  HDC windowDC;
-  HPALETTE handle;
-};
-extern CGPalette* thePalette;
+// ---- graphics: renderer lights, texture menu, animation
 
 void InitLights();
 void OnTextureMenu(HMENU menu, int id);

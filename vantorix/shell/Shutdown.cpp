@@ -3,6 +3,7 @@
 #include <new>
 
 #include "graphics/Display.h"
+#include "graphics/GPalette.h"
 #include "graphics/Presentation.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
@@ -37,7 +38,7 @@ void AppShutdown(HWND) {
   if (NetSetupState.active) EndNetSession(0);
   ShutdownWorld();
   if (thePalette) {
-    DeleteGdiObject(thePalette->handle);
+    DeleteGdiObject(thePalette->hpalette);
     delete thePalette;
     thePalette = nullptr;
   }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "graphics/FrameStats.h"
+#include "graphics/GPalette.h"
 #include "graphics/Presentation.h"
 #include "host/mmsystem.h"
 #include "shell/Application.h"
