@@ -271,6 +271,19 @@ TEST_F(SurfaceKinds, BarFillsToItsValueClampsAndClearsWhenItFalls) {
   EXPECT_EQ(SurfacePixel(column, 5, 27), kRed);
   EXPECT_EQ(SurfacePixel(column, 5, 26), kBlack);
   EXPECT_EQ(SurfacePixel(column, 5, 51), kRed);
+
+  // The damage bar's form: in the memory kind asked for, with its count of 15-pixel
+  // pieces, and the same geometry as a plain bar.
+  CDDBar segmented;
+  long system = CDDSurface::systemMemoryPixels;
+  segmented.LoadSegmented("Bar", 6, false, true);
+  ASSERT_NE(segmented.surface, nullptr);
+  EXPECT_TRUE(segmented.inSystemMemory);
+  EXPECT_EQ(CDDSurface::systemMemoryPixels, system + 104 * 10);
+  EXPECT_EQ(segmented.segmentCount, 6);
+  EXPECT_EQ(segmented.segmentWidth, 15);
+  EXPECT_FLOAT_EQ(segmented.scale, 1.0f);
+  EXPECT_TRUE(EqualRect(&segmented.barRect, &segmented.innerRect));
   EXPECT_TRUE(Boxes().empty());
 }
 
