@@ -18,30 +18,12 @@ extern std::vector<std::string>* seamTrace;
 extern bool seamTraceClock;
 void SeamTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// ---- graphics: renderer lights, texture menu, frame statistics, animation
+// ---- graphics: renderer lights, texture menu, animation
 
 void InitLights();
 void OnTextureMenu(HMENU menu, int id);
-void DrawEnergyText(HDC dc);
 // Fills the software renderer's frame buffer with one palette index.
 void ClearFrameBuffer(BYTE index);
-
-struct CFrameStats {
-  double CountFrame();
-  void Calibrate(HWND window, HDC dc);
-  void Reset();
-
-  uint32_t frames = 0;
-  uint32_t clockReads = 0;
-  uint32_t counts = 0;
-  DWORD startTime = 0;
-  DWORD frameStart = 0;
-  double updateTime = 0;
-  double presentTime = 0;
-  BYTE enabled = 1;
-  BYTE clearGdiFrame = 1;
-};
-extern CFrameStats theFrameStats;
 
 class CAnimList {
  public:

@@ -2,6 +2,7 @@
 // preferences, the three splash bitmaps and the world.
 #include <new>
 
+#include "graphics/FrameStats.h"
 #include "graphics/GPalette.h"
 #include "graphics/Presentation.h"
 #include "host/mmsystem.h"

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/FrameStats.h"
 #include "graphics/GPalette.h"
 #include "host/mmsystem.h"
 #include "host/resources.h"
@@ -238,6 +239,24 @@ long TracedAt(const std::string& call) {
   for (const std::string& t : trace)
     if (t.rfind(call + " @", 0) == 0) return std::stol(t.substr(call.size() + 2));
   return -1;
+}
+
+TEST_F(Shell, StartUpCalibratesTheMeasuringCostsThenTurnsMeasuringOff) {
+  Start("-w");
+  // Each clock read moves the virtual clock by the host's poll step of 0.1 ms.
+  EXPECT_NEAR(theFrameStats.clockReadCost, 0.1, 0.001);
+  EXPECT_NEAR(theFrameStats.countCost, 0.1, 0.001);
+  EXPECT_GE(theFrameStats.textCost, 0.0);
+  EXPECT_LE(theFrameStats.textCost, 0.001);
+  EXPECT_EQ(theFrameStats.enabled, 0);
+  EXPECT_EQ(theFrameStats.clearGdiFrame, 0);
+  EXPECT_EQ(theFrameStats.frames, 2);  // the two game frames, inside the first interval
+  EXPECT_STREQ(frameRateText, "FPS 30");
+  // The View menu's item turns it back on with a fresh interval.
+  Command(kMenuFrameRate);
+  EXPECT_EQ(theFrameStats.enabled, 1);
+  EXPECT_EQ(theFrameStats.frames, 0);
+  EXPECT_LE(timeGetTime() - theFrameStats.startTime, 1u);
 }
 
 TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {

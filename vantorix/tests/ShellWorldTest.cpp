@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/FrameStats.h"
 #include "host/testing.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
