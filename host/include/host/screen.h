@@ -10,7 +10,7 @@
 namespace host {
 
 // Writes a top-level window's last presented picture (null: the window presented
-// last) as an 8-bit BMP with the palette in force. False when nothing was presented
+// last) as an 8-bit BMP with the palette in force, or from a 16-bit screen as a 24-bit BMP. False when nothing was presented
 // or the file cannot be written.
 bool SaveScreenshot(const std::string& path, HWND top = nullptr);
 

@@ -1,5 +1,5 @@
-// DirectDraw on the host's display model: 8-bit surfaces in memory, blits with colour
-// keys, flip chains, palettes, clippers and surface loss.
+// DirectDraw on the host's display model: 8-bit palettised and 16-bit 5:6:5 surfaces
+// in memory, blits with colour keys, flip chains, palettes, clippers and surface loss.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -77,6 +77,23 @@ std::vector<ModeEntry> ModeList() {
   for (int bpp : {8, 16})
     for (auto& s : sizes) out.push_back({s[0], s[1], bpp});
   return out;
+}
+
+// Bytes a surface row takes: whole 4-byte groups, plus the test's padding.
+int RowBytes(int w, int depth) { return ((w * (depth / 8) + 3) & ~3) + PitchPad(); }
+
+void FormatOf(int depth, DDPIXELFORMAT& f) {
+  std::memset(&f, 0, sizeof f);
+  f.dwSize = sizeof f;
+  f.dwRGBBitCount = static_cast<DWORD>(depth);
+  if (depth == 8) {
+    f.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
+  } else {
+    f.dwFlags = DDPF_RGB;
+    f.dwRBitMask = 0xF800;
+    f.dwGBitMask = 0x07E0;
+    f.dwBBitMask = 0x001F;
+  }
 }
 
 class DDraw;
@@ -329,8 +346,8 @@ class DDraw final : public Counted<IDirectDraw> {
 
 class Surface final : public Counted<IDirectDrawSurface2> {
  public:
-  Surface(DDraw* dd, DWORD caps, int w, int h) : dd_(dd), caps_(caps) {
-    buffer_ = std::make_shared<Pixels>(w, h, ((w + 3) & ~3) + PitchPad());
+  Surface(DDraw* dd, DWORD caps, int w, int h, int depth) : dd_(dd), caps_(caps) {
+    buffer_ = std::make_shared<Pixels>(w, h, RowBytes(w, depth), false, depth);
     if (caps_ & DDSCAPS_VIDEOMEMORY) {
       charged_ = static_cast<unsigned long>(buffer_->bytes.size());
       g_videoUsed += charged_;
@@ -361,8 +378,16 @@ class Surface final : public Counted<IDirectDrawSurface2> {
       if (!fx) return DDERR_INVALIDPARAMS;
       RECT c = d;
       if (!ClipToTarget(c)) return DD_OK;
-      uint8_t v = static_cast<uint8_t>(fx->dwFillColor);
-      for (LONG y = c.top; y < c.bottom; ++y) std::memset(buffer_->Row(y) + c.left, v, c.right - c.left);
+      if (Depth() == 16) {
+        uint16_t v = static_cast<uint16_t>(fx->dwFillColor);
+        for (LONG y = c.top; y < c.bottom; ++y) {
+          uint8_t* row = buffer_->Row(y);
+          for (LONG x = c.left; x < c.right; ++x) std::memcpy(row + 2 * x, &v, 2);
+        }
+      } else {
+        uint8_t v = static_cast<uint8_t>(fx->dwFillColor);
+        for (LONG y = c.top; y < c.bottom; ++y) std::memset(buffer_->Row(y) + c.left, v, c.right - c.left);
+      }
       Written(c);
       return DD_OK;
     }
@@ -370,6 +395,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     if (!src) return DDERR_INVALIDPARAMS;
     if (src->lost_) return DDERR_SURFACELOST;
     if (src != this && (src->locked_ || src->dc_)) return DDERR_SURFACEBUSY;
+    if (src->Depth() != Depth()) return DDERR_INVALIDPIXELFORMAT;
     RECT s = srcRect ? *srcRect : RECT{0, 0, src->Width(), src->Height()};
     if (s.right < s.left || s.bottom < s.top || s.left < 0 || s.top < 0 || s.right > src->Width() ||
         s.bottom > src->Height())
@@ -398,6 +424,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     if (!src) return DDERR_INVALIDPARAMS;
     if (src->lost_) return DDERR_SURFACELOST;
     if (src != this && (src->locked_ || src->dc_)) return DDERR_SURFACEBUSY;
+    if (src->Depth() != Depth()) return DDERR_INVALIDPIXELFORMAT;
     RECT s = srcRect ? *srcRect : RECT{0, 0, src->Width(), src->Height()};
     if (s.right < s.left || s.bottom < s.top || s.left < 0 || s.top < 0 || s.right > src->Width() ||
         s.bottom > src->Height())
@@ -464,6 +491,8 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     if (!dc) return DDERR_INVALIDPARAMS;
     *dc = nullptr;
     if (lost_) return DDERR_SURFACELOST;
+    // GDI draws palette indices only.
+    if (Depth() != 8) return DDERR_CANTCREATEDC;
     if (locked_ || dc_) return DDERR_SURFACEBUSY;
     dc_ = CreateSurfaceDc(buffer_, [this] { return ShownPalette(); });
     *dc = dc_;
@@ -478,10 +507,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
   }
   HRESULT GetPixelFormat(LPDDPIXELFORMAT f) override {
     if (!f) return DDERR_INVALIDPARAMS;
-    std::memset(f, 0, sizeof *f);
-    f->dwSize = sizeof *f;
-    f->dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
-    f->dwRGBBitCount = 8;
+    FormatOf(Depth(), *f);
     return DD_OK;
   }
   HRESULT GetSurfaceDesc(LPDDSURFACEDESC desc) override {
@@ -503,7 +529,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
       return DDERR_INVALIDRECT;
     Describe(*desc);
     desc->dwFlags |= DDSD_LPSURFACE;
-    desc->lpSurface = buffer_->Row(r.top) + r.left;
+    desc->lpSurface = buffer_->Row(r.top) + r.left * buffer_->BytesPerPixel();
     locked_ = true;
     lockRect_ = r;
     return DD_OK;
@@ -572,6 +598,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
 
   // ---- host side
   int Width() const { return buffer_->width; }
+  int Depth() const { return buffer_->depth; }
   int Height() const { return buffer_->height; }
   bool IsPrimary() const { return (caps_ & DDSCAPS_PRIMARYSURFACE) != 0; }
   bool IsFront() const { return IsPrimary(); }
@@ -602,7 +629,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
       if (dd_->window_) {
         HWND top = PlaceOf(dd_->window_).top;
         SetShown(top, nullptr);
-        if (dd_->exclusive_) {
+        if (dd_->exclusive_ && Depth() == 8) {
           // The window keeps its last picture in a store of its own.
           auto keep = std::make_shared<Pixels>(*buffer_);
           SetStore(top, keep);
@@ -618,9 +645,10 @@ class Surface final : public Counted<IDirectDrawSurface2> {
   struct Key {
     bool set = false;
     DDCOLORKEY key{};
-    bool Has(uint8_t v) const {
-      return set && v >= (key.dwColorSpaceLowValue & 0xFF) &&
-             v <= (std::max(key.dwColorSpaceHighValue, key.dwColorSpaceLowValue) & 0xFF);
+    // Raw pixel values compared within the pixel's own width.
+    bool Has(uint32_t v, uint32_t mask) const {
+      return set && v >= (key.dwColorSpaceLowValue & mask) &&
+             v <= (std::max(key.dwColorSpaceHighValue, key.dwColorSpaceLowValue) & mask);
     }
   };
 
@@ -632,9 +660,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     d.dwHeight = static_cast<DWORD>(Height());
     d.lPitch = buffer_->pitch;
     d.ddsCaps.dwCaps = caps_;
-    d.ddpfPixelFormat.dwSize = sizeof d.ddpfPixelFormat;
-    d.ddpfPixelFormat.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
-    d.ddpfPixelFormat.dwRGBBitCount = 8;
+    FormatOf(Depth(), d.ddpfPixelFormat);
     if (chain_ && !implicit_) {
       d.dwFlags |= DDSD_BACKBUFFERCOUNT;
       d.dwBackBufferCount = static_cast<DWORD>(chain_->members.size() - 1);
@@ -687,20 +713,25 @@ class Surface final : public Counted<IDirectDrawSurface2> {
       from = &temp;
     }
     bool stretch = dw != sw || dh != sh;
+    const int bpp = buffer_->BytesPerPixel();
+    const uint32_t mask = bpp == 2 ? 0xFFFFu : 0xFFu;
     for (LONG y = c.top; y < c.bottom; ++y) {
       long long sy = s.top + (stretch ? (y - (long long)d.top) * sh / dh : (y - (long long)d.top));
       const uint8_t* srow = from->Row(static_cast<int>(sy));
       uint8_t* drow = buffer_->Row(static_cast<int>(y));
       if (!stretch && !sk.set && !dk.set) {
-        std::memcpy(drow + c.left, srow + s.left + (c.left - d.left), static_cast<size_t>(c.right - c.left));
+        std::memcpy(drow + c.left * bpp, srow + (s.left + (c.left - d.left)) * bpp,
+                    static_cast<size_t>(c.right - c.left) * bpp);
         continue;
       }
       for (LONG x = c.left; x < c.right; ++x) {
         long long sx = s.left + (stretch ? (x - (long long)d.left) * sw / dw : (x - (long long)d.left));
-        uint8_t v = srow[sx];
-        if (sk.Has(v)) continue;
-        if (dk.set && !dk.Has(drow[x])) continue;
-        drow[x] = v;
+        uint32_t v = 0, under = 0;
+        std::memcpy(&v, srow + sx * bpp, bpp);
+        std::memcpy(&under, drow + x * bpp, bpp);
+        if (sk.Has(v, mask)) continue;
+        if (dk.set && !dk.Has(under, mask)) continue;
+        std::memcpy(drow + x * bpp, &v, bpp);
       }
     }
     Written(c);
@@ -725,6 +756,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     HWND target = clipper_ && clipper_->Window() ? clipper_->Window() : dd_->window_;
     Place p = PlaceOf(target);
     PixelsPtr store = WindowStore(p.top);
+    if (store->depth != Depth()) return;
     // Screen columns x0..x1 land at window columns from x0 - screenX + p.x on.
     long long x0 = std::max<long long>({r.left, p.screenX, (long long)p.screenX - p.x, 0});
     long long x1 = std::min<long long>({r.right, (long long)p.screenX + p.width,
@@ -771,9 +803,17 @@ HRESULT CreateSurfaceImpl(DDraw* dd, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* 
   if (!dd->levelSet_) return DDERR_NOCOOPERATIVELEVELSET;
   if (Failing("CreateSurface")) return DDERR_OUTOFMEMORY;
   DWORD caps = (desc->dwFlags & DDSD_CAPS) ? desc->ddsCaps.dwCaps : 0;
-  if ((desc->dwFlags & DDSD_PIXELFORMAT) && desc->ddpfPixelFormat.dwRGBBitCount != 8 &&
-      desc->ddpfPixelFormat.dwRGBBitCount != 0)
-    return DDERR_INVALIDPIXELFORMAT;
+  // Surfaces take the display's depth unless they name their own format.
+  int depth = CurrentMode().bpp == 16 ? 16 : 8;
+  if ((desc->dwFlags & DDSD_PIXELFORMAT) && desc->ddpfPixelFormat.dwRGBBitCount != 0) {
+    const DDPIXELFORMAT& f = desc->ddpfPixelFormat;
+    if (f.dwRGBBitCount == 8 && (f.dwFlags & DDPF_PALETTEINDEXED8)) depth = 8;
+    else if (f.dwRGBBitCount == 16 && (f.dwFlags & DDPF_RGB) && !(f.dwFlags & DDPF_PALETTEINDEXED8) &&
+             f.dwRBitMask == 0xF800 && f.dwGBitMask == 0x07E0 && f.dwBBitMask == 0x001F)
+      depth = 16;
+    else if (f.dwRGBBitCount == 8 && !(f.dwFlags & DDPF_RGB)) depth = 8;
+    else return DDERR_INVALIDPIXELFORMAT;
+  }
   int w, h;
   bool primary = (caps & DDSCAPS_PRIMARYSURFACE) != 0;
   if (primary) {
@@ -800,7 +840,8 @@ HRESULT CreateSurfaceImpl(DDraw* dd, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* 
   }
   // Placement: system memory when asked (or always, for an emulation-only object),
   // else video memory while it lasts.
-  unsigned long need = static_cast<unsigned long>(((w + 3) & ~3) + PitchPad()) * h * (backs + 1);
+  if (primary) depth = CurrentMode().bpp == 16 ? 16 : 8;
+  unsigned long need = static_cast<unsigned long>(RowBytes(w, depth)) * h * (backs + 1);
   DWORD place = DDSCAPS_SYSTEMMEMORY;
   if (!(caps & DDSCAPS_SYSTEMMEMORY) && !dd->emulation_) {
     bool fits = g_videoUsed + need <= VideoMemory();
@@ -814,7 +855,7 @@ HRESULT CreateSurfaceImpl(DDraw* dd, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* 
   if (!primary && !(caps & (DDSCAPS_TEXTURE | DDSCAPS_ZBUFFER))) caps |= DDSCAPS_OFFSCREENPLAIN;
   if (primary) caps |= DDSCAPS_VISIBLE | (backs ? DDSCAPS_FRONTBUFFER : 0);
 
-  auto* s = new Surface(dd, caps, w, h);
+  auto* s = new Surface(dd, caps, w, h, depth);
   if (desc->dwFlags & DDSD_CKSRCBLT) s->SetColorKey(DDCKEY_SRCBLT, &desc->ddckCKSrcBlt);
   if (desc->dwFlags & DDSD_CKDESTBLT) s->SetColorKey(DDCKEY_DESTBLT, &desc->ddckCKDestBlt);
   if (backs) {
@@ -823,7 +864,7 @@ HRESULT CreateSurfaceImpl(DDraw* dd, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* 
     for (int i = 0; i < backs; ++i) {
       DWORD bc = (caps & ~(DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER | DDSCAPS_VISIBLE)) | DDSCAPS_BACKBUFFER;
       if (i > 0) bc &= ~DDSCAPS_BACKBUFFER;
-      auto* b = new Surface(dd, bc, w, h);
+      auto* b = new Surface(dd, bc, w, h, depth);
       b->implicit_ = true;
       b->chain_ = s->chain_;
       s->chain_->members.push_back(b);
@@ -834,11 +875,14 @@ HRESULT CreateSurfaceImpl(DDraw* dd, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* 
     dd->primary_ = s;
     if (dd->window_ && dd->exclusive_) {
       HWND top = PlaceOf(dd->window_).top;
-      // The screen keeps the window's picture until the program draws over it.
-      PixelsPtr old = WindowStore(top);
-      for (int y = 0; y < std::min(old->height, h); ++y)
-        std::memcpy(s->buffer_->Row(y), old->Row(y), static_cast<size_t>(std::min(old->width, w)));
-      SetStore(top, s->buffer_);
+      // The screen keeps the window's picture until the program draws over it. GDI
+      // draws into a 16-bit screen no more: the window keeps its own 8-bit store.
+      if (depth == 8) {
+        PixelsPtr old = WindowStore(top);
+        for (int y = 0; y < std::min(old->height, h); ++y)
+          std::memcpy(s->buffer_->Row(y), old->Row(y), static_cast<size_t>(std::min(old->width, w)));
+        SetStore(top, s->buffer_);
+      }
       SetShown(top, s->buffer_);
       Present(top);
     }

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "host/ddraw.h"
+#include "host/handles.h"
+#include "host/screen.h"
+#include "host/testing.h"
+#include "host/windows.h"
+#include "kernel/Screen.h"
+
+namespace {
+
+const HWND kWindow = host::MakeHandle<HWND>(0x7100);
+
+class Display16 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::test::Start(host::test::TempDir("display16"));
+    host::test::ResetDisplay();
+    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+    ASSERT_EQ(dd->SetCooperativeLevel(kWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(640, 480, 16), DD_OK);
+  }
+  void TearDown() override {
+    if (dd) dd->Release();
+  }
+
+  LPDIRECTDRAWSURFACE Offscreen(int w, int h) {
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    d.dwWidth = static_cast<DWORD>(w);
+    d.dwHeight = static_cast<DWORD>(h);
+    LPDIRECTDRAWSURFACE s = nullptr;
+    EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), DD_OK);
+    return s;
+  }
+
+  static uint16_t At(LPDIRECTDRAWSURFACE s, int x, int y) {
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    uint16_t v;
+    std::memcpy(&v, static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch + 2 * x, 2);
+    s->Unlock(d.lpSurface);
+    return v;
+  }
+
+  static void Fill(LPDIRECTDRAWSURFACE s, const RECT* r, DWORD colour) {
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = colour;
+    ASSERT_EQ(s->Blt(const_cast<RECT*>(r), nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+  }
+
+  LPDIRECTDRAW dd = nullptr;
+};
+
+TEST_F(Display16, SurfacesTakeTheModesFiveSixFiveFormat) {
+  DDSURFACEDESC mode{};
+  mode.dwSize = sizeof mode;
+  ASSERT_EQ(dd->GetDisplayMode(&mode), DD_OK);
+  EXPECT_EQ(mode.ddpfPixelFormat.dwRGBBitCount, 16u);
+
+  LPDIRECTDRAWSURFACE s = Offscreen(33, 4);
+  DDPIXELFORMAT f{};
+  ASSERT_EQ(s->GetPixelFormat(&f), DD_OK);
+  EXPECT_EQ(f.dwFlags, DDPF_RGB);
+  EXPECT_EQ(f.dwRGBBitCount, 16u);
+  EXPECT_EQ(f.dwRBitMask, 0xF800u);
+  EXPECT_EQ(f.dwGBitMask, 0x07E0u);
+  EXPECT_EQ(f.dwBBitMask, 0x001Fu);
+  DDSURFACEDESC d{};
+  d.dwSize = sizeof d;
+  ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(d.lPitch, 68);  // 66 bytes of pixels, rows of whole 4-byte groups
+  EXPECT_EQ(d.ddpfPixelFormat.dwRGBBitCount, 16u);
+  s->Unlock(d.lpSurface);
+  // A locked rectangle starts two bytes a column in.
+  RECT r{3, 1, 5, 2};
+  ASSERT_EQ(s->Lock(&r, &d, DDLOCK_WAIT, nullptr), DD_OK);
+  uint8_t* base = static_cast<uint8_t*>(d.lpSurface) - 68 - 6;
+  s->Unlock(d.lpSurface);
+  ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(base, d.lpSurface);
+  s->Unlock(d.lpSurface);
+  // GDI draws palette indices only: no DC on a 16-bit surface.
+  HDC dc = nullptr;
+  EXPECT_EQ(s->GetDC(&dc), DDERR_CANTCREATEDC);
+  s->Release();
+
+  // An 8-bit surface asked for by format still exists beside them; a blit between
+  // the two depths is refused.
+  DDSURFACEDESC e{};
+  e.dwSize = sizeof e;
+  e.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+  e.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  e.dwWidth = e.dwHeight = 4;
+  e.ddpfPixelFormat.dwSize = sizeof e.ddpfPixelFormat;
+  e.ddpfPixelFormat.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
+  e.ddpfPixelFormat.dwRGBBitCount = 8;
+  LPDIRECTDRAWSURFACE eight = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&e, &eight, nullptr), DD_OK);
+  ASSERT_EQ(eight->GetPixelFormat(&f), DD_OK);
+  EXPECT_EQ(f.dwRGBBitCount, 8u);
+  LPDIRECTDRAWSURFACE sixteen = Offscreen(4, 4);
+  EXPECT_EQ(sixteen->BltFast(0, 0, eight, nullptr, 0), DDERR_INVALIDPIXELFORMAT);
+  // Masks other than 5:6:5 are not offered.
+  e.ddpfPixelFormat.dwFlags = DDPF_RGB;
+  e.ddpfPixelFormat.dwRGBBitCount = 16;
+  e.ddpfPixelFormat.dwRBitMask = 0x7C00;
+  e.ddpfPixelFormat.dwGBitMask = 0x03E0;
+  e.ddpfPixelFormat.dwBBitMask = 0x001F;
+  LPDIRECTDRAWSURFACE bad = nullptr;
+  EXPECT_EQ(dd->CreateSurface(&e, &bad, nullptr), DDERR_INVALIDPIXELFORMAT);
+  sixteen->Release();
+  eight->Release();
+}
+
+TEST_F(Display16, FillsAndKeyedBlitsWorkOnWholeWords) {
+  LPDIRECTDRAWSURFACE src = Offscreen(4, 2), dst = Offscreen(6, 3);
+  Fill(dst, nullptr, 0x1234);
+  RECT left{0, 0, 2, 2};
+  Fill(src, nullptr, 0xF800);
+  Fill(src, &left, 0x07FF);  // low byte 0xFF: a key on the low byte alone would hit it
+  EXPECT_EQ(At(src, 1, 1), 0x07FFu);
+  EXPECT_EQ(At(src, 2, 0), 0xF800u);
+
+  // Source key 0xF800: only the left half lands; the fill's right and bottom edges stay out.
+  DDCOLORKEY key{0xF800, 0xF800};
+  ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+  ASSERT_EQ(dst->BltFast(1, 1, src, nullptr, DDBLTFAST_SRCCOLORKEY), DD_OK);
+  EXPECT_EQ(At(dst, 1, 1), 0x07FFu);
+  EXPECT_EQ(At(dst, 2, 2), 0x07FFu);
+  EXPECT_EQ(At(dst, 3, 1), 0x1234u);
+  EXPECT_EQ(At(dst, 0, 1), 0x1234u);
+
+  // A key of 0x00FF (same low byte as 0x07FF) keys nothing out of the left half.
+  key = {0x00FF, 0x00FF};
+  ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+  RECT to{2, 0, 6, 2};
+  ASSERT_EQ(dst->Blt(&to, src, nullptr, DDBLT_KEYSRC | DDBLT_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(At(dst, 2, 0), 0x07FFu);
+  EXPECT_EQ(At(dst, 5, 1), 0xF800u);
+
+  // Destination key: only pixels that hold 0x1234 take the source.
+  DDCOLORKEY under{0x1234, 0x1234};
+  ASSERT_EQ(dst->SetColorKey(DDCKEY_DESTBLT, &under), DD_OK);
+  Fill(src, nullptr, 0x001F);
+  ASSERT_EQ(dst->BltFast(0, 0, src, nullptr, DDBLTFAST_DESTCOLORKEY), DD_OK);
+  EXPECT_EQ(At(dst, 0, 0), 0x001Fu);
+  EXPECT_EQ(At(dst, 2, 0), 0x07FFu);
+  src->Release();
+  dst->Release();
+}
+
+TEST_F(Display16, FlipPresentsTheBackBufferAndScreenshotsAreTwentyFourBit) {
+  DDSURFACEDESC d{};
+  d.dwSize = sizeof d;
+  d.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
+  d.dwBackBufferCount = 1;
+  LPDIRECTDRAWSURFACE front = nullptr, back = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&d, &front, nullptr), DD_OK);
+  DDSCAPS bc{DDSCAPS_BACKBUFFER};
+  ASSERT_EQ(front->GetAttachedSurface(&bc, &back), DD_OK);
+  DDPIXELFORMAT f{};
+  ASSERT_EQ(back->GetPixelFormat(&f), DD_OK);
+  EXPECT_EQ(f.dwRGBBitCount, 16u);
+
+  Fill(back, nullptr, 0x001F);  // blue
+  RECT red{10, 20, 30, 40};
+  Fill(back, &red, 0xF800);
+  RECT grey{30, 20, 31, 21};
+  Fill(back, &grey, 0x8410);  // 16, 32, 16 of 31, 63, 31
+  host::ScreenFrame frame;
+  ASSERT_TRUE(host::GetPresentedFrame(kWindow, frame));
+  EXPECT_EQ(frame.depth, 16);
+  EXPECT_EQ(frame.pixels[0], 0);  // not flipped yet
+  ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+
+  std::string path = host::test::TempDir("display16-shot") + "/shot.bmp";
+  ASSERT_TRUE(host::SaveScreenshot(path, kWindow));
+  host::test::Bmp24 shot;
+  ASSERT_TRUE(host::test::LoadBmp24(path, shot));
+  EXPECT_EQ(shot.width, 640);
+  EXPECT_EQ(shot.height, 480);
+  EXPECT_EQ(shot.Colour(0, 0), 0x0000FFu);
+  EXPECT_EQ(shot.Colour(10, 20), 0xFF0000u);
+  EXPECT_EQ(shot.Colour(29, 39), 0xFF0000u);
+  EXPECT_EQ(shot.Colour(30, 39), 0x0000FFu);
+  EXPECT_EQ(shot.Colour(10, 40), 0x0000FFu);
+  EXPECT_EQ(shot.Colour(30, 20), 0x848284u);
+  EXPECT_EQ(shot.Colour(639, 479), 0x0000FFu);
+  // The 8-bit reader refuses it.
+  host::test::Bmp8 asEight;
+  EXPECT_FALSE(host::test::LoadBmp8(path, asEight));
+
+  // The window shows it as 32-bit pixels too.
+  ASSERT_TRUE(host::GetPresentedFrame(kWindow, frame));
+  std::vector<uint32_t> rgb(640 * 480);
+  host::ConvertFrame(frame, rgb.data(), 640);
+  EXPECT_EQ(rgb[20 * 640 + 10], 0xFFFF0000u);
+  EXPECT_EQ(rgb[0], 0xFF0000FFu);
+  back->Release();
+  front->Release();
+}
+
+TEST_F(Display16, ChangeDisplaySettingsSetsTheDepthSurfacesTake) {
+  ASSERT_EQ(dd->SetDisplayMode(640, 480, 8), DD_OK);
+  DEVMODEA m{};
+  m.dmSize = sizeof m;
+  m.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+  m.dmBitsPerPel = 16;
+  m.dmPelsWidth = 640;
+  m.dmPelsHeight = 480;
+  ASSERT_EQ(ChangeDisplaySettingsA(&m, 0), DISP_CHANGE_SUCCESSFUL);
+  LPDIRECTDRAWSURFACE s = Offscreen(2, 2);
+  DDPIXELFORMAT f{};
+  ASSERT_EQ(s->GetPixelFormat(&f), DD_OK);
+  EXPECT_EQ(f.dwRGBBitCount, 16u);
+  s->Release();
+  ASSERT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+  s = Offscreen(2, 2);
+  ASSERT_EQ(s->GetPixelFormat(&f), DD_OK);
+  EXPECT_EQ(f.dwRGBBitCount, 8u);
+  s->Release();
+}
+
+}  // namespace
