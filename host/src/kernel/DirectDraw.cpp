@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/d3d.h"
 #include "host/ddraw.h"
 #include "host/host.h"
 #include "host/screen.h"
@@ -36,13 +37,7 @@ struct Controls {
   std::map<std::string, int> failCalls;  // call name: how many of its next calls fail
 } g_controls;
 
-// True when a test asked this call to fail (once per call, while the count lasts).
-bool Failing(const char* call) {
-  auto it = g_controls.failCalls.find(call);
-  if (it == g_controls.failCalls.end() || it->second <= 0) return false;
-  --it->second;
-  return true;
-}
+bool Failing(const char* call) { return FailingCall(call); }
 
 int PitchPad() {
   if (g_controls.pitchPad >= 0) return g_controls.pitchPad;
@@ -80,7 +75,7 @@ std::vector<ModeEntry> ModeList() {
 }
 
 // Bytes a surface row takes: whole 4-byte groups, plus the test's padding.
-int RowBytes(int w, int depth) { return ((w * (depth / 8) + 3) & ~3) + PitchPad(); }
+int RowBytes(int w, int depth) { return (((w * depth + 7) / 8 + 3) & ~3) + PitchPad(); }
 
 void FormatOf(int depth, DDPIXELFORMAT& f) {
   std::memset(&f, 0, sizeof f);
@@ -88,6 +83,8 @@ void FormatOf(int depth, DDPIXELFORMAT& f) {
   f.dwRGBBitCount = static_cast<DWORD>(depth);
   if (depth == 8) {
     f.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
+  } else if (depth == 4) {
+    f.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED4;
   } else {
     f.dwFlags = DDPF_RGB;
     f.dwRBitMask = 0xF800;
@@ -132,8 +129,9 @@ class Palette final : public Counted<IDirectDrawPalette> {
  public:
   Palette(DWORD caps, const PALETTEENTRY* entries) : caps_(caps) {
     std::memset(entries_, 0, sizeof entries_);
-    if (entries) std::memcpy(entries_, entries, sizeof entries_);
+    if (entries) std::memcpy(entries_, entries, Size() * sizeof(PALETTEENTRY));
   }
+  DWORD Size() const { return (caps_ & DDPCAPS_4BIT) ? 16 : 256; }
   HRESULT QueryInterface(REFIID, LPVOID* out) override {
     if (out) *out = nullptr;
     return E_NOINTERFACE;
@@ -144,12 +142,12 @@ class Palette final : public Counted<IDirectDrawPalette> {
     return DD_OK;
   }
   HRESULT GetEntries(DWORD, DWORD start, DWORD count, LPPALETTEENTRY entries) override {
-    if (!entries || start > 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
+    if (!entries || start > Size() || count > Size() - start) return DDERR_INVALIDPARAMS;
     std::memcpy(entries, entries_ + start, count * sizeof(PALETTEENTRY));
     return DD_OK;
   }
   HRESULT SetEntries(DWORD, DWORD start, DWORD count, LPPALETTEENTRY entries) override {
-    if (!entries || start > 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
+    if (!entries || start > Size() || count > Size() - start) return DDERR_INVALIDPARAMS;
     std::memcpy(entries_ + start, entries, count * sizeof(PALETTEENTRY));
     if (onPrimary_ > 0) SetSystemEntries(static_cast<int>(start), static_cast<int>(count), entries_ + start);
     return DD_OK;
@@ -197,8 +195,10 @@ struct Chain {
 class DDraw final : public Counted<IDirectDraw> {
  public:
   DDraw(bool emulation, bool threeD) : emulation_(emulation), threeD_(threeD) { g_objects.insert(this); }
-  HRESULT QueryInterface(REFIID, LPVOID* out) override {
-    if (out) *out = nullptr;
+  HRESULT QueryInterface(REFIID riid, LPVOID* out) override {
+    if (!out) return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (SameGuid(riid, IID_IDirect3D)) return QueryDirect3D(threeD_, out);
     return E_NOINTERFACE;
   }
   HRESULT CreateClipper(DWORD, LPDIRECTDRAWCLIPPER* out, IUnknown*) override {
@@ -209,7 +209,7 @@ class DDraw final : public Counted<IDirectDraw> {
   HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* out, IUnknown*) override {
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
-    if (!(flags & DDPCAPS_8BIT)) return DDERR_UNSUPPORTED;
+    if (!(flags & (DDPCAPS_8BIT | DDPCAPS_4BIT))) return DDERR_UNSUPPORTED;
     if (Failing("CreatePalette")) return DDERR_GENERIC;
     if (!entries) return DDERR_INVALIDPARAMS;
     *out = new Palette(flags, entries);
@@ -364,6 +364,14 @@ class Surface final : public Counted<IDirectDrawSurface2> {
       return DD_OK;
     }
     *out = nullptr;
+    if (SameGuid(riid, IID_IDirect3DTexture)) {
+      if (!(caps_ & DDSCAPS_TEXTURE)) return E_NOINTERFACE;
+      return QueryDirect3DTexture(this, out);
+    }
+    if (SameGuid(riid, IID_IDirect3DRGBDevice) || SameGuid(riid, IID_IDirect3DHALDevice)) {
+      if (!(caps_ & DDSCAPS_3DDEVICE)) return E_NOINTERFACE;
+      return QueryDirect3DDevice(this, riid, dd_ && dd_->threeD_, out);
+    }
     return E_NOINTERFACE;
   }
 
@@ -372,6 +380,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     if (lost_) return DDERR_SURFACELOST;
     if (locked_ || dc_) return DDERR_SURFACEBUSY;
     if (Failing("Blt")) return DDERR_GENERIC;
+    if (Depth() == 4) return DDERR_UNSUPPORTED;
     RECT d = destRect ? *destRect : RECT{0, 0, Width(), Height()};
     if (d.right < d.left || d.bottom < d.top) return DDERR_INVALIDRECT;
     if (flags & DDBLT_COLORFILL) {
@@ -419,6 +428,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
 
   HRESULT BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE srcI, LPRECT srcRect, DWORD flags) override {
     if (lost_) return DDERR_SURFACELOST;
+    if (Depth() == 4) return DDERR_UNSUPPORTED;
     if (locked_ || dc_) return DDERR_SURFACEBUSY;
     Surface* src = static_cast<Surface*>(srcI);
     if (!src) return DDERR_INVALIDPARAMS;
@@ -529,7 +539,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
       return DDERR_INVALIDRECT;
     Describe(*desc);
     desc->dwFlags |= DDSD_LPSURFACE;
-    desc->lpSurface = buffer_->Row(r.top) + r.left * buffer_->BytesPerPixel();
+    desc->lpSurface = buffer_->Row(r.top) + r.left * buffer_->depth / 8;
     locked_ = true;
     lockRect_ = r;
     return DD_OK;
@@ -783,6 +793,10 @@ class Surface final : public Counted<IDirectDrawSurface2> {
   }
 
   friend class DDraw;
+  friend PixelsPtr display::SurfacePixels(IDirectDrawSurface*);
+  friend const PALETTEENTRY* display::SurfacePalette(IDirectDrawSurface*);
+  friend DWORD display::SurfaceCaps(IDirectDrawSurface*);
+  friend void display::SurfaceWritten(IDirectDrawSurface*);
   friend HRESULT CreateSurfaceImpl(DDraw*, LPDDSURFACEDESC, LPDIRECTDRAWSURFACE*);
 
   DDraw* dd_;
@@ -812,6 +826,7 @@ HRESULT CreateSurfaceImpl(DDraw* dd, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* 
              f.dwRBitMask == 0xF800 && f.dwGBitMask == 0x07E0 && f.dwBBitMask == 0x001F)
       depth = 16;
     else if (f.dwRGBBitCount == 8 && !(f.dwFlags & DDPF_RGB)) depth = 8;
+    else if (f.dwRGBBitCount == 4 && (f.dwFlags & DDPF_PALETTEINDEXED4) && (caps & DDSCAPS_TEXTURE)) depth = 4;
     else return DDERR_INVALIDPIXELFORMAT;
   }
   int w, h;
@@ -914,6 +929,20 @@ void DDraw::Destroy() {
 
 }  // namespace
 
+bool FailingCall(const char* call) {
+  auto it = g_controls.failCalls.find(call);
+  if (it == g_controls.failCalls.end() || it->second <= 0) return false;
+  --it->second;
+  return true;
+}
+PixelsPtr SurfacePixels(IDirectDrawSurface* s) { return static_cast<Surface*>(s)->buffer_; }
+const PALETTEENTRY* SurfacePalette(IDirectDrawSurface* s) { return static_cast<Surface*>(s)->ShownPalette(); }
+DWORD SurfaceCaps(IDirectDrawSurface* s) { return static_cast<Surface*>(s)->caps_; }
+void SurfaceWritten(IDirectDrawSurface* s) {
+  auto* surface = static_cast<Surface*>(s);
+  surface->Written(RECT{0, 0, surface->Width(), surface->Height()});
+}
+
 void ResetDirectDraw() {
   // Objects the program still holds are left alone; the display forgets them.
   for (Surface* s : g_surfaces) s->Orphan();
@@ -921,6 +950,7 @@ void ResetDirectDraw() {
   g_objects.clear();
   g_videoUsed = 0;
   g_controls = Controls{};
+  ResetDirect3D();
 }
 
 }  // namespace host::display

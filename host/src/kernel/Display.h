@@ -11,6 +11,8 @@
 #include "host/wingdi.h"
 #include "host/wintypes.h"
 
+struct IDirectDrawSurface;
+
 namespace host::display {
 
 // 8-bit palette indices, 16-bit RGB 5:6:5 words (a 16-bit mode), or 4-bit indices two
@@ -99,6 +101,20 @@ Mode DesktopMode();
 // against the palette the surface shows with.
 HDC CreateSurfaceDc(PixelsPtr pixels, std::function<const PALETTEENTRY*()> palette);
 void DeleteSurfaceDc(HDC dc);
+
+// ---- Direct3D's reach into DirectDraw objects and surfaces
+// True when a test asked this named call to fail (counted down once per call).
+bool FailingCall(const char* call);
+PixelsPtr SurfacePixels(IDirectDrawSurface* surface);
+// The palette a surface's indices show with (its own, the primary's, or the system's).
+const PALETTEENTRY* SurfacePalette(IDirectDrawSurface* surface);
+DWORD SurfaceCaps(IDirectDrawSurface* surface);
+// The program drew into the surface behind DirectDraw's back (a device's Execute).
+void SurfaceWritten(IDirectDrawSurface* surface);
+HRESULT QueryDirect3D(bool hardware, LPVOID* out);
+HRESULT QueryDirect3DDevice(IDirectDrawSurface* target, REFIID driver, bool hardware, LPVOID* out);
+HRESULT QueryDirect3DTexture(IDirectDrawSurface* surface, LPVOID* out);
+void ResetDirect3D();
 
 // Resets the whole display model (tests).
 void Reset();
