@@ -35,6 +35,11 @@ struct Controls {
 } g_controls;
 
 std::vector<test::ExecuteRecord> g_records;
+// A long run keeps only the recent records.
+void Record(const test::ExecuteRecord& r) {
+  if (g_records.size() >= 4096) g_records.erase(g_records.begin(), g_records.begin() + 2048);
+  g_records.push_back(r);
+}
 
 DriverCaps CapsOf(const std::string& name) {
   auto it = g_controls.caps.find(name);
@@ -519,7 +524,7 @@ HRESULT Device::Execute(LPDIRECT3DEXECUTEBUFFER bufferI, LPDIRECT3DVIEWPORT view
   // Offsets and counts come from the program: each is checked against the buffer.
   auto fail = [&] {
     rec.result = D3DERR_EXECUTE_FAILED;
-    g_records.push_back(rec);
+    Record(rec);
     SurfaceWritten(target_);
     return D3DERR_EXECUTE_FAILED;
   };
@@ -589,7 +594,7 @@ HRESULT Device::Execute(LPDIRECT3DEXECUTEBUFFER bufferI, LPDIRECT3DVIEWPORT view
     at += body;
   }
   rec.result = D3D_OK;
-  g_records.push_back(rec);
+  Record(rec);
   SurfaceWritten(target_);
   return D3D_OK;
 }
