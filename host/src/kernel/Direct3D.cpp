@@ -246,6 +246,7 @@ class Texture final : public Counted<IDirect3DTexture> {
 struct Texels {
   std::vector<uint32_t> rgb;
   int w = 0, h = 0;
+  int wMask = -1, hMask = -1;  // w - 1 and h - 1 for powers of two, else -1
 };
 
 struct RenderStates {
@@ -259,6 +260,7 @@ struct RenderStates {
 
 // Texel (x, y) with the texture repeating in both directions.
 inline uint32_t TexelAt(const Texels& t, int x, int y) {
+  if (t.wMask >= 0 && t.hMask >= 0) return t.rgb[static_cast<size_t>(y & t.hMask) * t.w + (x & t.wMask)];
   x %= t.w;
   y %= t.h;
   if (x < 0) x += t.w;
@@ -266,15 +268,28 @@ inline uint32_t TexelAt(const Texels& t, int x, int y) {
   return t.rgb[static_cast<size_t>(y) * t.w + x];
 }
 
+// A plane's value or step in float; a sliver of a triangle can make them anything.
+inline float ToFloat(double v) { return v > -1e30 ? (v < 1e30 ? static_cast<float>(v) : 1e30f) : -1e30f; }
+// A colour channel from an interpolated value (NaN gives 0).
+inline int Byte(float v) { return v > 0 ? (v < 255 ? static_cast<int>(v) : 255) : 0; }
+// A coordinate held to +-1e6 (NaN gives -1e6).
+inline float Hold(float v) { return v > -1e6f ? (v < 1e6f ? v : 1e6f) : -1e6f; }
+
+// Floor for values already held to +-1e6.
+inline int Floor(float v) {
+  int i = static_cast<int>(v);
+  return v < static_cast<float>(i) ? i - 1 : i;
+}
+
 uint32_t Sample(const Texels& t, float u, float v, bool linear) {
   float fu = u * t.w, fv = v * t.h;
   // Far outside any sane range a coordinate means nothing; keep the arithmetic in int.
-  fu = std::clamp(fu, -1.0e6f, 1.0e6f);
-  fv = std::clamp(fv, -1.0e6f, 1.0e6f);
-  if (!linear) return TexelAt(t, static_cast<int>(std::floor(fu)), static_cast<int>(std::floor(fv)));
+  fu = Hold(fu);
+  fv = Hold(fv);
+  if (!linear) return TexelAt(t, Floor(fu), Floor(fv));
   fu -= 0.5f;
   fv -= 0.5f;
-  int x = static_cast<int>(std::floor(fu)), y = static_cast<int>(std::floor(fv));
+  int x = Floor(fu), y = Floor(fv);
   int ax = static_cast<int>((fu - x) * 256), ay = static_cast<int>((fv - y) * 256);
   uint32_t c00 = TexelAt(t, x, y), c10 = TexelAt(t, x + 1, y), c01 = TexelAt(t, x, y + 1),
            c11 = TexelAt(t, x + 1, y + 1);
@@ -398,7 +413,11 @@ const Texels* Device::TexelsOf(DWORD handle) {
   auto it = texels_.find(handle);
   if (it == texels_.end()) {
     it = texels_.emplace(handle, Texels{}).first;
-    t->Decode(it->second.rgb, it->second.w, it->second.h);
+    Texels& x = it->second;
+    t->Decode(x.rgb, x.w, x.h);
+    auto pow2 = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
+    x.wMask = pow2(x.w) ? x.w - 1 : -1;
+    x.hMask = pow2(x.h) ? x.h - 1 : -1;
   }
   return it->second.w > 0 && it->second.h > 0 ? &it->second : nullptr;
 }
@@ -467,21 +486,20 @@ void Device::Triangle(Pixels& p, const RECT& clip, const D3DTLVERTEX* v[3], test
     long long xEnd = std::min<long long>(clip.right, (long long)std::ceil(std::min(right, 1.0e9) - 0.5));
     if (xFirst >= xEnd) continue;
     double fx = xFirst + 0.5 - x0, fy = cy - y0;
-    double r = col[0].a0 + col[0].dx * fx + col[0].dy * fy;
-    double g = col[1].a0 + col[1].dx * fx + col[1].dy * fy;
-    double b = col[2].a0 + col[2].dx * fx + col[2].dy * fy;
-    double u = pu.a0 + pu.dx * fx + pu.dy * fy, vv = pv.a0 + pv.dx * fx + pv.dy * fy;
-    double w = pw.a0 + pw.dx * fx + pw.dy * fy;
+    auto start = [&](const Plane& q) { return ToFloat(q.a0 + q.dx * fx + q.dy * fy); };
+    float r = start(col[0]), g = start(col[1]), b = start(col[2]);
+    float u = start(pu), vv = start(pv), w = start(pw);
+    const float drx = ToFloat(col[0].dx), dgx = ToFloat(col[1].dx), dbx = ToFloat(col[2].dx), dux = ToFloat(pu.dx),
+                dvx = ToFloat(pv.dx), dwx = ToFloat(pw.dx);
     uint8_t* row = p.Row(static_cast<int>(y));
     for (long long x = xFirst; x < xEnd; ++x) {
-      int ir = std::clamp(static_cast<int>(r), 0, 255), ig = std::clamp(static_cast<int>(g), 0, 255),
-          ib = std::clamp(static_cast<int>(b), 0, 255);
+      int ir = Byte(r), ig = Byte(g), ib = Byte(b);
       if (tex) {
-        float su = static_cast<float>(u), sv = static_cast<float>(vv);
+        float su = u, sv = vv;
         if (persp) {
-          double inv = w != 0 ? 1.0 / w : 0.0;
-          su = static_cast<float>(u * inv);
-          sv = static_cast<float>(vv * inv);
+          float inv = w != 0 ? 1.0f / w : 0.0f;
+          su = u * inv;
+          sv = vv * inv;
         }
         uint32_t t = Sample(*tex, su, sv, linear);
         int tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
@@ -497,12 +515,12 @@ void Device::Triangle(Pixels& p, const RECT& clip, const D3DTLVERTEX* v[3], test
       }
       uint16_t out = To565(ir, ig, ib);
       std::memcpy(row + 2 * x, &out, 2);
-      r += col[0].dx;
-      g += col[1].dx;
-      b += col[2].dx;
-      u += pu.dx;
-      vv += pv.dx;
-      w += pw.dx;
+      r += drx;
+      g += dgx;
+      b += dbx;
+      u += dux;
+      vv += dvx;
+      w += dwx;
     }
   }
 }
