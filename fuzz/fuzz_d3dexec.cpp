@@ -21,6 +21,8 @@ struct Rig {
   LPDIRECT3DDEVICE device = nullptr;
   LPDIRECT3DVIEWPORT viewport = nullptr;
   LPDIRECT3DEXECUTEBUFFER buffer = nullptr;
+  LPDIRECT3D d3d = nullptr;
+  LPDIRECT3DTEXTURE texture = nullptr;
 
   LPDIRECTDRAWSURFACE Surface(int w, int h, DWORD caps) {
     DDSURFACEDESC d{};
@@ -36,7 +38,6 @@ struct Rig {
 
   Rig() {
     host::test::Start(host::test::TempDir("fuzz-d3dexec"));
-    LPDIRECT3D d3d = nullptr;
     if (DirectDrawCreate(nullptr, &dd, nullptr) != DD_OK ||
         dd->SetCooperativeLevel(host::MakeHandle<HWND>(0x7400), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN) != DD_OK ||
         dd->SetDisplayMode(640, 480, 16) != DD_OK ||
@@ -50,10 +51,10 @@ struct Rig {
     viewport->SetViewport(&v);
     // Handle 1 names a small texture, so textured paths run too.
     LPDIRECTDRAWSURFACE tex = Surface(4, 4, DDSCAPS_TEXTURE);
-    LPDIRECT3DTEXTURE t = nullptr;
     D3DTEXTUREHANDLE h = 0;
-    tex->QueryInterface(IID_IDirect3DTexture, reinterpret_cast<LPVOID*>(&t));
-    t->GetHandle(device, &h);
+    tex->QueryInterface(IID_IDirect3DTexture, reinterpret_cast<LPVOID*>(&texture));
+    texture->GetHandle(device, &h);
+    tex->Release();  // the texture holds it
     D3DEXECUTEBUFFERDESC eb{sizeof eb, D3DDEB_BUFSIZE, 0, kBufferSize, nullptr};
     if (device->CreateExecuteBuffer(&eb, &buffer, nullptr) != DD_OK) std::abort();
   }

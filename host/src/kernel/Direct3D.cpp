@@ -259,7 +259,7 @@ struct RenderStates {
 };
 
 // Texel (x, y) with the texture repeating in both directions.
-inline uint32_t TexelAt(const Texels& t, int x, int y) {
+[[gnu::always_inline]] inline uint32_t TexelAt(const Texels& t, int x, int y) {
   if (t.wMask >= 0 && t.hMask >= 0) return t.rgb[static_cast<size_t>(y & t.hMask) * t.w + (x & t.wMask)];
   x %= t.w;
   y %= t.h;
@@ -275,13 +275,21 @@ inline int Byte(float v) { return v > 0 ? (v < 255 ? static_cast<int>(v) : 255) 
 // A coordinate held to +-1e6 (NaN gives -1e6).
 inline float Hold(float v) { return v > -1e6f ? (v < 1e6f ? v : 1e6f) : -1e6f; }
 
+// a + (b - a) x f / 256 on the three bytes of two 0x00RRGGBB colours at once.
+inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {
+  uint32_t rb = (((a & 0xFF00FF) * (256 - f) + (b & 0xFF00FF) * f) >> 8) & 0xFF00FF;
+  uint32_t g = (((a & 0x00FF00) * (256 - f) + (b & 0x00FF00) * f) >> 8) & 0x00FF00;
+  return rb | g;
+}
+
 // Floor for values already held to +-1e6.
 inline int Floor(float v) {
   int i = static_cast<int>(v);
   return v < static_cast<float>(i) ? i - 1 : i;
 }
 
-uint32_t Sample(const Texels& t, float u, float v, bool linear) {
+// Inlined into the pixel loop: as a call it costs half the frame.
+[[gnu::always_inline]] inline uint32_t Sample(const Texels& t, float u, float v, bool linear) {
   float fu = u * t.w, fv = v * t.h;
   // Far outside any sane range a coordinate means nothing; keep the arithmetic in int.
   fu = Hold(fu);
@@ -293,13 +301,63 @@ uint32_t Sample(const Texels& t, float u, float v, bool linear) {
   int ax = static_cast<int>((fu - x) * 256), ay = static_cast<int>((fv - y) * 256);
   uint32_t c00 = TexelAt(t, x, y), c10 = TexelAt(t, x + 1, y), c01 = TexelAt(t, x, y + 1),
            c11 = TexelAt(t, x + 1, y + 1);
-  uint32_t out = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    int a = (c00 >> shift) & 0xFF, b = (c10 >> shift) & 0xFF, c = (c01 >> shift) & 0xFF, d = (c11 >> shift) & 0xFF;
-    int top = a * (256 - ax) + b * ax, bottom = c * (256 - ax) + d * ax;
-    out |= uint32_t(((top * (256 - ay) + bottom * ay) >> 16) & 0xFF) << shift;
+  return Lerp(Lerp(c00, c10, ax), Lerp(c01, c11, ax), ay);
+}
+
+// One span of a triangle's row: the interpolants at its first pixel and their steps.
+struct SpanValues {
+  float r, g, b, u, v, w;
+  float dr, dg, db, du, dv, dw;
+};
+
+// The pixel loop, one copy per kind of triangle so that no choice is made per pixel.
+template <bool kTextured, bool kPerspective, bool kLinear, bool kModulate>
+void DrawSpan(uint8_t* out, long long n, SpanValues s, const Texels* tex) {
+  for (long long i = 0; i < n; ++i) {
+    int ir = Byte(s.r), ig = Byte(s.g), ib = Byte(s.b);
+    if constexpr (kTextured) {
+      float su = s.u, sv = s.v;
+      if constexpr (kPerspective) {
+        float inv = s.w != 0 ? 1.0f / s.w : 0.0f;
+        su *= inv;
+        sv *= inv;
+      }
+      uint32_t t = Sample(*tex, su, sv, kLinear);
+      int tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
+      if constexpr (kModulate) {
+        // x / 255 as a shift: the factor 0..255 widened to 0..256.
+        ir = (tr * (ir + (ir >> 7))) >> 8;
+        ig = (tg * (ig + (ig >> 7))) >> 8;
+        ib = (tb * (ib + (ib >> 7))) >> 8;
+      } else {
+        ir = tr;
+        ig = tg;
+        ib = tb;
+      }
+      s.u += s.du;
+      s.v += s.dv;
+      s.w += s.dw;
+    }
+    uint16_t px = To565(ir, ig, ib);
+    std::memcpy(out + 2 * i, &px, 2);
+    s.r += s.dr;
+    s.g += s.dg;
+    s.b += s.db;
   }
-  return out;
+}
+
+using SpanFn = void (*)(uint8_t*, long long, SpanValues, const Texels*);
+template <bool kPerspective, bool kLinear, bool kModulate>
+SpanFn TexturedSpan() {
+  return &DrawSpan<true, kPerspective, kLinear, kModulate>;
+}
+SpanFn PickSpan(bool textured, bool perspective, bool linear, bool modulate) {
+  if (!textured) return &DrawSpan<false, false, false, false>;
+  static const SpanFn table[8] = {
+      TexturedSpan<false, false, false>(), TexturedSpan<false, false, true>(), TexturedSpan<false, true, false>(),
+      TexturedSpan<false, true, true>(),   TexturedSpan<true, false, false>(), TexturedSpan<true, false, true>(),
+      TexturedSpan<true, true, false>(),   TexturedSpan<true, true, true>()};
+  return table[(perspective ? 4 : 0) | (linear ? 2 : 0) | (modulate ? 1 : 0)];
 }
 
 class Device final : public Counted<IDirect3DDevice> {
@@ -438,6 +496,7 @@ void Device::Triangle(Pixels& p, const RECT& clip, const D3DTLVERTEX* v[3], test
   bool persp = states_.perspective != 0;
   bool linear = states_.mag == D3DFILTER_LINEAR;
   bool gouraud = states_.shade == D3DSHADE_GOURAUD;
+  SpanFn span = PickSpan(tex != nullptr, persp, linear, states_.blend == D3DTBLEND_MODULATE);
 
   // Attributes as planes over the screen: a(x, y) = a0 + dx (x - x0) + dy (y - y0).
   struct Plane {
@@ -487,41 +546,10 @@ void Device::Triangle(Pixels& p, const RECT& clip, const D3DTLVERTEX* v[3], test
     if (xFirst >= xEnd) continue;
     double fx = xFirst + 0.5 - x0, fy = cy - y0;
     auto start = [&](const Plane& q) { return ToFloat(q.a0 + q.dx * fx + q.dy * fy); };
-    float r = start(col[0]), g = start(col[1]), b = start(col[2]);
-    float u = start(pu), vv = start(pv), w = start(pw);
-    const float drx = ToFloat(col[0].dx), dgx = ToFloat(col[1].dx), dbx = ToFloat(col[2].dx), dux = ToFloat(pu.dx),
-                dvx = ToFloat(pv.dx), dwx = ToFloat(pw.dx);
-    uint8_t* row = p.Row(static_cast<int>(y));
-    for (long long x = xFirst; x < xEnd; ++x) {
-      int ir = Byte(r), ig = Byte(g), ib = Byte(b);
-      if (tex) {
-        float su = u, sv = vv;
-        if (persp) {
-          float inv = w != 0 ? 1.0f / w : 0.0f;
-          su = u * inv;
-          sv = vv * inv;
-        }
-        uint32_t t = Sample(*tex, su, sv, linear);
-        int tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
-        if (states_.blend == D3DTBLEND_MODULATE) {
-          ir = tr * ir / 255;
-          ig = tg * ig / 255;
-          ib = tb * ib / 255;
-        } else {
-          ir = tr;
-          ig = tg;
-          ib = tb;
-        }
-      }
-      uint16_t out = To565(ir, ig, ib);
-      std::memcpy(row + 2 * x, &out, 2);
-      r += drx;
-      g += dgx;
-      b += dbx;
-      u += dux;
-      vv += dvx;
-      w += dwx;
-    }
+    SpanValues sv{start(col[0]), start(col[1]), start(col[2]), start(pu),  start(pv),  start(pw),
+                  ToFloat(col[0].dx), ToFloat(col[1].dx), ToFloat(col[2].dx), ToFloat(pu.dx), ToFloat(pv.dx),
+                  ToFloat(pw.dx)};
+    span(p.Row(static_cast<int>(y)) + 2 * xFirst, xEnd - xFirst, sv, tex);
   }
 }
 
