@@ -6,10 +6,13 @@
 #include "platform/Fatal.h"
 #include "platform/Input.h"
 #include "platform/Memory.h"
+#include "platform/Palettes.h"
 #include "platform/Settings.h"
 #include "platform/Sprites.h"
 #include "platform/StandIns.h"
+#include "runtime/Background.h"
 #include "runtime/Chunks.h"
+#include "runtime/DisplayObjects.h"
 #include "runtime/Scheduler.h"
 
 HWND MainWindow;

@@ -16,12 +16,6 @@ void Called(const char* name) {
 }  // namespace
 
 
-// ---- palettes
-void ResetPalettes() { Called("ResetPalettes"); }
-
-// ---- display objects
-void InitObjectPool() { Called("InitObjectPool"); }
-
 // ---- sound: silent
 void InitSound() { Called("InitSound"); }
 int SoundIsOn() { return 0; }
@@ -47,10 +41,6 @@ void PlayerEvent(int code, POINT position) {
   if (StandInRecording) StandInEvents.push_back({code, static_cast<int>(position.x), static_cast<int>(position.y)});
 }
 void ResetEventCount() { Called("ResetEventCount"); }
-
-// ---- frame redraw
-void RedrawFrame() { Called("RedrawFrame"); }
-void ForceFullRedraw() { Called("ForceFullRedraw"); }
 
 // ---- script timers
 void UpdateTimers() { Called("UpdateTimers"); }

@@ -17,11 +17,6 @@ struct StandInEvent {
 };
 extern std::vector<StandInEvent> StandInEvents;
 
-// ---- palettes
-void ResetPalettes();
-
-// ---- display objects
-void InitObjectPool();
 
 // ---- sound
 void InitSound();
@@ -46,10 +41,6 @@ void ServiceRouteRequest();
 // ---- user events
 void PlayerEvent(int code, POINT position);
 void ResetEventCount();
-
-// ---- frame redraw
-void RedrawFrame();
-void ForceFullRedraw();
 
 // ---- script timers
 void UpdateTimers();

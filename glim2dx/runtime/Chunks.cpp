@@ -7,6 +7,7 @@
 #include "platform/Fatal.h"
 #include "platform/Shell.h"
 #include "platform/StandIns.h"
+#include "runtime/Background.h"
 #include "runtime/Interpret.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"

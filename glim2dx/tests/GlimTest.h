@@ -38,6 +38,18 @@ inline std::string StartEmpty(const std::string& name) {
   return dir;
 }
 
+// The program's window as WinMain makes it, with the given window procedure.
+inline HWND OpenGameWindow(WNDPROC procedure) {
+  WNDCLASSA wc{};
+  wc.style = CS_BYTEALIGNCLIENT | CS_DBLCLKS;
+  wc.lpfnWndProc = procedure;
+  wc.lpszClassName = "Marrowick";
+  RegisterClassA(&wc);
+  MainWindow = CreateWindowExA(WS_EX_TOPMOST, "Marrowick", "Marrowick 2", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 0,
+                               640, 480, nullptr, nullptr, nullptr, nullptr);
+  return MainWindow;
+}
+
 struct Ending {
   bool ended = false;
   unsigned code = 0;

@@ -11,6 +11,8 @@
 #include "platform/Input.h"
 #include "platform/DataHandles.h"
 #include "platform/Memory.h"
+#include "platform/Sprites.h"
+#include "runtime/Background.h"
 #include "runtime/Chunks.h"
 #include "runtime/Interpret.h"
 #include "runtime/SystemProcessesStandIn.h"
@@ -45,14 +47,7 @@ class Shell : public ::testing::Test {
     StandInEvents.clear();
     StandInControlOn = 1;
     ProcessCreate(1, PassRecorder, nullptr, 0);
-    WNDCLASSA wc{};
-    wc.style = CS_BYTEALIGNCLIENT | CS_DBLCLKS;
-    wc.lpfnWndProc = WndProc;
-    wc.lpszClassName = "Marrowick";
-    RegisterClassA(&wc);
-    MainWindow = CreateWindowExA(WS_EX_TOPMOST, "Marrowick", "Marrowick 2", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0,
-                                 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(MainWindow, nullptr);
+    ASSERT_NE(glimtest::OpenGameWindow(WndProc), nullptr);
   }
   void TearDown() override {
     host::SetSetting("DESKTOP", "");
@@ -106,10 +101,10 @@ TEST_F(Shell, WindowProcedureAnswers) {
   for (const SizeCase& c : sizes) {
     SCOPED_TRACE(c.type);
     Loop.minimised = c.before;
-    StandInCalls.clear();
+    CompareBuffer[0] = 0xAB;  // a full redraw clears what the screen is known to hold
     EXPECT_EQ(Send(WM_SIZE, c.type, Pack(c.w, c.h)), 0);
     EXPECT_EQ(Loop.minimised, c.after);
-    EXPECT_EQ(Count("ForceFullRedraw"), c.redraw ? 1 : 0);
+    EXPECT_EQ(CompareBuffer[0] == 0, c.redraw);
   }
 
   // Alt+F4 asks the quit question on the press and on the release; other system keys vanish.
@@ -175,15 +170,27 @@ TEST_F(Shell, OneTickRunsHoweverManyArePending) {
     PostMessageA(MainWindow, WM_USER, 0, 0);  // wakes the idle wait
   });
   host::test::LoadScript("20 stop\n");
+  // A process of the tick shows a rectangle; the same tick's redraw draws it.
+  InitDrawBuffers();
+  InitPlayfields();
+  static DisplayObject shown;
+  shown = DisplayObject{};
+  shown.width = shown.height = 8;
+  shown.colour = 5;
+  shown.flags = DRAW_RECTANGLE | OBJECT_CHANGED;
+  DrawBuffer[0] = 0;
+  ProcessCreate(2, [] { InsertObject(PlayfieldList(1), &shown); }, nullptr, 0);
   EXPECT_EQ(MessageLoop(), 0);
   EXPECT_EQ(Loop.pendingTicks, 0);
   EXPECT_EQ(Count("Scheduler"), 1);
+  EXPECT_EQ(DrawBuffer[0], 4);
+  InitPlayfields();  // the rectangle leaves the list
   // The tick runs its steps in order.
   std::vector<std::string> tick;
   for (auto& c : StandInCalls)
     if (c != "ReleaseDirectDraw") tick.push_back(c);
   EXPECT_EQ(tick, (std::vector<std::string>{"CheckSceneChange", "ServiceRouteRequest", "ResetEventCount", "Scheduler",
-                                            "RedrawFrame", "UpdateTimers"}));
+                                            "UpdateTimers"}));
 }
 
 TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {

@@ -4,6 +4,7 @@
 
 #include "shell/Application.h"
 #include "shell/DiskFile.h"
+#include "shell/LittleEndian.h"
 
 const char* const kDataFileExtensions[kDataFileKinds] = {"vka", "vkm", "vkp", "vkq", "bmp",
                                                          "txt", "pln", "pbn", "lst", "wav"};
@@ -20,11 +21,8 @@ class RecordBytes {
     return offset >= 0 && count >= 0 && static_cast<unsigned long>(offset) + static_cast<unsigned long>(count) <= size_;
   }
   uint8_t U8(size_t at) const { return data_[at]; }
-  int16_t I16(size_t at) const { return static_cast<int16_t>(data_[at] | (data_[at + 1] << 8)); }
-  uint32_t U32(size_t at) const {
-    return static_cast<uint32_t>(data_[at]) | static_cast<uint32_t>(data_[at + 1]) << 8 |
-           static_cast<uint32_t>(data_[at + 2]) << 16 | static_cast<uint32_t>(data_[at + 3]) << 24;
-  }
+  int16_t I16(size_t at) const { return static_cast<int16_t>(Le16(data_ + at)); }
+  uint32_t U32(size_t at) const { return Le32(data_ + at); }
   int32_t I32(size_t at) const { return static_cast<int32_t>(U32(at)); }
   float F32(size_t at) const {
     uint32_t bits = U32(at);

@@ -24,7 +24,7 @@ enum DataFileType : int32_t {
   AnimationFileType = 4,
 };
 
-enum DataFileKind { kAnimationFile, kModelDatabase, kPaletteEntries, kVkqFile, kBitmapFile, kTextFile,
+enum DataFileKind { kAnimationFile, kModelDatabase, kPaletteFile, kVkqFile, kBitmapFile, kTextFile,
                     kPlanSource, kCompiledPlan, kListFile, kWaveFile, kDataFileKinds };
 // "vka", "vkm", "vkp", "vkq", "bmp", "txt", "pln", "pbn", "lst", "wav".
 extern const char* const kDataFileExtensions[kDataFileKinds];

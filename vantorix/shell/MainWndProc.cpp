@@ -1,5 +1,7 @@
 #include "shell/MainWndProc.h"
 
+#include "graphics/GPalette.h"
+#include "graphics/Presentation.h"
 #include "host/mmsystem.h"
 #include "shell/AboutDialog.h"
 #include "shell/Application.h"
@@ -162,7 +164,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 BOOL OnCreate(HWND window, LPCREATESTRUCT) {
   theApp.windowDC = GetDC(window);
   if (thePalette) {
-    thePalette->windowDC = theApp.windowDC;
+    thePalette->dc = theApp.windowDC;
     theApp.paletteHandle = thePalette->Install(3);
   }
   theJoystickManager = new CJoystickManager(window, true);

@@ -26,51 +26,11 @@ void SeamTrace(const char* format, ...) {
 
 // ---- graphics
 
-CGPalette* thePalette = nullptr;
-bool Direct3DActive = false;
-void* gameDDraw = nullptr;
 CFrameStats theFrameStats;
 CAnimList* theAnimList = nullptr;
 
-bool gameOwnsScreen = false;
-
-CGPalette::CGPalette() : windowDC(nullptr), handle(nullptr) {}
-CGPalette::~CGPalette() { SeamTrace("delete palette"); }
-HPALETTE CGPalette::Install(int mode) {
-  SeamTrace("CGPalette::Install %d", mode);
-  return handle;
-}
-UINT CGPalette::Realize() { return 0; }
-
-int InitDisplay(HWND, HDC, HPALETTE) {
-  SeamTrace("InitDisplay");
-  return 1;  // no display comes up yet
-}
-
-bool ShowSystemCursor(bool show) {
-  bool before = !gameOwnsScreen;
-  gameOwnsScreen = !show;
-  SeamTrace("ShowSystemCursor %d", show ? 1 : 0);
-  return before;
-}
-
-int ActivateDisplay(int event) {
-  SeamTrace("ActivateDisplay %d", event);
-  return 0;
-}
-void SetWindowMode(HWND, bool windowed) { SeamTrace("SetWindowMode %d", windowed ? 1 : 0); }
-void SetScreenRect(int left, int top, int right, int bottom) {
-  SeamTrace("SetScreenRect %d %d %d %d", left, top, right, bottom);
-}
-void InitCameraViews() { SeamTrace("InitCameraViews"); }
-void ResizeRenderEngine(bool reallocate) { SeamTrace("ResizeRenderEngine %d", reallocate ? 1 : 0); }
-void PresentFrame() { SeamTrace("PresentFrame"); }
-void DDReleaseAll() { SeamTrace("DDReleaseAll"); }
-void FreeSpanBuffers() { SeamTrace("FreeSpanBuffers"); }
 void InitLights() { SeamTrace("InitLights"); }
 void OnTextureMenu(HMENU, int id) { SeamTrace("OnTextureMenu %d", id); }
-void D3DBeginScene() {}
-void D3DEndScene() {}
 void DrawEnergyText(HDC) {}
 void ClearFrameBuffer(BYTE) {}
 
@@ -166,6 +126,12 @@ void FadePaletteToBlack(HPALETTE palette) {
   SeamTrace("FadePaletteToBlack %d", passes);
 }
 void DrawFrameRate(BYTE) {}
+int CreateHUDSurfaces() {
+  SeamTrace("CreateHUDSurfaces");
+  return 0;
+}
+void LayoutHudSurfaces() { SeamTrace("LayoutHudSurfaces"); }
+const char* HudFontFile = "EMP_BLDR.TTF";
 void DrawHud() {}
 void DrawClock() {}
 

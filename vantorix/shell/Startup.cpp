@@ -2,6 +2,8 @@
 // preferences, the three splash bitmaps and the world.
 #include <new>
 
+#include "graphics/GPalette.h"
+#include "graphics/Presentation.h"
 #include "host/mmsystem.h"
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/testing.h"
+#include "graphics/Presentation.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
 #include "shell/Startup.h"
@@ -64,13 +65,15 @@ TEST_F(AppErrors, FormatMayBeAStringTableId) {
 
 TEST_F(AppErrors, BoxShowsTheCursorForItsDurationAndPutsTheStateBack) {
   ShowSystemCursor(false);  // a match hides it
-  trace.clear();
   AppPrintf(&theApp, "during a match");
-  EXPECT_EQ(trace, (std::vector<std::string>{"ShowSystemCursor 1", "ShowSystemCursor 0"}));
-  trace.clear();
+  EXPECT_TRUE(gameOwnsScreen);    // hidden again after the box
+  EXPECT_LT(ShowCursor(FALSE), -1);  // the display count stayed negative
+  ShowCursor(TRUE);
   ShowSystemCursor(true);
   AppPrintf(&theApp, "between screens");
-  EXPECT_EQ(trace, (std::vector<std::string>{"ShowSystemCursor 1", "ShowSystemCursor 1", "ShowSystemCursor 1"}));
+  EXPECT_FALSE(gameOwnsScreen);
+  EXPECT_GE(ShowCursor(TRUE), 1);
+  ShowCursor(FALSE);
 }
 
 TEST_F(AppErrors, AppErrorfBeforeTheMainWindowShowsItsBoxAndReturns) {

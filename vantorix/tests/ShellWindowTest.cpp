@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -12,15 +13,19 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/GPalette.h"
 #include "host/mmsystem.h"
 #include "host/resources.h"
 #include "host/testing.h"
+#include "graphics/Display.h"
+#include "graphics/Presentation.h"
 #include "plans/PlanCompiler.h"
 #include "shell/AboutDialog.h"
 #include "shell/Application.h"
 #include "shell/MainWndProc.h"
 #include "shell/Seams.h"
 #include "shell/Startup.h"
+#include "tools/vantorix/PaletteFormat.h"
 #include "ShellTestFixture.h"
 
 namespace {
@@ -63,12 +68,12 @@ bool IsActive(int slot) {
 // The frames the world has stepped the rok.
 int RokSteps() { return theSceneman->ObjectAt(6) ? theSceneman->ObjectAt(6)->GetMotion()->steps : -1; }
 
-// The sample set's world files (configuration, teams, plans) copied into a folder.
+// The sample set's world files (configuration, teams, plans) and palette copied into a folder.
 void CopyWorldData(const std::string& dir) {
   namespace fs = std::filesystem;
   fs::path from = fs::path(DX_PROGRAM_DIR) / "Data";
   fs::create_directories(fs::path(dir) / "Data" / "Plans");
-  for (const char* name : {"game.cfg", "Drome.env", "Vipers.tea", "Ravens.tea", "teams.cat"})
+  for (const char* name : {"game.cfg", "Drome.env", "Vipers.tea", "Ravens.tea", "teams.cat", "Custom.pal", "Palette.gif"})
     fs::copy_file(from / name, fs::path(dir) / "Data" / name, fs::copy_options::overwrite_existing);
   for (const auto& entry : fs::directory_iterator(from / "Plans"))
     if (entry.path().extension() == ".pbn")
@@ -196,7 +201,7 @@ TEST_F(Shell, StartsWithItsWindowMenuAndWorld) {
   EXPECT_EQ(theApp.mainWindow, window);
   EXPECT_EQ(theApp.shutdownCallback, &AppExit);
   EXPECT_NE(theApp.menu, nullptr);
-  EXPECT_EQ(GetMenu(window), theApp.menu);
+  EXPECT_EQ(GetMenu(window), nullptr);  // the display's full-screen style takes the menu bar off
   char title[64];
   GetWindowText(window, title, sizeof title);
   EXPECT_STREQ(title, "Vantorix");
@@ -213,10 +218,17 @@ TEST_F(Shell, StartsWithItsWindowMenuAndWorld) {
   EXPECT_EQ(theApp.RequestedScreen, kScreenLobby);
   EXPECT_TRUE(gameOwnsScreen);  // start-up ends with the cursor hidden
   EXPECT_EQ(std::get_new_handler(), &OutOfMemoryHandler);
-  // Start-up order: window (palette), main window set, display, preferences, world.
+  // The window's creation installed the game palette on its DC.
+  ASSERT_NE(thePalette, nullptr);
+  EXPECT_EQ(thePalette->dc, theApp.windowDC);
+  EXPECT_NE(theApp.paletteHandle, nullptr);
+  EXPECT_EQ(theApp.paletteHandle, thePalette->hpalette);
+  // Start-up order: window, main window set, display with its heads-up display,
+  // preferences, world.
+  EXPECT_NE(DisplayState.gameDDraw, nullptr);
   std::vector<std::string> order = Calls();
-  std::vector<std::string> expected = {"CGPalette::Install 3", "CJoystickManager::ReleaseAll", "InitLights",
-                                       "InitDisplay", "CheckGodsInventory", "LoadPreferences Prefs.txt"};
+  std::vector<std::string> expected = {"CJoystickManager::ReleaseAll", "InitLights", "CreateHUDSurfaces",
+                                       "LayoutHudSurfaces", "CheckGodsInventory", "LoadPreferences Prefs.txt"};
   ASSERT_GE(order.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + expected.size()), expected);
 }
@@ -371,12 +383,13 @@ TEST_F(Shell, ExitFromTheMenuShutsDownInReverseOrderAndQuits) {
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(windowDestroyed, 1);
   std::vector<std::string> expected = {"CSoundManager::StopCD", "CInfoBar::Destroy",   "delete animation list",
-                                       "delete sound manager",
-                                       "delete palette",        "DDReleaseAll",        "FreeSpanBuffers"};
+                                       "delete sound manager"};
   std::vector<std::string> order = Calls();
   EXPECT_EQ(order, expected);
   EXPECT_EQ(theSceneman, nullptr);
   EXPECT_EQ(thePalette, nullptr);
+  EXPECT_EQ(DisplayState.gameDDraw, nullptr);  // the display released after the palette
+  EXPECT_EQ(DisplayState.primary, nullptr);
   window = nullptr;
 }
 
@@ -396,9 +409,9 @@ TEST_F(Shell, FatalErrorShowsOneBoxShutsDownAndExitsWithFailure) {
   EXPECT_FALSE(IsWindow(window));
   std::vector<std::string> order = Calls();
   std::vector<std::string> expected = {"CSoundManager::StopCD", "CInfoBar::Destroy",   "delete animation list",
-                                       "delete sound manager",
-                                       "delete palette",        "DDReleaseAll",        "FreeSpanBuffers"};
+                                       "delete sound manager"};
   EXPECT_EQ(order, expected);
+  EXPECT_EQ(DisplayState.gameDDraw, nullptr);
   EXPECT_EQ(GlobalFindAtom(kAtomName), 0);  // released on the way out
   ResetSingleInstance();
   window = nullptr;
@@ -597,30 +610,26 @@ TEST_F(Shell, FullScreenGivesUpTheDisplayWhileInactiveAndTakesTheWholeScreen) {
   Start("");
   ASSERT_EQ(fullScreen, 1);
   RunMatch();
-  trace.clear();
   SendMessage(window, WM_ACTIVATEAPP, FALSE, 0);
-  EXPECT_EQ(TracedCalls("ActivateDisplay"), std::vector<std::string>{"ActivateDisplay 1"});
   EXPECT_EQ(theSceneman->runState, 2);
-  trace.clear();
   SendMessage(window, WM_ACTIVATEAPP, TRUE, 0);
-  EXPECT_EQ(TracedCalls("ActivateDisplay"), std::vector<std::string>{"ActivateDisplay 0"});
   EXPECT_EQ(theSceneman->runState, 1);
-  trace.clear();
+  ScreenRect = RECT{};
   SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELONG(320, 240));
-  EXPECT_EQ(TracedCalls("SetScreenRect"),
-            std::vector<std::string>{"SetScreenRect 0 0 " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " " +
-                                     std::to_string(GetSystemMetrics(SM_CYSCREEN))});
+  EXPECT_EQ(ScreenRect.left, 0);
+  EXPECT_EQ(ScreenRect.top, 0);
+  EXPECT_EQ(ScreenRect.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(ScreenRect.bottom, GetSystemMetrics(SM_CYSCREEN));
 }
 
 TEST_F(Shell, WindowedTheDisplayStaysAndTheScreenIsTheClientArea) {
   Start("-w");
   RunMatch();
-  trace.clear();
   SendMessage(window, WM_ACTIVATEAPP, FALSE, 0);
   SendMessage(window, WM_ACTIVATEAPP, TRUE, 0);
-  EXPECT_TRUE(TracedCalls("ActivateDisplay").empty());
+  EXPECT_EQ(theSceneman->runState, 1);
   MoveWindow(window, 30, 40, 648, 526, TRUE);
-  trace.clear();
+  ScreenRect = RECT{};
   SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELONG(640, 480));
   RECT client;
   GetClientRect(window, &client);
@@ -628,10 +637,10 @@ TEST_F(Shell, WindowedTheDisplayStaysAndTheScreenIsTheClientArea) {
   ClientToScreen(window, &origin);
   EXPECT_GE(origin.x, 30);
   EXPECT_GE(origin.y, 40);
-  EXPECT_EQ(TracedCalls("SetScreenRect"),
-            std::vector<std::string>{"SetScreenRect " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " +
-                                     std::to_string(origin.x + client.right) + " " +
-                                     std::to_string(origin.y + client.bottom)});
+  EXPECT_EQ(ScreenRect.left, origin.x);
+  EXPECT_EQ(ScreenRect.top, origin.y);
+  EXPECT_EQ(ScreenRect.right, origin.x + client.right);
+  EXPECT_EQ(ScreenRect.bottom, origin.y + client.bottom);
 }
 
 TEST_F(Shell, JoystickMessagesGoToTheManagerWithTheirJoystick) {
@@ -723,7 +732,8 @@ TEST_F(Shell, PaletteMessagesMatchTheBackgroundColour) {
   HPALETTE palette = CreatePalette(log);
   theApp.paletteHandle = palette;
   backgroundIndex = 0;
-  EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), 0);
+  // The game palette's realisation answers: its colours replace the splash's once.
+  EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), 1);
   EXPECT_EQ(backgroundIndex, 42);
   EXPECT_EQ(backgroundColor, 0x00808080u);
   // Another window's palette change is handled the same way; our own goes to the default.
@@ -734,6 +744,44 @@ TEST_F(Shell, PaletteMessagesMatchTheBackgroundColour) {
   EXPECT_EQ(SendMessage(window, WM_ERASEBKGND, 0, 0), 1);
   theApp.paletteHandle = nullptr;
   DeleteObject(palette);
+}
+
+// The game palette on the main window: the screen's free entries hold the GIF's
+// colours, each equal to a top static colour moved by one in blue; the statics stay.
+TEST_F(Shell, GamePaletteFillsTheScreensFreeEntriesOnThePaletteMessage) {
+  Start("-w");
+  // A realisation that changes the screen's colours has the window repainted.
+  ValidateRect(window, nullptr);
+  EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), 1);
+  EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE));
+  ValidateRect(window, nullptr);
+  EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), 0);  // nothing left to change
+  EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+  std::vector<vxdata::Rgb> gif = vxdata::SamplePalette();
+  PALETTEENTRY screen[256], gdi[256];
+  ASSERT_EQ(GetSystemPaletteEntries(theApp.windowDC, 0, 256, screen), 256u);
+  ASSERT_EQ(GetPaletteEntries(thePalette->hpalette, 0, 256, gdi), 256u);
+  const PALETTEENTRY* table = thePalette->logPalette.palPalEntry;
+  int moved = 0;
+  for (int i = 0; i < 256; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(std::memcmp(&gdi[i], &table[i], sizeof gdi[i]), 0);
+    if (i < 10 || i > 245) {
+      EXPECT_EQ(table[i].peFlags, 0);
+      EXPECT_EQ(std::memcmp(&table[i], &screen[i], 3), 0);
+      continue;
+    }
+    EXPECT_EQ(table[i].peFlags, PC_NOCOLLAPSE);
+    EXPECT_EQ(std::memcmp(&table[i], &screen[i], 3), 0);
+    bool isStatic = false;
+    for (int s = 246; s < 256; ++s)
+      isStatic |= gif[i].red == screen[s].peRed && gif[i].green == screen[s].peGreen && gif[i].blue == screen[s].peBlue;
+    EXPECT_EQ(table[i].peRed, gif[i].red);
+    EXPECT_EQ(table[i].peGreen, gif[i].green);
+    EXPECT_EQ(table[i].peBlue, isStatic ? (gif[i].blue == 255 ? 254 : gif[i].blue + 1) : gif[i].blue);
+    moved += isStatic;
+  }
+  EXPECT_GE(moved, 3);  // the sample's white, red and yellow ramp tops
 }
 
 // ---- dialog 314 and the Debug Parameters dialog

@@ -49,7 +49,7 @@ TEST(ShellWorld, GameFrameUpdatesTheWorldThenPresents) {
   theFrameStats.enabled = 1;
   uint32_t frames = theFrameStats.frames, reads = theFrameStats.clockReads;
   GameFrame();
-  EXPECT_EQ(trace, (std::vector<std::string>{"PresentFrame"}));  // a world not started stays as it is
+  EXPECT_TRUE(trace.empty());  // a world not started stays as it is, and no display presents
   EXPECT_EQ(theFrameStats.frames, frames + 1);
   EXPECT_EQ(theFrameStats.clockReads, reads + 3);  // frame start, after the update, after the present
   theFrameStats.enabled = 0;

@@ -2,18 +2,10 @@
 // display model: 8-bit palettised and 16-bit RGB 5:6:5 surfaces.
 #pragma once
 
+#include "host/unknwn.h"
 #include "host/wingdi.h"
 #include "host/wintypes.h"
 
-struct IUnknown {
-  virtual HRESULT QueryInterface(REFIID riid, LPVOID* out) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
-
- protected:
-  ~IUnknown() = default;
-};
-typedef IUnknown* LPUNKNOWN;
 
 struct IDirectDraw;
 struct IDirectDrawSurface;
