@@ -87,9 +87,6 @@ TEST_F(Display16, SurfacesTakeTheModesFiveSixFiveFormat) {
   ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
   EXPECT_EQ(base, d.lpSurface);
   s->Unlock(d.lpSurface);
-  // GDI draws palette indices only: no DC on a 16-bit surface.
-  HDC dc = nullptr;
-  EXPECT_EQ(s->GetDC(&dc), DDERR_CANTCREATEDC);
   s->Release();
 
   // An 8-bit surface asked for by format still exists beside them; a blit between
@@ -228,6 +225,219 @@ TEST_F(Display16, ChangeDisplaySettingsSetsTheDepthSurfacesTake) {
   ASSERT_EQ(s->GetPixelFormat(&f), DD_OK);
   EXPECT_EQ(f.dwRGBBitCount, 8u);
   s->Release();
+}
+
+uint16_t WordAt(const host::ScreenFrame& f, int x, int y) {
+  const uint8_t* p = f.pixels + y * f.pitch + 2 * x;
+  return uint16_t(p[0] | p[1] << 8);
+}
+
+TEST_F(Display16, GdiDrawsFiveSixFiveWordsOnASurfaceDc) {
+  LPDIRECTDRAWSURFACE s = Offscreen(64, 32);
+  Fill(s, nullptr, 0x001F);
+  HDC dc = nullptr;
+  ASSERT_EQ(s->GetDC(&dc), DD_OK);
+  HDC again = nullptr;
+  EXPECT_EQ(s->GetDC(&again), DDERR_SURFACEBUSY);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 16);
+  EXPECT_EQ(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE, 0);
+  // What DirectDraw filled reads back as its colour.
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 255));
+
+  RECT r{2, 2, 6, 4};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  EXPECT_TRUE(FillRect(dc, &r, red));
+  // A colour between steps keeps the top bits of each channel.
+  EXPECT_EQ(SetPixel(dc, 10, 1, RGB(0x87, 0x43, 0x21)), RGB(0x84, 0x41, 0x21));
+  EXPECT_EQ(SetPixel(dc, 11, 1, PALETTEINDEX(0)), RGB(0, 0, 0));  // the default palette's black
+  EXPECT_EQ(GetNearestColor(dc, RGB(255, 255, 255)), RGB(255, 255, 255));
+  // Raster operations work on the whole word.
+  RECT inv{20, 0, 22, 1};
+  EXPECT_TRUE(PatBlt(dc, inv.left, inv.top, 2, 1, DSTINVERT));
+  EXPECT_TRUE(PatBlt(dc, 22, 0, 1, 1, WHITENESS));
+
+  // White text, transparent, draws only white words.
+  SetTextColor(dc, RGB(255, 255, 255));
+  SetBkMode(dc, TRANSPARENT);
+  EXPECT_TRUE(TextOutA(dc, 30, 8, "Hi", 2));
+  DeleteObject(red);
+  ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+
+  EXPECT_EQ(At(s, 2, 2), 0xF800u);
+  EXPECT_EQ(At(s, 5, 3), 0xF800u);
+  EXPECT_EQ(At(s, 6, 3), 0x001Fu);
+  EXPECT_EQ(At(s, 2, 4), 0x001Fu);
+  EXPECT_EQ(At(s, 10, 1), 0x8204u);
+  EXPECT_EQ(At(s, 11, 1), 0x0000u);
+  EXPECT_EQ(At(s, 20, 0), 0xFFE0u);
+  EXPECT_EQ(At(s, 22, 0), 0xFFFFu);
+  int white = 0, other = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 28; x < 64; ++x) {
+      uint16_t v = At(s, x, y);
+      white += v == 0xFFFF;
+      other += v != 0xFFFF && v != 0x001F;
+    }
+  EXPECT_GT(white, 10);
+  EXPECT_EQ(other, 0);
+  s->Release();
+}
+
+TEST_F(Display16, DibsAndBitmapsMeetSixteenBitDcs) {
+  LPDIRECTDRAWSURFACE s = Offscreen(16, 8);
+  Fill(s, nullptr, 0);
+  HDC dc = nullptr;
+  ASSERT_EQ(s->GetDC(&dc), DD_OK);
+
+  // An 8-bit DIB lands as the colours of its table.
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD colours[2];
+  } eight{};
+  eight.h.biSize = sizeof eight.h;
+  eight.h.biWidth = 4;
+  eight.h.biHeight = -1;
+  eight.h.biPlanes = 1;
+  eight.h.biBitCount = 8;
+  eight.h.biClrUsed = 2;
+  eight.colours[0] = {0, 255, 0, 0};  // blue, green, red: green
+  eight.colours[1] = {255, 0, 0, 0};  // blue
+  const uint8_t bits8[4] = {0, 1, 1, 0};
+  EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 1, 0, 0, 4, 1, bits8, reinterpret_cast<BITMAPINFO*>(&eight), DIB_RGB_COLORS,
+                          SRCCOPY),
+            1);
+
+  // A 16-bit section of 5:6:5 bit fields holds words as written, and blits them
+  // through a compatible memory DC unchanged.
+  struct {
+    BITMAPINFOHEADER h;
+    DWORD masks[3];
+  } wide{};
+  wide.h.biSize = sizeof wide.h;
+  wide.h.biWidth = 3;
+  wide.h.biHeight = -2;
+  wide.h.biPlanes = 1;
+  wide.h.biBitCount = 16;
+  wide.h.biCompression = BI_BITFIELDS;
+  wide.masks[0] = 0xF800;
+  wide.masks[1] = 0x07E0;
+  wide.masks[2] = 0x001F;
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&wide), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(section, nullptr);
+  BITMAP b{};
+  ASSERT_EQ(GetObjectA(section, sizeof b, &b), int(sizeof b));
+  EXPECT_EQ(b.bmBitsPixel, 16);
+  EXPECT_EQ(b.bmWidthBytes, 8);  // 6 bytes of pixels, rows of whole 4-byte groups
+  auto* words = static_cast<uint16_t*>(bits);
+  words[0] = 0x1234;
+  words[2] = 0xABCD;
+  words[4 + 1] = 0x0841;  // row 1, column 1
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, section);
+  EXPECT_TRUE(BitBlt(dc, 8, 4, 3, 2, mem, 0, 0, SRCCOPY));
+  EXPECT_TRUE(StretchBlt(dc, 12, 0, 2, 2, mem, 0, 0, 1, 1, SRCCOPY));  // one word doubled
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(section);
+
+  // A compatible bitmap of a 16-bit DC is 16-bit too.
+  HBITMAP compat = CreateCompatibleBitmap(dc, 5, 5);
+  ASSERT_EQ(GetObjectA(compat, sizeof b, &b), int(sizeof b));
+  EXPECT_EQ(b.bmBitsPixel, 16);
+  DeleteObject(compat);
+  ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+
+  EXPECT_EQ(At(s, 0, 0), 0x07E0u);
+  EXPECT_EQ(At(s, 1, 0), 0x001Fu);
+  EXPECT_EQ(At(s, 3, 0), 0x07E0u);
+  EXPECT_EQ(At(s, 4, 0), 0x0000u);
+  EXPECT_EQ(At(s, 8, 4), 0x1234u);
+  EXPECT_EQ(At(s, 10, 4), 0xABCDu);
+  EXPECT_EQ(At(s, 9, 5), 0x0841u);
+  EXPECT_EQ(At(s, 11, 4), 0x0000u);
+  EXPECT_EQ(At(s, 12, 0), 0x1234u);
+  EXPECT_EQ(At(s, 13, 1), 0x1234u);
+  s->Release();
+}
+
+TEST_F(Display16, SectionsNeedTheDisplaysFormat) {
+  struct {
+    BITMAPINFOHEADER h;
+    DWORD masks[3];
+  } info{};
+  info.h.biSize = sizeof info.h;
+  info.h.biWidth = 2;
+  info.h.biHeight = 2;
+  info.h.biPlanes = 1;
+  struct Case {
+    WORD bits;
+    DWORD compression;
+    DWORD r, g, b;
+    bool made;
+  } cases[] = {
+      {16, BI_BITFIELDS, 0xF800, 0x07E0, 0x001F, true},
+      {16, BI_BITFIELDS, 0x7C00, 0x03E0, 0x001F, false},  // 5:5:5
+      {16, BI_RGB, 0, 0, 0, false},
+      {8, BI_RGB, 0, 0, 0, true},
+      {24, BI_RGB, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    info.h.biBitCount = c.bits;
+    info.h.biCompression = c.compression;
+    info.masks[0] = c.r;
+    info.masks[1] = c.g;
+    info.masks[2] = c.b;
+    void* bits = reinterpret_cast<void*>(1);
+    HBITMAP h = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    EXPECT_EQ(h != nullptr, c.made) << c.bits << " bits, masks " << std::hex << c.r;
+    EXPECT_EQ(bits != nullptr, c.made);
+    if (h) DeleteObject(h);
+  }
+}
+
+TEST_F(Display16, WindowPicturesTakeTheModesDepth) {
+  // A window on a 16-bit desktop: GDI draws words and the picture presents at 16 bits.
+  const HWND window = host::MakeHandle<HWND>(0x7200);
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 16);
+  EXPECT_EQ(GetDeviceCaps(screen, SIZEPALETTE), 0);
+  ReleaseDC(nullptr, screen);
+  HDC dc = GetDC(window);
+  RECT r{0, 0, 8, 8};
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  FillRect(dc, &r, green);
+  SetPixel(dc, 3, 3, RGB(255, 0, 255));
+  // A compatible memory DC is 16-bit and blits its words across.
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bm = CreateCompatibleBitmap(dc, 2, 2);
+  HGDIOBJ old = SelectObject(mem, bm);
+  SetPixel(mem, 0, 0, RGB(0, 0, 255));
+  BitBlt(dc, 5, 5, 1, 1, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteObject(bm);
+  DeleteDC(mem);
+  DeleteObject(green);
+  ReleaseDC(window, dc);
+  host::ScreenFrame f;
+  ASSERT_TRUE(host::GetPresentedFrame(window, f));
+  EXPECT_EQ(f.depth, 16);
+  EXPECT_EQ(WordAt(f, 0, 0), 0x07E0u);
+  EXPECT_EQ(WordAt(f, 7, 7), 0x07E0u);
+  EXPECT_EQ(WordAt(f, 3, 3), 0xF81Fu);
+  EXPECT_EQ(WordAt(f, 5, 5), 0x001Fu);
+  EXPECT_EQ(WordAt(f, 8, 8), 0x0000u);
+
+  // Back at 8 bits the picture starts afresh as indices.
+  ASSERT_EQ(dd->SetDisplayMode(640, 480, 8), DD_OK);
+  dc = GetDC(window);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 8);
+  SetPixel(dc, 1, 1, DIBINDEX(249));
+  ReleaseDC(window, dc);
+  ASSERT_TRUE(host::GetPresentedFrame(window, f));
+  EXPECT_EQ(f.depth, 8);
+  EXPECT_EQ(f.pixels[f.pitch + 1], 249);
+  EXPECT_EQ(f.pixels[0], 0);
 }
 
 }  // namespace

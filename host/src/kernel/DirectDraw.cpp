@@ -501,8 +501,8 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     if (!dc) return DDERR_INVALIDPARAMS;
     *dc = nullptr;
     if (lost_) return DDERR_SURFACELOST;
-    // GDI draws palette indices only.
-    if (Depth() != 8) return DDERR_CANTCREATEDC;
+    // GDI draws palette indices and 5:6:5 words, not 4-bit textures.
+    if (Depth() != 8 && Depth() != 16) return DDERR_CANTCREATEDC;
     if (locked_ || dc_) return DDERR_SURFACEBUSY;
     dc_ = CreateSurfaceDc(buffer_, [this] { return ShownPalette(); });
     *dc = dc_;
@@ -774,8 +774,9 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     for (LONG y = std::max<LONG>(r.top, p.screenY); y < std::min<LONG>(r.bottom, p.screenY + p.height); ++y) {
       int wy = static_cast<int>(y - p.screenY) + p.y;
       if (wy < 0 || wy >= store->height || y < 0 || y >= Height() || x1 <= x0) continue;
-      std::memcpy(store->Row(wy) + (x0 - p.screenX + p.x), buffer_->Row(static_cast<int>(y)) + x0,
-                  static_cast<size_t>(x1 - x0));
+      int bytes = Depth() / 8;
+      std::memcpy(store->Row(wy) + (x0 - p.screenX + p.x) * bytes, buffer_->Row(static_cast<int>(y)) + x0 * bytes,
+                  static_cast<size_t>(x1 - x0) * bytes);
     }
     Present(p.top);
   }

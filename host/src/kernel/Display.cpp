@@ -225,11 +225,15 @@ PixelsPtr WindowStore(HWND top) {
   Place p = PlaceOf(top);
   // A minimised window (an empty client area) keeps its picture.
   bool sized = p.width > 0 && p.height > 0;
-  if (!w.store || (!w.shown && sized && (w.store->width != p.width || w.store->height != p.height))) {
-    auto fresh = std::make_shared<Pixels>(p.width, p.height);
-    if (w.store) {
+  // The picture takes the display's depth; a change of depth starts it afresh.
+  int depth = CurrentMode().bpp == 16 ? 16 : 8;
+  bool redepth = w.store && !w.shown && w.store->depth != depth;
+  if (!w.store || redepth ||
+      (!w.shown && sized && (w.store->width != p.width || w.store->height != p.height))) {
+    auto fresh = std::make_shared<Pixels>(p.width, p.height, 0, false, depth);
+    if (w.store && !redepth) {
       int cw = std::min(p.width, w.store->width), ch = std::min(p.height, w.store->height);
-      for (int y = 0; y < ch; ++y) std::memcpy(fresh->Row(y), w.store->Row(y), cw);
+      for (int y = 0; y < ch; ++y) std::memcpy(fresh->Row(y), w.store->Row(y), size_t(cw) * (depth / 8));
     }
     w.store = fresh;
   }

@@ -44,6 +44,7 @@ struct Rgb {
 int Nearest(const Rgb* table, int count, Rgb c);
 int NearestIn(const PALETTEENTRY* table, int count, Rgb c);
 inline Rgb RgbOf(COLORREF c) { return Rgb{GetRValue(c), GetGValue(c), GetBValue(c)}; }
+inline uint16_t RgbTo565(Rgb c) { return uint16_t((c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3); }
 // A 5:6:5 word as 0x00RRGGBB, each field widened by repeating its top bits.
 inline uint32_t Rgb565ToRgb(uint16_t v) {
   uint32_t r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
