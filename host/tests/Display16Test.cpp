@@ -227,6 +227,23 @@ TEST_F(Display16, ChangeDisplaySettingsSetsTheDepthSurfacesTake) {
   s->Release();
 }
 
+// A DIB header followed by its three colour masks, 5:6:5 unless told otherwise.
+struct MaskedInfo {
+  BITMAPINFOHEADER h;
+  DWORD masks[3];
+  MaskedInfo(int width, int height, WORD bits, DWORD compression, DWORD r = 0xF800, DWORD g = 0x07E0,
+             DWORD b = 0x001F)
+      : h{}, masks{r, g, b} {
+    h.biSize = sizeof h;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = bits;
+    h.biCompression = compression;
+  }
+  BITMAPINFO* info() { return reinterpret_cast<BITMAPINFO*>(this); }
+};
+
 uint16_t WordAt(const host::ScreenFrame& f, int x, int y) {
   const uint8_t* p = f.pixels + y * f.pitch + 2 * x;
   return uint16_t(p[0] | p[1] << 8);
@@ -309,21 +326,9 @@ TEST_F(Display16, DibsAndBitmapsMeetSixteenBitDcs) {
 
   // A 16-bit section of 5:6:5 bit fields holds words as written, and blits them
   // through a compatible memory DC unchanged.
-  struct {
-    BITMAPINFOHEADER h;
-    DWORD masks[3];
-  } wide{};
-  wide.h.biSize = sizeof wide.h;
-  wide.h.biWidth = 3;
-  wide.h.biHeight = -2;
-  wide.h.biPlanes = 1;
-  wide.h.biBitCount = 16;
-  wide.h.biCompression = BI_BITFIELDS;
-  wide.masks[0] = 0xF800;
-  wide.masks[1] = 0x07E0;
-  wide.masks[2] = 0x001F;
+  MaskedInfo wide(3, -2, 16, BI_BITFIELDS);
   void* bits = nullptr;
-  HBITMAP section = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&wide), DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP section = CreateDIBSection(dc, wide.info(), DIB_RGB_COLORS, &bits, nullptr, 0);
   ASSERT_NE(section, nullptr);
   BITMAP b{};
   ASSERT_EQ(GetObjectA(section, sizeof b, &b), int(sizeof b));
@@ -362,14 +367,6 @@ TEST_F(Display16, DibsAndBitmapsMeetSixteenBitDcs) {
 }
 
 TEST_F(Display16, SectionsNeedTheDisplaysFormat) {
-  struct {
-    BITMAPINFOHEADER h;
-    DWORD masks[3];
-  } info{};
-  info.h.biSize = sizeof info.h;
-  info.h.biWidth = 2;
-  info.h.biHeight = 2;
-  info.h.biPlanes = 1;
   struct Case {
     WORD bits;
     DWORD compression;
@@ -383,13 +380,9 @@ TEST_F(Display16, SectionsNeedTheDisplaysFormat) {
       {24, BI_RGB, 0, 0, 0, false},
   };
   for (const Case& c : cases) {
-    info.h.biBitCount = c.bits;
-    info.h.biCompression = c.compression;
-    info.masks[0] = c.r;
-    info.masks[1] = c.g;
-    info.masks[2] = c.b;
+    MaskedInfo info(2, 2, c.bits, c.compression, c.r, c.g, c.b);
     void* bits = reinterpret_cast<void*>(1);
-    HBITMAP h = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP h = CreateDIBSection(nullptr, info.info(), DIB_RGB_COLORS, &bits, nullptr, 0);
     EXPECT_EQ(h != nullptr, c.made) << c.bits << " bits, masks " << std::hex << c.r;
     EXPECT_EQ(bits != nullptr, c.made);
     if (h) DeleteObject(h);
@@ -438,6 +431,37 @@ TEST_F(Display16, WindowPicturesTakeTheModesDepth) {
   EXPECT_EQ(f.depth, 8);
   EXPECT_EQ(f.pixels[f.pitch + 1], 249);
   EXPECT_EQ(f.pixels[0], 0);
+}
+
+TEST_F(Display16, AWindowedPrimaryCopiesWholeWordsIntoTheWindow) {
+  // The desktop at 16 bits, a program in a window on it.
+  dd->Release();
+  dd = nullptr;
+  DEVMODEA m{};
+  m.dmSize = sizeof m;
+  m.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+  m.dmBitsPerPel = 16;
+  m.dmPelsWidth = 640;
+  m.dmPelsHeight = 480;
+  ASSERT_EQ(ChangeDisplaySettingsA(&m, 0), DISP_CHANGE_SUCCESSFUL);
+  ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+  ASSERT_EQ(dd->SetCooperativeLevel(kWindow, DDSCL_NORMAL), DD_OK);
+  DDSURFACEDESC d{};
+  d.dwSize = sizeof d;
+  d.dwFlags = DDSD_CAPS;
+  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  LPDIRECTDRAWSURFACE primary = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&d, &primary, nullptr), DD_OK);
+  RECT r{0, 1, 300, 3};
+  Fill(primary, &r, 0xF81F);
+  host::ScreenFrame f;
+  ASSERT_TRUE(host::GetPresentedFrame(kWindow, f));
+  EXPECT_EQ(f.depth, 16);
+  EXPECT_EQ(WordAt(f, 0, 1), 0xF81Fu);
+  EXPECT_EQ(WordAt(f, 299, 2), 0xF81Fu);
+  EXPECT_EQ(WordAt(f, 300, 2), 0x0000u);
+  EXPECT_EQ(WordAt(f, 299, 0), 0x0000u);
+  primary->Release();
 }
 
 }  // namespace

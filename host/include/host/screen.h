@@ -13,8 +13,8 @@
 namespace host {
 
 // Writes a top-level window's last presented picture (null: the window presented
-// last) as an 8-bit BMP with the palette in force, or from a 16-bit screen as a 24-bit BMP. False when nothing was presented
-// or the file cannot be written.
+// last) as an 8-bit BMP with the palette in force, or from a 16-bit screen as a
+// 24-bit BMP. False when nothing was presented or the file cannot be written.
 bool SaveScreenshot(const std::string& path, HWND top = nullptr);
 
 // Writes what a top-level window (null: the window presented last) shows on the screen
