@@ -703,15 +703,15 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
   }
   HBITMAP hb = CreateCompatibleBitmap(hdc, w, h);
   if (!hb || !(init & CBM_INIT)) return hb;
-  // Colours are matched as the new bitmap holds them, through the DC's palette.
-  auto given = LookupDc(hdc);
-  auto dc = std::make_shared<DcObj>();
-  InitDc(*dc);
-  if (given) {
-    dc->palette = given->palette;
-    dc->paletteHandle = given->paletteHandle;
+  auto dc = LookupDc(hdc);
+  std::shared_ptr<DcObj> temp;
+  if (!dc) {
+    // Without a DC, colours are matched as the new bitmap holds them.
+    temp = std::make_shared<DcObj>();
+    InitDc(*temp);
+    temp->bitmap = Get<BitmapObj>(hb);
+    dc = temp;
   }
-  dc->bitmap = Get<BitmapObj>(hb);
   Dib d;
   if (!bits || !ReadDib(*dc, info, usage, d) || d.width != w) {
     DeleteObject(hb);
