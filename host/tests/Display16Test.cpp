@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "host/ddraw.h"
@@ -47,6 +48,25 @@ class Display16 : public ::testing::Test {
     std::memcpy(&v, static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch + 2 * x, 2);
     s->Unlock(d.lpSurface);
     return v;
+  }
+
+  struct Word {
+    int x, y;
+    uint16_t want;
+  };
+  static void ExpectWords(LPDIRECTDRAWSURFACE s, std::initializer_list<Word> words) {
+    for (const Word& w : words) EXPECT_EQ(At(s, w.x, w.y), w.want) << "at " << w.x << "," << w.y;
+  }
+
+  // A 640x480 desktop of the given depth.
+  static void Desktop(DWORD bits) {
+    DEVMODEA m{};
+    m.dmSize = sizeof m;
+    m.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    m.dmBitsPerPel = bits;
+    m.dmPelsWidth = 640;
+    m.dmPelsHeight = 480;
+    ASSERT_EQ(ChangeDisplaySettingsA(&m, 0), DISP_CHANGE_SUCCESSFUL);
   }
 
   static void Fill(LPDIRECTDRAWSURFACE s, const RECT* r, DWORD colour) {
@@ -208,13 +228,7 @@ TEST_F(Display16, FlipPresentsTheBackBufferAndScreenshotsAreTwentyFourBit) {
 
 TEST_F(Display16, ChangeDisplaySettingsSetsTheDepthSurfacesTake) {
   ASSERT_EQ(dd->SetDisplayMode(640, 480, 8), DD_OK);
-  DEVMODEA m{};
-  m.dmSize = sizeof m;
-  m.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
-  m.dmBitsPerPel = 16;
-  m.dmPelsWidth = 640;
-  m.dmPelsHeight = 480;
-  ASSERT_EQ(ChangeDisplaySettingsA(&m, 0), DISP_CHANGE_SUCCESSFUL);
+  Desktop(16);
   LPDIRECTDRAWSURFACE s = Offscreen(2, 2);
   DDPIXELFORMAT f{};
   ASSERT_EQ(s->GetPixelFormat(&f), DD_OK);
@@ -280,14 +294,14 @@ TEST_F(Display16, GdiDrawsFiveSixFiveWordsOnASurfaceDc) {
   DeleteObject(red);
   ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
 
-  EXPECT_EQ(At(s, 2, 2), 0xF800u);
-  EXPECT_EQ(At(s, 5, 3), 0xF800u);
-  EXPECT_EQ(At(s, 6, 3), 0x001Fu);
-  EXPECT_EQ(At(s, 2, 4), 0x001Fu);
-  EXPECT_EQ(At(s, 10, 1), 0x8204u);
-  EXPECT_EQ(At(s, 11, 1), 0x0000u);
-  EXPECT_EQ(At(s, 20, 0), 0xFFE0u);
-  EXPECT_EQ(At(s, 22, 0), 0xFFFFu);
+  ExpectWords(s, {{2, 2, 0xF800},
+                  {5, 3, 0xF800},
+                  {6, 3, 0x001F},
+                  {2, 4, 0x001F},
+                  {10, 1, 0x8204},
+                  {11, 1, 0x0000},
+                  {20, 0, 0xFFE0},
+                  {22, 0, 0xFFFF}});
   int white = 0, other = 0;
   for (int y = 0; y < 32; ++y)
     for (int x = 28; x < 64; ++x) {
@@ -353,16 +367,16 @@ TEST_F(Display16, DibsAndBitmapsMeetSixteenBitDcs) {
   DeleteObject(compat);
   ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
 
-  EXPECT_EQ(At(s, 0, 0), 0x07E0u);
-  EXPECT_EQ(At(s, 1, 0), 0x001Fu);
-  EXPECT_EQ(At(s, 3, 0), 0x07E0u);
-  EXPECT_EQ(At(s, 4, 0), 0x0000u);
-  EXPECT_EQ(At(s, 8, 4), 0x1234u);
-  EXPECT_EQ(At(s, 10, 4), 0xABCDu);
-  EXPECT_EQ(At(s, 9, 5), 0x0841u);
-  EXPECT_EQ(At(s, 11, 4), 0x0000u);
-  EXPECT_EQ(At(s, 12, 0), 0x1234u);
-  EXPECT_EQ(At(s, 13, 1), 0x1234u);
+  ExpectWords(s, {{0, 0, 0x07E0},
+                  {1, 0, 0x001F},
+                  {3, 0, 0x07E0},
+                  {4, 0, 0x0000},
+                  {8, 4, 0x1234},
+                  {10, 4, 0xABCD},
+                  {9, 5, 0x0841},
+                  {11, 4, 0x0000},
+                  {12, 0, 0x1234},
+                  {13, 1, 0x1234}});
   s->Release();
 }
 
@@ -437,13 +451,7 @@ TEST_F(Display16, AWindowedPrimaryCopiesWholeWordsIntoTheWindow) {
   // The desktop at 16 bits, a program in a window on it.
   dd->Release();
   dd = nullptr;
-  DEVMODEA m{};
-  m.dmSize = sizeof m;
-  m.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
-  m.dmBitsPerPel = 16;
-  m.dmPelsWidth = 640;
-  m.dmPelsHeight = 480;
-  ASSERT_EQ(ChangeDisplaySettingsA(&m, 0), DISP_CHANGE_SUCCESSFUL);
+  Desktop(16);
   ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
   ASSERT_EQ(dd->SetCooperativeLevel(kWindow, DDSCL_NORMAL), DD_OK);
   DDSURFACEDESC d{};
