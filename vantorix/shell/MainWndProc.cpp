@@ -8,6 +8,7 @@
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"
 #include "shell/Seams.h"
+#include "shell/SoundManager.h"
 #include "plans/PlanCompiler.h"
 #include "shell/Startup.h"
 

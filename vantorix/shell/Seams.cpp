@@ -43,20 +43,6 @@ void CAnimList::FreeAll() {}
 
 void InitFieldReferencePoints() { SeamTrace("InitFieldReferencePoints"); }
 
-// ---- sound
-
-CSoundManager* theSoundManager = nullptr;
-
-CSoundManager::~CSoundManager() { SeamTrace("delete sound manager"); }
-bool CSoundManager::Init(HWND) {
-  SeamTrace("CSoundManager::Init");
-  return true;
-}
-int CSoundManager::StopCD() {
-  SeamTrace("CSoundManager::StopCD");
-  return 0;
-}
-
 // ---- input
 
 CJoystickManager* theJoystickManager = nullptr;

@@ -1,5 +1,5 @@
 // What the shell calls in the subsystems that are not built yet: the display and
-// renderer, the world, sound, input, the front end and network play.
+// renderer, the world, input, the front end and network play.
 // Each section is replaced by its subsystem's own header when that work lands; the
 // bodies in Seams.cpp are the least that lets the program start, run and end.
 #pragma once
@@ -36,17 +36,6 @@ extern CAnimList* theAnimList;
 // ---- world: the world's own header; the field reference points are the plans'
 
 void InitFieldReferencePoints();
-
-// ---- sound
-
-class CSoundManager {
- public:
-  virtual ~CSoundManager();
-  bool Init(HWND window);
-  int StopCD();
-  int soundOff = 0;
-};
-extern CSoundManager* theSoundManager;
 
 // ---- input: joysticks, keyboard controller, key configuration
 

@@ -10,6 +10,7 @@
 #include "shell/GdiHelpers.h"
 #include "shell/MainWndProc.h"
 #include "shell/Seams.h"
+#include "shell/SoundManager.h"
 #include "shell/Startup.h"
 
 HPALETTE splashPalette = nullptr;

@@ -7,6 +7,7 @@
 #include "host/mmsystem.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
+#include "shell/SoundManager.h"
 #include "shell/Startup.h"
 
 BYTE hudVisible = 1;
