@@ -2,6 +2,7 @@
 // preferences, the three splash bitmaps and the world.
 #include <new>
 
+#include "graphics/FrameStats.h"
 #include "graphics/GPalette.h"
 #include "graphics/Presentation.h"
 #include "host/mmsystem.h"
@@ -9,6 +10,7 @@
 #include "shell/GdiHelpers.h"
 #include "shell/MainWndProc.h"
 #include "shell/Seams.h"
+#include "shell/SoundManager.h"
 #include "shell/Startup.h"
 
 HPALETTE splashPalette = nullptr;

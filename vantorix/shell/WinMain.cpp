@@ -1,4 +1,5 @@
 // The program's entry and its message loop with the idle frame.
+#include "graphics/FrameStats.h"
 #include "host/mmsystem.h"
 #include "host/winmain.h"
 #include "shell/Application.h"

@@ -37,14 +37,7 @@ class Surfaces : public ::testing::Test {
   CDDSurface* Bound() {
     return new CDDSurface(DisplayState.gameDDraw, DisplayState.primary, DisplayState.backBuffer);
   }
-  static uint8_t BackPixel(int x, int y) {
-    DDSURFACEDESC d{};
-    d.dwSize = sizeof d;
-    DisplayState.backBuffer->Lock(nullptr, &d, DDLOCK_WAIT, nullptr);
-    uint8_t v = static_cast<uint8_t*>(d.lpSurface)[y * d.lPitch + x];
-    DisplayState.backBuffer->Unlock(nullptr);
-    return v;
-  }
+  static uint8_t BackPixel(int x, int y) { return SurfacePixelAt(DisplayState.backBuffer, x, y); }
   HWND window = nullptr;
 };
 

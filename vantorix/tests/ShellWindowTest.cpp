@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/FrameStats.h"
 #include "graphics/GPalette.h"
 #include "host/mmsystem.h"
 #include "host/resources.h"
@@ -24,6 +25,7 @@
 #include "shell/Application.h"
 #include "shell/MainWndProc.h"
 #include "shell/Seams.h"
+#include "shell/SoundManager.h"
 #include "shell/Startup.h"
 #include "tools/vantorix/PaletteFormat.h"
 #include "ShellTestFixture.h"
@@ -77,7 +79,8 @@ void CopyWorldData(const std::string& dir) {
   namespace fs = std::filesystem;
   fs::path from = fs::path(DX_PROGRAM_DIR) / "Data";
   fs::create_directories(fs::path(dir) / "Data" / "Plans");
-  for (const char* name : {"game.cfg", "Drome.env", "Vipers.tea", "Ravens.tea", "teams.cat", "Custom.pal", "Palette.gif"})
+  for (const char* name : {"game.cfg", "Drome.env", "Vipers.tea", "Ravens.tea", "teams.cat", "Custom.pal", "Palette.gif",
+                           "SndFiles.lst"})
     fs::copy_file(from / name, fs::path(dir) / "Data" / name, fs::copy_options::overwrite_existing);
   for (const auto& entry : fs::directory_iterator(from / "Plans"))
     if (entry.path().extension() == ".pbn")
@@ -246,6 +249,24 @@ long TracedAt(const std::string& call) {
   return -1;
 }
 
+TEST_F(Shell, StartUpCalibratesTheMeasuringCostsThenTurnsMeasuringOff) {
+  Start("-w");
+  // Each clock read moves the virtual clock by the host's poll step of 0.1 ms.
+  EXPECT_NEAR(theFrameStats.clockReadCost, 0.1, 0.001);
+  EXPECT_NEAR(theFrameStats.countCost, 0.1, 0.001);
+  EXPECT_GE(theFrameStats.textCost, 0.0);
+  EXPECT_LE(theFrameStats.textCost, 0.001);
+  EXPECT_EQ(theFrameStats.enabled, 0);
+  EXPECT_EQ(theFrameStats.clearGdiFrame, 0);
+  EXPECT_EQ(theFrameStats.frames, 2);  // the two game frames, inside the first interval
+  EXPECT_STREQ(frameRateText, "FPS 30");
+  // The View menu's item turns it back on with a fresh interval.
+  Command(kMenuFrameRate);
+  EXPECT_EQ(theFrameStats.enabled, 1);
+  EXPECT_EQ(theFrameStats.frames, 0);
+  EXPECT_LE(timeGetTime() - theFrameStats.startTime, 1u);
+}
+
 TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {
   struct Case {
     const char* name;
@@ -273,7 +294,7 @@ TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {
     // the timed splashes, under the third.
     long network = TracedAt("CheckGodsInventory");
     long preferences = TracedAt("LoadPreferences Prefs.txt");
-    long world = TracedAt("CSoundManager::Init");
+    long world = TracedAt("InitFieldReferencePoints");
     ASSERT_GE(network, 0);
     ASSERT_GE(world, 0);
     EXPECT_LE(network, preferences);
@@ -383,15 +404,18 @@ TEST_F(Shell, ResolutionItemsResizeTheWindowAndMoveTheCheck) {
 
 TEST_F(Shell, ExitFromTheMenuShutsDownInReverseOrderAndQuits) {
   Start("-w");
+  ASSERT_EQ(theSoundManager->PlayCDTrack(2), 0);
+  MCIDEVICEID cd = static_cast<MCIDEVICEID>(theSoundManager->cdDevice);
   trace.clear();
   Command(kMenuExit);
   EXPECT_TRUE(Drain());
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(windowDestroyed, 1);
-  std::vector<std::string> expected = {"CSoundManager::StopCD", "CInfoBar::Destroy",   "delete animation list",
-                                       "delete sound manager"};
+  std::vector<std::string> expected = {"CInfoBar::Destroy", "delete animation list"};
   std::vector<std::string> order = Calls();
   EXPECT_EQ(order, expected);
+  EXPECT_EQ(mciSendCommand(cd, MCI_STOP, 0, 0), MCIERR_INVALID_DEVICE_ID);  // the CD music was stopped and closed
+  EXPECT_EQ(theSoundManager, nullptr);
   EXPECT_EQ(theSceneman, nullptr);
   EXPECT_EQ(thePalette, nullptr);
   EXPECT_EQ(DisplayState.gameDDraw, nullptr);  // the display released after the palette
@@ -414,9 +438,9 @@ TEST_F(Shell, FatalErrorShowsOneBoxShutsDownAndExitsWithFailure) {
   EXPECT_NE(boxes[0].find("caption=\"Vantorix Alert\""), std::string::npos);
   EXPECT_FALSE(IsWindow(window));
   std::vector<std::string> order = Calls();
-  std::vector<std::string> expected = {"CSoundManager::StopCD", "CInfoBar::Destroy",   "delete animation list",
-                                       "delete sound manager"};
+  std::vector<std::string> expected = {"CInfoBar::Destroy", "delete animation list"};
   EXPECT_EQ(order, expected);
+  EXPECT_EQ(theSoundManager, nullptr);
   EXPECT_EQ(DisplayState.gameDDraw, nullptr);
   EXPECT_EQ(GlobalFindAtom(kAtomName), 0);  // released on the way out
   ResetSingleInstance();
