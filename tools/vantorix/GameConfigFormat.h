@@ -132,7 +132,7 @@ inline std::string TeamFileText(const SampleTeam& t) {
     } else {
       o.ratings = {"SetGoalieRatings id_GRT_WeightClass=4 id_GRT_Strength=70 id_GRT_ReactionTime=65 "
                    "id_GRT_SaveRight=60 id_GRT_SaveLeft=60 id_GRT_Overall=62 EndRatings"};
-      o.plans = "Default Defense";
+      o.plans = "Default Defense Human";
     }
     for (const std::string& l : ObjectBlockLines(o)) lines.push_back(l);
   }

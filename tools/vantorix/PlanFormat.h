@@ -45,6 +45,30 @@ inline std::string AnimAssemblyText() {
   return Lines(lines);
 }
 
+// The four animation lists: five lines of seven assembly names, tab-separated. Only
+// "HitAnims.lst" feeds the hit table; the others are read for their form alone.
+inline const std::vector<const char*>& AnimListNames() {
+  static const std::vector<const char*> names = {"HitAnims.lst", "ChkAnims.lst", "JmpAnims.lst", "ThrAnims.lst"};
+  return names;
+}
+
+// List `list`'s line `row`: seven of the assemblies, starting further on each line.
+inline std::string AnimListLine(int list, int row) {
+  const std::vector<const char*>& names = AnimAssemblyNames();
+  std::string line;
+  for (int k = 0; k < 7; ++k) {
+    if (k) line += "\t";
+    line += names[static_cast<size_t>(list + row + k) % names.size()];
+  }
+  return line;
+}
+
+inline std::string AnimListText(int list) {
+  std::vector<std::string> lines;
+  for (int row = 0; row < 5; ++row) lines.push_back(AnimListLine(list, row));
+  return Lines(lines);
+}
+
 struct SampleSound {
   const char* name;
   int lengthMs;
@@ -128,7 +152,7 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "  SET_BEHAVIOR_PARAM _2_ id_BPS_Animation AA_Skate",
            "  SET_COLLISION_INTERACTOR _5_ _6_ id_PRN_Self   # the rok meets this dromer",
            "  {",
-           "    SET_INTERACTOR_PARAM _3_ id_SET_InteractorName \"rokTouch\"",
+           "    SET_INTERACTOR_PARAM _2_ id_SET_InteractorName \"rokTouch\"",
            "    Enable _1_ { DO_ACTION _2_ id_ACT_TakeRok _MESSAGE_DATA_ }",
            "    CHANGE_TO_BEHAVIOR _1_ \"Carry\"",
            "  }",

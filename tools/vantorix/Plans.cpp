@@ -15,6 +15,8 @@ void WritePlans(const vxdata::DataSet& data) {
   data.Write("Data\\AnimData\\AnimAssm.txt", vxdata::AnimAssemblyText());
   data.Write("Data\\SndFiles.lst", vxdata::SoundListText());
   data.Write("Data\\infobtxt.lst", vxdata::InfoBarListText());
+  for (size_t i = 0; i < vxdata::AnimListNames().size(); ++i)
+    data.Write(std::string("Data\\") + vxdata::AnimListNames()[i], vxdata::AnimListText(static_cast<int>(i)));
   for (const vxdata::SamplePlan& plan : vxdata::SamplePlans())
     data.Write(std::string("Data\\Plans\\") + plan.name + ".txt", vxdata::SamplePlanText(plan));
 

@@ -38,6 +38,7 @@ bool CAnimList::Load(const char* assemblyFile) {
 }
 CAnimList::~CAnimList() { SeamTrace("delete animation list"); }
 void CAnimList::FreeAll() {}
+int16_t CAnimList::FindAssembly(const char*) { return -1; }
 
 // ---- world
 
@@ -67,6 +68,7 @@ int CKeyboardController::KeyDown(int) { return -1; }
 int CKeyboardController::KeyUp(int) { return -1; }
 void CKeyboardController::LoadKeyMap(int table) { SeamTrace("CKeyboardController::LoadKeyMap %d", table); }
 void CKeyboardController::ClearHeldKeys() { SeamTrace("CKeyboardController::ClearHeldKeys"); }
+void CKeyboardController::TriggerAction(int action) { SeamTrace("CKeyboardController::TriggerAction %d", action); }
 
 bool LoadPreferences(HWND, const char* name) {
   SeamTrace("LoadPreferences %s", name);

@@ -30,6 +30,9 @@ class CAnimList {
   ~CAnimList();
   bool Load(const char* assemblyFile);
   void FreeAll();
+  // The index of the assembly of that name; -1 when there is none.
+  int16_t FindAssembly(const char* name);
+  int16_t assemblyCount = 0;
 };
 extern CAnimList* theAnimList;
 
@@ -66,6 +69,7 @@ class CKeyboardController {
   int KeyUp(int key);
   void LoadKeyMap(int table);
   void ClearHeldKeys();
+  void TriggerAction(int action);
 };
 extern CKeyboardController* theKeyboardController;
 

@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "graphics/GraphicsStandIn.h"
+#include "plans/Behavior.h"
 #include "plans/IDTable.h"
+#include "plans/Plan.h"
 #include "world/ProcessStandIns.h"
 #include "world/Surface.h"
 #include "WorldTestFixture.h"
@@ -28,8 +30,7 @@ class Objects : public WorldFolderTest {
     world->gravityStep = 32.0f * world->frameTimeSquared;
     world->environment = std::make_unique<EnvironmentRecord>();
     world->environment->surface = &fieldEllipsoid;
-    CreateProcessPools();
-    PrefillProcessPools();
+    world->InitIdTable();
   }
   void TearDown() override {
     objects.clear();
@@ -145,13 +146,14 @@ TEST_F(Objects, ChainRunsEveryProcessOnceAFrameInTypeOrder) {
   CGameObject* owner = MakeNull();
   auto* glide = static_cast<CGlideOnSurface*>(Take(11, owner));
   auto* timer = static_cast<CTimedMessage*>(Take(18, owner));
+  // The start plan's behaviour holds nothing and clears the chain: attach after it.
+  owner->ChooseStartPlan();
   timer->Attach();
   glide->Attach();
-  owner->ChooseStartPlan();
   for (int i = 0; i < 3; ++i) owner->GetMotion()->Update();
   EXPECT_EQ(glide->steps, 3);
   EXPECT_EQ(timer->steps, 3);
-  EXPECT_EQ(owner->GetPlan()->timeoutTicks, 3);
+  EXPECT_EQ(PlanSteps(owner), 3);
   // Driven from the network, the chain runs its network step.
   owner->controlMode = 3;
   owner->GetMotion()->Update();
@@ -159,7 +161,7 @@ TEST_F(Objects, ChainRunsEveryProcessOnceAFrameInTypeOrder) {
   owner->controlMode = 0;  // any other mode runs nothing
   owner->GetMotion()->Update();
   EXPECT_EQ(glide->steps, 4);
-  EXPECT_EQ(owner->GetPlan()->timeoutTicks, 5);
+  EXPECT_EQ(PlanSteps(owner), 5);
 }
 
 // ---- pools
@@ -567,12 +569,14 @@ TEST_F(ModelObjects, PlansThatDoNotLoadFallBackToTheDefaultMinimalPlan) {
     boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(before));
     EXPECT_EQ(boxes, c.boxes);
     ASSERT_NE(o->GetPlan(), nullptr);
-    EXPECT_TRUE(o->GetPlan()->instantiated);
-    EXPECT_TRUE(o->GetPlan()->defaultMinimal || c.plans.empty());
+    ASSERT_NE(o->GetPlan()->firstBehavior, nullptr);
+    EXPECT_EQ(o->GetPlan()->firstBehavior->behaviorClass, 6);
+    EXPECT_STREQ(o->GetPlan()->firstBehavior->name, "x");
+    EXPECT_EQ(o->GetPlan()->BehaviorCount(), 1);
     // And the object keeps running: every step ticks its plan.
     o->GetMotion()->Update();
     o->GetMotion()->Update();
-    EXPECT_EQ(o->GetPlan()->timeoutTicks, 2);
+    EXPECT_EQ(PlanSteps(o), 2);
     objects.clear();
   }
 }

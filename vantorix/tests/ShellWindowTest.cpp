@@ -20,6 +20,7 @@
 #include "host/testing.h"
 #include "graphics/Display.h"
 #include "graphics/Presentation.h"
+#include "plans/Plan.h"
 #include "plans/PlanCompiler.h"
 #include "shell/AboutDialog.h"
 #include "shell/Application.h"
@@ -71,7 +72,7 @@ bool IsActive(int slot) {
 // The frames the world has stepped the rok: each motion step ticks its plan.
 int RokSteps() {
   CGameObject* rok = theSceneman->ObjectAt(6);
-  return rok && rok->GetPlan() ? rok->GetPlan()->timeoutTicks : -1;
+  return rok && rok->GetPlan() ? static_cast<int16_t>(10 - rok->GetPlan()->rearmCountdown) : -1;
 }
 
 // The sample set's world files (configuration, teams, plans) and palette copied into a folder.
@@ -80,7 +81,7 @@ void CopyWorldData(const std::string& dir) {
   fs::path from = fs::path(DX_PROGRAM_DIR) / "Data";
   fs::create_directories(fs::path(dir) / "Data" / "Plans");
   for (const char* name : {"game.cfg", "Drome.env", "Vipers.tea", "Ravens.tea", "teams.cat", "Custom.pal", "Palette.gif",
-                           "SndFiles.lst"})
+                           "SndFiles.lst", "HitAnims.lst", "ChkAnims.lst", "JmpAnims.lst", "ThrAnims.lst"})
     fs::copy_file(from / name, fs::path(dir) / "Data" / name, fs::copy_options::overwrite_existing);
   for (const auto& entry : fs::directory_iterator(from / "Plans"))
     if (entry.path().extension() == ".pbn")

@@ -3,11 +3,15 @@
 // collision interactors and the view octant.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/mmsystem.h"
 #include "host/winbase.h"
 #include "host/winuser.h"
+#include "plans/IDTable.h"
+#include "plans/Interactor.h"
+#include "plans/Plan.h"
 #include "shell/Seams.h"
 #include "world/FrontEndNetStandIn.h"
 #include "WorldTestFixture.h"
@@ -64,8 +68,6 @@ class RecordingObject : public CGameObject {
   FrameCounter counter;
 };
 
-// The frames the world has stepped a sample object: each motion step ticks its plan.
-int PlanTicks(CGameObject* object) { return object && object->GetPlan() ? object->GetPlan()->timeoutTicks : -1; }
 
 // The factory takes the definition it may change.
 CGameObject* Create(Sceneman& world, CObjectDef definition, int slot) { return world.CreateObject(definition, slot); }
@@ -138,9 +140,9 @@ TEST(WorldSample, InitReadsTheSampleSetAndStepsFrameByFrame) {
   for (int frame = 1; frame <= 10; ++frame) {
     host::test::AdvanceMs(20);
     world.Update();
-    EXPECT_EQ(PlanTicks(world.ObjectAt(86)), frame);
+    EXPECT_EQ(PlanSteps(world.ObjectAt(86)), frame);
   }
-  for (int slot : {0, 5, 6, 9, 23, 24, 25}) EXPECT_EQ(PlanTicks(world.ObjectAt(slot)), 10);
+  for (int slot : {0, 5, 6, 9, 23, 24, 25}) EXPECT_EQ(PlanSteps(world.ObjectAt(slot)), 10);
   EXPECT_EQ(world.ObjectAt(10)->GetPlan(), nullptr);  // the drome is never active
   EXPECT_EQ(world.ObjectAt(0)->planAtFrameStart, world.ObjectAt(0)->FindPlan("Human"));
   EXPECT_NEAR(world.frameTime, 0.02f, 0.0005f);
@@ -391,7 +393,33 @@ TEST_F(World, ObjectTableCountsAndComponentStacks) {
   EXPECT_EQ(BoxTexts().back(), "Too many input devices!");
 }
 
+// The interactors whose handlers ran, in order.
+std::vector<Interactor*> firings;
+uint32_t RecordFiring(ActionSource source, const Instruction&, int16_t*, uint32_t) {
+  firings.push_back(source.interactor);
+  return 0;
+}
+constexpr int kRecordingAction = 127;
+
+// A collision interactor of two bubbles whose handler records its firing, armed.
+struct RecordingInteractor {
+  RecordingInteractor(CGameObject* owner, int first, int second, int scope = 0) {
+    Plan decoder;
+    declaration = decoder.DecodeWords({PLAN_INSTRUCTION, SET_COLLISION_INTERACTOR, 3, static_cast<uint32_t>(first),
+                                       static_cast<uint32_t>(second), PLAN_INSTRUCTION, PLAN_ENABLE, 1,
+                                       PLAN_INSTRUCTION, DO_ACTION, 1, kRecordingAction, PLAN_INSTRUCTION, END_PLAN});
+    it.Setup(owner, *(*declaration)[0]);
+    it.SetScope(scope);
+    it.SetState(1);
+  }
+  int Fired() const { return static_cast<int>(std::count(firings.begin(), firings.end(), &it)); }
+  std::unique_ptr<InstructionArray> declaration;
+  CollInteractor it;
+};
+
 TEST_F(World, CollisionInteractorsFireOncePerList) {
+  IDTable.SetAction(kRecordingAction, RecordFiring);
+  firings.clear();
   RecordingObject* a = Add(0, 1);
   RecordingObject* b = Add(6, 2);
   CBoundBubble bubbles[4];
@@ -403,21 +431,15 @@ TEST_F(World, CollisionInteractorsFireOncePerList) {
   }
   bubbles[1].centre.x = 1.99f;  // 0 and 1 meet
   bubbles[3].centre.x = 11.0f;  // 2 and 3 meet
-  Interactor first, second, disarmed;
-  for (Interactor* it : {&disarmed, &first, &second}) {
-    it->owner = a;
-    it->state = 1;
-  }
-  disarmed.state = 0;
-  disarmed.firstId = 0, disarmed.secondId = 1;
-  first.firstId = 0, first.secondId = 1;
-  second.firstId = 2, second.secondId = 3;
-  disarmed.next = &first;
-  first.next = &second;
-  world->TestCollisionInteractors(&disarmed);
-  EXPECT_EQ(disarmed.fired, 0);
-  EXPECT_EQ(first.fired, 1);
-  EXPECT_EQ(second.fired, 0);  // at most one of a list a frame
+  RecordingInteractor disarmed(a, 0, 1), first(a, 0, 1), second(a, 2, 3);
+  disarmed.it.SetState(0);
+  disarmed.it.next = &first.it;
+  first.it.next = &second.it;
+  world->TestCollisionInteractors(&disarmed.it);
+  EXPECT_EQ(disarmed.Fired(), 0);
+  EXPECT_EQ(first.Fired(), 1);
+  EXPECT_EQ(first.it.GetState(), 0);  // a firing disarms
+  EXPECT_EQ(second.Fired(), 0);  // at most one of a list a frame
 
   // Scopes: local-only interactors on a network-driven owner, and network-only ones
   // on a local owner, are skipped; touching spheres do not meet.
@@ -432,47 +454,38 @@ TEST_F(World, CollisionInteractorsFireOncePerList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scope * 10 + c.ownerMode);
-    Interactor it;
-    it.owner = a;
-    it.state = 1;
-    it.scope = c.scope;
-    it.firstId = 0;
-    it.secondId = 1;
+    firings.clear();
+    RecordingInteractor it(a, 0, 1, c.scope);
     a->controlMode = c.ownerMode;
     bubbles[1].centre.x = c.gap;
-    world->TestCollisionInteractors(&it);
-    EXPECT_EQ(it.fired, c.fires ? 1 : 0);
+    world->TestCollisionInteractors(&it.it);
+    EXPECT_EQ(it.Fired(), c.fires ? 1 : 0);
   }
   a->controlMode = 1;
   // Both owners driven elsewhere: no meeting.
   a->controlMode = b->controlMode = 3;
   bubbles[1].centre.x = 1.0f;
-  Interactor remote;
-  remote.owner = a;
-  remote.state = 1;
-  remote.firstId = 0;
-  remote.secondId = 1;
-  world->TestCollisionInteractors(&remote);
-  EXPECT_EQ(remote.fired, 0);
+  firings.clear();
+  RecordingInteractor remote(a, 0, 1);
+  world->TestCollisionInteractors(&remote.it);
+  EXPECT_EQ(remote.Fired(), 0);
 
   // Through the current plan's lists; a negative id is skipped and a missing bubble
   // is a configuration error.
   a->controlMode = 1;
-  Interactor negative, missing;
-  negative.owner = missing.owner = a;
-  negative.state = missing.state = 1;
-  negative.firstId = -1, negative.secondId = 1;
-  missing.firstId = 0, missing.secondId = 50;
-  negative.next = &missing;
+  RecordingInteractor negative(a, -1, 1), missing(a, 0, 50);
+  negative.it.next = &missing.it;
   Plan plan;
-  plan.globalCollisionInteractors = &negative;
+  plan.globalCollisionInteractors = &negative.it;
   a->currentPlan = &plan;
   world->CheckCollisions();
   a->currentPlan = nullptr;
-  EXPECT_EQ(negative.fired, 0);
-  EXPECT_EQ(missing.fired, 0);
+  plan.globalCollisionInteractors = nullptr;
+  EXPECT_EQ(negative.Fired(), 0);
+  EXPECT_EQ(missing.Fired(), 0);
   EXPECT_EQ(FirstBox(), "ERROR: GetColObjPtr: NULL Pointer\\n");
   for (CBoundBubble*& bubble : world->bubbleTable) bubble = nullptr;
+  IDTable.SetAction(kRecordingAction, nullptr);
 }
 
 class LastPlayerGone : public CDirectPlay {

@@ -16,11 +16,19 @@
 #include "tools/vantorix/GameConfigFormat.h"
 #include "tools/vantorix/ModelFormat.h"
 #include "tools/vantorix/PaletteFormat.h"
+#include "tools/vantorix/PlanFormat.h"
 #include "graphics/GPalette.h"
 #include "graphics/ModelLibrary.h"
 #include "shell/Application.h"
 #include "shell/Startup.h"
+#include "plans/Plan.h"
 #include "world/Sceneman.h"
+
+// The motion steps a plan has been given since it was instantiated (its re-arm
+// countdown starts at 10 and, with nothing fired, counts one down a step).
+inline int PlanSteps(CGameObject* object) {
+  return object && object->GetPlan() ? static_cast<int16_t>(10 - object->GetPlan()->rearmCountdown) : -1;
+}
 
 class WorldFolderTest : public ::testing::Test {
  protected:
@@ -36,6 +44,8 @@ class WorldFolderTest : public ::testing::Test {
     SetDataFolders(host::ProgramInstance());
     library = std::make_unique<CModelLibrary>();
     theModelLibrary = library.get();
+    for (size_t i = 0; i < vxdata::AnimListNames().size(); ++i)
+      WriteData(vxdata::AnimListNames()[i], vxdata::AnimListText(static_cast<int>(i)));
     WriteData("Custom.pal", vxdata::EncodeCustomPal(vxdata::kSampleGifName));
     WriteData(vxdata::kSampleGifName, vxdata::EncodeGif(vxdata::SamplePalette()));
     palette = std::make_unique<CGPalette>();

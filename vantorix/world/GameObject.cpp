@@ -12,6 +12,8 @@
 #include "graphics/Presentation.h"
 #include "host/crt.h"
 #include "shell/AppErrors.h"
+#include "plans/Behavior.h"
+#include "plans/Plan.h"
 #include "world/GameObjectStandIn.h"
 #include "world/ObjectDef.h"
 #include "world/Process.h"
@@ -285,12 +287,17 @@ void CGameObject::CompilePlans() {
     plan.owner = this;
     plan.name = planNames[static_cast<size_t>(j)];
     plan.index = static_cast<int16_t>(j);
-    const PlanWords* instructions = plan.DecodeWords(planWords[static_cast<size_t>(j)]);
+    std::unique_ptr<InstructionArray> instructions;
+    try {
+      instructions = plan.DecodeWords(planWords[static_cast<size_t>(j)]);
+    } catch (const std::string&) {
+      // Words that do not decode are reported as a plan that did not compile.
+    }
     if (!instructions) {
       AppPrintf(&theApp, "Failed to compile %s. in %s\n", planNames[static_cast<size_t>(j)].c_str(), name.c_str());
       return;
     }
-    plan.SetInstructions(this, instructions);
+    plan.SetInstructions(this, std::move(instructions));
   }
 }
 
@@ -299,7 +306,7 @@ void CGameObject::UseDefaultPlan() {
   planNames.assign(1, "Default");
   plans = std::make_unique<Plan[]>(1);
   plans[0].name = planNames[0];
-  plans[0].SetInstructions(this, nullptr);
+  plans[0].owner = this;
   plans[0].LoadDefault();
   SetPlan(0);
 }
@@ -326,22 +333,33 @@ void CGameObject::ChooseStartPlan() {
     SetPlan(0);
   }
   if (currentPlan) {
-    currentPlan->ChangeToBehavior(0);
-    currentPlan->RunBehavior();
+    try {
+      currentPlan->ChangeToBehavior(0);
+      if (currentPlan->currentBehavior) currentPlan->currentBehavior->Run();
+    } catch (const std::string& text) {
+      AppPrintf(&theApp, "%s", text.c_str());
+    }
   }
 }
 
 void CGameObject::SetPlan(int16_t index) {
   if (!plans || index < 0 || index >= planCount) return;
+  bool instantiated = false;
   try {
     if (currentPlan) currentPlan->Reset();
     currentPlan = &plans[index];
-    if (!currentPlan->Instantiate()) {
-      AppPrintf(&theApp, "Plan instantiation failed. Setting %s plan to default minimal.", name.c_str());
-      currentPlan->SetInstructions(this, nullptr);
-      currentPlan->LoadDefault();
-      currentPlan->Instantiate();
-    }
+    currentPlan->cursor = 0;
+    instantiated = currentPlan->Instantiate() != nullptr;
+  } catch (const std::string& text) {
+    AppPrintf(&theApp, "%s", text.c_str());
+  }
+  if (instantiated) return;
+  AppPrintf(&theApp, "Plan instantiation failed. Setting %s plan to default minimal.", name.c_str());
+  try {
+    currentPlan->Reset();
+    currentPlan->SetInstructions(this, nullptr);
+    currentPlan->LoadDefault();
+    currentPlan->Instantiate();
   } catch (const std::string& text) {
     AppPrintf(&theApp, "%s", text.c_str());
   }
@@ -355,9 +373,9 @@ int16_t CGameObject::FindPlan(const char* planName) {
 }
 
 int16_t CGameObject::FindBehavior(Plan* plan, const char* behaviorName) {
-  if (plan)
-    for (size_t i = 0; i < plan->behaviorNames.size(); ++i)
-      if (_stricmp(plan->behaviorNames[i].c_str(), behaviorName) == 0) return static_cast<int16_t>(i);
+  int16_t i = 0;
+  for (Behavior* b = plan ? plan->firstBehavior : nullptr; b; b = b->next, ++i)
+    if (b->name && _stricmp(b->name, behaviorName) == 0) return i;
   AppErrorf(&theApp, "Could not find Behavior named %s!", behaviorName);
   return -1;
 }

@@ -127,6 +127,7 @@ class CGameObject : public CSceneObject {
   int16_t planCount = 0;
   int16_t planAtFrameStart = -1;
   int16_t behaviorAtFrameStart = -1;
+  std::vector<Interactor*> messageInteractors;
   // The shadow vertices as last drawn: in view space, before the divide.
   std::vector<float> shadowScratch;
 

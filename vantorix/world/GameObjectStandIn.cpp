@@ -1,5 +1,5 @@
 // Least bodies of the game objects, the factory, the motion step, the bubbles, the
-// interactors, the camera and the pools (see GameObjectStandIn.h).
+// camera (see GameObjectStandIn.h).
 #include "world/GameObjectStandIn.h"
 
 #include "graphics/Display.h"
@@ -8,26 +8,6 @@
 #include "shell/AppErrors.h"
 #include "world/ObjectDef.h"
 #include "world/Sceneman.h"
-
-void Interactor::Fire(uint32_t, int16_t) { ++fired; }
-
-// ---- plans
-
-const PlanWords* Plan::DecodeWords(const PlanWords& words) { return words.empty() ? nullptr : &words; }
-void Plan::SetInstructions(CGameObject* newOwner, const PlanWords* newInstructions) {
-  owner = newOwner;
-  instructions = newInstructions;
-  defaultMinimal = false;
-}
-bool Plan::Instantiate() {
-  instantiated = instructions != nullptr || defaultMinimal;
-  return instantiated;
-}
-void Plan::Reset() { instantiated = false; }
-void Plan::LoadDefault() { defaultMinimal = true; }
-void Plan::TickTimeout() { ++timeoutTicks; }
-void Plan::ChangeToBehavior(int index) { currentIndex = static_cast<int16_t>(index); }
-void Plan::RunBehavior() {}
 
 // ---- bubbles, animation, ratings
 
@@ -59,8 +39,8 @@ void CGameObject::PostMessage(int, int, int, int) {}
 void CGameObject::PostMessage2(int, int, int) {}
 void CGameObject::PostMessage1(int, int) {}
 void CGameObject::HandleMessage(int, int, int, int, int) {}
-void CGameObject::ClearMessageInteractors() {}
-void CGameObject::AddMessageInteractor(Interactor*) {}
+void CGameObject::ClearMessageInteractors() { messageInteractors.clear(); }
+void CGameObject::AddMessageInteractor(Interactor* interactor) { messageInteractors.push_back(interactor); }
 CPlayer* CGameObject::GetNetPlayer() { return motion ? motion->networkPlayer : nullptr; }
 void* CGameObject::GetNetLock() { return nullptr; }
 void CGameObject::QueueNetMessage(int32_t, int32_t) {}
@@ -77,14 +57,6 @@ void CCamera::AllocModCompStack(int entries) { stackEntries = entries; }
 void CCamera::SetupView() { ++viewSetups; }
 void CCamera::SetRenderSurface(CDDSurface* surface, int) { renderSurface = surface; }
 void CCamera::DrawObjects(const CSurface*) {}
-
-void InitBehaviors() {}
-void RegisterPrimitives() {}
-void RegisterSelectors() {}
-void PrefillBehaviorPools() {}
-void PrefillInteractorPool(InteractorPool*) {}
-void FreeBehaviorPools() {}
-void FreeInteractorPools() {}
 
 void ResetScore() {}
 void ApplyRokLevel(int) {}

@@ -1,5 +1,4 @@
-// Stand-in for the object factory, the collision bubbles, the plan engine's plans,
-// interactors and pools, the animation player, the ratings, the camera and the score
+// Stand-in for the object factory, the collision bubbles, the animation player, the ratings, the camera and the score
 // until they are built: the names the world calls,
 // with the least bodies that let a world be read from its files and stepped frame by
 // frame. Each is replaced by its own unit.
@@ -12,7 +11,6 @@
 #include "graphics/RenderTargetStandIn.h"
 #include "graphics/Vector.h"
 #include "graphics/ViewTransform.h"
-#include "plans/PlanWords.h"
 #include "world/GameObject.h"
 #include "world/Process.h"
 
@@ -21,62 +19,6 @@ class CDDSurface;
 class CGameObject;
 class CObjectDef;
 class CSurface;
-class InteractorPool;
-
-// A collision or message interactor: a list link, an arming state, a scope and the
-// two bubble ids it tests.
-class Interactor {
- public:
-  virtual ~Interactor() = default;
-  virtual int32_t GetState() const { return state; }
-  virtual int GetScope() const { return scope; }
-  virtual CGameObject* GetOwner() const { return owner; }
-  virtual int32_t GetFirstId() const { return firstId; }
-  virtual int32_t GetSecondId() const { return secondId; }
-  virtual void Fire(uint32_t firingArgument, int16_t choice);
-
-  CGameObject* owner = nullptr;
-  Interactor* next = nullptr;
-  int32_t state = 0;
-  int scope = 0;
-  int32_t firstId = -1;
-  int32_t secondId = -1;
-  int fired = 0;
-};
-
-class Behavior {
- public:
-  Interactor* collisionInteractors = nullptr;
-  int16_t type = -1;
-};
-
-// A plan: its decoded instructions, instantiated or not; the minimal default plan
-// instantiates always. TickTimeout counts the motion steps it was given.
-class Plan {
- public:
-  // Null when the words hold nothing to decode.
-  const PlanWords* DecodeWords(const PlanWords& words);
-  void SetInstructions(CGameObject* newOwner, const PlanWords* newInstructions);
-  bool Instantiate();
-  void Reset();
-  void LoadDefault();
-  void TickTimeout();
-  void ChangeToBehavior(int index);
-  // The current behaviour's Run.
-  void RunBehavior();
-
-  CGameObject* owner = nullptr;
-  std::string name;
-  const PlanWords* instructions = nullptr;
-  bool defaultMinimal = false;
-  bool instantiated = false;
-  std::vector<std::string> behaviorNames;
-  Behavior* currentBehavior = nullptr;
-  Interactor* globalCollisionInteractors = nullptr;
-  int16_t index = 0;
-  int16_t currentIndex = 0;
-  int timeoutTicks = 0;
-};
 
 // A sphere at a world point, owned by an object.
 class CBoundBubble {
@@ -135,15 +77,6 @@ class CCamera : public CGameObject {
   RenderTarget renderTarget;
   CDDSurface* renderSurface = nullptr;  // the second camera's inset; null: the back buffer
 };
-
-// The plan engine's and the motion's pools and registrations, in IDTable.
-void InitBehaviors();
-void RegisterPrimitives();
-void RegisterSelectors();
-void PrefillBehaviorPools();
-void PrefillInteractorPool(InteractorPool* pool);
-void FreeBehaviorPools();
-void FreeInteractorPools();
 
 // The score, the rok's level and a dromer's energy.
 void ResetScore();

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "plans/Behavior.h"
+#include "plans/Plan.h"
 #include "shell/AppErrors.h"
 #include "world/GameObject.h"
 #include "world/ObjectDef.h"
@@ -215,7 +217,7 @@ void CMotion::TurnInPlace() {
   auto* camera = dynamic_cast<CCamera*>(cameraObject);
   if (!camera) return;
   Plan* plan = camera->GetPlan();
-  if (plan && plan->currentBehavior && plan->currentBehavior->type == kTrackTrajectoryBehavior) return;
+  if (plan && plan->currentBehavior && plan->currentBehavior->behaviorClass == kTrackTrajectoryBehavior) return;
   // Only a model with a head has the point the camera sits behind.
   if (owner->GetComponentCount() <= 9) return;
   const CTransform& head = owner->components[9].world;

@@ -26,24 +26,53 @@ class CPassOnProcess : public CProcess {
     ++steps;
     if (next) next->ProcessNetDriven(value);
   }
+  void SetTargetPoint(uint32_t target) override { targetWord = target; }
+  void SetTargetPoint(const CVector* point) override {
+    targetPoint = point;
+    if (point) storedPoint = *point;
+  }
+  // Only the types that keep a point give one.
+  const CVector* GetTargetPoint() override { return Type == 5 ? &storedPoint : nullptr; }
+  void SetTargetObject(int16_t slot) override { targetObject = slot; }
   bool DropOnBehaviorChange() override { return Type == 7 || Type == 15 || Type == 18; }
   bool KeepExisting() override { return Type == 8 || Type == 18 || Type == 27; }
   void Release() override {
-    if (ReturnToPool()) steps = 0;
+    if (!ReturnToPool()) return;
+    steps = 0;
+    targetObject = -1;
+    targetPoint = nullptr;
   }
 
   int steps = 0;  // frames this use has run
+  uint32_t targetWord = 0;
+  const CVector* targetPoint = nullptr;
+  CVector storedPoint;
+  int16_t targetObject = -1;
 };
 
 class CUpdateAttached : public CPassOnProcess<0, 2> {};
-class CSteerToObject : public CPassOnProcess<1, 10> {};
-class CUpdateRelativePos : public CPassOnProcess<2, 4> {};
+class CSteerToObject : public CPassOnProcess<1, 10> {
+ public:
+  void SetTarget(int32_t target) { steerTarget = target; }
+  int32_t steerTarget = -1;
+};
+class CUpdateRelativePos : public CPassOnProcess<2, 4> {
+ public:
+  void SetOffset(const CVector* point) { offset = point; }
+  void SetReference(int32_t object) { reference = object; }
+  const CVector* offset = nullptr;
+  int32_t reference = -1;
+};
 class CFlyToward : public CPassOnProcess<3, 3> {};
 class CApplyVelocity : public CPassOnProcess<4, 20> {};
 class CGlideToPosition : public CPassOnProcess<5, 8> {};
 class CGlideBetweenFacing : public CPassOnProcess<6, 5> {};
 class CSteerToPoint : public CPassOnProcess<7, 10> {};
-class CAvoidance : public CPassOnProcess<8, 6> {};
+class CAvoidance : public CPassOnProcess<8, 6> {
+ public:
+  void AddObstacle(int32_t object) { lastObstacle = object; }
+  int32_t lastObstacle = -1;
+};
 class CMonitorKeyboard : public CPassOnProcess<9, 4> {};
 class CSpeedFactor : public CPassOnProcess<10, 5> {};
 class CGlideOnSurface : public CPassOnProcess<11, 20> {};

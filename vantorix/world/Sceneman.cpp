@@ -3,7 +3,12 @@
 #include <cstring>
 
 #include "host/mmsystem.h"
+#include "plans/Behavior.h"
 #include "plans/IDTable.h"
+#include "plans/Interactor.h"
+#include "plans/Plan.h"
+#include "plans/PrimitiveStandIns.h"
+#include "plans/Primitives.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
 #include "shell/Startup.h"
@@ -321,7 +326,12 @@ void Sceneman::TestCollisionInteractors(Interactor* list) {
       return;
     }
     if (a->SpheresMeet(*b)) {
-      interactor->Fire(0, -1);
+      // A plan fault in the handler is shown and the frame goes on.
+      try {
+        interactor->Fire(0, -1);
+      } catch (const std::string& text) {
+        AppPrintf(&theApp, "%s", text.c_str());
+      }
       return;
     }
   }

@@ -1,0 +1,262 @@
+// Least bodies of the primitives not built yet (see PrimitiveStandIns.h).
+#include "plans/PrimitiveStandIns.h"
+
+#include "world/GameObject.h"
+#include "world/Sceneman.h"
+
+// ---- animation, camera and tuning actions
+
+uint32_t AnimCameraAction16(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction20(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction21(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction22(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction23(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction24(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction25(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction26(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction30(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction31(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction32(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction33(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction36(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction39(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction40(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction41(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction45(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction47(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction48(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction49(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction50(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction52(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction53(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction54(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction56(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction57(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction58(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction59(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction60(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction61(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AnimCameraAction62(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+
+// ---- hits, shots, passes and rok possession
+
+uint32_t TakeRok(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t ReleaseRok(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t KickRok(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t PassRok(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t GoalieMeetShot(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t LobRok(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t DeflectHit(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t DampedHit(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t BodyCheck(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t FrameBounce(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t ShapeBounce(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+void StealCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+
+// ---- situation and rating deciders
+
+void LastScorerCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void PassAheadCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void AltitudeCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void QuadrantCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RandomBranch(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void MessageFromMateCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void SecondPairCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void ValueBranch(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RokAheadHalfCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void NotHumanCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void HumanMateCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void ControlledHolderCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void MateAheadOfControlledCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void HolderIsBubbleOwnerCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void DromerStateCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void BubbleOwnerFastCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void LockOnOpponentAhead(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RokTeamCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void ThrottledRandomBranch(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void ImpactviewCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void InterceptLaneCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void NearerOpponentToRok(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void OpponentToCover(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void ControlledPlayerSituation(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void ControlledShotLineCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void Decider26(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void OvertakeCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void SpeedFactorCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RokOwnershipCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RokHolderTeam(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void FirstFieldZeroCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void OwnIdBranch(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void NeighbourPressure(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void DromersInPlaceCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void ShotPowerBranch(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void ScanningCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void ValueNibble0(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void ValueNibble1(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void ValueNibble4(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void ValueNibbleSum(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void ControlledFlagsCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void InPathCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RokPopFromHolder(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void BubblesExistCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void GoalRokLevelCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void SlowBubbleOwnerCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void OpenMateCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void ReceiverReadyCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void NearestOpponentAhead(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void NotDuckingCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RokUntaggedCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void HolderThreat(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void MateNearerToRok(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void SoundLoopCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void HolderIsCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RokLevelState(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void OpenMateRated(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RatedRokApproach(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RokLevelRated(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RatedHolderAction(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RatedBranch37(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RatedMaskBranch5(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RatedMaskBranch7(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RatingFlagCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void Decider75(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void Decider76(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void Decider77(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void GoalLineDistanceCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void Decider79(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RatedOpponentRange(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void Object80CounterCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void CloseScoreCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RatingAtLeastCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void LeadCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void TeamNumberBranch(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void NearObject54Check(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void NotExtraHolderCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void RatingScaledBranch(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void NearValueObjectCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void Decider90(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void OddOwnerCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void TeamAheadCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void ObjectOutCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void ExtraHoldersNear52(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void ExtraHoldersNearOwner(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void FinisherKind(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void FlagA(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void FlagB(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void HolderIsValueCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+
+// ---- message, placement and steering actions
+
+uint32_t PostMessageTo(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t Action8(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t ChargeOpponentAhead(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t PlaceAtPoint(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SetMotionVector(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t CameraArcPath(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t MainCameraPath(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t PathPhaseOrFriction(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t ConvergeOnOwner(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t ClearPathPhase(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t ChallengeOpponent(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t ClearControllerBits(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t ThrowSideways(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t PressControllerKey(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SetBaseGravity(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t Action69(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SetLocalReal(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SetGoalFlag(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SetRotationX(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t RetargetIfNearer(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SteerToBehaviourTarget(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t StepOntoRampFace(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AssignControlledObject(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SelectEntry(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SwapFlaggedObject(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SendMessageTo(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SetShotCameraFlag(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t PlaceInFrontOf(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t ReleaseHeldThings(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SpinPastObject(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t Action106(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+
+// ---- effect and sound actions
+
+uint32_t PlaySoundFlat(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t PlayGroupSound(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t PlayGroupSoundIfOn(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t PlaySoundIfOn(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t PlaySoundAtOwner(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t StartPaletteEffect(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t ExplodeAtSender(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t ExplodeBehindSender(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t ExplodeAheadOfSender(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t ExplodeUpAtSender(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t LaunchPiece(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t RestorePiece(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+
+// ---- contact and hit deciders
+
+void TakeHit(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void BoxContactA(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void GoalBoxContact(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void PostContactA(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void GoalFrameContact(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void PostContactB(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+void BodyContact(Interactor*, const Instruction&, int16_t*, uint32_t) {}
+
+// ---- rating, rok level and match-state actions
+
+uint32_t SpeedBurst(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t CountStat(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t StampStatOnce(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t StampStat(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SetBubbleRadius(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t StepRokLevel(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t TagRokTeam(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t ChangeDamage(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t TeamColourComponents(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SetImmunity(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t RatedSpeedBurst(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t DamageAnimSpeed(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SetOpponentsSpeed(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t ScoreGoalFor(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t AddRating(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t StepObject80Counter(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SetPartner(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SetOwnSpeed(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SetUnavailable(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SetFinisherIfOut(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SetFlagA(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t ClearUnavailable(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t SetFlagB(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+uint32_t ShowInfoText(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
+
+// ---- selectors and field reference points
+
+namespace {
+void KeepTaggedWord(Plan*, const uint32_t* taggedWord, PlanCell* result) {
+  result->kind = PlanCell::Kind::Literal;
+  result->value = *taggedWord;
+}
+uint16_t NoSelection(CGameObject*, const Instruction*) { return 0xFFFF; }
+}  // namespace
+
+void RegisterSelectors() {
+  for (int n = 0; n < PlanIDTable::kDecodeEvaluatorCount; ++n) IDTable.SetDecodeEvaluator(n, KeepTaggedWord);
+  for (int n = 0; n < PlanIDTable::kRunEvaluatorCount; ++n) IDTable.SetRunEvaluator(n, NoSelection);
+}
+
+const CVector* FieldReferencePoint(int) {
+  static const CVector origin;
+  return &origin;
+}
+
+int16_t ColObjToObject(int bubbleId) {
+  if (!theSceneman || bubbleId < 0 || bubbleId >= kBubbleIds) return -1;
+  CBoundBubble* bubble = theSceneman->bubbleTable[static_cast<size_t>(bubbleId)];
+  return bubble && bubble->owner ? bubble->owner->GetIndex() : static_cast<int16_t>(-1);
+}
+
+// ---- object kinds
+
+void SetKindFirstField(CGameObject*, int32_t) {}
