@@ -26,11 +26,7 @@ class Objects : public WorldFolderTest {
  protected:
   void SetUp() override {
     WorldFolderTest::SetUp();
-    world->InitTiming();
-    world->gravityStep = 32.0f * world->frameTimeSquared;
-    world->environment = std::make_unique<EnvironmentRecord>();
-    world->environment->surface = &fieldEllipsoid;
-    world->InitIdTable();
+    PrepareForObjects();
   }
   void TearDown() override {
     objects.clear();

@@ -51,11 +51,7 @@ class Plans : public WorldFolderTest {
  protected:
   void SetUp() override {
     WorldFolderTest::SetUp();
-    world->InitTiming();
-    world->gravityStep = 32.0f * world->frameTimeSquared;
-    world->environment = std::make_unique<EnvironmentRecord>();
-    world->environment->surface = &fieldEllipsoid;
-    world->InitIdTable();
+    PrepareForObjects();
     WriteData("enumIDs.h", vxdata::EnumIDsText());
     WriteData("AnimData/AnimAssm.txt", vxdata::AnimAssemblyText());
     WriteData("SndFiles.lst", vxdata::SoundListText());

@@ -23,6 +23,7 @@
 #include "shell/Startup.h"
 #include "plans/Plan.h"
 #include "world/Sceneman.h"
+#include "world/Surface.h"
 
 // The motion steps a plan has been given since it was instantiated (its re-arm
 // countdown starts at 10 and, with nothing fired, counts one down a step).
@@ -87,6 +88,16 @@ class WorldFolderTest : public ::testing::Test {
     for (const ModelSpec& m : SampleModels()) WriteData("Models/Mdlshd/" + m.name + ".vkm", EncodeModelDatabase(m));
     for (const SampleVkp& v : SampleVkpFiles()) WriteData("Models/Mdlshd/" + std::string(v.model) + ".vkp", v.text);
     WriteData("Models/Mdlshd/" + std::string(RavensListName()) + ".mat", RavensMaterialText());
+  }
+
+  // The world's timing, surface and IDTable as Init sets them, for objects made by
+  // hand without reading a configuration.
+  void PrepareForObjects() {
+    world->InitTiming();
+    world->gravityStep = 32.0f * world->frameTimeSquared;
+    world->environment = std::make_unique<EnvironmentRecord>();
+    world->environment->surface = &fieldEllipsoid;
+    world->InitIdTable();
   }
 
   // The world's slot counters set as Init sets them, without reading anything.
