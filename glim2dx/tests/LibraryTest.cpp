@@ -11,12 +11,15 @@
 
 #include "glim2dx/tests/InterpretTest.h"
 #include "platform/ClipRects.h"
+#include "platform/Memory.h"
 #include "platform/Palettes.h"
 #include "platform/Sprites.h"
 #include "runtime/Background.h"
+#include "runtime/Chunks.h"
 #include "runtime/Scene.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Timers.h"
+#include "tools/glim2dx/Art.h"
 #include "tools/glim2dx/GlimChunks.h"
 
 using interptest::InterpretFixture;
@@ -708,4 +711,35 @@ TEST(ScriptAssembler, KnowsEveryLibraryFunctionByTheEnginesName) {
                 glimdata::AssembleScript("CALL_LIBRARY " + std::to_string(n)).bytes);
     }
   }
+}
+
+TEST(SampleHarbour, TheEntranceSetsItsColourIndexesTalkColourAndVariables) {
+  glimtest::StartOnSample("library-harbour");
+  ASSERT_FALSE(glimtest::Catch([] {
+    SetupDrives();
+    Settings = GameSettings{};
+    InitMemory();
+    InitDrawBuffers();
+    InitEngineTables();
+    ReadIndexFile();
+    ReadMasterChunks();
+  }).ended);
+  InitSystemVars();
+  CheckSceneChange(1);
+  SetTranslucentIndex(0);
+  SetTalkPaletteIndex(0);
+  SetNewScene(MakeHandle(2, 0), 1, 1);
+  for (int tick = 0; tick < 4; ++tick) {
+    CheckSceneChange(0);
+    Scheduler();
+  }
+  EXPECT_EQ(PendingFatalCode(), 0) << PendingFatalText();
+  EXPECT_EQ(GetSceneHandle(), MakeHandle(2, 0));
+  EXPECT_EQ(GetTranslucentIndex(), 228);
+  EXPECT_EQ(GetTalkPaletteIndex(), glimdata::kTalkEntry);
+  EXPECT_EQ(GetTalkColour(), 0xA0FFFFu);
+  EXPECT_EQ(SystemVar(20), 4);
+  EXPECT_EQ(SystemVar(21), 3);
+  EXPECT_NE(BackgroundFilm(), 0u);
+  SetSceneHandle(0);
 }
