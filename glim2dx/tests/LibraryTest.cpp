@@ -11,11 +11,9 @@
 
 #include "glim2dx/tests/InterpretTest.h"
 #include "platform/ClipRects.h"
-#include "platform/Memory.h"
 #include "platform/Palettes.h"
 #include "platform/Sprites.h"
 #include "runtime/Background.h"
-#include "runtime/Chunks.h"
 #include "runtime/Scene.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Timers.h"
@@ -713,33 +711,22 @@ TEST(ScriptAssembler, KnowsEveryLibraryFunctionByTheEnginesName) {
   }
 }
 
-TEST(SampleHarbour, TheEntranceSetsItsColourIndexesTalkColourAndVariables) {
-  glimtest::StartOnSample("library-harbour");
-  ASSERT_FALSE(glimtest::Catch([] {
-    SetupDrives();
-    Settings = GameSettings{};
-    InitMemory();
-    InitDrawBuffers();
-    InitEngineTables();
-    ReadIndexFile();
-    ReadMasterChunks();
-  }).ended);
-  InitSystemVars();
-  CheckSceneChange(1);
+TEST_F(Library, TheSampleHarboursEntranceSetsItsColourIndexesTalkColourAndVariables) {
+  Load("HALT");
   SetTranslucentIndex(0);
   SetTalkPaletteIndex(0);
-  SetNewScene(MakeHandle(2, 0), 1, 1);
+  SetNewScene(scene, 1, 1);
   for (int tick = 0; tick < 4; ++tick) {
     CheckSceneChange(0);
     Scheduler();
   }
   EXPECT_EQ(PendingFatalCode(), 0) << PendingFatalText();
-  EXPECT_EQ(GetSceneHandle(), MakeHandle(2, 0));
+  EXPECT_EQ(GetSceneHandle(), scene);
   EXPECT_EQ(GetTranslucentIndex(), 228);
   EXPECT_EQ(GetTalkPaletteIndex(), glimdata::kTalkEntry);
   EXPECT_EQ(GetTalkColour(), 0xA0FFFFu);
   EXPECT_EQ(SystemVar(20), 4);
   EXPECT_EQ(SystemVar(21), 3);
-  EXPECT_NE(BackgroundFilm(), 0u);
+  EXPECT_EQ(BackgroundFilm(), labels.at("harbour_film"));
   SetSceneHandle(0);
 }
