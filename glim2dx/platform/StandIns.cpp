@@ -1,6 +1,7 @@
 // Least bodies that let the program run until the units they stand for are built.
 #include "platform/StandIns.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Input.h"
@@ -24,8 +25,25 @@ void ServiceSound() {}
 void CloseSampleFile() {}
 void OpenSampleFile() {}
 
+// ---- music
+void PlayMusic(int32_t music) {
+  if (StandInRecording) StandInCalls.push_back("PlayMusic " + std::to_string(music));
+}
+void DimMusic() { Called("DimMusic"); }
+void UndimMusic() { Called("UndimMusic"); }
+
 // ---- language texts
-void ChangeLanguage(int) { Called("ChangeLanguage"); }
+void ChangeLanguage(int language) {
+  if (StandInRecording) StandInCalls.push_back("ChangeLanguage " + std::to_string(language));
+}
+std::string StandInText;
+int LoadText(int32_t, char* destination, int size) {
+  if (size <= 0) return 0;
+  const size_t n = std::min(StandInText.size(), static_cast<size_t>(size - 1));
+  std::memcpy(destination, StandInText.data(), n);
+  destination[n] = 0;
+  return static_cast<int>(n + 1);
+}
 
 // ---- saved scenes
 void ServiceSaveRestore() {}

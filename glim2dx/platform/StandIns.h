@@ -25,9 +25,17 @@ void ReadSampleIndex();
 void ServiceSound();
 void CloseSampleFile();
 void OpenSampleFile();
+// ---- music
+void PlayMusic(int32_t music);
+void DimMusic();
+void UndimMusic();
 
 // ---- language texts
 void ChangeLanguage(int language);
+// Text `id` into `destination` (size bytes, zero-terminated): StandInText; the bytes
+// written with the terminator.
+int LoadText(int32_t id, char* destination, int size);
+extern std::string StandInText;
 
 // ---- saved scenes
 void ServiceSaveRestore();

@@ -1,6 +1,8 @@
 // Least bodies that let the engine start and tick until the units they stand for exist.
 #include "runtime/SystemProcessesStandIn.h"
 
+#include <string>
+
 #include "platform/StandIns.h"
 #include "runtime/Scheduler.h"
 
@@ -35,7 +37,9 @@ void InitSavedSceneStore() {}
 void SetGlobalProcessList(int, const uint8_t*) {}
 void InitActors(int) {}
 void SetInventoryObjects(const uint8_t*, int) {}
-void SetHeldObject(int) {}
+void SetHeldObject(int id) {
+  if (StandInRecording) StandInCalls.push_back("SetHeldObject " + std::to_string(id));
+}
 void SetMaxPolys(int) {}
 uint32_t StandInFontPalette;
 void SetFontPalette(uint32_t palette) { StandInFontPalette = palette; }
