@@ -1,5 +1,7 @@
 #include "shell/MainWndProc.h"
 
+#include "frontend/Screen.h"
+#include "frontend/ScreenManager.h"
 #include "host/mmsystem.h"
 #include "shell/AboutDialog.h"
 #include "shell/Application.h"
@@ -354,7 +356,7 @@ void ShowAboutDialog(HINSTANCE instance, HWND window) {
       ModalDialogBox(instance, MAKEINTRESOURCE(kDialogStartup), window, StartupDlgProc, 0);
   if (result == 0) {
     RequestScreen(kScreenLobby);
-    lastHandledScreen = kScreenRunning;
+    LastScreenId = kScreenRunning;
   } else if (theFrameStats.enabled) {
     ++theFrameStats.clockReads;
     theFrameStats.startTime = timeGetTime();

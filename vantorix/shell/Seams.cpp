@@ -29,6 +29,8 @@ void SeamTrace(const char* format, ...) {
 CGPalette* thePalette = nullptr;
 bool Direct3DActive = false;
 void* gameDDraw = nullptr;
+void* gamePrimary = nullptr;
+void* gameBackBuffer = nullptr;
 CFrameStats theFrameStats;
 CModelLibrary* theModelLibrary = nullptr;
 CAnimList* theAnimList = nullptr;
@@ -66,6 +68,11 @@ void SetScreenRect(int left, int top, int right, int bottom) {
 void InitCameraViews() { SeamTrace("InitCameraViews"); }
 void ResizeRenderEngine(bool reallocate) { SeamTrace("ResizeRenderEngine %d", reallocate ? 1 : 0); }
 void PresentFrame() { SeamTrace("PresentFrame"); }
+HRESULT DDRestoreSurfaces() {
+  SeamTrace("DDRestoreSurfaces");
+  return 0;
+}
+const char* DDErrorText(HRESULT) { return "Unrecognized error value."; }
 void DDReleaseAll() { SeamTrace("DDReleaseAll"); }
 void FreeSpanBuffers() { SeamTrace("FreeSpanBuffers"); }
 void InitLights() { SeamTrace("InitLights"); }
@@ -116,6 +123,10 @@ int CSoundManager::StopCD() {
   SeamTrace("CSoundManager::StopCD");
   return 0;
 }
+int CSoundManager::PlayCDTrack(int track) {
+  SeamTrace("CSoundManager::PlayCDTrack %d", track);
+  return 0;
+}
 
 // ---- input
 
@@ -140,27 +151,10 @@ bool LoadPreferences(HWND, const char* name) {
   return true;
 }
 
-// ---- front end
+// ---- front end: the heads-up display and the info bar
 
-CScreen* CurrentScreen = nullptr;
-int lastHandledScreen = 0;
 CInfoBar* theInfoBar = nullptr;
 
-int CScreen::OnMouse(UINT, WPARAM, LPARAM) { return 1; }
-int CScreen::OnKey(UINT, WPARAM, LPARAM) { return 1; }
-void CScreen::PaintScreen() { ValidateRgn(theApp.mainWindow, nullptr); }
-HPALETTE CScreen::GetPalette() { return nullptr; }
-
-int RequestScreen(int screen) {
-  int previous = theApp.RequestedScreen;
-  theApp.RequestedScreen = screen;
-  return previous;
-}
-int UpdateScreens() { return 1; }
-void FadePaletteToBlack(HPALETTE palette) {
-  int passes = FadePalette(palette);
-  SeamTrace("FadePaletteToBlack %d", passes);
-}
 void DrawFrameRate(BYTE) {}
 void DrawHud() {}
 void DrawClock() {}
@@ -201,6 +195,12 @@ INT_PTR CALLBACK PhysicsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   return CloseOnButton(dialog, message, wParam);
 }
 INT_PTR CALLBACK RatingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  return CloseOnButton(dialog, message, wParam);
+}
+INT_PTR CALLBACK NetSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  return CloseOnButton(dialog, message, wParam);
+}
+INT_PTR CALLBACK NetPeriodDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return CloseOnButton(dialog, message, wParam);
 }
 INT_PTR CALLBACK PlanDebugDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

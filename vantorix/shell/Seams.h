@@ -54,6 +54,11 @@ void DrawEnergyText(HDC dc);
 void ClearFrameBuffer(BYTE index);
 extern bool Direct3DActive;
 extern void* gameDDraw;  // the DirectDraw object; null while no display exists
+// The primary surface and the back buffer (IDirectDrawSurface); null while none exist.
+extern void* gamePrimary;
+extern void* gameBackBuffer;
+HRESULT DDRestoreSurfaces();
+const char* DDErrorText(HRESULT result);
 
 struct CFrameStats {
   double CountFrame();
@@ -99,6 +104,8 @@ class CSoundManager {
   virtual ~CSoundManager();
   bool Init(HWND window);
   int StopCD();
+  // Plays from the track (its low byte); answers the MCI result.
+  int PlayCDTrack(int track);
   int soundOff = 0;
 };
 extern CSoundManager* theSoundManager;
@@ -138,21 +145,8 @@ extern CKeyboardController* theKeyboardController;
 bool LoadPreferences(HWND window, const char* name);
 INT_PTR CALLBACK ControlsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// ---- front end
+// ---- front end: the heads-up display and the info bar
 
-class CScreen {
- public:
-  virtual ~CScreen() = default;
-  virtual int OnMouse(UINT message, WPARAM wParam, LPARAM lParam);
-  virtual int OnKey(UINT message, WPARAM wParam, LPARAM lParam);
-  virtual void PaintScreen();
-  virtual HPALETTE GetPalette();
-};
-extern CScreen* CurrentScreen;
-extern int lastHandledScreen;
-int RequestScreen(int screen);
-int UpdateScreens();
-void FadePaletteToBlack(HPALETTE palette);
 void DrawFrameRate(BYTE visible);
 void DrawHud();
 void DrawClock();
@@ -175,6 +169,10 @@ struct NetSetup {
 extern NetSetup NetSetupState;
 void CheckGodsInventory();
 void EndNetSession(int unused);
+// The set-up dialog (602) answers 1 when a game started; the period dialog (603) 0
+// when the player quits.
+INT_PTR CALLBACK NetSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK NetPeriodDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- developer dialogs of the world and the plans
 

@@ -2,6 +2,7 @@
 // preferences, the three splash bitmaps and the world.
 #include <new>
 
+#include "frontend/Rooms.h"
 #include "host/mmsystem.h"
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"
@@ -47,7 +48,7 @@ HWND AppStartup(HINSTANCE instance, HINSTANCE previous, int cmdShow, LPSTR cmdLi
   splashPalette = ShowSplashBitmap(window, kSplashSecond);
   if (splashPalette) WaitSince(secondStart, kSplashMs);
   splashPalette = ShowSplashBitmap(window, kSplashLoading);
-  intermissionSlide = 0;
+  IntermissionSlide = 0;
 
   InitWorld(window, instance, theApp.paletteHandle, debugTextDC);
   InitCameraViews();

@@ -1,4 +1,5 @@
 // The program's entry and its message loop with the idle frame.
+#include "frontend/ScreenManager.h"
 #include "host/mmsystem.h"
 #include "host/winmain.h"
 #include "shell/Application.h"
@@ -37,7 +38,7 @@ int IdleFrame(HWND window) {
     ValidateRgn(window, nullptr);
     if (theApp.RequestedScreen == kScreenRunning) {
       GameFrame();
-      lastHandledScreen = kScreenRunning;
+      LastScreenId = kScreenRunning;
     } else {
       UpdateScreens();
     }

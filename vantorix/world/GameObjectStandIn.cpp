@@ -79,7 +79,9 @@ void FreeBehaviorPools() {}
 void DestroyProcessPools() {}
 void FreeInteractorPools() {}
 
-void ResetScore() {}
+int32_t redScore = 0;
+int32_t blueScore = 0;
+void ResetScore() { redScore = blueScore = 0; }
 void ApplyRokLevel(int) {}
 void ShowRokLevel(int) {}
 void SetRokLevel(CGameObject*, int16_t) {}

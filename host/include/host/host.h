@@ -36,6 +36,9 @@ uint64_t NowMicros();
 // Each kind has a handler, called on the thread that moves the clock past the event's time.
 using ScriptHandler = std::function<void(const std::vector<std::string>& args)>;
 void RegisterScriptKind(const std::string& kind, ScriptHandler handler);
+// The same for a program's own kind: its handler runs from the program's message loop,
+// in time order with the input events, as the window kinds do.
+void RegisterLoopScriptKind(const std::string& kind, ScriptHandler handler);
 
 // Starts the platform for a program: its folder, the backend, the script. Called by
 // the host's main() before WinMain, and by in-process tests through host::test::Start.

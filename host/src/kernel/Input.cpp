@@ -479,6 +479,12 @@ void ResetInput() {
 
 // ---- scripted input: every event runs from the message loop, as real input would
 
+void RegisterLoopScriptKind(const std::string& kind, ScriptHandler handler) {
+  RegisterScriptKind(kind, [handler](const std::vector<std::string>& args) {
+    QueueHostAction([handler, args] { handler(args); });
+  });
+}
+
 void RegisterScriptKindsOfWindows() {
   auto each = [](const char* kind, auto fn) {
     RegisterScriptKind(kind, [kind, fn](const std::vector<std::string>& args) {
