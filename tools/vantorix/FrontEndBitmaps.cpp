@@ -144,7 +144,7 @@ void WriteFrontEndBitmaps(const vxdata::DataSet& data) {
   // The arena room: three period lights and two logos.
   panel("Perlite", 40, 50, 3, 1.0, "");
   panel("loslogo", 380, 90, 1, 0.7, "Home");
-  panel("Sealogo", 380, 90, 0, 0.7, "Away");
+  panel("Sealogo", 190, 90, 0, 0.7, "Away");  // clear of the lights at 331
 
   // The tabbed screens' tabs, buttons, choices and backdrop.
   for (int i = 1; i <= 5; ++i) panel("1data" + std::to_string(i), 104, 118, 0, 0.2 * i, "D" + std::to_string(i));
