@@ -144,10 +144,9 @@ void CScreen::ClearHighlights() {
   }
 }
 
-namespace {
-// The DirectDraw palette of the last full paint: released when the next one is made.
 IDirectDrawPalette* frontEndDDPalette = nullptr;
 
+namespace {
 void CreateFrontEndDDPalette(HPALETTE palette) {
   PALETTEENTRY entries[256] = {};
   if (palette) GetPaletteEntries(palette, 0, 256, entries);

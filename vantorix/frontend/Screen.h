@@ -66,3 +66,7 @@ class CScreen {
 
 // The cursor state the last full paint saved, which a match start passes back.
 extern int32_t savedCursorState;
+// The DirectDraw palette of the last full paint (while a display exists and the game
+// does not render through Direct3D): released when the next one is made.
+struct IDirectDrawPalette;
+extern IDirectDrawPalette* frontEndDDPalette;

@@ -12,7 +12,9 @@
 #include "frontend/Screen.h"
 #include "frontend/ScreenManager.h"
 #include "frontend/TabScreen.h"
+#include "host/ddraw.h"
 #include "host/mmsystem.h"
+#include "host/screen.h"
 #include "host/testing.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
@@ -310,6 +312,39 @@ TEST_F(FrontEnd, TicksStepEveryFiftyMillisecondsAndAnimationsReportTheirEnd) {
   CurrentScreen = nullptr;
   EXPECT_EQ(s->PaintScreen(), 0);  // not the current screen
   CurrentScreen = s;
+}
+
+TEST_F(FrontEnd, FullPaintsMakeADirectDrawPaletteAndReleaseTheLastOne) {
+  IDirectDraw* dd = nullptr;
+  ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+  gameDDraw = dd;
+  TestScreen* s = Show(new TestScreen);
+  IDirectDrawPalette* first = frontEndDDPalette;
+  ASSERT_NE(first, nullptr);
+  first->AddRef();
+  s->Invalidate();  // no full paint: no new palette
+  EXPECT_EQ(frontEndDDPalette, first);
+  s->SetRepaintBackground(1);
+  s->Invalidate();
+  EXPECT_NE(frontEndDDPalette, first);
+  EXPECT_EQ(first->Release(), 0u);  // only this test's hold was left
+  // A palette that cannot be made ends the program with the paint's message.
+  host::test::FailDirectDrawCall("CreatePalette", 1);
+  s->SetRepaintBackground(1);
+  try {
+    s->Invalidate();
+    ADD_FAILURE() << "the failed palette did not end the program";
+  } catch (const host::test::ProcessExit&) {
+  }
+  bool reported = false;
+  for (const std::string& line : host::LogLines())
+    reported |= line.find("PaintScreen: DDCreatePalette failed!") != std::string::npos;
+  EXPECT_TRUE(reported);
+  frontEndDDPalette->Release();
+  frontEndDDPalette = nullptr;
+  gameDDraw = nullptr;
+  dd->Release();
+  window = nullptr;
 }
 
 TEST_F(FrontEnd, FramesPastTheCapacityAreRefused) {
