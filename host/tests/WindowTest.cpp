@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "host/testing.h"
 #include "host/windows.h"
 #include "host/mmsystem.h"
@@ -431,6 +432,32 @@ TEST_F(WindowTest, DoubleClicksOnlyForClassesThatAskForThem) {
     EXPECT_EQ(downs[0].wParam, static_cast<WPARAM>(MK_LBUTTON));
     DestroyWindow(h);
   }
+}
+
+TEST_F(WindowTest, AProgramsScriptKindRunsFromTheLoopInTimeOrderWithInput) {
+  HWND h = Open();
+  Pump();
+  g_seen.clear();
+  std::vector<std::string> heard;
+  host::RegisterLoopScriptKind("mark", [&](const std::vector<std::string>& args) {
+    // Whatever input came before it has already been dispatched.
+    heard.push_back(args.at(0) + " after " + std::to_string(Only(WM_LBUTTONDOWN, WM_LBUTTONDOWN).size()));
+  });
+  host::test::LoadScript(
+      "10 mark a\n"
+      "20 click 10 10\n"
+      "30 mark b\n");
+  SetTimer(h, 1, 50, nullptr);
+  MSG m;
+  while (timeGetTime() < 200 && GetMessage(&m, nullptr, 0, 0)) {
+    // A handler never runs inside a clock read outside the loop.
+    size_t before = heard.size();
+    timeGetTime();
+    EXPECT_EQ(heard.size(), before);
+    DispatchMessage(&m);
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"a after 0", "b after 1"}));
+  DestroyWindow(h);
 }
 
 TEST_F(WindowTest, MouseGoesToTheCaptureWindowInItsClientCoordinates) {
