@@ -59,7 +59,8 @@ HWND StartOnce() {
   std::string bitmaps = dir + "/Data/assets8";
   std::filesystem::create_directories(bitmaps);
   // Backgrounds and some frames; the others are missing.
-  for (const char* name : {"Lounge", "Lobby", "DemoInt1", "DemoInt3", "Jumbo1"}) WriteBitmap(bitmaps + "/" + name + ".bmp", 640, 480, 40);
+  for (const char* name : {"Lounge", "Lobby", "DemoInt1", "DemoInt3", "Jumbo1"})
+    WriteBitmap(bitmaps + "/" + name + ".bmp", 640, 480, 40);
   for (const char* name : {"Dadoor1", "Dadoor3", "Pldoor1", "ltlite2", "gs01", "gs05", "Singl", "Multir", "Exhibd",
                            "Perlite", "1data3", "3gray3", "Okay", "Okayd", "cntbkg"})
     WriteBitmap(bitmaps + "/" + name + ".bmp", 30, 20, 200);

@@ -22,7 +22,8 @@ uint8_t Channel(double v) { return static_cast<uint8_t>(std::lround(std::fmin(25
 
 // The front-end palette: entries 10-245 are six hue ramps of 39 shades (and two spare).
 Rgb FrontEndRamp(int i) {
-  static const Rgb hues[6] = {{40, 90, 255}, {255, 60, 40}, {60, 220, 80}, {255, 210, 40}, {200, 80, 255}, {220, 220, 220}};
+  static const Rgb hues[6] = {{40, 90, 255},  {255, 60, 40},  {60, 220, 80},
+                              {255, 210, 40}, {200, 80, 255}, {220, 220, 220}};
   int hue = std::min(i / 39, 5), shade = i % 39;
   double t = 0.15 + 0.85 * shade / 38.0;
   return Rgb{Channel(hues[hue].red * t), Channel(hues[hue].green * t), Channel(hues[hue].blue * t)};
@@ -38,12 +39,11 @@ constexpr uint8_t kBlack = 0, kWhite = 255;
 // 3x5 glyphs, one row per 3-bit group from the top.
 const char* Glyph(char c) {
   static const char* letters[26] = {
-      "010101111101101", "110101110101110", "011100100100011", "110101101101110", "111100110100111",
-      "111100110100100", "011100101101011", "101101111101101", "111010010010111", "001001001101010",
-      "101101110101101", "100100100100111", "101111111101101", "110101101101101", "010101101101010",
-      "110101110100100", "010101101111011", "110101110101101", "011100010001110", "111010010010010",
-      "101101101101111", "101101101101010", "101101111111101", "101101010101101", "101101010010010",
-      "111001010100111"};
+      "010101111101101", "110101110101110", "011100100100011", "110101101101110", "111100110100111", "111100110100100",
+      "011100101101011", "101101111101101", "111010010010111", "001001001101010", "101101110101101", "100100100100111",
+      "101111111101101", "110101101101101", "010101101101010", "110101110100100", "010101101111011", "110101110101101",
+      "011100010001110", "111010010010010", "101101101101111", "101101101101010", "101101111111101", "101101010101101",
+      "101101010010010", "111001010100111"};
   static const char* digits[10] = {"111101101101111", "010110010010111", "110001010100111", "110001010001110",
                                    "101101111001001", "111100110001110", "011100111101111", "111001010010010",
                                    "010101010101010", "111101111001110"};
@@ -111,7 +111,8 @@ void WriteFrontEndBitmaps(const vxdata::DataSet& data) {
   auto panel = [&](const std::string& name, int w, int h, int hue, double b, const std::string& word) {
     WritePanel(data, palette, name, w, h, hue, b, word);
   };
-  auto steps = [&](const std::string& prefix, int count, bool twoDigits, int w, int h, int hue, const std::string& word) {
+  auto steps = [&](const std::string& prefix, int count, bool twoDigits, int w, int h, int hue,
+                   const std::string& word) {
     for (int i = 1; i <= count; ++i) {
       char number[8];
       std::snprintf(number, sizeof number, twoDigits ? "%02d" : "%d", i);
@@ -135,7 +136,8 @@ void WriteFrontEndBitmaps(const vxdata::DataSet& data) {
   // The Lounge: the arena door, the menu screen's animation and the menu items.
   steps("Ardoor", 4, false, 120, 180, 2, "A");
   steps("gs", 10, true, 200, 180, 0, "");
-  for (const char* item : {"Singl", "Multi", "Loadgm", "tolobb", "Exhib", "Tourn", "Seas", "Prvius", "Netwrk", "Split"}) {
+  for (const char* item :
+       {"Singl", "Multi", "Loadgm", "tolobb", "Exhib", "Tourn", "Seas", "Prvius", "Netwrk", "Split"}) {
     panel(item, 100, 24, 0, 0.5, item);
     panel(std::string(item) + "r", 100, 24, 3, 0.8, item);
     panel(std::string(item) + "d", 100, 24, 1, 0.9, item);
@@ -165,8 +167,10 @@ void WriteFrontEndBitmaps(const vxdata::DataSet& data) {
   panel("cntbkg", 640, 362, 5, 0.3, "");
 
   // The intro slides and the two score slides, each on its own palette.
-  const Rgb slideColours[6] = {{255, 120, 40}, {60, 200, 255}, {120, 255, 90}, {255, 80, 200}, {250, 240, 80}, {180, 140, 255}};
-  for (int i = 0; i < 6; ++i) WriteSlide(data, "DemoInt" + std::to_string(i + 1), slideColours[i], std::to_string(i + 1));
+  const Rgb slideColours[6] = {{255, 120, 40}, {60, 200, 255}, {120, 255, 90},
+                               {255, 80, 200}, {250, 240, 80}, {180, 140, 255}};
+  for (int i = 0; i < 6; ++i)
+    WriteSlide(data, "DemoInt" + std::to_string(i + 1), slideColours[i], std::to_string(i + 1));
   WriteSlide(data, "Jumbo1", {90, 160, 255}, "P1");
   WriteSlide(data, "Jumbo2", {255, 160, 90}, "P2");
 }

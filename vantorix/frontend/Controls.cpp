@@ -138,14 +138,8 @@ void CControl::Draw(HDC dc, HPALETTE palette, int) {
   }
 }
 
-bool CButton::OnButtonDown() {
-  pressed = 1;
-  needsRedraw = 1;
-  return true;
-}
-
-bool CButton::OnButtonUp() {
-  pressed = 0;
+bool CControl::Press(bool on) {
+  pressed = on;
   needsRedraw = 1;
   return true;
 }
@@ -157,17 +151,9 @@ CRadioButton::CRadioButton(int group, int x, int y, int width, int height, bool 
   kind = kKindRadio0 + (group & 3);
 }
 
-bool CRadioButton::OnButtonDown() {
-  pressed = 1;
-  needsRedraw = 1;
-  return true;
-}
-
 bool CRadioButton::OnButtonUp() {
   screen->EnableGroup(kind, 0);
-  pressed = 1;
-  needsRedraw = 1;
-  return true;
+  return Press(true);
 }
 
 CLatchButton::CLatchButton(int x, int y, int width, int height, bool highlighted, bool pressed, int lastFrameIndex,
@@ -175,12 +161,6 @@ CLatchButton::CLatchButton(int x, int y, int width, int height, bool highlighted
     : CControl(x, y, width, height, highlighted, pressed, lastFrameIndex, normalFrame, highlightFrame, pressedFrame,
                screen) {
   kind = kKindLatch;
-}
-
-bool CLatchButton::OnButtonDown() {
-  pressed = 1;
-  needsRedraw = 1;
-  return true;
 }
 
 CAnimControl::CAnimControl(int x, int y, int width, int height, bool highlighted, bool pressed, int lastFrameIndex,

@@ -74,6 +74,8 @@ class CControl {
 
  protected:
   void FreeFrameBitmaps();
+  // Pressed or released, and to be drawn again; true.
+  bool Press(bool on);
 
   int32_t kind;
   int32_t x, y;
@@ -96,8 +98,8 @@ class CControl {
 class CButton : public CControl {
  public:
   using CControl::CControl;
-  bool OnButtonDown() override;
-  bool OnButtonUp() override;
+  bool OnButtonDown() override { return Press(true); }
+  bool OnButtonUp() override { return Press(false); }
   bool IsInert() override { return false; }
 };
 
@@ -112,7 +114,7 @@ class CRadioButton : public CControl {
  public:
   CRadioButton(int group, int x, int y, int width, int height, bool highlighted, bool pressed, int lastFrameIndex,
                int normalFrame, int highlightFrame, int pressedFrame, CScreen* screen);
-  bool OnButtonDown() override;
+  bool OnButtonDown() override { return Press(true); }
   bool OnButtonUp() override;
   bool IsInert() override { return false; }
 };
@@ -122,7 +124,7 @@ class CLatchButton : public CControl {
  public:
   CLatchButton(int x, int y, int width, int height, bool highlighted, bool pressed, int lastFrameIndex,
                int normalFrame, int highlightFrame, int pressedFrame, CScreen* screen);
-  bool OnButtonDown() override;
+  bool OnButtonDown() override { return Press(true); }
   bool OnButtonUp() override { return false; }
   bool IsInert() override { return false; }
 };

@@ -11,19 +11,9 @@
 #include <vector>
 
 #include "host/testing.h"
+#include "TestSupport.h"
 
 namespace {
-
-std::string WriteScript(const std::string& name, const std::string& text) {
-  std::string path = host::test::TempDir(name) + "/script.txt";
-  std::ofstream(path) << text;
-  return path;
-}
-
-int Count(const std::vector<std::string>& log, const std::string& part) {
-  return static_cast<int>(std::count_if(log.begin(), log.end(),
-                                        [&](const std::string& l) { return l.find(part) != std::string::npos; }));
-}
 
 // An 8-bit bitmap file's pixels as RGB, rows from the top.
 struct Picture {

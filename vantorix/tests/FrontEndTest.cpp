@@ -20,25 +20,15 @@
 #include "shell/Seams.h"
 #include "shell/Startup.h"
 #include "world/Sceneman.h"
+#include "TestSupport.h"
 
 namespace {
 
 std::vector<std::string> trace;
 
-class RecordingObject : public CGameObject {
+class RecordingObject : public RecordingGameObject {
  public:
-  explicit RecordingObject(int slot) : CGameObject(slot, CObjectDef()), slot_(slot) {}
-  void PostMessage1(int message, int value) override {
-    trace.push_back("slot " + std::to_string(slot_) + " message " + std::to_string(message) + " " +
-                    std::to_string(value));
-  }
-  void PostMessage2(int message, int value, int sender) override {
-    trace.push_back("slot " + std::to_string(slot_) + " broadcast " + std::to_string(message) + " " +
-                    std::to_string(value) + " " + std::to_string(sender));
-  }
-
- private:
-  int slot_;
+  explicit RecordingObject(int slot) : RecordingGameObject(slot, &trace) {}
 };
 
 // A screen of one control of each kind, writing down what reaches it.

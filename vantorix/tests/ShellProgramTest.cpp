@@ -11,19 +11,9 @@
 #include "host/testing.h"
 #include "host/winbase.h"
 #include "shell/Startup.h"
+#include "TestSupport.h"
 
 namespace {
-
-std::string WriteScript(const std::string& name, const std::string& text) {
-  std::string path = host::test::TempDir(name) + "/script.txt";
-  std::ofstream(path) << text;
-  return path;
-}
-
-int Count(const std::vector<std::string>& log, const std::string& part) {
-  return static_cast<int>(std::count_if(log.begin(), log.end(),
-                                        [&](const std::string& l) { return l.find(part) != std::string::npos; }));
-}
 
 // Six clicks from the given time, far enough apart not to make double clicks: they
 // page through the intro slides and start the match.

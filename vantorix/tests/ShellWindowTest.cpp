@@ -23,26 +23,16 @@
 #include "shell/Seams.h"
 #include "shell/Startup.h"
 #include "ShellTestFixture.h"
+#include "TestSupport.h"
 
 namespace {
 
 std::vector<std::string> trace;
 
 // An object of the world that writes down what it is sent.
-class RecordingObject : public CGameObject {
+class RecordingObject : public RecordingGameObject {
  public:
-  explicit RecordingObject(int slot) : CGameObject(slot, CObjectDef()), slot_(slot) {}
-  void PostMessage1(int message, int value) override {
-    trace.push_back("slot " + std::to_string(slot_) + " message " + std::to_string(message) + " " +
-                    std::to_string(value));
-  }
-  void PostMessage2(int message, int value, int sender) override {
-    trace.push_back("slot " + std::to_string(slot_) + " broadcast " + std::to_string(message) + " " +
-                    std::to_string(value) + " " + std::to_string(sender));
-  }
-
- private:
-  int slot_;
+  explicit RecordingObject(int slot) : RecordingGameObject(slot, &trace) {}
 };
 
 // Puts the object in the world's slot in place of the one there, and activates it.
