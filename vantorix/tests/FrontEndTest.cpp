@@ -3,6 +3,7 @@
 // screen base, the tabbed base and the rooms the program's own flow never shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -161,6 +162,13 @@ TEST_F(FrontEnd, EachIdHasItsFadeClassAndLastId) {
       EXPECT_EQ(typeid(*CurrentScreen).name(), std::string(c.screen));
     }
   }
+  // The intermission plays a CD track of the frame time's low three bits.
+  trace.clear();
+  RequestScreen(kScreenIdIntermission);
+  UpdateScreens();
+  EXPECT_NE(std::find(trace.begin(), trace.end(),
+                      "CSoundManager::PlayCDTrack " + std::to_string(theSceneman->currentTime & 7)),
+            trace.end());
   // The Lobby's request copies the world's teams; the world keeps no arena.
   SelectedArena = 5;
   RequestScreen(kScreenIdLobby);
@@ -343,11 +351,15 @@ TEST_F(FrontEnd, FramesPastTheCapacityAreRefused) {
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(button->AddFrame(LoadScreenBitmap("Okay")));
   EXPECT_FALSE(button->AddFrame(LoadScreenBitmap("Okay")));
   EXPECT_EQ(button->GetFrameCount(), 3);
-  // Clearing keeps the screen's background, which a frame may show.
-  button->ClearFrames();
-  EXPECT_TRUE(button->AddFrameRect(s->GetBackground(), 5, 5, 0, 0, 0, 0));
   button->ClearFrames();
   EXPECT_EQ(button->GetFrameCount(), 0);
+  // Clearing a door that shows the background keeps the background.
+  CLounge* lounge = Show(new CLounge);
+  ASSERT_EQ(lounge->Control(0)->Frame(0).bitmap, lounge->GetBackground());
+  lounge->Control(0)->ClearFrames();
+  BITMAP info{};
+  EXPECT_NE(GetObject(lounge->GetBackground(), sizeof info, &info), 0);
+  EXPECT_EQ(info.bmWidth, 640);
 }
 
 TEST_F(FrontEnd, LobbyDoorAndSignLightEachOther) {
@@ -373,10 +385,16 @@ TEST_F(FrontEnd, LobbyDoorAndSignLightEachOther) {
 }
 
 TEST_F(FrontEnd, IntermissionTakesClicksMoreThanAHundredMillisecondsApart) {
-  Show(new CIntermission);
+  CIntermission* slides = Show(new CIntermission);
+  HPALETTE first = slides->GetPalette();
   host::test::AdvanceMicros(200000);
   Mouse(WM_LBUTTONDOWN, 5, 5);
   EXPECT_EQ(IntermissionSlide, 1);
+  // The second slide's palette is the screen's now; the first one's is gone.
+  EXPECT_NE(slides->GetPalette(), first);
+  PALETTEENTRY entry{};
+  EXPECT_EQ(GetPaletteEntries(first, 0, 1, &entry), 0u);
+  EXPECT_EQ(GetPaletteEntries(slides->GetPalette(), 0, 1, &entry), 1u);
   host::test::AdvanceMicros(100000);
   Mouse(WM_LBUTTONDOWN, 5, 5);
   EXPECT_EQ(IntermissionSlide, 1);
