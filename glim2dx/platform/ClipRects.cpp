@@ -2,8 +2,8 @@
 #include "platform/ClipRects.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "platform/Bytes.h"
 #include "platform/DDraw.h"
 #include "platform/Sprites.h"
 #include "runtime/DisplayObjects.h"
@@ -29,13 +29,6 @@ ClipRect ScreenRect(const DisplayObject& o, int32_t x, int32_t y) {
   }
   return ClipRect{sx, sy, sx + o.width, sy + o.height};
 }
-
-inline uint32_t Load32(const uint8_t* p) {
-  uint32_t w;
-  std::memcpy(&w, p, 4);
-  return w;
-}
-inline void Store32(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
 
 }  // namespace
 
@@ -171,10 +164,10 @@ void CopyChangedRows(const ClipRect& rect) {
   for (int32_t y = top; y < bottom; ++y, draw += kDrawWidth, compare += kDrawWidth) {
     uint8_t* screen = ScreenSurface + ScreenRowTable[y];
     for (int32_t x = left; x < right; x += 4) {
-      uint32_t w = Load32(draw + x);
-      if (w == Load32(compare + x)) continue;
-      Store32(screen + x, w);
-      Store32(compare + x, w);
+      uint32_t w = ReadU32(draw + x);
+      if (w == ReadU32(compare + x)) continue;
+      PutU32(screen + x, w);
+      PutU32(compare + x, w);
     }
   }
 }

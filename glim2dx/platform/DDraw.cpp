@@ -11,6 +11,7 @@
 #include "platform/Fatal.h"
 #include "platform/Shell.h"
 #include "platform/StandIns.h"
+#include "runtime/Background.h"
 
 LPDIRECTDRAW DirectDrawObject;
 LPDIRECTDRAWSURFACE FrontSurface;

@@ -8,6 +8,7 @@
 #include "platform/DDraw.h"
 #include "platform/Shell.h"
 #include "platform/StandIns.h"
+#include "runtime/Scheduler.h"
 
 namespace {
 

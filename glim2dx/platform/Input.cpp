@@ -4,6 +4,7 @@
 
 #include "platform/Shell.h"
 #include "platform/StandIns.h"
+#include "runtime/Scheduler.h"
 
 InputState Input;
 int SwapButtons;
@@ -74,7 +75,7 @@ void MouseButton(UINT message) {
         PlayerEvent(2, at);
         return;
       }
-      if (ControlIsOn()) StartClickWait(kLeftClickProcessId, LeftClickProcess, at);
+      if (ControlIsOn()) StartClickWait(kClickWaitProcessId, LeftClickProcess, at);
       PlayerEvent(0, at);
       return;
     case WM_LBUTTONUP:
@@ -94,7 +95,7 @@ void MouseButton(UINT message) {
         PlayerEvent(2, at);
         return;
       }
-      if (ControlIsOn()) StartClickWait(kRightClickProcessId, RightClickProcess, at);
+      if (ControlIsOn()) StartClickWait(kClickWaitProcessId, RightClickProcess, at);
       PlayerEvent(0, at);
       return;
     case WM_RBUTTONUP:

@@ -10,8 +10,8 @@ constexpr int SCROLL_RIGHT = 2;
 constexpr int SCROLL_UP = 4;
 constexpr int SCROLL_DOWN = 8;
 
-constexpr uint32_t kLeftClickProcessId = 32944;
-constexpr uint32_t kRightClickProcessId = 32945;
+// Both single-click wait processes run under the event-code identifier.
+constexpr uint32_t kClickWaitProcessId = 32944;
 
 struct InputState {
   int leftDown;

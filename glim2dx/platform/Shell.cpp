@@ -6,9 +6,14 @@
 #include "platform/Fatal.h"
 #include "platform/Input.h"
 #include "platform/Memory.h"
+#include "platform/Palettes.h"
 #include "platform/Settings.h"
 #include "platform/Sprites.h"
 #include "platform/StandIns.h"
+#include "runtime/Background.h"
+#include "runtime/Chunks.h"
+#include "runtime/DisplayObjects.h"
+#include "runtime/Scheduler.h"
 
 HWND MainWindow;
 HINSTANCE MainInstance;
@@ -52,7 +57,7 @@ int StartEngine() {
 }
 
 void EngineTick() {
-  CheckSceneChange();
+  CheckSceneChange(0);
   ServiceRouteRequest();
   ResetEventCount();
   Scheduler();
@@ -118,7 +123,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     case WM_DESTROY:
       WriteSettings();
-      SetupDisplay(window, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 8);
+      SetupDisplay(window, DesktopMode.width, DesktopMode.height, 8);
       ReleaseDirectDraw(1);
       PostQuitMessage(0);
       return 0;
@@ -216,7 +221,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int cmdShow) {
   wc.hInstance = instance;
   wc.hIcon = LoadIconA(instance, MAKEINTRESOURCE(kIconResource));
   wc.hCursor = LoadCursorA(instance, MAKEINTRESOURCE(kIconResource));
-  wc.hbrBackground = NullBrush();
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
   wc.lpszClassName = kClassName;
   if (!RegisterClassA(&wc)) return WarningBox(nullptr, 1);
   MainWindow = CreateWindowExA(WS_EX_TOPMOST, kClassName, kTitle, WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 0, 640,

@@ -6,16 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/Bytes.h"
 #include "platform/Fatal.h"
 
 namespace {
-
-inline uint32_t Load32(const uint8_t* p) {
-  uint32_t w;
-  std::memcpy(&w, p, 4);
-  return w;
-}
-inline void Store32(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
 
 void SpanFault(int length) {
   char text[64];
@@ -30,7 +24,7 @@ template <int N>
 void ForwardCopySpan(const uint8_t*& source, uint8_t*& destination) {
   const uint8_t* s = source;
   uint8_t* d = destination;
-  for (int k = 0; k < N / 4; ++k) Store32(d + 4 * k, Load32(s + 4 * k));
+  for (int k = 0; k < N / 4; ++k) PutU32(d + 4 * k, ReadU32(s + 4 * k));
   constexpr int b = N & ~3;
   if constexpr (N % 4 >= 2) {
     uint16_t h;
@@ -47,7 +41,7 @@ void MirroredCopySpan(const uint8_t*& source, uint8_t*& destination) {
   const uint8_t* s = source;
   uint8_t* d = destination;
   // Source byte 4k lands at d - 4k: the word goes in reversed, ending there.
-  for (int k = 0; k < N / 4; ++k) Store32(d - 4 * k - 3, __builtin_bswap32(Load32(s + 4 * k)));
+  for (int k = 0; k < N / 4; ++k) PutU32(d - 4 * k - 3, __builtin_bswap32(ReadU32(s + 4 * k)));
   for (int i = N & ~3; i < N; ++i) *(d - i) = s[i];
   source = s + N;
   destination = d - N;
@@ -56,7 +50,7 @@ void MirroredCopySpan(const uint8_t*& source, uint8_t*& destination) {
 template <int N>
 void RightToLeftFillSpan(uint32_t pattern, uint8_t*& destination) {
   uint8_t* d = destination;
-  for (int k = 0; k < N / 4; ++k) Store32(d - 4 * k - 3, pattern);
+  for (int k = 0; k < N / 4; ++k) PutU32(d - 4 * k - 3, pattern);
   for (int i = N & ~3; i < N; ++i) *(d - i) = static_cast<uint8_t>(pattern);
   destination = d - N;
 }

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
 
+#include "platform/Bytes.h"
 #include "platform/DDraw.h"
 #include "platform/Fatal.h"
 #include "platform/Spans.h"
@@ -44,10 +44,8 @@ struct DrawJob {
 // false: the pixel data does not hold what the request needs.
 using DrawRoutine = bool (*)(const DrawJob&);
 
-inline void Store32(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
-
 inline void FillForward(uint8_t* d, uint32_t pattern, int n) {
-  for (; n >= 4; n -= 4, d += 4) Store32(d, pattern);
+  for (; n >= 4; n -= 4, d += 4) PutU32(d, pattern);
   for (; n > 0; --n) *d++ = static_cast<uint8_t>(pattern);
 }
 
@@ -196,11 +194,10 @@ bool DrawTranslucent(const DrawJob& j) {
     uint8_t* d = row;
     int n = j.visibleWidth;
     for (; n >= 4; n -= 4, d += 4) {
-      uint32_t w;
-      std::memcpy(&w, d, 4);
+      uint32_t w = ReadU32(d);
       w = TranslucentTable[w & 0xFF] | TranslucentTable[(w >> 8) & 0xFF] << 8 |
           TranslucentTable[(w >> 16) & 0xFF] << 16 | static_cast<uint32_t>(TranslucentTable[w >> 24]) << 24;
-      Store32(d, w);
+      PutU32(d, w);
     }
     for (; n > 0; --n, ++d) *d = TranslucentTable[*d];
   }
@@ -353,7 +350,7 @@ void DrawObjectPixels(const DrawRequest& request, const uint8_t* data, uint32_t 
 }
 
 void FillBuffer(uint8_t* buffer, uint32_t pattern) {
-  for (int i = 0; i < kDrawBufferSize; i += 4) Store32(buffer + i, pattern);
+  for (int i = 0; i < kDrawBufferSize; i += 4) PutU32(buffer + i, pattern);
 }
 
 void ClearScreen(int colour) {

@@ -16,12 +16,6 @@ void Called(const char* name) {
 }  // namespace
 
 
-// ---- palettes
-void ResetPalettes() { Called("ResetPalettes"); }
-
-// ---- display objects
-void InitObjectPool() { Called("InitObjectPool"); }
-
 // ---- sound: silent
 void InitSound() { Called("InitSound"); }
 int SoundIsOn() { return 0; }
@@ -37,7 +31,7 @@ void ChangeLanguage(int) { Called("ChangeLanguage"); }
 void ServiceSaveRestore() {}
 
 // ---- scene change
-void CheckSceneChange() { Called("CheckSceneChange"); }
+void CheckSceneChange(int) { Called("CheckSceneChange"); }
 
 // ---- route finding
 void ServiceRouteRequest() { Called("ServiceRouteRequest"); }
@@ -47,10 +41,6 @@ void PlayerEvent(int code, POINT position) {
   if (StandInRecording) StandInEvents.push_back({code, static_cast<int>(position.x), static_cast<int>(position.y)});
 }
 void ResetEventCount() { Called("ResetEventCount"); }
-
-// ---- frame redraw
-void RedrawFrame() { Called("RedrawFrame"); }
-void ForceFullRedraw() { Called("ForceFullRedraw"); }
 
 // ---- script timers
 void UpdateTimers() { Called("UpdateTimers"); }
@@ -72,6 +62,3 @@ void GetControlToken(int token, int keep) {
 void FreeControlToken(int token) {
   if (StandInRecording) StandInCalls.push_back("FreeControlToken " + std::to_string(token));
 }
-
-// ---- GDI: without a brush the window erases no background, as with the null one.
-HBRUSH NullBrush() { return nullptr; }

@@ -17,14 +17,6 @@ struct StandInEvent {
 };
 extern std::vector<StandInEvent> StandInEvents;
 
-// ---- process scheduler: built
-#include "runtime/Scheduler.h"
-
-// ---- palettes
-void ResetPalettes();
-
-// ---- display objects
-void InitObjectPool();
 
 // ---- sound
 void InitSound();
@@ -37,14 +29,11 @@ void OpenSampleFile();
 // ---- language texts
 void ChangeLanguage(int language);
 
-// ---- chunks and master data: built
-#include "runtime/Chunks.h"
-
 // ---- saved scenes
 void ServiceSaveRestore();
 
-// ---- scene change
-void CheckSceneChange();
+// ---- scene change: every tick with 0, a restart with 1
+void CheckSceneChange(int reset);
 
 // ---- route finding
 void ServiceRouteRequest();
@@ -52,10 +41,6 @@ void ServiceRouteRequest();
 // ---- user events
 void PlayerEvent(int code, POINT position);
 void ResetEventCount();
-
-// ---- frame redraw
-void RedrawFrame();
-void ForceFullRedraw();
 
 // ---- script timers
 void UpdateTimers();
@@ -68,6 +53,3 @@ extern int StandInControlOn;
 // ---- control tokens
 void GetControlToken(int token, int keep);
 void FreeControlToken(int token);
-
-// ---- GDI: the null stock brush
-HBRUSH NullBrush();

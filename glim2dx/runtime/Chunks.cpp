@@ -3,8 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Bytes.h"
 #include "platform/Fatal.h"
 #include "platform/Shell.h"
+#include "platform/StandIns.h"
+#include "runtime/Background.h"
 #include "runtime/Interpret.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"
@@ -12,15 +15,6 @@
 MasterData Master;
 
 namespace {
-
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-void WriteU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 void Corrupt(DataHandle handle) {
   const IndexEntry* r = IndexRecord(HandleFile(handle));
@@ -241,5 +235,5 @@ void UseScenePalette(DataHandle objectDescription) {
   uint32_t oldPalette = 0;
   if (!ReadWord(image, 3, oldPalette)) return;
   uint8_t* record = LockMem(image);
-  if (record) WriteU32(record + 12, static_cast<uint32_t>(BackgroundPaletteHandle()));
+  if (record) PutU32(record + 12, static_cast<uint32_t>(BackgroundPaletteHandle()));
 }

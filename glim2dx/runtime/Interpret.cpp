@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "host/crt.h"
+#include "platform/Bytes.h"
 #include "platform/Fatal.h"
 #include "platform/Memory.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
 #include "runtime/Chunks.h"
+#include "runtime/Library.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/ScriptStandIns.h"
 
@@ -29,15 +31,8 @@ uint32_t g_stepLimit;
 ProcessRecord* g_process[kNumInterpretContexts];
 const uint8_t* g_code[kNumInterpretContexts];
 uint32_t g_codeLength[kNumInterpretContexts];
-
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+// Made from a saved record, whose wait links may have outlived the other block.
+bool g_restored[kNumInterpretContexts];
 
 int IndexOf(const InterpretContext* context) { return static_cast<int>(context - g_contexts); }
 
@@ -55,6 +50,7 @@ void ClearContext(InterpretContext* context) {
   g_process[i] = nullptr;
   g_code[i] = nullptr;
   g_codeLength[i] = 0;
+  g_restored[i] = false;
 }
 
 InterpretContext* ContextOfProcess(const ProcessRecord* process) {
@@ -70,8 +66,17 @@ bool IsWaitId(int32_t id) {
   return false;
 }
 
+// The block this one waits for lets go of it: it will end without reporting.
+void CutWaitingLink(InterpretContext* context) {
+  if (!context->waitingFor) return;
+  for (int i = 0; i < kNumInterpretContexts; ++i)
+    if (g_contexts[i].waitedBy == context->waitingFor) g_contexts[i].waitedBy = 0;
+  context->waitingFor = 0;
+}
+
 // The waiter gets the result and runs again in this pass. `required`: a waited-by link
-// without its waiter is the engine's own error.
+// without its waiter is the engine's own error, unless the link came from a saved
+// record (the waiter may have died while the scene was away).
 void ReleaseWaiter(InterpretContext* context, int32_t result, bool required) {
   if (context->waitedBy) {
     InterpretContext* waiter = nullptr;
@@ -81,25 +86,14 @@ void ReleaseWaiter(InterpretContext* context, int32_t result, bool required) {
       waiter->waitingFor = 0;
       waiter->waitResult = result;
       if (ProcessRecord* p = g_process[IndexOf(waiter)]) ProcessRunNext(p);
-    } else if (required) {
+    } else if (required && !g_restored[IndexOf(context)]) {
       context->waitedBy = 0;
       FatalError(27, "Dying waitee had no waiter!");
       return;
     }
     context->waitedBy = 0;
   }
-  if (context->waitingFor) {
-    for (int i = 0; i < kNumInterpretContexts; ++i)
-      if (g_contexts[i].waitedBy == context->waitingFor) g_contexts[i].waitedBy = 0;
-    context->waitingFor = 0;
-  }
-}
-
-// A context dropped with its scene or at a restore: nothing may keep a link to it, and
-// a block that waits for it learns that it was killed.
-void DropContext(InterpretContext* context) {
-  ReleaseWaiter(context, WAIT_KILLED, false);
-  ClearContext(context);
+  CutWaitingLink(context);
 }
 
 // Each opcode byte: the instruction it is and its operand's width (0 none); base -1 for
@@ -128,7 +122,7 @@ constexpr std::array<Decoded, 256> kDecode = MakeDecodeTable();
 
 int32_t ReadOperand(const uint8_t* p, int width) {
   if (width == 1) return static_cast<int8_t>(p[0]);
-  if (width == 2) return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+  if (width == 2) return static_cast<int16_t>(ReadU16(p));
   return static_cast<int32_t>(ReadU32(p));
 }
 
@@ -396,8 +390,10 @@ void Interpret(InterpretContext* context, int resumed) {
         c.ip = v;
         break;
       case OP_CALL_LIBRARY: {
-        if (c.sp < 0 || c.sp > kTopSlot) {
-          ok = Stop("Interpret() - stack underflow");
+        // A number outside the table is the dispatcher's to refuse.
+        const bool known = v >= 0 && v < kLibraryFunctions;
+        if (!m.Need(known ? LibraryShapes[v].arguments : 0)) {
+          ok = false;
           break;
         }
         int delta = CallLibraryFunction(v, &c.stack[c.sp], context, &resume);
@@ -507,17 +503,26 @@ void ContextProcessEnded(ProcessRecord* process) {
   }
 }
 
+// A master or global block that waits for a scene block keeps waiting: when the scene
+// was pushed, the block comes back with its link at the pop and reports when it ends.
+// A scene block that waits for a global one lets go of it, as a waiter that dies first.
 void FreeSceneContexts() {
   for (int i = 0; g_contexts && i < kNumInterpretContexts; ++i) {
     int32_t kind = g_contexts[i].kind;
-    if (kind != CONTEXT_FREE && kind != CONTEXT_MASTER && kind != CONTEXT_GLOBAL_PROCESS) DropContext(&g_contexts[i]);
+    if (kind == CONTEXT_FREE || kind == CONTEXT_MASTER || kind == CONTEXT_GLOBAL_PROCESS) continue;
+    CutWaitingLink(&g_contexts[i]);
+    ClearContext(&g_contexts[i]);
   }
 }
 
+// At a restore the master and global blocks go for good: a block that waits for one
+// learns that it was killed.
 void FreeMasterContexts() {
   for (int i = 0; g_contexts && i < kNumInterpretContexts; ++i) {
     int32_t kind = g_contexts[i].kind;
-    if (kind == CONTEXT_MASTER || kind == CONTEXT_GLOBAL_PROCESS) DropContext(&g_contexts[i]);
+    if (kind != CONTEXT_MASTER && kind != CONTEXT_GLOBAL_PROCESS) continue;
+    ReleaseWaiter(&g_contexts[i], WAIT_KILLED, false);
+    ClearContext(&g_contexts[i]);
   }
 }
 
@@ -563,6 +568,7 @@ InterpretContext* RestoreInterpretContext(const uint8_t* saved) {
   c->waitingFor = word(t + 5);
   c->waitedBy = word(t + 6);
   c->waitResult = word(t + 7);
+  g_restored[IndexOf(c)] = true;
   LockCode(c);
   // Back to the opcode of the library call that was running when the scene was saved.
   c->ip -= 1;

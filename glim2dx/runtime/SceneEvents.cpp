@@ -1,5 +1,6 @@
 #include "runtime/SceneEvents.h"
 
+#include "platform/Bytes.h"
 #include "runtime/Chunks.h"
 #include "runtime/Interpret.h"
 #include "runtime/Scheduler.h"
@@ -10,15 +11,6 @@ int SceneEndingEvent;
 namespace {
 
 bool IsEndingEvent(int event) { return event == EVENT_ENDSCENE || event == EVENT_LEAVE; }
-
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // The scene record's event code handle, or 0.
 DataHandle SceneCode() {

@@ -65,15 +65,19 @@ void MakeStacks() {
   }
 }
 
+// The record whose next is `process`, or none when it is not in the run list.
+ProcessRecord* Predecessor(const ProcessRecord* process) {
+  for (ProcessRecord* p = &g_runHead; p->next; p = p->next)
+    if (p->next == process) return p;
+  return nullptr;
+}
+
 bool Unlink(ProcessRecord* process) {
-  for (ProcessRecord* p = &g_runHead; p->next; p = p->next) {
-    if (p->next == process) {
-      p->next = process->next;
-      process->next = nullptr;
-      return true;
-    }
-  }
-  return false;
+  ProcessRecord* p = Predecessor(process);
+  if (!p) return false;
+  p->next = process->next;
+  process->next = nullptr;
+  return true;
 }
 
 void LinkAfter(ProcessRecord* at, ProcessRecord* process) {
@@ -234,17 +238,23 @@ void ReleaseProcess(ProcessRecord* process) {
 }
 
 void ProcessKill(ProcessRecord* process) {
-  ProcessRecord* successor = process ? process->next : nullptr;
-  if (!process || !Unlink(process)) {
+  if (!process || !Predecessor(process)) {
     FatalError(28, "ProcessKill(): formerly 'Assert(0)!'");
     return;
   }
-  ReleaseProcess(process);
-  PushFree(process);
-  if (process == g_current) {
-    g_resumeFrom = successor;
-    EndRunningProcess();
+  if (process != g_current) {
+    Unlink(process);
+    ReleaseProcess(process);
+    PushFree(process);
+    return;
   }
+  // The end callback may release a waiter (ProcessRunNext): it must still find the
+  // dying process in its place, and the pass goes on from its successor after that.
+  ReleaseProcess(process);
+  g_resumeFrom = process->next;
+  Unlink(process);
+  PushFree(process);
+  EndRunningProcess();
 }
 
 void AbortProcess(ProcessRecord* process) { ProcessKill(process); }
@@ -297,14 +307,18 @@ int KillMatchingProcesses(int32_t value, int32_t mask) {
   ProcessRecord* p = &g_runHead;
   while (p->next) {
     ProcessRecord* q = p->next;
-    if (q != g_current && (q->identifier & mask) == value) {
-      ReleaseProcess(q);
-      p->next = q->next;
-      PushFree(q);
-      ++killed;
-    } else {
+    if (q == g_current || (q->identifier & mask) != value) {
       p = q;
+      continue;
     }
+    // Off the list before the end callback, which may move other processes (a waiter
+    // it releases): the walk then starts again from the head.
+    p->next = q->next;
+    q->next = nullptr;
+    ReleaseProcess(q);
+    PushFree(q);
+    ++killed;
+    p = &g_runHead;
   }
   return killed;
 }

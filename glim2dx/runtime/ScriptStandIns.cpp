@@ -6,6 +6,7 @@
 #include "platform/Fatal.h"
 #include "platform/StandIns.h"
 #include "runtime/Interpret.h"
+#include "runtime/Library.h"
 #include "runtime/Scheduler.h"
 
 int StandInLastResume;
@@ -15,15 +16,6 @@ DataHandle StandInPolyCode;
 int StandInConversationHidden;
 
 namespace {
-
-constexpr int32_t kLibraryFunctions = 183;
-
-// The arguments of an n-argument function: the first is deepest.
-bool HasArguments(const InterpretContext* context, int n) {
-  if (context->sp >= n) return true;
-  FatalError(28, "Interpret() - stack underflow");
-  return false;
-}
 
 bool Escaped(int32_t escape) { return escape != 0 && escape != EscapeCount(); }
 
@@ -63,40 +55,39 @@ int CallLibraryFunction(int32_t number, int32_t* top, InterpretContext* context,
     FatalError(28, text);
     return 0;
   }
+  // The interpreter has checked that the arguments are there; the first is deepest.
   switch (number) {
     case 53:  // Event -> event
-      if (!HasArguments(context, 0)) return 0;
       top[0] = context->event;
-      return 0;
+      break;
     case 62:  // -> 0
       top[0] = 0;
-      return 0;
+      break;
     case 91:  // WaitTick; Esc
       if (!Escaped(context->escape)) SleepEscapable(2, context->escape);
-      return 0;
+      break;
     case 108:  // RandomNumber (low, high, no-repeat) -> number
-      if (!HasArguments(context, 3)) return 0;
       top[-2] = GetRandom(top[-2], top[-1], top[0]);
-      return -2;
+      break;
     case 131:  // SetSystemString (slot, text)
-      if (!HasArguments(context, 2)) return 0;
       SetSystemString(top[-1], top[0]);
-      return -2;
+      break;
     case 170: {  // WaitTime (count, in ticks); Esc
-      if (!HasArguments(context, 2)) return 0;
       const int64_t count = top[-1];
       const int64_t ticks = top[0] ? count + 1 : count * 24 + 1;
       if (!Escaped(context->escape)) SleepEscapable(ticks, context->escape);
-      return -2;
+      break;
     }
     case 182:  // one argument, no effect
-      if (!HasArguments(context, 1)) return 0;
-      return -1;
+      break;
+    default: {
+      char text[64];
+      std::snprintf(text, sizeof text, "Library function %d is not built yet", static_cast<int>(number));
+      FatalError(28, text);
+      return 0;
+    }
   }
-  char text[64];
-  std::snprintf(text, sizeof text, "Library function %d is not built yet", static_cast<int>(number));
-  FatalError(28, text);
-  return 0;
+  return LibraryShapes[number].stackChange;
 }
 
 int32_t EscapeCount() { return StandInEscapeCount; }

@@ -32,10 +32,12 @@ void InitActors(int) {}
 void SetInventoryObjects(const uint8_t*, int) {}
 void SetHeldObject(int) {}
 void SetMaxPolys(int) {}
-void ForgetBackground() {}
-void InitPlayfields() {}
-int32_t BackgroundPaletteHandle() { return 0; }
-void CheckSceneChange(int) {}
+uint32_t StandInFontPalette;
+void SetFontPalette(uint32_t palette) { StandInFontPalette = palette; }
+int StandInControlResets;
+void ResetControl() { ++StandInControlResets; }
+int32_t StandInSystemVars[24];
+int32_t SystemVar(int number) { return number >= 0 && number < 24 ? StandInSystemVars[number] : 0; }
 uint32_t StandInCurrentScene;
 uint32_t CurrentSceneHandle() { return StandInCurrentScene; }
 void ResetCursor() {}

@@ -22,12 +22,16 @@ void SetInventoryObjects(const uint8_t* records, int count);
 void SetHeldObject(int id);
 // ---- polygons
 void SetMaxPolys(int count);
-// ---- background and playfields
-void ForgetBackground();
-void InitPlayfields();
-int32_t BackgroundPaletteHandle();
+// ---- text and fonts: the fonts' palette (the background's), as last given
+void SetFontPalette(uint32_t palette);
+extern uint32_t StandInFontPalette;
+// ---- cursor: control taken from the player, counted
+void ResetControl();
+extern int StandInControlResets;
+// ---- system variables: all 0 but those tests set
+int32_t SystemVar(int number);
+extern int32_t StandInSystemVars[24];
 // ---- scene changes: the current scene's chain handle (0: none), settable by tests
-void CheckSceneChange(int reset);
 uint32_t CurrentSceneHandle();
 extern uint32_t StandInCurrentScene;
 // ---- cursor

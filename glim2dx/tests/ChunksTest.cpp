@@ -8,6 +8,7 @@
 #include "platform/DataHandles.h"
 #include "platform/Fatal.h"
 #include "platform/Memory.h"
+#include "runtime/Background.h"
 #include "runtime/Chunks.h"
 #include "runtime/Interpret.h"
 #include "runtime/Scheduler.h"
@@ -322,6 +323,7 @@ TEST_F(MasterSet, FilmsAndObjectDescriptions) {
   EXPECT_EQ(LockMem(image)[12], 99);
   UseScenePalette(bare);  // no frame: nothing changes
   EXPECT_EQ(LockMem(image)[12], 99);
+  SetBackgroundPalette(0);  // no background yet
   UseScenePalette(desc);
   EXPECT_EQ(LockMem(image)[12], BackgroundPaletteHandle());
   // A film at the very end of its file has no word 2.

@@ -28,12 +28,7 @@ class Display : public ::testing::Test {
     std::memset(PaletteEntries, 0, sizeof PaletteEntries);
     StandInRecording = true;
     StandInCalls.clear();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "Marrowick";
-    RegisterClassA(&wc);
-    MainWindow = CreateWindowExA(WS_EX_TOPMOST, "Marrowick", "Marrowick 2", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0,
-                                 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    glimtest::OpenGameWindow(DefWindowProcA);
     ASSERT_NE(MainWindow, nullptr);
     InitDrawBuffers();
     ResetClipRects();
@@ -85,6 +80,9 @@ class Display : public ::testing::Test {
   bool Called(const std::string& call) const {
     return std::find(StandInCalls.begin(), StandInCalls.end(), call) != StandInCalls.end();
   }
+  // A full redraw forgets what the screen holds: the compare buffer is cleared.
+  static void MarkCompareBuffer() { CompareBuffer[kDrawBufferSize - 1] = 0xAB; }
+  static bool FullRedrawAsked() { return CompareBuffer[kDrawBufferSize - 1] == 0; }
 
   std::string dir;
   bool onSample = false;
@@ -287,9 +285,10 @@ TEST_F(Display, ALostSurfaceIsRestoredOnceAndACopyThatCannotLockIsSkipped) {
   ASSERT_TRUE(Up());
   std::vector<DisplayObject> objects = {Solid(0, 0, 4, 4, 8)};
   host::test::LoseSurfaces();
+  MarkCompareBuffer();
   Redraw(objects.data());
   EXPECT_EQ(FrontSurface->IsLost(), DD_OK);
-  EXPECT_TRUE(Called("ForceFullRedraw"));
+  EXPECT_TRUE(FullRedrawAsked());
   EXPECT_EQ(Screen()[24 * kScreenWidth + 3], 7);
 
   // A restore that does not help: the copy is skipped, the surface stays lost, and the
@@ -301,7 +300,7 @@ TEST_F(Display, ALostSurfaceIsRestoredOnceAndACopyThatCannotLockIsSkipped) {
   } cases[] = {{"restore fails", true, "Restore"}, {"lock fails", false, "Lock"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StandInCalls.clear();
+    MarkCompareBuffer();
     if (c.lose) host::test::LoseSurfaces();
     host::test::FailDirectDrawCall(c.fail, 1);
     objects[0].colour = objects[0].colour == 8 ? 9 : 8;
@@ -309,7 +308,7 @@ TEST_F(Display, ALostSurfaceIsRestoredOnceAndACopyThatCannotLockIsSkipped) {
     auto e = Catch([&] { Redraw(objects.data()); });
     EXPECT_FALSE(e.ended);
     EXPECT_EQ(FrontSurface->IsLost(), c.lose ? DDERR_SURFACELOST : DD_OK);
-    EXPECT_FALSE(Called("ForceFullRedraw"));
+    EXPECT_FALSE(FullRedrawAsked());
     EXPECT_TRUE(ErrorBoxTexts().empty());
     ClearCompareBuffer();
     CopyRectToScreen({0, 0, 4, 4});
@@ -356,6 +355,7 @@ TEST_F(Display, ClearsTakeTheirRowsAndRestoreALostSurface) {
 
   // Lost: restored once and cleared; when the restore fails the clear gives up at once.
   FillScreen(7);
+  MarkCompareBuffer();
   host::test::LoseSurfaces();
   host::test::FailDirectDrawCall("Restore", 1);
   auto e = Catch([] { ClearScreenBorders(); });
@@ -363,7 +363,7 @@ TEST_F(Display, ClearsTakeTheirRowsAndRestoreALostSurface) {
   EXPECT_EQ(FrontSurface->IsLost(), DDERR_SURFACELOST);
   ClearScreenBorders();
   EXPECT_EQ(FrontSurface->IsLost(), DD_OK);
-  EXPECT_TRUE(Called("ForceFullRedraw"));
+  EXPECT_TRUE(FullRedrawAsked());
 }
 
 TEST_F(Display, DisplayProblemsWhileRunningAreFatal) {

@@ -167,7 +167,7 @@ TEST_F(Index, MisshapenIndexFilesAreFatal) {
       {"a path for a name", record("..\\glimmer", 8, 0), true, 5, "File index is corrupt!"},
       {"no name", record("", 8, 0), true, 5, "File index is corrupt!"},
       {"preloaded file missing", record("absent.dat", 10, 1), true, 4, "Cannot find the file absent.dat!"},
-      {"preloaded file short", record("scene1.dat", 5000, 1), true, 5, "File scene1.dat is corrupt!"},
+      {"preloaded file short", record("longname.dat", 5000, 1), true, 5, "File longname.dat is corrupt!"},
       {"compressed", record("scene1.dat", 10, 0x11), true, 28, "Fatal Message: Compression handling has been removed!"},
       {"preload too large", record("scene1.dat", 0xFFFFFF, 1), true, 7, "Cannot allocate memory for preload graphics!"},
   };
@@ -189,7 +189,7 @@ TEST_F(Index, DataFileFaultsAtLoad) {
   std::vector<uint8_t> index;
   glimdata::AppendIndexRecord(index, "dummy.dat", 8, 0, 3);
   glimdata::AppendIndexRecord(index, "absent.dat", 100, 0, 3);
-  glimdata::AppendIndexRecord(index, "scene1.dat", 5000, 0, 3);
+  glimdata::AppendIndexRecord(index, "longname.dat", 5000, 0, 3);
   glimdata::AppendIndexRecord(index, "huge.dat", 0xFFFFFF, 0, 3);
   WriteIndex(index);
   ASSERT_FALSE(Start().ended);
@@ -199,7 +199,7 @@ TEST_F(Index, DataFileFaultsAtLoad) {
     const char* box;
   } cases[] = {
       {MakeHandle(1, 0), 4, "Cannot find the file absent.dat!"},
-      {MakeHandle(2, 0), 5, "File scene1.dat is corrupt!"},
+      {MakeHandle(2, 0), 5, "File longname.dat is corrupt!"},
       {MakeHandle(3, 0), 15, "Marrowick out of memory"},
   };
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include "platform/Settings.h"
 #include "platform/Shell.h"
 #include "platform/StandIns.h"
+#include "runtime/Scheduler.h"
 #include "tools/glim2dx/GlimData.h"
 
 namespace glimtest {
@@ -35,6 +36,18 @@ inline std::string StartEmpty(const std::string& name) {
   Loop = MainLoopState{};
   InitScheduler();
   return dir;
+}
+
+// The program's window as WinMain makes it, with the given window procedure.
+inline HWND OpenGameWindow(WNDPROC procedure) {
+  WNDCLASSA wc{};
+  wc.style = CS_BYTEALIGNCLIENT | CS_DBLCLKS;
+  wc.lpfnWndProc = procedure;
+  wc.lpszClassName = "Marrowick";
+  RegisterClassA(&wc);
+  MainWindow = CreateWindowExA(WS_EX_TOPMOST, "Marrowick", "Marrowick 2", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 0,
+                               640, 480, nullptr, nullptr, nullptr, nullptr);
+  return MainWindow;
 }
 
 struct Ending {

@@ -105,7 +105,7 @@ TEST(InterpretSample, TheSampleMasterScriptComputesIntoTheGlobals) {
   EXPECT_EQ(master->fp, 1);
 }
 
-TEST(ScriptAssembler, InstructionsTakeThePartsEncoding) {
+TEST(ScriptAssembler, EachInstructionGetsItsOpcodeAndOperandWidth) {
   struct Case {
     const char* script;
     std::vector<uint8_t> bytes;

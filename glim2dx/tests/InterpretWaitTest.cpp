@@ -202,7 +202,7 @@ TEST_F(Waits, NewWaitIdsCountDownFromTheTickAndSkipLinksInUse) {
   EXPECT_EQ(NewWaitId(), -1);
 }
 
-TEST_F(Waits, SceneEndFreesTheSceneKindsAndReleasesTheirWaiters) {
+TEST_F(Waits, SceneEndFreesTheSceneKindsAndCutsTheirLinksToSurvivingBlocks) {
   LoadScript("HALT");
   InterpretContext* byKind[8];
   for (int32_t kind = CONTEXT_ACTOR; kind <= CONTEXT_GLOBAL_PROCESS; ++kind)
@@ -219,8 +219,9 @@ TEST_F(Waits, SceneEndFreesTheSceneKindsAndReleasesTheirWaiters) {
     bool kept = kind == CONTEXT_MASTER || kind == CONTEXT_GLOBAL_PROCESS;
     EXPECT_EQ(byKind[kind]->kind, kept ? kind : CONTEXT_FREE);
   }
-  EXPECT_EQ(byKind[CONTEXT_MASTER]->waitResult, WAIT_KILLED);
-  EXPECT_EQ(byKind[CONTEXT_MASTER]->waitingFor, 0);
+  // The master block waits on: a pushed scene's block comes back and reports to it.
+  EXPECT_EQ(byKind[CONTEXT_MASTER]->waitResult, WAIT_PENDING);
+  EXPECT_EQ(byKind[CONTEXT_MASTER]->waitingFor, 77);
   EXPECT_EQ(byKind[CONTEXT_GLOBAL_PROCESS]->waitedBy, 0);  // no stale waiter to report to
   FreeMasterContexts();
   EXPECT_EQ(ContextsInUse(), 0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "glim2dx/tests/StepProcesses.h"
 #include "host/winbase.h"
 #include "platform/Fatal.h"
 #include "runtime/Scheduler.h"
@@ -13,27 +14,15 @@ using glimtest::Catch;
 
 namespace {
 
-// Test processes run a little program from their parameter block: the first byte is
-// the process's name (upper case: a scene process, bit 15 in its identifier), the rest
-// its steps. Each process writes its name to the log when it starts and whenever a
-// sleep or give-way returns; when its steps are done it sleeps one tick at a time.
-//   sN   sleep N ticks        g   give way         k   kill itself
-//   cX.; create X running .   xX  kill X           m   kill the scene processes (logs the count)
-//   nX   run X next           f   run first
-std::string g_log;
-ProcessRecord* g_byName[128];
+using steptest::g_byName;
+using steptest::g_log;
+using steptest::IdFor;
 
-int32_t IdFor(char name) { return (name >= 'A' && name <= 'Z' ? PID_SCENE : 0) | name; }
-
+// Besides the common steps:
+//   cX.; create X running .
 void Steps();
 
-ProcessRecord* Make(const std::string& nameAndSteps) {
-  char params[kProcessParamBytes] = {};
-  std::memcpy(params, nameAndSteps.data(), std::min(nameAndSteps.size(), sizeof params - 1));
-  ProcessRecord* p = ProcessCreate(IdFor(params[0]), Steps, params, sizeof params);
-  if (p) g_byName[static_cast<unsigned char>(params[0])] = p;
-  return p;
-}
+ProcessRecord* Make(const std::string& nameAndSteps) { return steptest::Make(nameAndSteps, Steps); }
 
 void Steps() {
   ProcessRecord* self = CurrentProcess();
@@ -42,44 +31,13 @@ void Steps() {
   const char name = program[0];
   g_log += name;
   for (const char* s = program + 1; *s; ++s) {
-    switch (*s) {
-      case 's':
-        ProcessSleep(self, *++s - '0');
-        g_log += name;
-        break;
-      case 'g':
-        ProcessGiveWay(self);
-        g_log += name;
-        break;
-      case 'k':
-        ProcessKill(self);
-        g_log += '!';  // never reached
-        break;
-      case 'c': {
-        std::string child;
-        while (*++s && *s != ';') child += *s;
-        Make(child);
-        if (!*s) --s;
-        break;
-      }
-      case 'x':
-        ProcessKill(g_byName[static_cast<unsigned char>(*++s)]);
-        break;
-      case 'm':
-        g_log += static_cast<char>('0' + KillMatchingProcesses(PID_SCENE, PID_SCENE));
-        break;
-      case 'n':
-        ProcessRunNext(g_byName[static_cast<unsigned char>(*++s)]);
-        break;
-      case 'f':
-        ProcessRunFirst();
-        break;
-    }
+    if (steptest::CommonStep(s, name, self) || *s != 'c') continue;
+    std::string child;
+    while (*++s && *s != ';') child += *s;
+    Make(child);
+    if (!*s) --s;
   }
-  for (;;) {
-    ProcessSleep(self, 1);
-    g_log += name;
-  }
+  steptest::SleepOn(name, self);
 }
 
 class Sched : public ::testing::Test {

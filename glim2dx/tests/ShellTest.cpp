@@ -1,12 +1,19 @@
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "glim2dx/tests/GlimTest.h"
 #include "host/mmsystem.h"
+#include "host/screen.h"
 #include "platform/DDraw.h"
 #include "platform/Fatal.h"
 #include "platform/Input.h"
 #include "platform/DataHandles.h"
 #include "platform/Memory.h"
+#include "platform/Sprites.h"
+#include "runtime/Background.h"
+#include "runtime/Chunks.h"
 #include "runtime/Interpret.h"
 #include "runtime/SystemProcessesStandIn.h"
 
@@ -40,16 +47,10 @@ class Shell : public ::testing::Test {
     StandInEvents.clear();
     StandInControlOn = 1;
     ProcessCreate(1, PassRecorder, nullptr, 0);
-    WNDCLASSA wc{};
-    wc.style = CS_BYTEALIGNCLIENT | CS_DBLCLKS;
-    wc.lpfnWndProc = WndProc;
-    wc.lpszClassName = "Marrowick";
-    RegisterClassA(&wc);
-    MainWindow = CreateWindowExA(WS_EX_TOPMOST, "Marrowick", "Marrowick 2", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0,
-                                 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(MainWindow, nullptr);
+    ASSERT_NE(glimtest::OpenGameWindow(WndProc), nullptr);
   }
   void TearDown() override {
+    host::SetSetting("DESKTOP", "");
     StandInRecording = false;
     MainWindow = nullptr;
   }
@@ -100,10 +101,10 @@ TEST_F(Shell, WindowProcedureAnswers) {
   for (const SizeCase& c : sizes) {
     SCOPED_TRACE(c.type);
     Loop.minimised = c.before;
-    StandInCalls.clear();
+    CompareBuffer[0] = 0xAB;  // a full redraw clears what the screen is known to hold
     EXPECT_EQ(Send(WM_SIZE, c.type, Pack(c.w, c.h)), 0);
     EXPECT_EQ(Loop.minimised, c.after);
-    EXPECT_EQ(Count("ForceFullRedraw"), c.redraw ? 1 : 0);
+    EXPECT_EQ(CompareBuffer[0] == 0, c.redraw);
   }
 
   // Alt+F4 asks the quit question on the press and on the release; other system keys vanish.
@@ -135,6 +136,9 @@ TEST_F(Shell, TheAboutItemOpensDialog100CentredAndOkClosesIt) {
 }
 
 TEST_F(Shell, DestroyWritesSettingsRestoresTheDesktopAndQuits) {
+  // A desktop larger than the game's mode, so that restoring it can be told apart.
+  host::SetSetting("DESKTOP", "800x600");
+  host::test::ResetDisplay();
   Settings = GameSettings{};
   Settings.musicVolume = 42;
   ASSERT_EQ(InitDirectDraw(), 1);
@@ -145,7 +149,10 @@ TEST_F(Shell, DestroyWritesSettingsRestoresTheDesktopAndQuits) {
   EXPECT_STREQ(buf, "42");
   // The desktop's mode is set again, then everything DirectDraw held is released.
   auto log = host::LogLines();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "ddraw: display mode 640x480x8"), 2);
+  std::vector<std::string> modes;
+  for (const std::string& l : log)
+    if (l.rfind("ddraw: display mode ", 0) == 0) modes.push_back(l);
+  EXPECT_EQ(modes, (std::vector<std::string>{"ddraw: display mode 640x480x8", "ddraw: display mode 800x600x8"}));
   EXPECT_EQ(DirectDrawObject, nullptr);
   EXPECT_EQ(FrontSurface, nullptr);
   EXPECT_EQ(DisplayPalette, nullptr);
@@ -163,15 +170,27 @@ TEST_F(Shell, OneTickRunsHoweverManyArePending) {
     PostMessageA(MainWindow, WM_USER, 0, 0);  // wakes the idle wait
   });
   host::test::LoadScript("20 stop\n");
+  // A process of the tick shows a rectangle; the same tick's redraw draws it.
+  InitDrawBuffers();
+  InitPlayfields();
+  static DisplayObject shown;
+  shown = DisplayObject{};
+  shown.width = shown.height = 8;
+  shown.colour = 5;
+  shown.flags = DRAW_RECTANGLE | OBJECT_CHANGED;
+  DrawBuffer[0] = 0;
+  ProcessCreate(2, [] { InsertObject(PlayfieldList(1), &shown); }, nullptr, 0);
   EXPECT_EQ(MessageLoop(), 0);
   EXPECT_EQ(Loop.pendingTicks, 0);
   EXPECT_EQ(Count("Scheduler"), 1);
+  EXPECT_EQ(DrawBuffer[0], 4);
+  InitPlayfields();  // the rectangle leaves the list
   // The tick runs its steps in order.
   std::vector<std::string> tick;
   for (auto& c : StandInCalls)
     if (c != "ReleaseDirectDraw") tick.push_back(c);
   EXPECT_EQ(tick, (std::vector<std::string>{"CheckSceneChange", "ServiceRouteRequest", "ResetEventCount", "Scheduler",
-                                            "RedrawFrame", "UpdateTimers"}));
+                                            "UpdateTimers"}));
 }
 
 TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
@@ -240,17 +259,18 @@ TEST_F(Shell, MouseButtonTable) {
     int swap, control;
     std::vector<UINT> messages;
     std::vector<int> events;
-    int processes;  // click-wait processes created
+    ProcessBody wait;  // the click-wait process created, or none
   } cases[] = {
-      {"left click", 0, 1, {WM_LBUTTONDOWN, WM_LBUTTONUP}, {11, 0, 12}, 1},
-      {"double click", 0, 1, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}, {11, 0, 12, 3}, 1},
-      {"no control", 0, 0, {WM_LBUTTONDOWN, WM_LBUTTONUP}, {11, 0, 12}, 0},
-      {"right click", 0, 1, {WM_RBUTTONDOWN, WM_RBUTTONUP}, {13, 2, 14}, 0},
-      {"right double", 0, 1, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK}, {13, 2, 14, 3}, 0},
-      {"swapped right", 1, 1, {WM_RBUTTONDOWN, WM_RBUTTONUP}, {11, 0, 12}, 1},
-      {"swapped left", 1, 1, {WM_LBUTTONDOWN, WM_LBUTTONUP}, {13, 2, 14}, 0},
-      {"swapped double", 1, 1, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK}, {11, 0, 12, 16}, 1},
-      {"repeated down", 0, 0, {WM_LBUTTONDOWN, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONUP}, {11, 0, 0, 12}, 0},
+      {"left click", 0, 1, {WM_LBUTTONDOWN, WM_LBUTTONUP}, {11, 0, 12}, LeftClickProcess},
+      {"double click", 0, 1, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}, {11, 0, 12, 3},
+       LeftClickProcess},
+      {"no control", 0, 0, {WM_LBUTTONDOWN, WM_LBUTTONUP}, {11, 0, 12}, nullptr},
+      {"right click", 0, 1, {WM_RBUTTONDOWN, WM_RBUTTONUP}, {13, 2, 14}, nullptr},
+      {"right double", 0, 1, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK}, {13, 2, 14, 3}, nullptr},
+      {"swapped right", 1, 1, {WM_RBUTTONDOWN, WM_RBUTTONUP}, {11, 0, 12}, RightClickProcess},
+      {"swapped left", 1, 1, {WM_LBUTTONDOWN, WM_LBUTTONUP}, {13, 2, 14}, nullptr},
+      {"swapped double", 1, 1, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK}, {11, 0, 12, 16}, RightClickProcess},
+      {"repeated down", 0, 0, {WM_LBUTTONDOWN, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONUP}, {11, 0, 0, 12}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -262,9 +282,13 @@ TEST_F(Shell, MouseButtonTable) {
     InitScheduler();
     Mouse(c.messages);
     EXPECT_EQ(Codes(), c.events);
-    int created = LiveProcesses(kLeftClickProcessId) + LiveProcesses(kRightClickProcessId);
-    EXPECT_EQ(created, c.processes);
-    EXPECT_EQ(Input.pendingClick, c.processes ? 1 : 0);
+    // Every process made here is the one wait process, under the event-code identifier.
+    std::vector<std::pair<int32_t, ProcessBody>> made;
+    for (ProcessRecord* p = FirstProcess(); p; p = p->next) made.emplace_back(GetProcessId(p), p->body);
+    std::vector<std::pair<int32_t, ProcessBody>> want;
+    if (c.wait) want.emplace_back(32944, c.wait);
+    EXPECT_EQ(made, want);
+    EXPECT_EQ(Input.pendingClick, c.wait ? 1 : 0);
     EXPECT_EQ(GetCapture(), nullptr);
   }
 }
@@ -300,7 +324,7 @@ TEST_F(Shell, TheSingleClickWaitSendsEvent1UnlessCancelled) {
     StandInCalls.clear();
     if (cancel) CancelPendingClick();
     DWORD start = GetTickCount();
-    while (LiveProcesses(kLeftClickProcessId)) Scheduler();
+    while (LiveProcesses(kClickWaitProcessId)) Scheduler();
     EXPECT_GE(GetTickCount() - start, GetDoubleClickTime());
     StandInCalls.erase(std::remove(StandInCalls.begin(), StandInCalls.end(), "Scheduler"), StandInCalls.end());
     EXPECT_EQ(StandInCalls, (std::vector<std::string>{"GetControlToken 1 0", "FreeControlToken 1"}));

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
+#include "game/Level.h"
 #include "game/Settings.h"
 #include "game/Shell.h"
 #include "game/StandIns.h"
+#include "game/Things.h"
 #include "lib/Display.h"
 #include "lib/Input.h"
 #include "lib/Memory.h"
 #include "lib/Numbers.h"
 #include "lib/Palette.h"
+#include "lib/Sound.h"
 
 uint32_t CurrentLevel = 1;
 uint32_t Difficulty = 1;

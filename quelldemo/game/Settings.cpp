@@ -13,6 +13,7 @@
 #include "lib/Memory.h"
 #include "lib/Palette.h"
 #include "lib/ResourceFile.h"
+#include "lib/Sound.h"
 
 // Up, Down, Left, Right, Q, W, L. Alt, L. Shift, L. Cntrl, Space, A, Z, Page Up,
 // Page Down, Home, Delete, Tab; then the secondary codes.

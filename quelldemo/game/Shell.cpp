@@ -15,6 +15,7 @@
 #include "lib/Palette.h"
 #include "lib/Paths.h"
 #include "lib/ResourceFile.h"
+#include "lib/Sound.h"
 #include "lib/Text.h"
 #include "lib/Timer.h"
 

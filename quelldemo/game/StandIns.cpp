@@ -1,7 +1,5 @@
 #include "game/StandIns.h"
 
-#include <algorithm>
-
 #include "game/GameFlow.h"
 #include "game/Settings.h"
 #include "lib/Display.h"
@@ -12,7 +10,6 @@
 PlayerState Player;
 bool LevelTeleportPending = false;
 bool StatusBarVisible = false;
-uint32_t EffectsVolume = 255, MusicVolume = 255;
 
 namespace {
 
@@ -23,21 +20,56 @@ uint8_t g_translucency[65536];
 
 }  // namespace
 
-void ResetPlayer() { Player = PlayerState{}; }
+void ResetPlayer() {
+  Player = PlayerState{};
+  Player.health = 100;
+}
 
 void PlayerTick(PlayerState*) {}
 
-void LoadLevel(uint32_t) {
-  ClearLevelLists();
-  if (Player.state == kPlayerReborn) ResetPlayer();  // what the level's player start does
-}
+void BringUpWeapon(PlayerState*) {}
+void WeaponReady(PlayerState*) {}
+void WeaponLower(PlayerState*) {}
+void WeaponRaise(PlayerState*) {}
+void WeaponRefire(PlayerState*) {}
+void FistAttack(PlayerState*) {}
+void SingleShotAttack(PlayerState*) {}
+void SpreadShotAttack(PlayerState*) {}
+void RapidShotAttack(PlayerState*) {}
+void FlashOff(PlayerState*) {}
+void FlashLow(PlayerState*) {}
 
-void UnloadLevel() { ClearLevelLists(); }
+void MonsterLook(Thing*) {}
+void MonsterChase(Thing*) {}
+void ChaseOrIdle(Thing*) {}
+void FaceTarget(Thing*) {}
+void MonsterShoot(Thing*) {}
+void MonsterSpreadShot(Thing*) {}
+void MonsterMelee(Thing*) {}
+void MonsterSpitOrClaw(Thing*) {}
+void MonsterCharge(Thing*) {}
+void PainSound(Thing*) {}
+void DeathScream(Thing*) {}
+void BecomeNonSolid(Thing*) {}
+void ExplosionDamage(Thing*) {}
+void SprayAttack(Thing*) {}
+void IdleSound(Thing*) {}
+void DroppedItemCountdown(Thing*) {}
+void ProximityTrigger(Thing*) {}
+
+Thing* LineTarget = nullptr;
+Fixed AimShot(Thing*, Angle, Fixed) {
+  LineTarget = nullptr;
+  return 0;
+}
+bool CheckSight(Thing*, Thing*) { return false; }
+void DamageThing(Thing*, Thing*, Thing*, int32_t) {}
+void TouchPickup(Thing*, Thing*) {}
 
 void ArriveByLevelTeleport() {}
+void StartSectorSpecials() {}
+void PlayPositionalSound(const Thing*, uint32_t) {}
 
-void DiscardThings() {}
-void RunThings() {}
 void AnimateTextures() {}
 void FreeScrollers() {}
 void ClearCeilingList() {}
@@ -67,11 +99,3 @@ void DrawStatusBar() {}
 void InitMapScreen() { Player.flags &= ~kPlayerFlagMap; }
 void MapScreenInput(PlayerState*) {}
 void DrawMapScreen() {}
-
-void StartSoundEffects() {}
-void StartMusicSystem() {}
-int PlaySoundEffect(uint32_t) { return -1; }
-void ReapSounds(uint32_t) {}
-void StartMusicTrack(uint32_t) {}
-void SetMusicLevel(uint32_t volume) { MusicVolume = std::min<uint32_t>(volume, 255); }
-void SetEffectsLevel(uint32_t volume) { EffectsVolume = std::min<uint32_t>(volume, 255); }

@@ -1,10 +1,14 @@
-// Stand-ins for the parts of the game not written yet: level data, things, the
-// player, line specials and movers, the view renderer, the status bar, the map
-// screen and sound. Each has the name and arguments the game calls and the least
+// Stand-ins for the parts of the game not written yet: the player, weapons, thing
+// actions, attacks, line specials and movers, the view renderer, the status bar and
+// the map screen. Each has the name and arguments the game calls and the least
 // body that lets the game flow run; the real code replaces them here one by one.
 #pragma once
 
 #include <cstdint>
+
+#include "lib/Fixed.h"
+
+struct Thing;
 
 // Player (the record survives from level to level).
 constexpr uint32_t kPlayerFlagMap = 0x1;        // the map screen is up
@@ -14,7 +18,11 @@ constexpr uint32_t kPlayerDead = 1;
 constexpr uint32_t kPlayerReborn = 2;
 
 struct PlayerState {
-  void* thing = nullptr;  // the body
+  Thing* thing = nullptr;  // the body
+  uint32_t health = 0;
+  uint32_t flashLight = 0;
+  Fixed viewHeight = 0;
+  Fixed lookOffset = 0;
   uint32_t flags = 0;
   uint32_t state = kPlayerAlive;
 };
@@ -23,17 +31,53 @@ extern PlayerState Player;
 void ResetPlayer();
 void PlayerTick(PlayerState* player);
 
-// Level data: loading one level (its player start resets a reborn player) and
-// unloading it.
-void LoadLevel(uint32_t level);
-void UnloadLevel();
+// Weapons.
+void BringUpWeapon(PlayerState* player);
+void WeaponReady(PlayerState* player);
+void WeaponLower(PlayerState* player);
+void WeaponRaise(PlayerState* player);
+void WeaponRefire(PlayerState* player);
+void FistAttack(PlayerState* player);
+void SingleShotAttack(PlayerState* player);
+void SpreadShotAttack(PlayerState* player);
+void RapidShotAttack(PlayerState* player);
+void FlashOff(PlayerState* player);
+void FlashLow(PlayerState* player);
+
+// Thing actions.
+void MonsterLook(Thing* thing);
+void MonsterChase(Thing* thing);
+void ChaseOrIdle(Thing* thing);
+void FaceTarget(Thing* thing);
+void MonsterShoot(Thing* thing);
+void MonsterSpreadShot(Thing* thing);
+void MonsterMelee(Thing* thing);
+void MonsterSpitOrClaw(Thing* thing);
+void MonsterCharge(Thing* thing);
+void PainSound(Thing* thing);
+void DeathScream(Thing* thing);
+void BecomeNonSolid(Thing* thing);
+void ExplosionDamage(Thing* thing);
+void SprayAttack(Thing* thing);
+void IdleSound(Thing* thing);
+void DroppedItemCountdown(Thing* thing);
+void ProximityTrigger(Thing* thing);
+
+// Attacks, sight, pickups and damage.
+extern Thing* LineTarget;  // what the last aim found
+Fixed AimShot(Thing* shooter, Angle angle, Fixed range);
+bool CheckSight(Thing* looker, Thing* target);
+void DamageThing(Thing* target, Thing* inflictor, Thing* source, int32_t damage);
+void TouchPickup(Thing* pickup, Thing* toucher);
+
+// Line and sector specials.
 // A level teleport's pending arrival, recorded by its special line.
 extern bool LevelTeleportPending;
 void ArriveByLevelTeleport();
+void StartSectorSpecials();
+void PlayPositionalSound(const Thing* at, uint32_t id);  // at none: not positioned
 
-// Things, specials and movers.
-void DiscardThings();
-void RunThings();
+// Movers and texture animation.
 void AnimateTextures();
 void FreeScrollers();
 void ClearCeilingList();
@@ -55,14 +99,3 @@ void DrawStatusBar();
 void InitMapScreen();
 void MapScreenInput(PlayerState* player);
 void DrawMapScreen();
-
-// Sound and music.
-constexpr uint32_t kStopSoundFirst = 0x8000;
-extern uint32_t EffectsVolume, MusicVolume;
-void StartSoundEffects();
-void StartMusicSystem();
-int PlaySoundEffect(uint32_t id);  // channel, or -1
-void ReapSounds(uint32_t id);
-void StartMusicTrack(uint32_t track);  // 0 stops the music
-void SetMusicLevel(uint32_t volume);
-void SetEffectsLevel(uint32_t volume);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "game/Things.h"
 
 class FlowTest : public GameTest {};
 
@@ -182,7 +183,8 @@ TEST_F(FlowTest, ARebornPlayerRestartsTheLevel) {
 }
 
 TEST_F(FlowTest, ANewGameStartsFromTheSettingsDifficulty) {
-  Player.thing = &Player;
+  Thing body{};
+  Player.thing = &body;
   StartNewGame(2, 5);
   EXPECT_EQ(Difficulty, 2u);
   EXPECT_EQ(CurrentLevel, 5u);

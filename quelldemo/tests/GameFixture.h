@@ -6,11 +6,13 @@
 
 #include "DisplayFixture.h"
 #include "game/GameFlow.h"
+#include "game/Level.h"
 #include "game/Settings.h"
 #include "game/Shell.h"
 #include "game/StandIns.h"
 #include "lib/Input.h"
 #include "lib/Paths.h"
+#include "lib/Sound.h"
 #include "lib/Timer.h"
 
 class GameTest : public DisplayTest {
@@ -26,6 +28,8 @@ class GameTest : public DisplayTest {
     WeaponRequest = 0;
     CrouchHeld = false;
     Player = PlayerState{};
+    CurrentLevel = 1;
+    Difficulty = 1;
     Paused = 0;
     TickStep = 1;
     InputMask = PressedMask = PreviousInputMask = 0;
@@ -41,6 +45,7 @@ class GameTest : public DisplayTest {
   }
 
   void TearDown() override {
+    UnloadLevel();
     FreeTickTasks();
     KeyFilter = nullptr;
     RenderBuffer = nullptr;

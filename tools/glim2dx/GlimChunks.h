@@ -7,6 +7,10 @@
 //   label NAME            names the place of the next byte after the chain
 //   script FILE           byte code after the chain, assembled from FILE (beside the source)
 //   code ... end          the same from the lines between (GlimScript.h gives the text)
+//   palette NAME ART      label NAME, then the palette record of the art palette ART
+//   image NAME ART AX AY @PALETTE [raw]
+//                         label NAME, then the image record of the art picture ART
+//                         (anchor AX, AY; run-length pixels unless "raw") and its pixels
 // Values: a number is an int32; "text" is the text and a terminating 0; @NAME is the
 // data handle of a label in the same file; b:NN is one byte.
 #pragma once
@@ -23,7 +27,9 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "Art.h"
 #include "GlimScript.h"
+#include "ImageWriter.h"
 
 namespace glimdata {
 
@@ -66,9 +72,10 @@ inline const std::map<std::string, uint32_t>& ChunkIds() {
 }
 
 // Compiles a ".chunks" source into the bytes of file number `file`; throws on a line
-// it cannot read.
+// it cannot read. `handles`, when given, receives the data handle of every label.
 inline std::vector<uint8_t> ChunkSourceBytes(const std::string& source, uint32_t file,
-                                             const std::filesystem::path& dir = {}) {
+                                             const std::filesystem::path& dir = {},
+                                             std::map<std::string, uint32_t>* handles = nullptr) {
   struct Fixup {
     bool inChain;
     size_t item;  // chunk index, or unused after the chain
@@ -154,6 +161,35 @@ inline std::vector<uint8_t> ChunkSourceBytes(const std::string& source, uint32_t
       labels[words[1]] = tail.size();
       continue;
     }
+    try {
+      if (kind == "palette") {
+        if (words.size() != 3) fail("palette takes a name and an art palette");
+        labels[words[1]] = tail.size();
+        std::vector<uint8_t> record = EncodePalette(ArtPalette(words[2]));
+        tail.insert(tail.end(), record.begin(), record.end());
+        continue;
+      }
+      if (kind == "image") {
+        if (words.size() < 6 || words.size() > 7 || words[5][0] != '@' || (words.size() == 7 && words[6] != "raw"))
+          fail("image takes a name, an art picture, an anchor, @palette and maybe raw");
+        IndexedPicture picture = ArtPicture(words[2]);
+        const std::string pixels = words[1] + ".pixels";
+        labels[words[1]] = tail.size();
+        std::vector<uint8_t> record = EncodeImageRecord(picture.width, picture.height, std::stoi(words[3]),
+                                                        std::stoi(words[4]), 0, 0);
+        fixups.push_back({false, 0, tail.size() + 8, pixels});
+        fixups.push_back({false, 0, tail.size() + 12, words[5].substr(1)});
+        tail.insert(tail.end(), record.begin(), record.end());
+        labels[pixels] = tail.size();
+        std::vector<uint8_t> data = words.size() == 7 ? EncodeRaw(picture) : EncodeRunLength(picture);
+        tail.insert(tail.end(), data.begin(), data.end());
+        continue;
+      }
+    } catch (const std::invalid_argument&) {
+      fail("bad number");
+    } catch (const std::out_of_range&) {
+      fail("bad number");
+    }
     std::vector<uint8_t>* out;
     bool inChain = kind == "chunk";
     size_t first = 1;
@@ -199,15 +235,18 @@ inline std::vector<uint8_t> ChunkSourceBytes(const std::string& source, uint32_t
     uint32_t handle = (file << 23) | static_cast<uint32_t>(tailStart + l->second);
     SetU32(out, f.inChain ? dataAt[f.item] + f.at : tailStart + f.at, handle);
   }
+  if (handles)
+    for (const auto& [name, at] : labels) (*handles)[name] = (file << 23) | static_cast<uint32_t>(tailStart + at);
   return out;
 }
 
-inline std::vector<uint8_t> ChunkFileBytes(const std::filesystem::path& path, uint32_t file) {
+inline std::vector<uint8_t> ChunkFileBytes(const std::filesystem::path& path, uint32_t file,
+                                           std::map<std::string, uint32_t>* handles = nullptr) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error("cannot read " + path.string());
   std::stringstream text;
   text << in.rdbuf();
-  return ChunkSourceBytes(text.str(), file, path.parent_path());
+  return ChunkSourceBytes(text.str(), file, path.parent_path(), handles);
 }
 
 }  // namespace glimdata

@@ -1,7 +1,7 @@
 // The demo's sample resources, drawn here in code: the game palette (4), the title
 // palette (5), the first intro picture (27) with its palette (28), the game font (3),
-// the pointer images (6) and the first weapon (102). Later sets add to
-// SampleResources.
+// the pointer images (6) and the first weapon (102); the levels come from
+// LevelArt.h.
 #pragma once
 
 #include <cmath>
@@ -12,7 +12,9 @@
 
 #include "RezWriter.h"
 #include "ShapeArt.h"
+#include "LevelArt.h"
 #include "ShellArt.h"
+#include "SoundArt.h"
 
 namespace sample {
 
@@ -132,12 +134,16 @@ inline std::map<uint32_t, std::map<uint32_t, rez::Resource>> SampleResources() {
   pictures[30] = rez::Resource{30, CreditsPalette(), 0, false};
   pictures[31] = rez::Resource{31, QuitPicture(), 1, false};
   pictures[32] = rez::Resource{32, QuitPalette(), 0, false};
+  all[kTypeSound] = SampleSounds();
   return all;
 }
 
-inline Bytes SampleResourceFile() {
+// The file with the levels read from their sources in the given folder.
+inline Bytes SampleResourceFile(const std::string& levelFolder) {
+  std::map<uint32_t, std::map<uint32_t, rez::Resource>> all = SampleResources();
+  AddSampleLevels(all[kTypePicture], levelFolder);
   std::vector<rez::Group> groups;
-  for (const auto& [type, byId] : SampleResources()) {
+  for (const auto& [type, byId] : all) {
     std::vector<rez::Group> g = rez::GroupByIds(type, byId);
     groups.insert(groups.end(), g.begin(), g.end());
   }

@@ -16,7 +16,7 @@ struct Rgb {
   uint8_t red, green, blue;
 };
 
-struct BmpSpec {
+struct BmpImage {
   int32_t width = 0;
   int32_t height = 0;
   uint16_t bitCount = 8;
@@ -39,7 +39,7 @@ inline std::string PackRows8(int32_t width, int32_t height, const std::function<
   return bits;
 }
 
-inline std::string EncodeBmp(const BmpSpec& s) {
+inline std::string EncodeBmp(const BmpImage& s) {
   Bytes info;
   if (s.coreHeader) {
     info.U32(12).U16(static_cast<uint32_t>(s.width)).U16(static_cast<uint32_t>(s.height)).U16(1).U16(s.bitCount);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -29,6 +30,19 @@ class Bytes {
   Bytes& U16(uint32_t v) { return U8(v).U8(v >> 8); }
   Bytes& U32(uint32_t v) { return U16(v & 0xffff).U16(v >> 16); }
   Bytes& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
+  Bytes& I16(int16_t v) { return U16(static_cast<uint16_t>(v)); }
+  Bytes& F32(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return U32(bits);
+  }
+  // A name in a field of `size` bytes, cut to fit and padded with zeros.
+  Bytes& Name(const std::string& s, size_t size) {
+    std::string field = s.substr(0, size);
+    field.resize(size, '\0');
+    return Text(field);
+  }
+  Bytes& Append(const Bytes& other) { return Text(other.str()); }
   Bytes& Text(const std::string& s) {
     data_ += s;
     return *this;
@@ -57,10 +71,14 @@ class DataSet {
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::path temp = target;
     temp += ".new";
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      if (!out) throw std::runtime_error("cannot write " + temp.string());
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // The last bytes reach the disk at close: only then is the new file known good.
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temp, ignored);
+      throw std::runtime_error("cannot write " + temp.string());
     }
     std::filesystem::rename(temp, target);
   }

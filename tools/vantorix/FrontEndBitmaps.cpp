@@ -63,7 +63,7 @@ bool InWord(const std::string& word, int left, int top, int scale, int x, int y)
 
 void WriteBitmap(const vxdata::DataSet& data, const std::string& name, int width, int height,
                  const std::vector<Rgb>& palette, const std::function<uint8_t(int, int)>& draw) {
-  vxdata::BmpSpec spec;
+  vxdata::BmpImage spec;
   spec.width = width;
   spec.height = height;
   spec.palette = palette;

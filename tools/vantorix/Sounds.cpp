@@ -6,7 +6,7 @@
 
 namespace {
 
-struct SoundSpec {
+struct SampleSound {
   const char* name;
   uint32_t rate;
   uint16_t bits;
@@ -16,7 +16,7 @@ struct SoundSpec {
 };
 
 void WriteSounds(const vxdata::DataSet& data) {
-  const SoundSpec sounds[] = {
+  const SampleSound sounds[] = {
       {"Bounce", 22050, 8, 120, {330, 660}, 0.1},          // 2,646 bytes
       {"Whistle", 22050, 16, 600, {2000, 2300}, 0},        // 26,460 bytes
       {"Hit1", 11025, 8, 150, {180}, 0.5},                 // the group pair
@@ -24,8 +24,8 @@ void WriteSounds(const vxdata::DataSet& data) {
       {"Crowd", 22050, 8, 2000, {110, 220, 440}, 0.8},     // 44,100 bytes, looped
       {"GoalHorn", 22050, 16, 2500, {233, 294, 349}, 0},   // 110,250 bytes, streamed
   };
-  for (const SoundSpec& s : sounds) {
-    vxdata::WaveSpec wave;
+  for (const SampleSound& s : sounds) {
+    vxdata::WaveSound wave;
     wave.rate = s.rate;
     wave.bits = s.bits;
     wave.samples = vxdata::Tone(s.rate, s.bits, s.ms, s.freqs, s.noise);

@@ -22,7 +22,7 @@ uint8_t Channel(double v) { return static_cast<uint8_t>(std::lround(std::fmin(25
 
 void WriteSplash(const vxdata::DataSet& data, const char* name, const std::function<Rgb(int)>& ramp,
                  const std::function<uint8_t(int, int)>& draw) {
-  vxdata::BmpSpec spec;
+  vxdata::BmpImage spec;
   spec.width = kWidth;
   spec.height = kHeight;
   spec.palette = vxdata::GamePalette(ramp);

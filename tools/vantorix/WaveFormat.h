@@ -12,7 +12,7 @@
 
 namespace vxdata {
 
-struct WaveSpec {
+struct WaveSound {
   uint16_t tag = 1;  // PCM
   uint16_t channels = 1;
   uint32_t rate = 22050;
@@ -30,7 +30,7 @@ inline std::string RiffChunk(const std::string& id, const std::string& body) {
   return b.str();
 }
 
-inline std::string EncodeWave(const WaveSpec& s) {
+inline std::string EncodeWave(const WaveSound& s) {
   uint16_t align = static_cast<uint16_t>(s.channels * s.bits / 8);
   Bytes fmt;
   fmt.U16(s.tag).U16(s.channels).U32(s.rate).U32(s.rate * align).U16(align).U16(s.bits).Text(s.fmtExtra);

@@ -1,6 +1,9 @@
 #include "frontend/Screen.h"
 
 #include "frontend/ScreenManager.h"
+#include "graphics/DDErrorText.h"
+#include "graphics/Display.h"
+#include "graphics/Presentation.h"
 #include "host/ddraw.h"
 #include "shell/AppErrors.h"
 #include "shell/Application.h"
@@ -151,8 +154,7 @@ void CreateFrontEndDDPalette(HPALETTE palette) {
   PALETTEENTRY entries[256] = {};
   if (palette) GetPaletteEntries(palette, 0, 256, entries);
   IDirectDrawPalette* created = nullptr;
-  HRESULT result = static_cast<IDirectDraw*>(gameDDraw)->CreatePalette(DDPCAPS_8BIT | DDPCAPS_INITIALIZE, entries,
-                                                                        &created, nullptr);
+  HRESULT result = DisplayState.gameDDraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_INITIALIZE, entries, &created, nullptr);
   if (result != DD_OK) {
     AppErrorf(&theApp, "PaintScreen: DDCreatePalette failed!\n%s\n", DDErrorText(result));
     return;
@@ -162,8 +164,8 @@ void CreateFrontEndDDPalette(HPALETTE palette) {
 }
 
 void CopyPrimaryToBackBuffer() {
-  IDirectDrawSurface* back = static_cast<IDirectDrawSurface*>(gameBackBuffer);
-  IDirectDrawSurface* primary = static_cast<IDirectDrawSurface*>(gamePrimary);
+  IDirectDrawSurface* back = DisplayState.backBuffer;
+  IDirectDrawSurface* primary = DisplayState.primary;
   if (back->BltFast(0, 0, primary, nullptr, DDBLTFAST_WAIT) == DDERR_SURFACELOST) {
     DDRestoreSurfaces();
     back->BltFast(0, 0, primary, nullptr, DDBLTFAST_WAIT);
@@ -181,9 +183,9 @@ int CScreen::PaintScreen() {
   if (repaintBackground == 1) {
     AppSelectPalette(dc, palette, FALSE);
     AppRealizePalette(dc);
-    if (gameDDraw && !Direct3DActive) CreateFrontEndDDPalette(palette);
+    if (DisplayState.gameDDraw && !DisplayState.Direct3DActive) CreateFrontEndDDPalette(palette);
   }
-  if (gameBackBuffer && gamePrimary && repaintBackground == 1) CopyPrimaryToBackBuffer();
+  if (DisplayState.backBuffer && DisplayState.primary && repaintBackground == 1) CopyPrimaryToBackBuffer();
   if (repaintBackground == 1) {
     ShowSystemCursor(false);
     if (background)

@@ -6,6 +6,7 @@
 
 #include "frontend/Rooms.h"
 #include "frontend/Screen.h"
+#include "graphics/Presentation.h"
 #include "host/host.h"
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"

@@ -7,14 +7,9 @@
 
 #include "host/winbase.h"
 #include "shell/DiskFile.h"
+#include "shell/LittleEndian.h"
 
 namespace {
-
-uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 constexpr uint32_t kCompressionNone = 0;
 constexpr uint64_t kLargestImage = 0x40000000;  // 1 GB: far beyond any bitmap of the game

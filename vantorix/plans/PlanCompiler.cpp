@@ -7,6 +7,7 @@
 
 #include "host/windows.h"
 #include "shell/DiskFile.h"
+#include "shell/Startup.h"
 
 namespace {
 
@@ -90,14 +91,6 @@ int CompareNoCase(const char* a, const char* b) {
 }
 
 }  // namespace
-
-std::string PlanProgramFolder() {
-  char path[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string s(path, n < sizeof path ? n : sizeof path - 1);
-  size_t slash = s.find_last_of('\\');
-  return slash == std::string::npos ? std::string() : s.substr(0, slash);
-}
 
 bool ParsePlanNumber(const char* token, uint32_t* value) {
   static const char kAllowed[] = "xXABCDEFabcdef0123456789.+-_";
@@ -223,7 +216,7 @@ bool PlanCompiler::ReadText(CDiskFile& file) {
 }
 
 bool PlanCompiler::LoadTextPlan(int16_t owner, const char* name) {
-  std::string path = PlanProgramFolder() + "\\Data\\Plans\\" + name + ".txt";
+  std::string path = ProgramFolder(nullptr) + "Data\\Plans\\" + name + ".txt";
   CDiskFile file;
   if (!file.Open(path.c_str(), CDiskFile::kRead)) throw std::string("Plan file could not be opened.\n");
   ownerIndex = owner;
@@ -532,7 +525,7 @@ bool PlanCompiler::Compile() {
 }
 
 void PlanCompiler::WriteBinaryPlan(const char* name) {
-  std::string path = PlanProgramFolder() + "\\Data\\Plans\\" + name + ".pbn";
+  std::string path = ProgramFolder(nullptr) + "Data\\Plans\\" + name + ".pbn";
   if (!WritePlanWordsFile(path, words.get(), static_cast<size_t>(wordCount)))
     throw std::string("Cannot open binary plan file. Is it locked?\n");
 }

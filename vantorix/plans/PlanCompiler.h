@@ -123,10 +123,6 @@ class PlanCompiler {
 // else a decimal integer. False when the token holds other characters.
 bool ParsePlanNumber(const char* token, uint32_t* value);
 
-// The folder of the running program file, from its module file name up to the last
-// backslash (without it): "C:" for "C:\vantorix.exe".
-std::string PlanProgramFolder();
-
 // Reads one line of a stream up to LF, CR or the end (a byte 0xFF ends it too) into
 // buffer (at most size - 1 characters and a 0); the length, or -1 at the end.
 int ReadTextLine(FILE* stream, char* buffer, int size = 256);

@@ -1,19 +1,15 @@
 #include "plans/PlanWords.h"
 
-#include "plans/AppFoldersStandIn.h"
 #include "shell/AppErrors.h"
+#include "shell/Application.h"
 #include "shell/DiskFile.h"
+#include "shell/LittleEndian.h"
 #include "shell/RefString.h"
 
 namespace {
 
 constexpr size_t kNoEnd = static_cast<size_t>(-1);
 constexpr int kMaxNesting = 256;
-
-uint32_t GetLE32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 void PutLE32(unsigned char* p, uint32_t v) {
   p[0] = static_cast<unsigned char>(v);
@@ -80,7 +76,7 @@ PlanWords LoadBinaryPlanFile(const std::string& path, const char* name) {
   if (file.Read(head, 4) != 4) {
     AppPrintf(&theApp, "Misread binary plan");
   } else {
-    int32_t n = static_cast<int32_t>(GetLE32(head));
+    int32_t n = static_cast<int32_t>(Le32(head));
     long length = file.Length();
     long available = length > 4 ? (length - 4) / 4 : 0;
     if (n <= 0) {
@@ -93,7 +89,7 @@ PlanWords LoadBinaryPlanFile(const std::string& path, const char* name) {
       if (got < 0) got = 0;
       size_t read = static_cast<size_t>(got) / 4;
       words.resize(read);
-      for (size_t i = 0; i < read; ++i) words[i] = GetLE32(bytes.data() + 4 * i);
+      for (size_t i = 0; i < read; ++i) words[i] = Le32(bytes.data() + 4 * i);
       haveBuffer = true;
       if (read < static_cast<size_t>(n)) AppPrintf(&theApp, "Misread binary plan");
     }
@@ -104,6 +100,6 @@ PlanWords LoadBinaryPlanFile(const std::string& path, const char* name) {
 }
 
 PlanWords LoadBinaryPlan(const char* name) {
-  CRefString path = FormatFileName(AppPlansFolder().c_str(), name, "pbn");
+  CRefString path = FormatFileName(theApp.plansFolder, name, "pbn");
   return LoadBinaryPlanFile(static_cast<const char*>(path), name);
 }

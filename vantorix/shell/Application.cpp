@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "graphics/DibFile.h"
+#include "graphics/Presentation.h"
 #include "shell/Seams.h"
 
 CApplication theApp(2);

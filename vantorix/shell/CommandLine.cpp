@@ -1,5 +1,6 @@
 // The switches of the command line and the data folders below the program's folder.
 #include <cstring>
+#include <string>
 
 #include "shell/Application.h"
 #include "shell/Startup.h"
@@ -42,9 +43,7 @@ void ParseCommandLine(const char* cmdLine) {
   }
 }
 
-void SetDataFolders(HINSTANCE instance) {
-  theApp.instance = instance;
-  theApp.title = theApp.strings.Load(instance, kStringTitle);
+std::string ProgramFolder(HINSTANCE instance) {
   char path[MAX_PATH];
   DWORD n = GetModuleFileName(instance, path, MAX_PATH);
   if (n >= MAX_PATH) n = MAX_PATH - 1;
@@ -54,7 +53,13 @@ void SetDataFolders(HINSTANCE instance) {
     slash[1] = 0;
   else
     path[0] = 0;
-  theApp.dataFolder = CRefString(path) + "Data\\";
+  return path;
+}
+
+void SetDataFolders(HINSTANCE instance) {
+  theApp.instance = instance;
+  theApp.title = theApp.strings.Load(instance, kStringTitle);
+  theApp.dataFolder = CRefString(ProgramFolder(instance).c_str()) + "Data\\";
   theApp.bitmapsFolder = theApp.dataFolder + "assets8";
   theApp.animDataFolder = theApp.dataFolder + "AnimData";
   SelectModelFolder(textureMapping);

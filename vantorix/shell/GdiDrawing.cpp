@@ -55,11 +55,14 @@ int BlitBitmap(HDC dest, int x, int y, int width, int height, HBITMAP bitmap, HP
 
 int FadePalette(HPALETTE palette) {
   PALETTEENTRY entries[256];
-  if (!palette || GetPaletteEntries(palette, 0, 256, entries) == 0) return 0;
+  // A palette made from a short colour table has fewer than 256 entries: fade only those.
+  UINT count = palette ? GetPaletteEntries(palette, 0, 256, entries) : 0;
+  if (count == 0) return 0;
   int passes = 0;
   for (;;) {
     bool changed = false;
-    for (PALETTEENTRY& e : entries) {
+    for (UINT i = 0; i < count; ++i) {
+      PALETTEENTRY& e = entries[i];
       for (BYTE* channel : {&e.peRed, &e.peGreen, &e.peBlue})
         if (*channel) {
           --*channel;
@@ -68,7 +71,7 @@ int FadePalette(HPALETTE palette) {
       e.peFlags = PC_RESERVED;
     }
     if (!changed) return passes;
-    AnimatePalette(palette, 0, 256, entries);
+    AnimatePalette(palette, 0, count, entries);
     ++passes;
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "graphics/Presentation.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
 

@@ -2,6 +2,8 @@
 
 #include "frontend/Screen.h"
 #include "frontend/ScreenManager.h"
+#include "graphics/GPalette.h"
+#include "graphics/Presentation.h"
 #include "host/mmsystem.h"
 #include "shell/AboutDialog.h"
 #include "shell/Application.h"
@@ -164,7 +166,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 BOOL OnCreate(HWND window, LPCREATESTRUCT) {
   theApp.windowDC = GetDC(window);
   if (thePalette) {
-    thePalette->windowDC = theApp.windowDC;
+    thePalette->dc = theApp.windowDC;
     theApp.paletteHandle = thePalette->Install(3);
   }
   theJoystickManager = new CJoystickManager(window, true);
@@ -220,7 +222,7 @@ LRESULT OnCommand(HWND window, int id, HWND control, UINT notification) {
     case kMenuBirdsEye:
       if (CheckMenuItem(menu, kMenuBirdsEye, CheckState(true)) == MF_UNCHECKED) {
         PostToSlot(kSlotCamera, kMessageCameraView, 0);
-        CheckMenuItem(menu, 122, CheckState(false));
+        CheckMenuItem(menu, kMenuFormerView, CheckState(false));
         CheckMenuItem(menu, kMenuOverShoulder, CheckState(false));
       }
       return 0;
@@ -265,8 +267,8 @@ LRESULT OnCommand(HWND window, int id, HWND control, UINT notification) {
       hudVisible = !hudVisible;
       CheckMenuItem(menu, kMenuHud, CheckState(hudVisible));
       return 0;
-    case 122:
-    case 159:
+    case kMenuFormerView:
+    case kMenuFormerItem:
     case kMenuMidiOff: return 0;
     default:
       return DefWindowProc(window, WM_COMMAND, static_cast<WPARAM>((notification << 16) | (id & 0xFFFF)), reinterpret_cast<LPARAM>(control));

@@ -18,6 +18,7 @@ enum MenuCommand {
   kMenuControls = 106,
   kMenuSoundOff = 107,
   kMenuPhysics = 120,
+  kMenuFormerView = 122,  // no longer in the menu: Birds Eye still unchecks it
   kMenuOverShoulder = 123,
   kMenuNewGame = 124,
   kMenuShowGoalies = 125,
@@ -32,6 +33,7 @@ enum MenuCommand {
   kMenuBilinear = 156,
   kMenuPerspective = 157,
   kMenuHud = 158,
+  kMenuFormerItem = 159,  // no longer in the menu: accepted and ignored
   kMenuMidiOff = 204,
 };
 

@@ -26,59 +26,11 @@ void SeamTrace(const char* format, ...) {
 
 // ---- graphics
 
-CGPalette* thePalette = nullptr;
-bool Direct3DActive = false;
-void* gameDDraw = nullptr;
-void* gamePrimary = nullptr;
-void* gameBackBuffer = nullptr;
 CFrameStats theFrameStats;
-CModelLibrary* theModelLibrary = nullptr;
 CAnimList* theAnimList = nullptr;
 
-bool gameOwnsScreen = false;
-
-CGPalette::CGPalette() : windowDC(nullptr), handle(nullptr) {}
-CGPalette::~CGPalette() { SeamTrace("delete palette"); }
-HPALETTE CGPalette::Install(int mode) {
-  SeamTrace("CGPalette::Install %d", mode);
-  return handle;
-}
-UINT CGPalette::Realize() { return 0; }
-
-int InitDisplay(HWND, HDC, HPALETTE) {
-  SeamTrace("InitDisplay");
-  return 1;  // no display comes up yet
-}
-
-bool ShowSystemCursor(bool show) {
-  bool before = !gameOwnsScreen;
-  gameOwnsScreen = !show;
-  SeamTrace("ShowSystemCursor %d", show ? 1 : 0);
-  return before;
-}
-
-int ActivateDisplay(int event) {
-  SeamTrace("ActivateDisplay %d", event);
-  return 0;
-}
-void SetWindowMode(HWND, bool windowed) { SeamTrace("SetWindowMode %d", windowed ? 1 : 0); }
-void SetScreenRect(int left, int top, int right, int bottom) {
-  SeamTrace("SetScreenRect %d %d %d %d", left, top, right, bottom);
-}
-void InitCameraViews() { SeamTrace("InitCameraViews"); }
-void ResizeRenderEngine(bool reallocate) { SeamTrace("ResizeRenderEngine %d", reallocate ? 1 : 0); }
-void PresentFrame() { SeamTrace("PresentFrame"); }
-HRESULT DDRestoreSurfaces() {
-  SeamTrace("DDRestoreSurfaces");
-  return 0;
-}
-const char* DDErrorText(HRESULT) { return "Unrecognized error value."; }
-void DDReleaseAll() { SeamTrace("DDReleaseAll"); }
-void FreeSpanBuffers() { SeamTrace("FreeSpanBuffers"); }
 void InitLights() { SeamTrace("InitLights"); }
 void OnTextureMenu(HMENU, int id) { SeamTrace("OnTextureMenu %d", id); }
-void D3DBeginScene() {}
-void D3DEndScene() {}
 void DrawEnergyText(HDC) {}
 void ClearFrameBuffer(BYTE) {}
 
@@ -97,8 +49,6 @@ void CFrameStats::Reset() {
   startTime = timeGetTime();
 }
 
-CModelLibrary::~CModelLibrary() { SeamTrace("delete model library"); }
-void CModelLibrary::FreeAll() {}
 bool CAnimList::Load(const char* assemblyFile) {
   SeamTrace("CAnimList::Load %s", assemblyFile);
   return true;
@@ -137,9 +87,16 @@ CKeyboardController* theKeyboardController = nullptr;
 
 CJoystickManager::CJoystickManager(HWND, bool) {}  // no joystick answers yet
 void CJoystickManager::ReleaseAll() { SeamTrace("CJoystickManager::ReleaseAll"); }
-void CJoystickManager::OnMove(int, WPARAM, LPARAM, int) {}
-void CJoystickManager::OnButtonDown(int, WPARAM) {}
-void CJoystickManager::OnButtonUp(int, WPARAM) {}
+void CJoystickManager::OnMove(int joystick, WPARAM wParam, LPARAM lParam, int z) {
+  SeamTrace("CJoystickManager::OnMove %d %lu %ld %d", joystick, static_cast<unsigned long>(wParam),
+            static_cast<long>(lParam), z);
+}
+void CJoystickManager::OnButtonDown(int joystick, WPARAM wParam) {
+  SeamTrace("CJoystickManager::OnButtonDown %d %lu", joystick, static_cast<unsigned long>(wParam));
+}
+void CJoystickManager::OnButtonUp(int joystick, WPARAM wParam) {
+  SeamTrace("CJoystickManager::OnButtonUp %d %lu", joystick, static_cast<unsigned long>(wParam));
+}
 
 int CKeyboardController::KeyDown(int) { return -1; }
 int CKeyboardController::KeyUp(int) { return -1; }
@@ -156,6 +113,12 @@ bool LoadPreferences(HWND, const char* name) {
 CInfoBar* theInfoBar = nullptr;
 
 void DrawFrameRate(BYTE) {}
+int CreateHUDSurfaces() {
+  SeamTrace("CreateHUDSurfaces");
+  return 0;
+}
+void LayoutHudSurfaces() { SeamTrace("LayoutHudSurfaces"); }
+const char* HudFontFile = "EMP_BLDR.TTF";
 void DrawHud() {}
 void DrawClock() {}
 
@@ -204,9 +167,18 @@ INT_PTR CALLBACK NetSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 INT_PTR CALLBACK NetPeriodDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return CloseOnButton(dialog, message, wParam);
 }
+// OK and Cancel both free the compiler the dialog was given and end with 1; only a
+// dialog that ends with -1 leaves the compiler to its caller.
 INT_PTR CALLBACK PlanDebugDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) SetWindowLong(dialog, DWL_USER, lParam);
-  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+  if (message == WM_INITDIALOG) {
+    SetWindowLong(dialog, DWL_USER, lParam);
+    return 1;
+  }
+  if (message == WM_COMMAND && HIWORD(wParam) == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
     delete reinterpret_cast<PlanCompiler*>(GetWindowLong(dialog, DWL_USER));
-  return CloseOnButton(dialog, message, wParam);
+    SeamTrace("PlanDebugDlgProc deletes the compiler");
+    EndDialog(dialog, 1);
+    return 1;
+  }
+  return 0;
 }

@@ -1,5 +1,5 @@
 // What the shell calls in the subsystems that are not built yet: the display and
-// renderer, the palette, the world, sound, input, the front end and network play.
+// renderer, the world, sound, input, the front end and network play.
 // Each section is replaced by its subsystem's own header when that work lands; the
 // bodies in Seams.cpp are the least that lets the program start, run and end.
 #pragma once
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/ModelLibrary.h"
 #include "host/windows.h"
 #include "world/Sceneman.h"
 
@@ -17,48 +18,13 @@ extern std::vector<std::string>* seamTrace;
 extern bool seamTraceClock;
 void SeamTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// ---- graphics: palette, display, renderer, frame statistics
+// ---- graphics: renderer lights, texture menu, frame statistics, animation
 
-class CGPalette {
- public:
-  CGPalette();
-  ~CGPalette();
-  // Installs the game palette on the window DC; answers its handle.
-  HPALETTE Install(int mode);
-  UINT Realize();
-
-  HDC windowDC;
-  HPALETTE handle;
-};
-extern CGPalette* thePalette;
-
-// 0 when the display came up, else non-zero.
-int InitDisplay(HWND window, HDC dc, HPALETTE palette);
-// Answers whether the cursor was shown before the call.
-bool ShowSystemCursor(bool show);
-extern bool gameOwnsScreen;  // the system cursor is hidden for the match
-int ActivateDisplay(int event);
-void SetWindowMode(HWND window, bool windowed);
-void SetScreenRect(int left, int top, int right, int bottom);
-void InitCameraViews();
-void ResizeRenderEngine(bool reallocate);
-void PresentFrame();
-void DDReleaseAll();
-void FreeSpanBuffers();
 void InitLights();
 void OnTextureMenu(HMENU menu, int id);
-void D3DBeginScene();
-void D3DEndScene();
 void DrawEnergyText(HDC dc);
 // Fills the software renderer's frame buffer with one palette index.
 void ClearFrameBuffer(BYTE index);
-extern bool Direct3DActive;
-extern void* gameDDraw;  // the DirectDraw object; null while no display exists
-// The primary surface and the back buffer (IDirectDrawSurface); null while none exist.
-extern void* gamePrimary;
-extern void* gameBackBuffer;
-HRESULT DDRestoreSurfaces();
-const char* DDErrorText(HRESULT result);
 
 struct CFrameStats {
   double CountFrame();
@@ -76,14 +42,6 @@ struct CFrameStats {
   BYTE clearGdiFrame = 1;
 };
 extern CFrameStats theFrameStats;
-
-class CModelLibrary {
- public:
-  ~CModelLibrary();
-  void FreeAll();
-  HPALETTE palette = nullptr;
-};
-extern CModelLibrary* theModelLibrary;
 
 class CAnimList {
  public:
@@ -148,6 +106,10 @@ INT_PTR CALLBACK ControlsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 // ---- front end: the heads-up display and the info bar
 
 void DrawFrameRate(BYTE visible);
+// Heads-up display surfaces made into the display state; answers their bytes.
+int CreateHUDSurfaces();
+void LayoutHudSurfaces();
+extern const char* HudFontFile;
 void DrawHud();
 void DrawClock();
 

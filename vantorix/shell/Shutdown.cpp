@@ -2,6 +2,9 @@
 // failed allocations.
 #include <new>
 
+#include "graphics/Display.h"
+#include "graphics/GPalette.h"
+#include "graphics/Presentation.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
 #include "shell/GdiHelpers.h"
@@ -35,7 +38,7 @@ void AppShutdown(HWND) {
   if (NetSetupState.active) EndNetSession(0);
   ShutdownWorld();
   if (thePalette) {
-    DeleteGdiObject(thePalette->handle);
+    DeleteGdiObject(thePalette->hpalette);
     delete thePalette;
     thePalette = nullptr;
   }

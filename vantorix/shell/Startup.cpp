@@ -3,6 +3,8 @@
 #include <new>
 
 #include "frontend/Rooms.h"
+#include "graphics/GPalette.h"
+#include "graphics/Presentation.h"
 #include "host/mmsystem.h"
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"

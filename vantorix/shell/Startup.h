@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/windows.h"
 
@@ -46,6 +47,8 @@ bool SingleInstanceCheck();
 void ResetSingleInstance();
 
 HWND AppStartup(HINSTANCE instance, HINSTANCE previous, int cmdShow, LPSTR cmdLine);
+// The folder of the module's file, up to and with its last backslash.
+std::string ProgramFolder(HINSTANCE instance);
 void SetDataFolders(HINSTANCE instance);
 void SelectModelFolder(int textureMappingOn);
 void ParseCommandLine(const char* cmdLine);

@@ -7,18 +7,13 @@
 
 #include "host/winbase.h"
 #include "shell/Application.h"
+#include "shell/LittleEndian.h"
 
 namespace {
 
 const FOURCC kWave = mmioFOURCC('W', 'A', 'V', 'E');
 const FOURCC kFmt = mmioFOURCC('f', 'm', 't', ' ');
 const FOURCC kData = mmioFOURCC('d', 'a', 't', 'a');
-
-uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 uint64_t ChunkEnd(const MMCKINFO& ck) { return static_cast<uint64_t>(ck.dwDataOffset) + ck.cksize; }
 

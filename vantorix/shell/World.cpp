@@ -1,5 +1,8 @@
 // The world's managers, created in one order and deleted in the reverse one, and the
 // one game frame that runs a match step and presents it.
+#include "graphics/Display.h"
+#include "graphics/GraphicsStandIn.h"
+#include "graphics/Presentation.h"
 #include "host/mmsystem.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
@@ -59,14 +62,14 @@ void GameFrame() {
     ++stats.clockReads;
     phaseStart = stats.frameStart = timeGetTime();
   }
-  if (Direct3DActive) D3DBeginScene();
+  if (DisplayState.Direct3DActive) D3DBeginScene();
   if (theSceneman) theSceneman->Update();
-  if (Direct3DActive) D3DEndScene();
+  if (DisplayState.Direct3DActive) D3DEndScene();
   if (stats.enabled) {
     ++stats.clockReads;
     stats.updateTime += timeGetTime() - phaseStart;
   }
-  if (!gameDDraw) {
+  if (!DisplayState.gameDDraw) {
     DrawEnergyText(debugTextDC);
     if (stats.clearGdiFrame) ClearFrameBuffer(backgroundIndex);
   }

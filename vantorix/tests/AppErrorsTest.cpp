@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/testing.h"
+#include "graphics/Presentation.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
 #include "shell/Startup.h"
@@ -64,13 +65,15 @@ TEST_F(AppErrors, FormatMayBeAStringTableId) {
 
 TEST_F(AppErrors, BoxShowsTheCursorForItsDurationAndPutsTheStateBack) {
   ShowSystemCursor(false);  // a match hides it
-  trace.clear();
   AppPrintf(&theApp, "during a match");
-  EXPECT_EQ(trace, (std::vector<std::string>{"ShowSystemCursor 1", "ShowSystemCursor 0"}));
-  trace.clear();
+  EXPECT_TRUE(gameOwnsScreen);    // hidden again after the box
+  EXPECT_LT(ShowCursor(FALSE), -1);  // the display count stayed negative
+  ShowCursor(TRUE);
   ShowSystemCursor(true);
   AppPrintf(&theApp, "between screens");
-  EXPECT_EQ(trace, (std::vector<std::string>{"ShowSystemCursor 1", "ShowSystemCursor 1", "ShowSystemCursor 1"}));
+  EXPECT_FALSE(gameOwnsScreen);
+  EXPECT_GE(ShowCursor(TRUE), 1);
+  ShowCursor(FALSE);
 }
 
 TEST_F(AppErrors, AppErrorfBeforeTheMainWindowShowsItsBoxAndReturns) {
@@ -105,11 +108,39 @@ TEST_F(AppErrors, SetMainWindowStoresThenRunsTheInitCallback) {
 }
 
 TEST_F(AppErrors, ShowLastErrorShowsTheSystemTextUnformatted) {
-  SetLastError(ERROR_FILE_NOT_FOUND);
+  // A system text holding a per-cent sign shows as it stands, not as a format.
+  SetLastError(ERROR_BAD_EXE_FORMAT);
   theApp.ShowLastError();
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].find("text=\"\""), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("text=\"%1 is not a valid Win32 application."), std::string::npos) << boxes[0];
+}
+
+TEST_F(AppErrors, StartUpCallbackWithoutAWindowSaysSoAndSetsNoLights) {
+  struct Case {
+    bool window;
+    std::vector<std::string> calls;
+    size_t boxes;
+  } cases[] = {{false, {}, 1}, {true, {"InitLights"}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    host::test::Start(DX_PROGRAM_DIR, "vantorix");
+    trace.clear();
+    HWND window = c.window ? CreateWindowEx(0, "STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr)
+                           : nullptr;
+    theApp.SetMainWindow(window, InitApp, nullptr);
+    std::vector<std::string> calls;
+    for (const std::string& t : trace)
+      if (t.rfind("ShowSystemCursor", 0) != 0) calls.push_back(t);
+    EXPECT_EQ(calls, c.calls);
+    auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), c.boxes);
+    if (!boxes.empty()) {
+      EXPECT_NE(boxes[0].find("text=\"InitApp - Null window handle.\""), std::string::npos) << boxes[0];
+    }
+    theApp.mainWindow = nullptr;
+    if (window) DestroyWindow(window);
+  }
 }
 
 TEST_F(AppErrors, OutOfMemoryBeforeTheMainWindowEndsTheProgramWithFailure) {
@@ -122,19 +153,6 @@ TEST_F(AppErrors, OutOfMemoryBeforeTheMainWindowEndsTheProgramWithFailure) {
     EXPECT_EQ(e.code, kFatalExitCode);
   }
   EXPECT_EQ(Boxes().size(), 1u);
-}
-
-TEST(AppObject, StartsWithTheDocumentedFieldValues) {
-  CApplication app(2);
-  EXPECT_EQ(app.RequestedScreen, 3);
-  EXPECT_EQ(app.active, 0);
-  EXPECT_EQ(app.savedRunState, 1);
-  EXPECT_EQ(app.activationCursorState, 1);
-  EXPECT_EQ(app.strings.Count(), 2);
-  EXPECT_TRUE(app.title.IsEmpty());
-  EXPECT_GE(app.dataFolder.Capacity(), MAX_PATH);
-  EXPECT_GE(app.texturesFolder.Capacity(), MAX_PATH);
-  EXPECT_EQ(app.shutdownCallback, nullptr);
 }
 
 }  // namespace

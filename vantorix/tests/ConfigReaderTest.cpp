@@ -323,22 +323,85 @@ TEST_F(ConfigReader, MissingEnvironmentStopsTheGameFile) {
   EXPECT_EQ(boxes[1], "Home team or Away Team not Assigned!");
 }
 
-TEST_F(ConfigReader, EnvironmentReloadGivesItsSlotsBack) {
+TEST_F(ConfigReader, UnloadedEnvironmentLeavesItsObjectsAndTheSlotCounters) {
   WriteSampleConfig();
   ASSERT_TRUE(world->Init("game.cfg"));
-  const int before = world->objectCount;
-  ASSERT_TRUE(world->LoadEnvironment(vxdata::EnvironmentName()));
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
-  EXPECT_EQ(world->objectCount, before);
   EXPECT_EQ(world->environment->count, 9);
   ASSERT_NE(world->ObjectAt(6), nullptr);
   EXPECT_EQ(world->ObjectAt(6)->name, "Rok");
   EXPECT_EQ(world->cameraCount, 2);
   EXPECT_EQ(world->inputDeviceCount, 1);
+  std::vector<uint8_t> counters(world->nextSlot, world->nextSlot + kTypeKeywords);
   world->UnloadEnvironment();
+  EXPECT_EQ(world->environment, nullptr);
   EXPECT_EQ(world->objectCount, 6);  // the teams stay
   EXPECT_EQ(world->cameraCount, 0);
   EXPECT_EQ(world->activeCount, 6);
+  EXPECT_EQ(std::vector<uint8_t>(world->nextSlot, world->nextSlot + kTypeKeywords), counters);
+}
+
+// Ramps of two environments with an object file's ramp between them: the second
+// environment's ramps all come after the object file's.
+TEST_F(ConfigReader, NextEnvironmentTakesSlotsAfterTheObjectFiles) {
+  auto ramps = [](const std::string& prefix, int count) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= count; ++i) {
+      lines.push_back("DefineObject type=Ramp modfile=Ramp name=" + prefix + std::to_string(i));
+      lines.push_back("EndObjectDefinition");
+    }
+    return vxdata::Lines(lines);
+  };
+  WriteData("A.env", ramps("A", 2));
+  WriteData("B.env", ramps("B", 3));
+  WriteData("Objects.txt", ramps("Extra", 1));
+  ResetSlots();
+  ASSERT_TRUE(world->LoadEnvironment("A.env"));
+  ASSERT_TRUE(world->ReadConfig("Objects.txt"));
+  ASSERT_TRUE(world->LoadEnvironment("B.env"));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+  EXPECT_EQ(world->environment->count, 3);
+  const char* expected[] = {nullptr, nullptr, "Extra1", "B1", "B2", "B3", nullptr};
+  for (int slot = 12; slot <= 18; ++slot) {
+    SCOPED_TRACE(slot);
+    CGameObject* object = world->ObjectAt(slot);
+    if (!expected[slot - 12]) {
+      EXPECT_EQ(object, nullptr);
+    } else {
+      ASSERT_NE(object, nullptr);
+      EXPECT_EQ(object->name, expected[slot - 12]);
+    }
+  }
+}
+
+TEST_F(ConfigReader, DefinitionTheFactoryRefusesIsReported) {
+  WriteData("Objects.txt", vxdata::Lines({"DefineObject type=Rok modfile=Rok name=Rok", "EndObjectDefinition"}));
+  WriteData("Drome.env", vxdata::Lines({"DefineObject type=Rok modfile=Rok name=Rok", "EndObjectDefinition",
+                                        "DefineObject type=Ramp modfile=Ramp name=Ramp1", "EndObjectDefinition"}));
+  struct Case {
+    bool environment;
+    const char* file;
+  } cases[] = {{true, "Drome.env"}, {false, "Objects.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    host::test::Start(dir, "vantorix");
+    Sceneman other;
+    theSceneman = &other;
+    for (int k = 0; k < kTypeKeywords; ++k) other.nextSlot[k] = static_cast<uint8_t>(kSlotRanges[k].first);
+    CObjectDef holder;
+    holder.name = "Holder";
+    other.AddObject(6, new CGameObject(6, holder));  // the rok's only slot, taken
+    if (c.environment)
+      EXPECT_TRUE(other.LoadEnvironment(c.file));
+    else
+      EXPECT_TRUE(other.ReadConfig(c.file));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Object Rok of ") + c.file + " was not created!"});
+    EXPECT_EQ(other.ObjectAt(6)->name, "Holder");
+    if (c.environment) {
+      EXPECT_EQ(other.environment->count, 1);  // the ramp is still made
+      ASSERT_NE(other.ObjectAt(12), nullptr);
+    }
+    theSceneman = world.get();
+  }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-using vxdata::BmpSpec;
+using vxdata::BmpImage;
 using vxdata::EncodeBmp;
 using vxdata::Rgb;
 
@@ -21,8 +21,8 @@ std::vector<Rgb> Ramp(int n) {
   return p;
 }
 
-BmpSpec Eight(int w, int h, int colours = 256) {
-  BmpSpec s;
+BmpImage Eight(int w, int h, int colours = 256) {
+  BmpImage s;
   s.width = w;
   s.height = h;
   s.palette = Ramp(colours);
@@ -51,20 +51,20 @@ class Dib : public ::testing::Test {
 }  // namespace
 
 TEST_F(Dib, PackedBitmapsFromEachKindOfFile) {
-  BmpSpec full = Eight(6, 3);
-  BmpSpec bare = Eight(6, 3);
+  BmpImage full = Eight(6, 3);
+  BmpImage bare = Eight(6, 3);
   bare.fileHeader = false;
-  BmpSpec shortTable = Eight(6, 3, 16);
-  BmpSpec core = Eight(6, 3);
+  BmpImage shortTable = Eight(6, 3, 16);
+  BmpImage core = Eight(6, 3);
   core.coreHeader = true;
-  BmpSpec noSize = Eight(6, 3);
+  BmpImage noSize = Eight(6, 3);
   noSize.writeSizeImage = false;
-  BmpSpec truecolour;
+  BmpImage truecolour;
   truecolour.width = 3;
   truecolour.height = 2;
   truecolour.bitCount = 24;
   truecolour.pixels = std::string(24, '\x5a');
-  BmpSpec mono;
+  BmpImage mono;
   mono.width = 10;
   mono.height = 3;
   mono.bitCount = 1;
@@ -74,7 +74,7 @@ TEST_F(Dib, PackedBitmapsFromEachKindOfFile) {
 
   struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpImage spec;
     uint32_t colours;
     uint32_t imageSize;
   } cases[] = {
@@ -152,7 +152,7 @@ TEST_F(Dib, BadOrShortFilesGiveNull) {
 
 TEST_F(Dib, TopDownAndPixelOffsetsAreHonoured) {
   // A top-down bitmap (negative height) whose pixels start after a gap.
-  BmpSpec s = Eight(4, 2);
+  BmpImage s = Eight(4, 2);
   s.height = -2;
   std::string bytes = EncodeBmp(s);
   std::string pixels = s.pixels;
@@ -167,7 +167,7 @@ TEST_F(Dib, TopDownAndPixelOffsetsAreHonoured) {
 }
 
 TEST_F(Dib, ReadDibHeaderLeavesTheFileAtThePixels) {
-  BmpSpec s = Eight(6, 3, 4);
+  BmpImage s = Eight(6, 3, 4);
   std::string path = Put(EncodeBmp(s));
   CDiskFile f;
   ASSERT_TRUE(f.Open(path.c_str(), CDiskFile::kRead));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "frontend/Screen.h"
 #include "frontend/ScreenManager.h"
 #include "frontend/TabScreen.h"
+#include "graphics/Display.h"
+#include "graphics/Presentation.h"
 #include "host/ddraw.h"
 #include "host/mmsystem.h"
 #include "host/screen.h"
@@ -30,6 +33,30 @@ std::vector<std::string> trace;
 class RecordingObject : public RecordingGameObject {
  public:
   explicit RecordingObject(int slot) : RecordingGameObject(slot, &trace) {}
+};
+
+// Also writes down, with each message, who has the screen and what the window shows.
+class ScreenWatcher : public RecordingObject {
+ public:
+  using RecordingObject::RecordingObject;
+  void PostMessage1(int message, int value) override {
+    RecordingObject::PostMessage1(message, value);
+    Note();
+  }
+  void PostMessage2(int message, int value, int sender) override {
+    RecordingObject::PostMessage2(message, value, sender);
+    Note();
+  }
+
+ private:
+  void Note() {
+    HDC dc = GetDC(theApp.mainWindow);
+    char line[80];
+    std::snprintf(line, sizeof line, "game owns %d, screen up %d, shows %06x", gameOwnsScreen ? 1 : 0,
+                  CurrentScreen ? 1 : 0, static_cast<unsigned>(GetPixel(dc, 320, 240) & 0xFFFFFF));
+    ReleaseDC(theApp.mainWindow, dc);
+    trace.push_back(line);
+  }
 };
 
 // A screen of one control of each kind, writing down what reaches it.
@@ -58,6 +85,7 @@ class FrontEnd : public ::testing::Test {
     host::test::Start(DX_PROGRAM_DIR, "vantorix", "-w");
     host::SetSetting("ATOM_DIR", host::test::TempDir("frontend-atoms"));
     ResetSingleInstance();
+    ASSERT_FALSE(SingleInstanceCheck());  // held as the program holds it, so an exit lets it go
     seamTrace = &trace;
     window = AppStartup(host::ProgramInstance(), nullptr, SW_SHOWNORMAL, GetCommandLine());
     ASSERT_NE(window, nullptr);
@@ -73,6 +101,8 @@ class FrontEnd : public ::testing::Test {
     CurrentScreen = nullptr;
     seamTrace = nullptr;
     if (window && IsWindow(window)) DestroyWindow(window);
+    if (window) SingleInstanceCheck();
+    ResetSingleInstance();
     ShutdownWorld();
     delete theInfoBar;
     theInfoBar = nullptr;
@@ -184,20 +214,27 @@ TEST_F(FrontEnd, MatchStartRunsItsStepsInOrder) {
   theSceneman->Deactivate(24);
   theSceneman->RemoveObject(24);
   delete old;
-  theSceneman->AddObject(24, new RecordingObject(24));
+  theSceneman->AddObject(24, new ScreenWatcher(24));
   theSceneman->Activate(24);
   RequestScreen(kScreenIdLobby);
   UpdateScreens();
   ASSERT_NE(CurrentScreen, nullptr);
+  ASSERT_FALSE(gameOwnsScreen);
+  char intermission[80];
+  std::snprintf(intermission, sizeof intermission, "game owns 0, screen up 1, shows %06x",
+                static_cast<unsigned>(Pixel(320, 240)));
+  DDClearBackBuffer(static_cast<int>(DisplayState.whitePixel));  // what the first presented frame shows
   trace.clear();
   RequestScreen(kScreenIdStartMatch);
   UpdateScreens();
   std::vector<std::string> steps;
   for (const std::string& t : trace)
-    if (t.rfind("slot 24", 0) == 0 || t.rfind("ShowSystemCursor", 0) == 0 || t == "PresentFrame") steps.push_back(t);
-  // The new game's broadcast, the cursor and the frame, the start message, the period's restart.
-  EXPECT_EQ(steps, (std::vector<std::string>{"slot 24 broadcast 91 0 23", "ShowSystemCursor 0", "PresentFrame",
-                                             "slot 24 message 85 0", "slot 24 broadcast 91 0 23"}));
+    if (t.rfind("slot 24", 0) == 0 || t.rfind("game owns", 0) == 0) steps.push_back(t);
+  // The new game's broadcast with the intermission up; the cursor hidden and a frame
+  // presented before the start message; the period's restart.
+  EXPECT_EQ(steps, (std::vector<std::string>{"slot 24 broadcast 91 0 23", intermission,
+                                             "slot 24 message 85 0", "game owns 1, screen up 0, shows ffffff",
+                                             "slot 24 broadcast 91 0 23", "game owns 1, screen up 0, shows ffffff"}));
   EXPECT_EQ(CurrentScreen, nullptr);
   EXPECT_EQ(theApp.RequestedScreen, kScreenIdMatch);
   EXPECT_EQ(LastScreenId, kScreenIdMatch);
@@ -313,9 +350,7 @@ TEST_F(FrontEnd, TicksStepEveryFiftyMillisecondsAndAnimationsReportTheirEnd) {
 }
 
 TEST_F(FrontEnd, FullPaintsMakeADirectDrawPaletteAndReleaseTheLastOne) {
-  IDirectDraw* dd = nullptr;
-  ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
-  gameDDraw = dd;
+  ASSERT_NE(DisplayState.gameDDraw, nullptr);  // the display came up at start-up
   TestScreen* s = Show(new TestScreen);
   IDirectDrawPalette* first = frontEndDDPalette;
   ASSERT_NE(first, nullptr);
@@ -340,8 +375,6 @@ TEST_F(FrontEnd, FullPaintsMakeADirectDrawPaletteAndReleaseTheLastOne) {
   EXPECT_TRUE(reported);
   frontEndDDPalette->Release();
   frontEndDDPalette = nullptr;
-  gameDDraw = nullptr;
-  dd->Release();
   window = nullptr;
 }
 

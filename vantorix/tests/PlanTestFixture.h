@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/testing.h"
+#include "shell/Startup.h"
 #include "tools/vantorix/PlanFormat.h"
 
 class PlanFolderTest : public ::testing::Test {
@@ -19,6 +20,7 @@ class PlanFolderTest : public ::testing::Test {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = host::test::TempDir(std::string("plans-") + info->test_suite_name() + "-" + info->name());
     host::test::Start(dir, "vantorix");
+    SetDataFolders(host::ProgramInstance());
     WriteFile("Data/enumIDs.h", vxdata::EnumIDsText());
     WriteFile("Data/AnimData/AnimAssm.txt", vxdata::AnimAssemblyText());
     WriteFile("Data/SndFiles.lst", vxdata::SoundListText());

@@ -2,10 +2,13 @@
 
 #include <bit>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
 #include "PlanTestFixture.h"
 #include "plans/IDTable.h"
 #include "plans/PlanWords.h"
+#include "shell/Application.h"
 
 namespace {
 
@@ -63,6 +66,14 @@ TEST_F(PlanFileTest, WriterKeepsTheWordsUpToTheEndingInstruction) {
     ASSERT_TRUE(WritePlanWordsFile(Path("Case"), c.words.data(), c.words.size()));
     EXPECT_EQ(LoadBinaryPlan("Case"), PlanWords(c.words.begin(), c.words.begin() + c.kept));
   }
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(PlanFileTest, PlansAreReadFromTheApplicationsPlansFolder) {
+  std::filesystem::create_directories(dir + "/Elsewhere");
+  ASSERT_TRUE(WritePlanWordsFile("C:\\Elsewhere\\Moved.pbn", kDefaultPlan.data(), kDefaultPlan.size()));
+  theApp.plansFolder = "C:\\Elsewhere";
+  EXPECT_EQ(LoadBinaryPlan("Moved"), kDefaultPlan);
   EXPECT_TRUE(BoxTexts().empty());
 }
 
@@ -167,8 +178,11 @@ TEST(IDTableTest, EmptyOrOutOfRangeCellsAreRefused) {
   EXPECT_EQ(table.MessagePool(), nullptr);
 }
 
-TEST(IDTableTest, TheGlobalTableStartsEmpty) {
-  for (int i = 0; i < PlanIDTable::kCells; ++i) ASSERT_EQ(IDTable[i].kind, IDCellKind::Empty) << i;
+TEST(IDTableTest, ANewTableStartsEmpty) {
+  auto table = std::make_unique<PlanIDTable>();
+  for (int i = 0; i < PlanIDTable::kCells; ++i) ASSERT_EQ((*table)[i].kind, IDCellKind::Empty) << i;
+  EXPECT_EQ(table->CollisionPool(), nullptr);
+  EXPECT_EQ(table->MessagePool(), nullptr);
 }
 
 TEST(PlanWordsTest, InstructionTreeOwnsItsCells) {

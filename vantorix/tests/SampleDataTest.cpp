@@ -2,6 +2,11 @@
 // game's own readers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "graphics/DibFile.h"
@@ -9,6 +14,7 @@
 #include "host/winbase.h"
 #include "shell/RefString.h"
 #include "shell/Wave.h"
+#include "tools/vantorix/DataSet.h"
 
 namespace {
 class SampleData : public ::testing::Test {
@@ -65,4 +71,18 @@ TEST_F(SampleData, SoundsArePcmWavesThatReadWhole) {
     EXPECT_EQ(got, size);
     WaveClose(&mmio, &format);
   }
+}
+
+// A full disk shows only when the last bytes are flushed at close: the good file stays.
+TEST(SampleDataWriter, FailedFlushKeepsTheOldFile) {
+  std::filesystem::path root = host::test::TempDir("sample-writer");
+  vxdata::DataSet data(root);
+  data.Write("Data\\Kept.txt", "good");
+  std::filesystem::create_symlink("/dev/full", root / "Data" / "Kept.txt.new");
+  EXPECT_THROW(data.Write("Data\\Kept.txt", "newer"), std::runtime_error);
+  ASSERT_FALSE(std::filesystem::is_symlink(root / "Data" / "Kept.txt"));  // not replaced by the full device
+  std::ifstream in(root / "Data" / "Kept.txt", std::ios::binary);
+  char text[16] = {};
+  in.read(text, sizeof text - 1);
+  EXPECT_STREQ(text, "good");
 }

@@ -2,11 +2,13 @@
 // the boxes that show the cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/testing.h"
+#include "graphics/Presentation.h"
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"
 #include "shell/Seams.h"
@@ -31,7 +33,7 @@ class ShellGdi : public ::testing::Test {
   }
 
   void WriteBitmap(const std::string& name, uint16_t bits, uint32_t clrUsed, size_t tableEntries) {
-    vxdata::BmpSpec spec;
+    vxdata::BmpImage spec;
     spec.width = 8;
     spec.height = 4;
     spec.bitCount = bits;
@@ -170,20 +172,39 @@ TEST_F(ShellGdi, BlitAndTextDrawIntoTheDestination) {
   DeleteObject(palette);
 }
 
-TEST_F(ShellGdi, FadeTakes255PassesFromWhite) {
-  std::vector<unsigned char> block(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
-  auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
-  log->palVersion = 0x300;
-  log->palNumEntries = 256;
-  for (int i = 0; i < 256; ++i) log->palPalEntry[i] = {BYTE(i), BYTE(i / 2), 0, PC_RESERVED};
-  HPALETTE palette = CreatePalette(log);
-  ASSERT_NE(palette, nullptr);
-  EXPECT_EQ(FadePalette(palette), 255);
-  PALETTEENTRY entries[256];
-  GetPaletteEntries(palette, 0, 256, entries);
-  for (const PALETTEENTRY& e : entries) EXPECT_EQ(e.peRed + e.peGreen + e.peBlue, 0);
-  EXPECT_EQ(FadePalette(palette), 0);  // black already: only the final check
-  DeleteObject(palette);
+// Leaves bright bytes where the next call's locals will lie, so a fade that reads
+// entries a palette does not have sees colours, not zeros.
+__attribute__((noinline)) void LeaveBrightBytesOnTheStack() {
+  volatile unsigned char bytes[8192];
+  for (unsigned char& b : const_cast<unsigned char(&)[8192]>(bytes)) b = 0xff;
+}
+
+TEST_F(ShellGdi, FadeTakesAPassPerStepOfTheBrightestEntry) {
+  struct Case {
+    int entries, brightest, passes;
+  } cases[] = {
+      {256, 255, 255},  // white at the top: a pass per step
+      {16, 40, 40},     // a short colour table's palette: only its own entries fade
+      {1, 0, 0},        // black already: only the final check
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries);
+    std::vector<unsigned char> block(sizeof(LOGPALETTE) + (c.entries - 1) * sizeof(PALETTEENTRY));
+    auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
+    log->palVersion = 0x300;
+    log->palNumEntries = static_cast<WORD>(c.entries);
+    for (int i = 0; i < c.entries; ++i)
+      log->palPalEntry[i] = {BYTE(c.brightest * i / std::max(1, c.entries - 1)), BYTE(i / 2), 0, PC_RESERVED};
+    HPALETTE palette = CreatePalette(log);
+    ASSERT_NE(palette, nullptr);
+    LeaveBrightBytesOnTheStack();
+    EXPECT_EQ(FadePalette(palette), c.passes);
+    std::vector<PALETTEENTRY> entries(c.entries);
+    EXPECT_EQ(GetPaletteEntries(palette, 0, 256, entries.data()), UINT(c.entries));
+    for (const PALETTEENTRY& e : entries) EXPECT_EQ(e.peRed + e.peGreen + e.peBlue, 0);
+    EXPECT_EQ(FadePalette(palette), 0);
+    DeleteObject(palette);
+  }
 }
 
 TEST_F(ShellGdi, CentredWindowStaysOnTheScreen) {
@@ -258,16 +279,12 @@ TEST_F(ShellGdi, FloatFieldsAndWindowTexts) {
 }
 
 TEST_F(ShellGdi, ModalBoxShowsTheCursorForItsDuration) {
-  std::vector<std::string> trace;
-  seamTrace = &trace;
   ShowSystemCursor(false);
-  trace.clear();
   EXPECT_EQ(ModalMessageBox(nullptr, "Using default key configuration.", "Vantorix", MB_OK), IDOK);
-  EXPECT_EQ(trace, (std::vector<std::string>{"ShowSystemCursor 1", "ShowSystemCursor 0"}));
+  EXPECT_TRUE(gameOwnsScreen);  // the game's cursor state is back after the box
   host::test::QueueMessageBoxAnswer(IDNO);
   EXPECT_EQ(AskYesNo("Again?", "Quit?"), IDNO);
   EXPECT_EQ(Boxes("caption=\"Quit?\" type=0x24"), 1);  // Yes/No with the question icon
-  seamTrace = nullptr;
   ShowSystemCursor(true);
 }
 

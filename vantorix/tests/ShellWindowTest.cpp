@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -14,14 +16,19 @@
 #include "frontend/Rooms.h"
 #include "frontend/Screen.h"
 #include "frontend/ScreenManager.h"
+#include "graphics/GPalette.h"
 #include "host/mmsystem.h"
 #include "host/resources.h"
 #include "host/testing.h"
+#include "graphics/Display.h"
+#include "graphics/Presentation.h"
+#include "plans/PlanCompiler.h"
 #include "shell/AboutDialog.h"
 #include "shell/Application.h"
 #include "shell/MainWndProc.h"
 #include "shell/Seams.h"
 #include "shell/Startup.h"
+#include "tools/vantorix/PaletteFormat.h"
 #include "ShellTestFixture.h"
 #include "TestSupport.h"
 
@@ -54,12 +61,12 @@ bool IsActive(int slot) {
 // The frames the world has stepped the rok.
 int RokSteps() { return theSceneman->ObjectAt(6) ? theSceneman->ObjectAt(6)->GetMotion()->steps : -1; }
 
-// The sample set's world files (configuration, teams, plans) copied into a folder.
+// The sample set's world files (configuration, teams, plans) and palette copied into a folder.
 void CopyWorldData(const std::string& dir) {
   namespace fs = std::filesystem;
   fs::path from = fs::path(DX_PROGRAM_DIR) / "Data";
   fs::create_directories(fs::path(dir) / "Data" / "Plans");
-  for (const char* name : {"game.cfg", "Drome.env", "Vipers.tea", "Ravens.tea", "teams.cat"})
+  for (const char* name : {"game.cfg", "Drome.env", "Vipers.tea", "Ravens.tea", "teams.cat", "Custom.pal", "Palette.gif"})
     fs::copy_file(from / name, fs::path(dir) / "Data" / name, fs::copy_options::overwrite_existing);
   for (const auto& entry : fs::directory_iterator(from / "Plans"))
     if (entry.path().extension() == ".pbn")
@@ -192,7 +199,7 @@ TEST_F(Shell, StartsWithItsWindowMenuAndWorld) {
   EXPECT_EQ(theApp.mainWindow, window);
   EXPECT_EQ(theApp.shutdownCallback, &AppExit);
   EXPECT_NE(theApp.menu, nullptr);
-  EXPECT_EQ(GetMenu(window), theApp.menu);
+  EXPECT_EQ(GetMenu(window), nullptr);  // the display's full-screen style takes the menu bar off
   char title[64];
   GetWindowText(window, title, sizeof title);
   EXPECT_STREQ(title, "Vantorix");
@@ -209,10 +216,17 @@ TEST_F(Shell, StartsWithItsWindowMenuAndWorld) {
   EXPECT_EQ(theApp.RequestedScreen, kScreenLobby);
   EXPECT_TRUE(gameOwnsScreen);  // start-up ends with the cursor hidden
   EXPECT_EQ(std::get_new_handler(), &OutOfMemoryHandler);
-  // Start-up order: window (palette), main window set, display, preferences, world.
+  // The window's creation installed the game palette on its DC.
+  ASSERT_NE(thePalette, nullptr);
+  EXPECT_EQ(thePalette->dc, theApp.windowDC);
+  EXPECT_NE(theApp.paletteHandle, nullptr);
+  EXPECT_EQ(theApp.paletteHandle, thePalette->hpalette);
+  // Start-up order: window, main window set, display with its heads-up display,
+  // preferences, world.
+  EXPECT_NE(DisplayState.gameDDraw, nullptr);
   std::vector<std::string> order = Calls();
-  std::vector<std::string> expected = {"CGPalette::Install 3", "CJoystickManager::ReleaseAll", "InitLights",
-                                       "InitDisplay", "CheckGodsInventory", "LoadPreferences Prefs.txt"};
+  std::vector<std::string> expected = {"CJoystickManager::ReleaseAll", "InitLights", "CreateHUDSurfaces",
+                                       "LayoutHudSurfaces", "CheckGodsInventory", "LoadPreferences Prefs.txt"};
   ASSERT_GE(order.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + expected.size()), expected);
 }
@@ -368,12 +382,13 @@ TEST_F(Shell, ExitFromTheMenuShutsDownInReverseOrderAndQuits) {
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(windowDestroyed, 1);
   std::vector<std::string> expected = {"CSoundManager::StopCD", "CInfoBar::Destroy",   "delete animation list",
-                                       "delete sound manager",  "delete model library",
-                                       "delete palette",        "DDReleaseAll",        "FreeSpanBuffers"};
+                                       "delete sound manager"};
   std::vector<std::string> order = Calls();
   EXPECT_EQ(order, expected);
   EXPECT_EQ(theSceneman, nullptr);
   EXPECT_EQ(thePalette, nullptr);
+  EXPECT_EQ(DisplayState.gameDDraw, nullptr);  // the display released after the palette
+  EXPECT_EQ(DisplayState.primary, nullptr);
   window = nullptr;
 }
 
@@ -393,9 +408,9 @@ TEST_F(Shell, FatalErrorShowsOneBoxShutsDownAndExitsWithFailure) {
   EXPECT_FALSE(IsWindow(window));
   std::vector<std::string> order = Calls();
   std::vector<std::string> expected = {"CSoundManager::StopCD", "CInfoBar::Destroy",   "delete animation list",
-                                       "delete sound manager",  "delete model library",
-                                       "delete palette",        "DDReleaseAll",        "FreeSpanBuffers"};
+                                       "delete sound manager"};
   EXPECT_EQ(order, expected);
+  EXPECT_EQ(DisplayState.gameDDraw, nullptr);
   EXPECT_EQ(GlobalFindAtom(kAtomName), 0);  // released on the way out
   ResetSingleInstance();
   window = nullptr;
@@ -423,11 +438,13 @@ TEST_F(Shell, EscapeAsksBeforeQuittingAndYesEndsAsASuccess) {
 TEST_F(Shell, GameKeysNeedDeveloperSwitchAndARunningMatch) {
   Start("-w -k");
   ASSERT_EQ(developerKeys, 1);
+  theKeyboardController = new RecordingController;  // it does not know these keys
   Replace(9, new RecordingObject(9));
   Replace(4, new RecordingObject(4));
   Replace(5, new RecordingObject(5));
   theSceneman->controlledSlot = 1;
   RunMatch();
+  const std::string handle = std::to_string(static_cast<int>(reinterpret_cast<uintptr_t>(window)));
   struct Case {
     int key;
     std::vector<std::string> sent;
@@ -435,12 +452,17 @@ TEST_F(Shell, GameKeysNeedDeveloperSwitchAndARunningMatch) {
       {VK_TAB, {"slot 9 message 30 5"}}, {'X', {"slot 9 message 24 1"}}, {'Y', {"slot 9 message 24 4"}},
       {'Z', {"slot 9 message 24 2"}},    {VK_F6, {"slot 9 message 32 5"}}, {'M', {"slot 5 message 7 0"}},
       {'N', {"slot 5 message 25 0"}},    {'A', {"slot 9 broadcast 11 0 1", "slot 4 broadcast 11 0 1", "slot 5 broadcast 11 0 1"}}, {'B', {}},
+      {'T', {"slot 9 broadcast 77 " + handle + " 23", "slot 4 broadcast 77 " + handle + " 23",
+             "slot 5 broadcast 77 " + handle + " 23"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     trace.clear();
     SendMessage(window, WM_KEYDOWN, static_cast<WPARAM>(c.key), 0);
-    EXPECT_EQ(trace, c.sent);
+    std::vector<std::string> sent;
+    for (const std::string& t : trace)
+      if (t.rfind("slot ", 0) == 0) sent.push_back(t);
+    EXPECT_EQ(sent, c.sent);
   }
   SendMessage(window, WM_KEYDOWN, VK_F5, 0);
   EXPECT_EQ(scanningModes, 1);
@@ -453,12 +475,17 @@ TEST_F(Shell, GameKeysNeedDeveloperSwitchAndARunningMatch) {
   theSceneman->runState = 2;
   SendMessage(window, WM_KEYDOWN, 'Q', 0);
   EXPECT_EQ(theSceneman->runState, 2);
-  // With -k, Q switches the pause.
+  // With -k, Q switches the pause; the keys held when it paused are let go as it resumes.
   developerKeys = 1;
+  const std::string clear = "CKeyboardController::ClearHeldKeys";
+  trace.clear();
   SendMessage(window, WM_KEYDOWN, 'Q', 0);
   EXPECT_EQ(theSceneman->runState, 1);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), clear), 1);
+  trace.clear();
   SendMessage(window, WM_KEYDOWN, 'Q', 0);
   EXPECT_EQ(theSceneman->runState, 2);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), clear), 0);
 }
 
 TEST_F(Shell, F9SwapsKeyTablesOnlyWhileTheMatchRuns) {
@@ -572,6 +599,129 @@ TEST_F(Shell, InputGoesToTheCurrentScreenBetweenMatches) {
   CurrentScreen = nullptr;
 }
 
+// The seam calls of one kind, in order.
+std::vector<std::string> TracedCalls(const std::string& call) {
+  std::vector<std::string> calls;
+  for (const std::string& t : trace)
+    if (t.rfind(call, 0) == 0) calls.push_back(t);
+  return calls;
+}
+
+TEST_F(Shell, FullScreenGivesUpTheDisplayWhileInactiveAndTakesTheWholeScreen) {
+  Start("");
+  ASSERT_EQ(fullScreen, 1);
+  RunMatch();
+  SendMessage(window, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(theSceneman->runState, 2);
+  SendMessage(window, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_EQ(theSceneman->runState, 1);
+  ScreenRect = RECT{};
+  SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELONG(320, 240));
+  EXPECT_EQ(ScreenRect.left, 0);
+  EXPECT_EQ(ScreenRect.top, 0);
+  EXPECT_EQ(ScreenRect.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(ScreenRect.bottom, GetSystemMetrics(SM_CYSCREEN));
+}
+
+TEST_F(Shell, WindowedTheDisplayStaysAndTheScreenIsTheClientArea) {
+  Start("-w");
+  RunMatch();
+  SendMessage(window, WM_ACTIVATEAPP, FALSE, 0);
+  SendMessage(window, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_EQ(theSceneman->runState, 1);
+  MoveWindow(window, 30, 40, 648, 526, TRUE);
+  ScreenRect = RECT{};
+  SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELONG(640, 480));
+  RECT client;
+  GetClientRect(window, &client);
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  EXPECT_GE(origin.x, 30);
+  EXPECT_GE(origin.y, 40);
+  EXPECT_EQ(ScreenRect.left, origin.x);
+  EXPECT_EQ(ScreenRect.top, origin.y);
+  EXPECT_EQ(ScreenRect.right, origin.x + client.right);
+  EXPECT_EQ(ScreenRect.bottom, origin.y + client.bottom);
+}
+
+TEST_F(Shell, JoystickMessagesGoToTheManagerWithTheirJoystick) {
+  Start("-w");
+  ASSERT_EQ(theJoystickManager, nullptr);  // none answered at start-up
+  SendMessage(window, MM_JOY1MOVE, 3, MAKELONG(100, 200));  // nobody to tell: nothing happens
+  theJoystickManager = new CJoystickManager(window, true);
+  const LPARAM position = MAKELONG(100, 200);
+  struct Case {
+    UINT message;
+    std::string call;
+  } cases[] = {
+      {MM_JOY1MOVE, "CJoystickManager::OnMove 0 3 " + std::to_string(position) + " 200"},
+      {MM_JOY2MOVE, "CJoystickManager::OnMove 1 3 " + std::to_string(position) + " 200"},
+      {MM_JOY1BUTTONDOWN, "CJoystickManager::OnButtonDown 0 3"},
+      {MM_JOY2BUTTONDOWN, "CJoystickManager::OnButtonDown 1 3"},
+      {MM_JOY1BUTTONUP, "CJoystickManager::OnButtonUp 0 3"},
+      {MM_JOY2BUTTONUP, "CJoystickManager::OnButtonUp 1 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    trace.clear();
+    EXPECT_EQ(SendMessage(window, c.message, 3, position), 0);
+    EXPECT_EQ(TracedCalls("CJoystickManager"), std::vector<std::string>{c.call});
+  }
+}
+
+TEST_F(Shell, PlansDialogOwnsTheCompilerOnceItRuns) {
+  Start("-w");
+  const host::ProgramResources* original = host::ProgramResourceTables();
+  std::vector<host::DialogResource> dialogs;
+  for (size_t i = 0; i < original->dialogCount; ++i)
+    if (original->dialogs[i].name || original->dialogs[i].id != kDialogPlanDebug) dialogs.push_back(original->dialogs[i]);
+  host::ProgramResources changed = *original;
+  // A dialog 319 that has just its two buttons.
+  const host::DialogControlResource buttons[] = {
+      {"BUTTON", "OK", IDOK, 10, 10, 40, 14, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON},
+      {"BUTTON", "Cancel", IDCANCEL, 60, 10, 40, 14, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON},
+  };
+  std::vector<host::DialogResource> withPlans = dialogs;
+  withPlans.push_back({nullptr, static_cast<UINT>(kDialogPlanDebug), DS_MODALFRAME | WS_POPUP, 0, 0, 0, 110, 40, nullptr,
+                       "MS Sans Serif", 8, buttons, 2});
+  changed.dialogs = withPlans.data();
+  changed.dialogCount = withPlans.size();
+  host::RegisterProgramResources(&changed);
+  // Both buttons end the dialog with 1 after it freed the compiler.
+  for (const char* button : {"dlgpress 1", "dlgpress 2"}) {
+    SCOPED_TRACE(button);
+    trace.clear();
+    host::test::LoadScript(std::to_string(timeGetTime() + 50) + " " + button + "\n");
+    EXPECT_EQ(DialogBoxParam(theApp.instance, MAKEINTRESOURCE(kDialogPlanDebug), window, PlanDebugDlgProc,
+                             reinterpret_cast<LPARAM>(new PlanCompiler)),
+              1);
+    EXPECT_EQ(TracedCalls("PlanDebugDlgProc"), std::vector<std::string>{"PlanDebugDlgProc deletes the compiler"});
+    // Through the menu: the dialog frees it, the menu command does not free it again.
+    trace.clear();
+    host::test::LoadScript(std::to_string(timeGetTime() + 50) + " " + button + "\n");
+    EXPECT_EQ(Command(kMenuPlans), 0);
+    EXPECT_EQ(TracedCalls("PlanDebugDlgProc"), std::vector<std::string>{"PlanDebugDlgProc deletes the compiler"});
+  }
+  // A dialog that cannot be made ends with -1: the menu command frees the compiler.
+  changed.dialogs = dialogs.data();
+  changed.dialogCount = dialogs.size();
+  trace.clear();
+  EXPECT_EQ(Command(kMenuPlans), 0);
+  EXPECT_TRUE(TracedCalls("PlanDebugDlgProc").empty());
+  host::RegisterProgramResources(original);
+}
+
+TEST_F(Shell, RetiredAndUnboundMenuIdsDoNothing) {
+  Start("-w");
+  for (int id : {kMenuFormerView, kMenuFormerItem, kMenuMidiOff, kMenuOneOnOne, kMenuTwoOnTwo, kMenuConnection,
+                 kMenuPlayers, kMenuTwoPlayer}) {
+    SCOPED_TRACE(id);
+    trace.clear();
+    EXPECT_EQ(Command(id), 0);
+    EXPECT_TRUE(Calls().empty());
+  }
+}
+
 TEST_F(Shell, PaletteMessagesMatchTheBackgroundColour) {
   Start("-w");
   std::vector<unsigned char> block(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
@@ -583,7 +733,8 @@ TEST_F(Shell, PaletteMessagesMatchTheBackgroundColour) {
   HPALETTE palette = CreatePalette(log);
   theApp.paletteHandle = palette;
   backgroundIndex = 0;
-  EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), 0);
+  // The game palette's realisation answers: its colours replace the splash's once.
+  EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), 1);
   EXPECT_EQ(backgroundIndex, 42);
   EXPECT_EQ(backgroundColor, 0x00808080u);
   // Another window's palette change is handled the same way; our own goes to the default.
@@ -594,6 +745,44 @@ TEST_F(Shell, PaletteMessagesMatchTheBackgroundColour) {
   EXPECT_EQ(SendMessage(window, WM_ERASEBKGND, 0, 0), 1);
   theApp.paletteHandle = nullptr;
   DeleteObject(palette);
+}
+
+// The game palette on the main window: the screen's free entries hold the GIF's
+// colours, each equal to a top static colour moved by one in blue; the statics stay.
+TEST_F(Shell, GamePaletteFillsTheScreensFreeEntriesOnThePaletteMessage) {
+  Start("-w");
+  // A realisation that changes the screen's colours has the window repainted.
+  ValidateRect(window, nullptr);
+  EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), 1);
+  EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE));
+  ValidateRect(window, nullptr);
+  EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), 0);  // nothing left to change
+  EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+  std::vector<vxdata::Rgb> gif = vxdata::SamplePalette();
+  PALETTEENTRY screen[256], gdi[256];
+  ASSERT_EQ(GetSystemPaletteEntries(theApp.windowDC, 0, 256, screen), 256u);
+  ASSERT_EQ(GetPaletteEntries(thePalette->hpalette, 0, 256, gdi), 256u);
+  const PALETTEENTRY* table = thePalette->logPalette.palPalEntry;
+  int moved = 0;
+  for (int i = 0; i < 256; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(std::memcmp(&gdi[i], &table[i], sizeof gdi[i]), 0);
+    if (i < 10 || i > 245) {
+      EXPECT_EQ(table[i].peFlags, 0);
+      EXPECT_EQ(std::memcmp(&table[i], &screen[i], 3), 0);
+      continue;
+    }
+    EXPECT_EQ(table[i].peFlags, PC_NOCOLLAPSE);
+    EXPECT_EQ(std::memcmp(&table[i], &screen[i], 3), 0);
+    bool isStatic = false;
+    for (int s = 246; s < 256; ++s)
+      isStatic |= gif[i].red == screen[s].peRed && gif[i].green == screen[s].peGreen && gif[i].blue == screen[s].peBlue;
+    EXPECT_EQ(table[i].peRed, gif[i].red);
+    EXPECT_EQ(table[i].peGreen, gif[i].green);
+    EXPECT_EQ(table[i].peBlue, isStatic ? (gif[i].blue == 255 ? 254 : gif[i].blue + 1) : gif[i].blue);
+    moved += isStatic;
+  }
+  EXPECT_GE(moved, 3);  // the sample's white, red and yellow ramp tops
 }
 
 // ---- dialog 314 and the Debug Parameters dialog

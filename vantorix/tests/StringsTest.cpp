@@ -188,10 +188,15 @@ TEST_F(Strings, FormatFileNameAndStripExtension) {
   }
 }
 
-TEST_F(Strings, DestroyRefStringFreesAndLeavesTheEmptyString) {
+// The free itself is seen by the leak-checked run of this test (vantorix/CMakeLists.txt).
+TEST_F(Strings, DestroyRefStringFreesItsBlockAndLeavesTheEmptyString) {
   CRefString s("unwinding");
+  ASSERT_EQ(s.Refs(), 1);
   DestroyRefString(&s);
   EXPECT_TRUE(s.IsSharedEmpty());
+  DestroyRefString(&s);  // the shared empty string is never freed
+  EXPECT_TRUE(s.IsSharedEmpty());
+  EXPECT_EQ(GetEmptyString().Refs(), -1);
 }
 
 TEST_F(Strings, RingReusesItsBuffers) {

@@ -396,9 +396,16 @@ TEST(Transform, Invert3x3) {
   }
 }
 
-TEST(Transform, DestroyThroughTheSlot) {
-  CTransform* t = new CTransform;
+TEST(Transform, DestroyThroughTheSlotDeletesTheObject) {
+  struct Watched : CTransform {
+    explicit Watched(bool* gone) : gone(gone) {}
+    ~Watched() override { *gone = true; }
+    bool* gone;
+  };
+  bool gone = false;
+  CTransform* t = new Watched(&gone);
   EXPECT_EQ(t->Destroy(), 0);
+  EXPECT_TRUE(gone);
 }
 
 namespace {

@@ -14,7 +14,7 @@ namespace {
 
 using vxdata::EncodeWave;
 using vxdata::RiffChunk;
-using vxdata::WaveSpec;
+using vxdata::WaveSound;
 
 std::string Samples(size_t n) {
   std::string s(n, '\0');
@@ -22,8 +22,8 @@ std::string Samples(size_t n) {
   return s;
 }
 
-WaveSpec Pcm(size_t n) {
-  WaveSpec w;
+WaveSound Pcm(size_t n) {
+  WaveSound w;
   w.samples = Samples(n);
   return w;
 }
@@ -50,7 +50,7 @@ class Wave : public ::testing::Test {
 }  // namespace
 
 TEST_F(Wave, OpenSeekReadAndClose) {
-  WaveSpec w = Pcm(1001);
+  WaveSound w = Pcm(1001);
   w.bits = 16;
   w.rate = 11025;
   w.chunksBeforeData = {{"LIST", "INFOxyz"}, {"fact", "1234"}};
@@ -94,17 +94,37 @@ TEST_F(Wave, OpenSeekReadAndClose) {
   EXPECT_EQ(WaveClose(&mmio, &format), 0);
 }
 
+TEST_F(Wave, SeekThatFailsIsReported) {
+  std::string path = Put(EncodeWave(Pcm(10)));
+  HMMIO mmio = nullptr;
+  WAVEFORMATEX* format = nullptr;
+  MMCKINFO riff{}, data{};
+  ASSERT_EQ(WaveOpen(path.c_str(), &mmio, &format, &riff), 0);
+  MMCKINFO beyond = riff;
+  beyond.dwDataOffset = 0x7FFFFFFF;  // past the furthest offset a seek reaches
+  EXPECT_EQ(WaveSeekData(&mmio, &data, &beyond), MMIOERR_CANNOTSEEK);
+  std::vector<std::string> boxes;
+  for (const std::string& line : host::LogLines())
+    if (line.rfind("MessageBox", 0) == 0) boxes.push_back(line);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("text=\"mmioSeek failure in Wave line 186\""), std::string::npos) << boxes[0];
+  // The record as read still finds the data.
+  EXPECT_EQ(WaveSeekData(&mmio, &data, &riff), 0);
+  EXPECT_EQ(data.cksize, 10u);
+  EXPECT_EQ(WaveClose(&mmio, &format), 0);
+}
+
 TEST_F(Wave, ResultCodesOnCraftedFiles) {
-  WaveSpec nonPcm = Pcm(10);
+  WaveSound nonPcm = Pcm(10);
   nonPcm.tag = 2;
   nonPcm.fmtExtra = std::string("\x04\x00" "abcd", 6);
-  WaveSpec nonPcmShort = nonPcm;
+  WaveSound nonPcmShort = nonPcm;
   nonPcmShort.fmtExtra = std::string("\x09\x00" "abcd", 6);  // claims 9 extra bytes, holds 4
-  WaveSpec nonPcmNoCount = nonPcm;
+  WaveSound nonPcmNoCount = nonPcm;
   nonPcmNoCount.fmtExtra = "";
-  WaveSpec avi = Pcm(10);
+  WaveSound avi = Pcm(10);
   avi.formType = "AVI ";
-  WaveSpec pcmLongFmt = Pcm(10);
+  WaveSound pcmLongFmt = Pcm(10);
   pcmLongFmt.fmtExtra = std::string("\x05\x00" "zzzzz", 7);
   std::string good = EncodeWave(Pcm(100));
   std::string shortFmt = RiffChunk("RIFF", "WAVE" + RiffChunk("fmt ", std::string(14, '\1')) +

@@ -135,10 +135,15 @@ TEST_F(World, TimingStartsAt18FramesAndAveragesFive) {
   world->currentTime = timeGetTime();
   for (int i = 0; i < 5; ++i) {
     uint32_t last = world->currentTime;
+    const float rate = world->frameRate, rateSquared = world->frameRateSquared;
     host::test::AdvanceMs(40);
     world->UpdateFrameTiming();
-    EXPECT_FLOAT_EQ(world->previousFrameRate, i == 0 ? 18.0f : world->previousFrameRate);
-    EXPECT_GT(world->currentTime, last);
+    // The rates the frame began with become the previous ones.
+    EXPECT_FLOAT_EQ(world->previousFrameRate, i == 0 ? 18.0f : rate);
+    EXPECT_FLOAT_EQ(world->previousFrameRateSquared, rateSquared);
+    EXPECT_GT(world->frameRate, rate);  // each 40 ms sample replaces a longer one
+    EXPECT_EQ(world->previousTime, last);
+    EXPECT_EQ(world->currentTime, last + 40);
   }
   EXPECT_NEAR(world->frameTime, 0.040f, 0.0002f);
   EXPECT_NEAR(world->frameRate, 25.0f, 0.15f);

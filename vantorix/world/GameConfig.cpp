@@ -16,10 +16,6 @@ constexpr size_t kPlanNameLimit = 80;
 
 const char* Text(const char* p) { return p ? p : ""; }
 
-bool OpenDataFile(CDiskFile& file, const char* name) {
-  return file.Open((std::string(theApp.dataFolder) + name).c_str(), CDiskFile::kRead);
-}
-
 // count floats separated by blanks; false when one does not scan or is not finite.
 bool ScanFloats(const char* text, int count, float* out, const char** end) {
   const char* p = text;
@@ -34,6 +30,11 @@ bool ScanFloats(const char* text, int count, float* out, const char** end) {
   return true;
 }
 
+// A definition the factory refused (its slot taken, its kind full) is lost: say so.
+void ReportRefusedObject(const CObjectDef& definition, const char* fileName) {
+  AppPrintf(&theApp, "Object %s of %s was not created!", definition.name.c_str(), fileName);
+}
+
 bool ScanInt(const char* text, long low, long high, long* out, const char** end) {
   char* stop = nullptr;
   long v = std::strtol(text, &stop, 10);
@@ -44,6 +45,10 @@ bool ScanInt(const char* text, long low, long high, long* out, const char** end)
 }
 
 }  // namespace
+
+bool OpenDataFile(CDiskFile& file, const char* name) {
+  return file.Open((std::string(theApp.dataFolder) + name).c_str(), CDiskFile::kRead);
+}
 
 bool Sceneman::ReadConfig(const char* fileName) {
   if (_stricmp(fileName, "game.cfg") == 0) return ParseGameCfg(fileName);
@@ -93,7 +98,10 @@ bool Sceneman::LoadEnvironment(const char* fileName) {
     int16_t slot = kNoSlot;
     std::unique_ptr<CObjectDef> definition = ParseObjectBlock(file, &slot);
     if (!definition) break;
-    if (!CreateObject(*definition, slot)) continue;
+    if (!CreateObject(*definition, slot)) {
+      ReportRefusedObject(*definition, fileName);
+      continue;
+    }
     environment->slots.push_back(slot);
     ++environment->count;
   }
@@ -108,9 +116,6 @@ void Sceneman::UnloadEnvironment() {
     Deactivate(slot);
     RemoveObject(slot);
     delete object;
-    // The freed slot is handed out again by the next definition of its kind.
-    int k = KeywordOfSlot(slot);
-    if (k > kDromerKeyword && nextSlot[k] > slot) nextSlot[k] = static_cast<uint8_t>(slot);
   }
   environment.reset();
 }
@@ -126,7 +131,7 @@ bool Sceneman::ReadObjectFile(const char* fileName) {
     int16_t slot = kNoSlot;
     std::unique_ptr<CObjectDef> definition = ParseObjectBlock(file, &slot);
     if (!definition) break;
-    CreateObject(*definition, slot);
+    if (!CreateObject(*definition, slot)) ReportRefusedObject(*definition, fileName);
   }
   return true;
 }

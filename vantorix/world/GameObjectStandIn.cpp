@@ -2,6 +2,8 @@
 // interactors, the camera and the pools (see GameObjectStandIn.h).
 #include "world/GameObjectStandIn.h"
 
+#include "graphics/Display.h"
+#include "graphics/RenderState.h"
 #include "host/crt.h"
 #include "shell/AppErrors.h"
 #include "world/ObjectDef.h"
@@ -65,8 +67,15 @@ int16_t CGameObject::FindPlan(const char* planName) const {
   return -1;
 }
 
-void CCamera::Render() { ++renders; }
+void CCamera::Render() {
+  ++renders;
+  RenderState.currentCamera = this;
+  PaintSurface();
+}
 void CCamera::AllocModCompStack(int entries) { stackEntries = entries; }
+void CCamera::SetupView() { ++viewSetups; }
+void CCamera::SetRenderSurface(CDDSurface* surface, int) { renderSurface = surface; }
+void CCamera::DrawObjects(const CSurface*) {}
 
 void InitBehaviors() {}
 void CreateProcessPools() {}
@@ -86,7 +95,6 @@ void ApplyRokLevel(int) {}
 void ShowRokLevel(int) {}
 void SetRokLevel(CGameObject*, int16_t) {}
 void RestoreDromerEnergy(CGameObject*) {}
-void DrawOffscreenStub(int) {}
 
 // The factory: cameras and input devices are counted into the world's arrays; every
 // other kind is a plain object for now.

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "graphics/RenderTargetStandIn.h"
 #include "graphics/Vector.h"
 #include "plans/PlanWords.h"
 
+class CDDSurface;
 class CGameObject;
 class CObjectDef;
+class CSurface;
 class InteractorPool;
 
 // CMotion: where an object is and where it heads; Update is one frame's step.
@@ -110,15 +113,25 @@ class CGameObject {
   int16_t behaviorAtFrameStart = -1;
 };
 
-// The camera: an object that renders the frame and keeps a model-component stack.
+// The camera: an object that renders the frame through the display and keeps a
+// model-component stack.
 class CCamera : public CGameObject {
  public:
   using CGameObject::CGameObject;
+  // Makes this camera the renderer's current one and paints its view.
   void Render();
   void AllocModCompStack(int entries);
+  void SetupView();
+  void SetRenderSurface(CDDSurface* surface, int flag);
+  // The object pass of the frame: draws nothing yet.
+  virtual void DrawObjects(const CSurface* shadowSurface);
 
   int stackEntries = 0;
   int renders = 0;
+  int viewSetups = 0;
+  float halfFieldOfView = 42.5f;  // degrees
+  RenderTarget renderTarget;
+  CDDSurface* renderSurface = nullptr;  // the second camera's inset; null: the back buffer
 };
 
 // The plan engine's and the motion's pools and registrations, in IDTable.
@@ -141,6 +154,3 @@ void ApplyRokLevel(int level);
 void ShowRokLevel(int level);
 void SetRokLevel(CGameObject* rok, int16_t level);
 void RestoreDromerEnergy(CGameObject* dromer);
-
-// The display's off-screen indicator hook: draws nothing.
-void DrawOffscreenStub(int octant);

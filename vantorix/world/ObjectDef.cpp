@@ -86,12 +86,6 @@ const char* const kTypeKeywordNames[kTypeKeywords] = {
     "Swarf",      "Coach",    "BodyPart",
 };
 
-int KeywordOfSlot(int slot) {
-  for (int k = 1; k < kTypeKeywords; ++k)
-    if (slot >= kSlotRanges[k].first && slot <= kSlotRanges[k].last) return k;
-  return -1;
-}
-
 const char* const kBubbleKindNames[kBubbleKinds] = {
     "DromerAwarenessBubble", "DromerModelBubble", "DromerBodyBubble", "DromerScoopBubble", "RampBubble",
     "RokBubble",             "GoalSideBubble",    "GoalZoneBubble",   "GoalCaseBubble",    "GoalPortBubble",

@@ -40,8 +40,6 @@ struct SlotRange {
 };
 extern const SlotRange kSlotRanges[kTypeKeywords];
 extern const char* const kTypeKeywordNames[kTypeKeywords];
-// The keyword index whose slot range holds the slot (dromers for 0-5), or -1.
-int KeywordOfSlot(int slot);
 
 // ---- collision descriptions
 

@@ -8,6 +8,7 @@
 #include "shell/Application.h"
 #include "shell/Seams.h"
 #include "shell/Startup.h"
+#include "graphics/Presentation.h"
 #include "world/FrontEndNetStandIn.h"
 #include "world/Surface.h"
 

@@ -152,4 +152,7 @@ class Sceneman {
 };
 
 extern Sceneman* theSceneman;
+
+// Opens a file of the data folder for reading.
+bool OpenDataFile(CDiskFile& file, const char* name);
 extern BYTE dragOffToggle;

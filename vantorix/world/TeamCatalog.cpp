@@ -12,10 +12,6 @@
 
 namespace {
 constexpr int kWord = 256;
-
-bool OpenDataFile(CDiskFile& file, const char* name) {
-  return file.Open((std::string(theApp.dataFolder) + name).c_str(), CDiskFile::kRead);
-}
 }  // namespace
 
 std::unique_ptr<TeamRecord> Sceneman::ParseTeamDef(CDiskFile& file) {

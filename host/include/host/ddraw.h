@@ -2,18 +2,10 @@
 // 8-bit display model. Only 8-bit palettised surfaces exist.
 #pragma once
 
+#include "host/unknwn.h"
 #include "host/wingdi.h"
 #include "host/wintypes.h"
 
-struct IUnknown {
-  virtual HRESULT QueryInterface(REFIID riid, LPVOID* out) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
-
- protected:
-  ~IUnknown() = default;
-};
-typedef IUnknown* LPUNKNOWN;
 
 struct IDirectDraw;
 struct IDirectDrawSurface;

@@ -39,6 +39,11 @@ void RegisterScriptKind(const std::string& kind, ScriptHandler handler);
 // The same for a program's own kind: its handler runs from the program's message loop,
 // in time order with the input events, as the window kinds do.
 void RegisterLoopScriptKind(const std::string& kind, ScriptHandler handler);
+// An event of a gated kind waits, and every event after it, until its gate answers
+// true (a dialog to act on, say), for at most kScriptGateMs past its time; so a
+// script on the real clock does not race what the program has yet to show.
+constexpr unsigned kScriptGateMs = 2000;
+void RegisterScriptGate(const std::string& kind, std::function<bool()> ready);
 
 // Starts the platform for a program: its folder, the backend, the script. Called by
 // the host's main() before WinMain, and by in-process tests through host::test::Start.

@@ -83,22 +83,3 @@ MMRESULT mmioAscend(HMMIO mmio, LPMMCKINFO ck, UINT flags);
 MMRESULT mmioGetInfo(HMMIO mmio, LPMMIOINFO info, UINT flags);
 MMRESULT mmioSetInfo(HMMIO mmio, LPCMMIOINFO info, UINT flags);
 MMRESULT mmioAdvance(HMMIO mmio, LPMMIOINFO info, UINT flags);
-
-#ifndef _WAVEFORMATEX_
-#define _WAVEFORMATEX_
-#pragma pack(push, 1)
-typedef struct tWAVEFORMATEX {
-  WORD wFormatTag;
-  WORD nChannels;
-  DWORD nSamplesPerSec;
-  DWORD nAvgBytesPerSec;
-  WORD nBlockAlign;
-  WORD wBitsPerSample;
-  WORD cbSize;  // extra format bytes that follow the record
-} WAVEFORMATEX, *LPWAVEFORMATEX;
-#pragma pack(pop)
-static_assert(sizeof(WAVEFORMATEX) == 18, "WAVEFORMATEX is 18 bytes");
-#endif
-#ifndef WAVE_FORMAT_PCM
-#define WAVE_FORMAT_PCM 1
-#endif

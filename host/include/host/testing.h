@@ -79,3 +79,12 @@ struct Bmp8 {
 bool LoadBmp8(const std::string& path, Bmp8& out);
 
 }  // namespace host::test
+
+namespace host::test {
+
+// The bytes of a PCM RIFF WAVE file: a 16-byte "fmt " chunk and a "data" chunk.
+std::string MakeWave(int rate, int bits, int channels, const std::string& samples);
+// 16-bit little-endian samples as bytes.
+std::string Samples16(const std::vector<int16_t>& values);
+
+}  // namespace host::test

@@ -23,7 +23,10 @@
 #define ERROR_FILE_EXISTS 80L
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_PROC_NOT_FOUND 127L
 #define ERROR_ALREADY_EXISTS 183L
+#define ERROR_BAD_EXE_FORMAT 193L
 #define ERROR_NOT_FOUND 1168L
 
 DWORD GetLastError();
@@ -117,6 +120,14 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 #define GetModuleFileName GetModuleFileNameA
 HMODULE GetModuleHandleA(LPCSTR name);
 #define GetModuleHandle GetModuleHandleA
+// Modules are a table built into the host ("sos9503.dll", ...): loading one by name
+// counts a reference, and its entry points are found by name or by ordinal
+// (MAKEINTRESOURCE(n)). An unknown name fails with ERROR_MOD_NOT_FOUND.
+typedef INT_PTR(WINAPI* FARPROC)();
+HMODULE LoadLibraryA(LPCSTR name);
+#define LoadLibrary LoadLibraryA
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+BOOL FreeLibrary(HMODULE module);
 LPSTR GetCommandLineA();
 #define GetCommandLine GetCommandLineA
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);

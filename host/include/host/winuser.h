@@ -346,6 +346,7 @@ BOOL SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT winIni);
 #define WM_MOUSEACTIVATE 0x0021
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
+#define WM_NCPAINT 0x0085
 #define WM_NCACTIVATE 0x0086
 #define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031

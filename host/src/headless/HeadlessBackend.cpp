@@ -8,6 +8,7 @@
 
 #include "host/host.h"
 #include "host/testing.h"
+#include "kernel/AudioBackend.h"
 #include "kernel/Backend.h"
 #include "kernel/Internal.h"
 
@@ -105,6 +106,7 @@ class HeadlessBackend final : public Backend {
     }
     now_ = std::max(now_.load(), target);
     advancing_ = false;
+    audio::ClockMoved();
     CheckExitDeadline(now_.load());
   }
 

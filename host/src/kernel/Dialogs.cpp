@@ -187,6 +187,7 @@ void RegisterDialogScriptKinds() {
     RegisterScriptKind(kind, [kind, fn](const std::vector<std::string>& args) {
       QueueHostAction([kind, fn, args] { fn(kind, args); });
     });
+    RegisterScriptGate(kind, [] { return ActiveDialog() != nullptr; });
   };
   // dlgpress <id>: a click on the button (IDOK and IDCANCEL also without one).
   each("dlgpress", [](const char* kind, const std::vector<std::string>& args) {

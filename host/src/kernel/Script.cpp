@@ -19,12 +19,17 @@ struct ScriptEvent {
   uint64_t due;
   std::string kind;
   std::vector<std::string> args;
+  uint64_t held = 0;  // the time it was first held at its gate, 0 while not held
 };
 
 std::recursive_mutex g_scriptLock;
 std::map<std::string, ScriptHandler>& Handlers() {
   static std::map<std::string, ScriptHandler> handlers;
   return handlers;
+}
+std::map<std::string, std::function<bool()>>& Gates() {
+  static std::map<std::string, std::function<bool()>> gates;
+  return gates;
 }
 std::vector<ScriptEvent> g_events;  // in time order
 size_t g_nextEvent = 0;
@@ -69,6 +74,11 @@ void RegisterScriptKind(const std::string& kind, ScriptHandler handler) {
   Handlers()[kind] = std::move(handler);
 }
 
+void RegisterScriptGate(const std::string& kind, std::function<bool()> ready) {
+  std::lock_guard<std::recursive_mutex> lock(g_scriptLock);
+  Gates()[kind] = std::move(ready);
+}
+
 void ResetScript() {
   std::lock_guard<std::recursive_mutex> lock(g_scriptLock);
   g_events.clear();
@@ -109,7 +119,17 @@ uint64_t NextScriptDue() {
 void RunDueScript(uint64_t now) {
   std::lock_guard<std::recursive_mutex> lock(g_scriptLock);
   while (g_nextEvent < g_events.size() && g_events[g_nextEvent].due <= now) {
-    ScriptEvent e = g_events[g_nextEvent++];
+    ScriptEvent& next = g_events[g_nextEvent];
+    auto gate = Gates().find(next.kind);
+    if (gate != Gates().end() && !gate->second()) {
+      if (!next.held) next.held = next.due;
+      if (now < next.held + kScriptGateMs * 1000ull) {
+        next.due = now + 10000;  // look again in 10 ms; the events after it wait too
+        return;
+      }
+    }
+    ScriptEvent e = next;
+    ++g_nextEvent;
     auto it = Handlers().find(e.kind);
     if (it == Handlers().end()) {
       std::fprintf(stderr, "host: script: no handler for event kind '%s'\n", e.kind.c_str());

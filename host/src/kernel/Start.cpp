@@ -17,6 +17,7 @@
 #include "host/screen.h"
 #include "host/testing.h"
 #include "host/winbase.h"
+#include "kernel/AudioBackend.h"
 #include "kernel/Backend.h"
 #include "kernel/Internal.h"
 #include "kernel/Window.h"
@@ -164,6 +165,7 @@ static void StartCommon(const StartOptions& options, const std::string& backend,
   ResetMessageBoxQueue();
   ResetPriorities();
   SelectBackend(backend);
+  audio::ResetAudio(catchExits);
   ResetPaths();
   ResetWindowSystem();
   long exitAfter = SettingInt("EXIT_AFTER_MS", -1);

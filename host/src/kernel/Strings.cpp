@@ -134,6 +134,8 @@ DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD, LPSTR 
       case ERROR_FILE_EXISTS: text = "The file exists.\r\n"; break;
       case ERROR_INVALID_PARAMETER: text = "The parameter is incorrect.\r\n"; break;
       case ERROR_ALREADY_EXISTS: text = "Cannot create a file when that file already exists.\r\n"; break;
+      // Inserts are left as they stand: no arguments are ever passed.
+      case ERROR_BAD_EXE_FORMAT: text = "%1 is not a valid Win32 application.\r\n"; break;
       default: break;
     }
   }

@@ -1,0 +1,67 @@
+// glim2dx's background on arbitrary bytes: the input is a data file whose first bytes
+// are taken as a background film; its reel's description, frames, images, palette and
+// animation script are wherever the film's handles point. The film is started with a
+// fade-in and the frame redrawn for 100 ticks; a bad file ends the program with one of
+// its fatal codes, never with a crash, a wild access or a hang.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz/GlimFuzz.h"
+#include "host/testing.h"
+#include "platform/DataHandles.h"
+#include "platform/Fatal.h"
+#include "platform/Memory.h"
+#include "platform/Settings.h"
+#include "platform/Shell.h"
+#include "platform/Sprites.h"
+#include "runtime/Background.h"
+#include "runtime/Scheduler.h"
+#include "tools/glim2dx/GlimData.h"
+
+namespace {
+
+void Expect(unsigned code) {
+  switch (code) {
+    case 5: case 27: case 28: return;
+    default: std::abort();
+  }
+}
+
+void StartHarbour() {
+  SetBackgroundFadeIn(1);
+  StartBackground(MakeHandle(1, 0));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static std::string root = StartDevelopGame("fuzz-background");
+  if (size < 16 || size > 0x100000) return 0;
+  glimdata::WriteBytes(root + "/game/CD1/film.dat", std::vector<uint8_t>(data, data + size));
+  std::vector<uint8_t> index;
+  glimdata::AppendIndexRecord(index, "dummy.dat", 8, 0x00, 1);
+  glimdata::AppendIndexRecord(index, "film.dat", static_cast<uint32_t>(size), 0x00, 1);
+  glimdata::WriteBytes(root + "/game/CD1/dummy.dat", std::vector<uint8_t>(8, 0));
+  glimdata::WriteBytes(root + "/game/CD1/index", index);
+  try {
+    SetupDrives();
+    Settings = GameSettings{};
+    InitMemory();
+    InitDrawBuffers();
+    InitEngineTables();
+    ReadIndexFile();
+    ForgetBackground();
+    InitPlayfields();
+    ProcessCreate(1, StartHarbour, nullptr, 0);
+    for (int tick = 0; tick < 100; ++tick) {
+      Scheduler();
+      CheckFatalError();
+      RedrawFrame();
+    }
+  } catch (const host::test::ProcessExit& e) {
+    Expect(e.code);
+  }
+  return 0;
+}

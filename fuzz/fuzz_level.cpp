@@ -1,0 +1,72 @@
+// A level's eleven resources from arbitrary bytes, loaded as level 1 and run a few
+// frames: a bad level is a fatal library error (exit code 55), never a read outside
+// what was loaded. The input holds eleven u32 lengths, then the resources in order.
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/GameFlow.h"
+#include "game/Level.h"
+#include "game/StandIns.h"
+#include "game/Things.h"
+#include "host/testing.h"
+#include "lib/ExitHooks.h"
+#include "lib/Lzss.h"
+#include "lib/Memory.h"
+#include "lib/Paths.h"
+#include "lib/ResourceFile.h"
+#include "tools/quelldemo/RezWriter.h"
+
+namespace {
+
+uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+
+void Play() {
+  HandleRecordCount = 2000;
+  SuperChunkRequest = 16 * 1024 * 1024;
+  InitMemoryHandles();
+  InitPrefixes();
+  RegisterDecompressor(1, DecompressLzss);
+  if (OpenDefaultResourceFile() != 0) return;
+  Difficulty = 1;
+  Player = PlayerState{};
+  Player.state = kPlayerReborn;
+  LoadLevel(1);
+  for (int frame = 0; frame < 4; ++frame) {
+    TickStep = 1 + frame * 2;
+    RunThings();
+  }
+  UnloadLevel();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static std::string root = [] {
+    std::string r = host::test::TempDir("fuzz-level");
+    host::test::Start(r, "quelldemo");
+    return r;
+  }();
+  if (size < 4 * kLevelResourceCount) return 0;
+  rez::Group group{kLevelType, LevelBaseId(1), {}};
+  size_t at = 4 * kLevelResourceCount;
+  for (uint32_t r = 0; r < kLevelResourceCount; ++r) {
+    size_t left = size - at;
+    size_t n = left ? Get32(data + 4 * r) % (left + 1) : 0;
+    if (r == kLevelResourceCount - 1) n = left;
+    group.entries.push_back(rez::Resource{0, rez::Bytes(data + at, data + at + n), 0, false});
+    at += n;
+  }
+  rez::Bytes file = rez::BuildFile({group});
+  std::ofstream(root + "/QuelDemo.Rez", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                                 static_cast<std::streamsize>(file.size()));
+  try {
+    Play();
+  } catch (const host::test::ProcessExit& e) {
+    if (e.code != 55) std::abort();  // the only way a bad level may end the program
+  }
+  RunExitHooks();
+  return 0;
+}

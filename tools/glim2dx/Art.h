@@ -1,0 +1,150 @@
+// The sample set's pictures, drawn here: the harbour of Marrowick under its palette,
+// and the glints on its water. Colours are display-palette indexes; the harbour palette
+// holds indexes 1-236 (228-231 the dark shades translucent windows use, 233 kept free for
+// the talk colour, 234-236 the glints).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ImageWriter.h"
+
+namespace glimdata {
+
+constexpr int kHarbourWidth = 1280;
+constexpr int kHarbourHeight = 432;
+constexpr int kHarbourColours = 236;
+// Where the glint pictures lie on the harbour.
+constexpr int kGlintsX = 380;
+constexpr int kGlintsY = 340;
+constexpr int kGlintsWidth = 500;
+constexpr int kGlintsHeight = 80;
+constexpr uint8_t kTalkEntry = 233;
+
+inline uint32_t Rgb(int r, int g, int b) {
+  auto c = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
+  return c(r) | c(g) << 8 | c(b) << 16;
+}
+
+inline uint32_t Blend(uint32_t from, uint32_t to, int step, int steps) {
+  auto mix = [&](int shift) {
+    int a = (from >> shift) & 0xFF, b = (to >> shift) & 0xFF;
+    return a + (b - a) * step / std::max(steps - 1, 1);
+  };
+  return Rgb(mix(0), mix(8), mix(16));
+}
+
+// The colour of display index 1 + i for palette colour i.
+inline std::vector<uint32_t> HarbourPalette() {
+  std::vector<uint32_t> p(kHarbourColours);
+  auto at = [&](int index) -> uint32_t& { return p[index - 1]; };
+  for (int i = 0; i < 64; ++i) at(1 + i) = Blend(Rgb(20, 40, 120), Rgb(205, 220, 250), i, 64);     // sky
+  for (int i = 0; i < 64; ++i) at(65 + i) = Blend(Rgb(60, 120, 150), Rgb(8, 30, 60), i, 64);       // sea
+  for (int i = 0; i < 32; ++i) at(129 + i) = Blend(Rgb(60, 58, 55), Rgb(200, 195, 185), i, 32);    // stone
+  for (int i = 0; i < 32; ++i) at(161 + i) = Blend(Rgb(60, 35, 15), Rgb(170, 120, 70), i, 32);     // wood
+  for (int i = 0; i < 14; ++i) at(193 + i) = Blend(Rgb(110, 30, 25), Rgb(210, 90, 60), i, 14);     // roofs
+  for (int i = 0; i < 14; ++i) at(207 + i) = Blend(Rgb(150, 140, 110), Rgb(240, 230, 200), i, 14); // walls
+  for (int i = 0; i < 7; ++i) at(221 + i) = Blend(Rgb(30, 70, 35), Rgb(90, 150, 80), i, 7);        // hills
+  for (int i = 0; i < 4; ++i) at(228 + i) = Rgb(20 + 20 * i, 20 + 20 * i, 32 + 24 * i);           // dark shades
+  at(232) = Rgb(0, 0, 0);
+  at(kTalkEntry) = Rgb(255, 255, 255);
+  at(234) = Rgb(255, 255, 240);
+  at(235) = Rgb(255, 250, 170);
+  at(236) = Rgb(200, 240, 255);
+  return p;
+}
+
+// The same colours a quarter brighter.
+inline std::vector<uint32_t> HarbourBrightPalette() {
+  std::vector<uint32_t> p = HarbourPalette();
+  for (uint32_t& c : p) c = Rgb((c & 0xFF) * 5 / 4, ((c >> 8) & 0xFF) * 5 / 4, ((c >> 16) & 0xFF) * 5 / 4);
+  return p;
+}
+
+inline IndexedPicture HarbourPicture() {
+  IndexedPicture p;
+  p.width = kHarbourWidth;
+  p.height = kHarbourHeight;
+  p.pixels.resize(static_cast<size_t>(p.width) * p.height);
+  auto set = [&](int x, int y, int c) {
+    if (x >= 0 && x < p.width && y >= 0 && y < p.height) p.pixels[static_cast<size_t>(y) * p.width + x] = static_cast<uint8_t>(c);
+  };
+  auto box = [&](int x0, int y0, int x1, int y1, auto colour) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) set(x, y, colour(x, y));
+  };
+  constexpr int kHorizon = 170;
+  // Sky, hills, then the sea darkening towards the foot, with a ripple.
+  box(0, 0, p.width, kHorizon, [](int, int y) { return 1 + y * 64 / kHorizon; });
+  for (int x = 0; x < p.width; ++x) {
+    int top = 130 + static_cast<int>(18 * std::sin(x / 90.0) + 8 * std::sin(x / 23.0));
+    for (int y = top; y < kHorizon; ++y) set(x, y, 221 + (y - top) * 7 / (kHorizon - top + 1));
+  }
+  box(0, kHorizon, p.width, p.height, [](int x, int y) {
+    int shade = (y - kHorizon) * 63 / (kHarbourHeight - kHorizon);
+    if ((x + 3 * y) % 11 == 0) shade = std::max(0, shade - 3);
+    return 65 + shade;
+  });
+  // The quay: stone courses, and three houses on it.
+  box(0, 250, 360, p.height, [](int x, int y) {
+    bool joint = y % 12 == 0 || (x + (y / 12 % 2) * 12) % 24 == 0;
+    return joint ? 131 : 140 + (x / 24 + y / 12) % 6;
+  });
+  for (int h = 0; h < 3; ++h) {
+    int x0 = 20 + h * 110;
+    box(x0, 190, x0 + 90, 250, [h](int x, int y) { return (x % 30 > 10 && y % 30 > 12 && y < 240) ? 232 : 207 + h * 4 + (y % 3); });
+    for (int r = 0; r < 40; ++r) box(x0 - 5 + r, 150 + r, x0 + 95 - r, 151 + r, [h](int, int) { return 195 + h * 3; });
+  }
+  // A boat at the quay and the lighthouse on the far rocks.
+  box(900, 300, 1060, 336, [](int x, int y) { return 165 + (y - 300) / 6 + (x % 40 == 0); });
+  box(975, 200, 979, 300, [](int, int) { return 176; });
+  box(1100, 90, 1140, 300, [](int, int y) { return (y / 25) % 2 ? 197 : 218; });
+  box(1080, 300, 1180, 330, [](int x, int) { return 135 + x % 5; });
+  return p;
+}
+
+// Frame 0 or 1 of the glints: small crosses, the second frame's between the first's.
+inline IndexedPicture GlintsPicture(int frame) {
+  IndexedPicture p;
+  p.width = kGlintsWidth;
+  p.height = kGlintsHeight;
+  p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0);
+  for (int cy = 8 + 8 * frame; cy < p.height - 2; cy += 16)
+    for (int cx = 12 + 20 * frame + (cy / 16 % 2) * 10; cx < p.width - 2; cx += 40) {
+      p.pixels[static_cast<size_t>(cy) * p.width + cx] = 235;
+      for (int d : {-1, 1}) {
+        p.pixels[static_cast<size_t>(cy) * p.width + cx + d] = 234;
+        p.pixels[static_cast<size_t>(cy + d) * p.width + cx] = 236;
+      }
+    }
+  return p;
+}
+
+// The harbour as it shows with glint frame 0 or 1 over it.
+inline IndexedPicture HarbourView(int frame) {
+  IndexedPicture view = HarbourPicture();
+  IndexedPicture g = GlintsPicture(frame);
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x)
+      if (uint8_t c = g.At(x, y)) view.pixels[static_cast<size_t>(kGlintsY + y) * view.width + kGlintsX + x] = c;
+  return view;
+}
+
+inline IndexedPicture ArtPicture(const std::string& name) {
+  if (name == "harbour") return HarbourPicture();
+  if (name == "glints_a") return GlintsPicture(0);
+  if (name == "glints_b") return GlintsPicture(1);
+  throw std::runtime_error("no picture " + name);
+}
+
+inline std::vector<uint32_t> ArtPalette(const std::string& name) {
+  if (name == "harbour") return HarbourPalette();
+  if (name == "harbour_bright") return HarbourBrightPalette();
+  throw std::runtime_error("no palette " + name);
+}
+
+}  // namespace glimdata

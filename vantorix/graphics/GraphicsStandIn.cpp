@@ -1,0 +1,44 @@
+#include "graphics/GraphicsStandIn.h"
+
+// ---- Direct3D device layer: no interface, no driver, no device.
+
+void D3DResetState() {}
+void D3DRecordDisplayMode(IDirectDraw*) {}
+void D3DEnumDisplayModes(IDirectDraw*) {}
+void D3DCreateInterface(IDirectDraw*) {}
+void D3DEnumDrivers() {}
+int D3DChooseDriverAndMode() { return -1; }
+bool D3DCreateDevice(IDirectDrawSurface*) { return false; }
+bool D3DCreateCameraViewport(int, CDDSurface*) { return false; }
+void D3DClearViewport() {}
+void D3DBeginScene() {}
+void D3DEndScene() {}
+void D3DDrawPolygonList(CModComp*, PolygonRecord*, int) {}
+void D3DDrawPolygon(CModComp*, int, PolygonRecord*, ClipVertex*) {}
+void D3DReleaseAll() {}
+
+// ---- software renderer: the arena and the polygons draw nothing yet.
+
+void DrawDrome() {}
+void SoftDrawPolygonList(CModComp*, PolygonRecord*, int) {}
+void SoftDrawPolygon(CModComp*, int, PolygonRecord*, ClipVertex*) {}
+
+RenderTarget MakeRenderTarget(uint8_t* pixels, int width, int height) {
+  RenderTarget t;
+  int w = (width + 3) & ~3;
+  t.right = w;
+  t.bottom = height;
+  t.pixels = pixels;
+  t.width = w;
+  t.height = height;
+  t.size = w * height;
+  t.pitch = w;
+  t.clipRight = static_cast<float>(w - 1);
+  t.clipBottom = static_cast<float>(height - 1);
+  return t;
+}
+
+
+// ---- Direct3D textures: none to restore.
+
+void RestoreAllTextures() {}

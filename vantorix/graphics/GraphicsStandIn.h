@@ -1,0 +1,39 @@
+// Stand-ins for the graphics units not built yet, with the least bodies that let the
+// display run: the Direct3D device layer (it answers "no Direct3D"), the software
+// renderer's arena pass, polygon stage and render target.
+// Each group goes when its unit lands.
+#pragma once
+
+#include "graphics/RenderTargetStandIn.h"
+#include "host/ddraw.h"
+
+class CDDSurface;
+class CModComp;
+struct PolygonRecord;
+struct ClipVertex;
+
+// ---- Direct3D device layer
+void D3DResetState();
+void D3DRecordDisplayMode(IDirectDraw* ddraw);
+void D3DEnumDisplayModes(IDirectDraw* ddraw);
+void D3DCreateInterface(IDirectDraw* ddraw);
+void D3DEnumDrivers();
+// The index of the chosen mode in the display's mode list, or -1.
+int D3DChooseDriverAndMode();
+bool D3DCreateDevice(IDirectDrawSurface* backBuffer);
+bool D3DCreateCameraViewport(int slot, CDDSurface* surface);
+void D3DClearViewport();
+void D3DBeginScene();
+void D3DEndScene();
+void D3DDrawPolygonList(CModComp* component, PolygonRecord* polygons, int count);
+void D3DDrawPolygon(CModComp* component, int index, PolygonRecord* polygon, ClipVertex* vertices);
+void D3DReleaseAll();
+
+// ---- software renderer
+void DrawDrome();
+void SoftDrawPolygonList(CModComp* component, PolygonRecord* polygons, int count);
+void SoftDrawPolygon(CModComp* component, int index, PolygonRecord* polygon, ClipVertex* vertices);
+RenderTarget MakeRenderTarget(uint8_t* pixels, int width, int height);
+
+// ---- Direct3D textures
+void RestoreAllTextures();

@@ -1,0 +1,39 @@
+// The layer through which the shell drives the display: start-up, the software
+// renderer's buffers and the cameras bound to them, the frame's render and present,
+// the game's cursor against the Windows one, the window style, activation, and the
+// Direct3D or software path for each polygon.
+#pragma once
+
+#include "host/windows.h"
+
+class CDDSurface;
+class CModComp;
+struct PolygonRecord;
+struct ClipVertex;
+
+extern HWND mainWindow;
+extern HDC mainDC;
+extern HPALETTE gamePaletteHandle;
+extern LONG_PTR windowId;
+extern bool surfacesCreated;
+extern RECT ScreenRect;
+extern bool gameOwnsScreen;  // the cursor is hidden and frames are presented
+
+// 0 when the display came up, else 1.
+int InitDisplay(HWND window, HDC dc, HPALETTE palette);
+void ResizeRenderEngine(bool reallocate);
+// Frees the span tables ResizeRenderEngine made.
+void FreeSpanBuffers();
+void InitCameraViews();
+void RenderFrame();
+// DDPresent's result while the game owns the screen, else 1.
+int PresentFrame();
+int ActivateDisplay(int event);
+// Answers whether the cursor was shown before the call.
+bool ShowSystemCursor(bool show);
+void SetWindowMode(HWND window, bool windowed);
+void SetScreenRect(int left, int top, int right, int bottom);
+void DrawPolygonList(CModComp* component, PolygonRecord* polygons, int count);
+void RenderPolygon(CModComp* component, int index, PolygonRecord* polygon, ClipVertex* vertices);
+// Where an off-screen indicator could be drawn: nothing.
+void DrawOffscreenStub(int octant);

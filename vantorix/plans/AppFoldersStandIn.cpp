@@ -1,5 +1,0 @@
-#include "plans/AppFoldersStandIn.h"
-
-#include "plans/PlanCompiler.h"
-
-std::string AppPlansFolder() { return PlanProgramFolder() + "\\Data\\Plans"; }
