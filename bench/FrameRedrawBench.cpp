@@ -63,11 +63,7 @@ const Scene& StartScene() {
     RegisterClassA(&wc);
     MainWindow = CreateWindowExA(WS_EX_TOPMOST, "Marrowick", "Marrowick 2", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0,
                                  0, 640, 480, nullptr, nullptr, nullptr, nullptr);
-    SetupDrives();
-    ReadSettings();
-    InitMemory();
-    InitDrawBuffers();
-    InitEngineTables();
+    StartPlatform();
     InitDirectDraw();
     SetupDisplay(MainWindow, 640, 480, 8);
     ReadIndexFile();

@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "host/testing.h"
+#include "platform/Fatal.h"
+#include "runtime/Background.h"
 #include "runtime/Chunks.h"
+#include "runtime/Scene.h"
+#include "runtime/Scheduler.h"
 #include "tools/glim2dx/GlimData.h"
 
 inline std::string StartDevelopGame(const std::string& name) {
@@ -16,6 +20,16 @@ inline std::string StartDevelopGame(const std::string& name) {
   glimdata::WriteBytes(r + "/glimmer.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
   glimdata::WriteBytes(r + "/game/CD1/volume", {'1'});
   return r;
+}
+
+// Engine ticks as the main loop runs them, the scene check first when asked.
+inline void TickEngine(int ticks, bool sceneChanges) {
+  for (int tick = 0; tick < ticks; ++tick) {
+    if (sceneChanges) CheckSceneChange(0);
+    Scheduler();
+    CheckFatalError();
+    RedrawFrame();
+  }
 }
 
 // An object file with one zeroed object.

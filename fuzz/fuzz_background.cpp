@@ -46,20 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   glimdata::WriteBytes(root + "/game/CD1/dummy.dat", std::vector<uint8_t>(8, 0));
   glimdata::WriteBytes(root + "/game/CD1/index", index);
   try {
-    SetupDrives();
-    Settings = GameSettings{};
-    InitMemory();
-    InitDrawBuffers();
-    InitEngineTables();
+    StartPlatform();
     ReadIndexFile();
     ForgetBackground();
     InitPlayfields();
     ProcessCreate(1, StartHarbour, nullptr, 0);
-    for (int tick = 0; tick < 100; ++tick) {
-      Scheduler();
-      CheckFatalError();
-      RedrawFrame();
-    }
+    TickEngine(100, false);
   } catch (const host::test::ProcessExit& e) {
     Expect(e.code);
   }

@@ -1,5 +1,6 @@
 // vantorix's resource tables.
 #include "host/resources.h"
+#include "host/winbase.h"
 
 namespace {
 const host::StringResource kStrings[] = {
@@ -98,8 +99,15 @@ const host::DialogResource kDialogs[] = {
      "MS Sans Serif", 8, kDebugControls, sizeof kDebugControls / sizeof kDebugControls[0]},
 };
 
+// The music disc: drive D: is the folder "CD" beside the program.
+const host::DriveResource kDrives[] = {
+    {'D', "CD", DRIVE_CDROM, "VANTORIX"},
+};
+
 host::ProgramResources MakeResources() {
   host::ProgramResources r{"vantorix", kStrings, sizeof kStrings / sizeof kStrings[0], &kVersion};
+  r.drives = kDrives;
+  r.driveCount = sizeof kDrives / sizeof kDrives[0];
   r.menus = kMenus;
   r.menuCount = sizeof kMenus / sizeof kMenus[0];
   r.dialogs = kDialogs;

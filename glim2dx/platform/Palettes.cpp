@@ -10,6 +10,7 @@
 #include "runtime/Background.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"
+#include "runtime/SystemVars.h"
 
 PaletteSlot PaletteSlots[kPaletteSlots];
 

@@ -13,7 +13,9 @@
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
 #include "runtime/DisplayObjects.h"
+#include "runtime/Scene.h"
 #include "runtime/Scheduler.h"
+#include "runtime/Timers.h"
 
 HWND MainWindow;
 HINSTANCE MainInstance;
@@ -45,6 +47,15 @@ void InitEngineTables() {
   InitObjectPool();
   InitScheduler();
   if (SoundIsOn()) ReadSampleIndex();
+}
+
+void StartPlatform() {
+  SetupDrives();
+  ReadSettings();
+  InitMemory();
+  InitDrawBuffers();
+  InitSound();
+  InitEngineTables();
 }
 
 int StartEngine() {
@@ -231,12 +242,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int cmdShow) {
   AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
   AppendMenuA(systemMenu, MF_STRING, kAboutCommand, LoadResString(26, 0));
 
-  SetupDrives();
-  ReadSettings();
-  InitMemory();
-  InitDrawBuffers();
-  InitSound();
-  InitEngineTables();
+  StartPlatform();
   InitDirectDraw();
   SetupDisplay(MainWindow, 640, 480, 8);
   ClearSurfaces();

@@ -32,6 +32,9 @@ extern MainLoopState Loop;
 // The tick counter: the engine's clock for idle times, sample ages and block ages.
 uint32_t CurrentTick();
 
+// Start-up's platform steps before the display: the drives and the settings, the memory
+// pool and the draw buffers, sound, and the engine tables.
+void StartPlatform();
 int StartEngine();
 int MessageLoop();
 void EngineTick();

@@ -30,9 +30,6 @@ void ChangeLanguage(int) { Called("ChangeLanguage"); }
 // ---- saved scenes
 void ServiceSaveRestore() {}
 
-// ---- scene change
-void CheckSceneChange(int) { Called("CheckSceneChange"); }
-
 // ---- route finding
 void ServiceRouteRequest() { Called("ServiceRouteRequest"); }
 
@@ -41,9 +38,6 @@ void PlayerEvent(int code, POINT position) {
   if (StandInRecording) StandInEvents.push_back({code, static_cast<int>(position.x), static_cast<int>(position.y)});
 }
 void ResetEventCount() { Called("ResetEventCount"); }
-
-// ---- script timers
-void UpdateTimers() { Called("UpdateTimers"); }
 
 // ---- cursor: the mouse position stands for the cursor, and the player has control.
 int StandInControlOn = 1;

@@ -32,18 +32,12 @@ void ChangeLanguage(int language);
 // ---- saved scenes
 void ServiceSaveRestore();
 
-// ---- scene change: every tick with 0, a restart with 1
-void CheckSceneChange(int reset);
-
 // ---- route finding
 void ServiceRouteRequest();
 
 // ---- user events
 void PlayerEvent(int code, POINT position);
 void ResetEventCount();
-
-// ---- script timers
-void UpdateTimers();
 
 // ---- cursor
 void GetCursorPosition(int* x, int* y, int inPlayfield);

@@ -9,7 +9,9 @@
 #include "platform/StandIns.h"
 #include "runtime/Background.h"
 #include "runtime/Interpret.h"
+#include "runtime/Scene.h"
 #include "runtime/Scheduler.h"
+#include "runtime/Timers.h"
 #include "runtime/SystemProcessesStandIn.h"
 
 MasterData Master;

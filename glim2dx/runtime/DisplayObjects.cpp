@@ -23,6 +23,8 @@ constexpr uint32_t kImageFlagBits = 0xBF;
 
 int32_t Fixed(int32_t whole) { return static_cast<int32_t>(static_cast<uint32_t>(whole) << 16); }
 int32_t Whole(int32_t fixed) { return fixed >> 16; }
+// Positions are 16.16 words that wrap as the machine's registers do.
+int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
 // The game makes the pool once; a test that makes a new memory pool makes it again.
 bool PoolLive() {
@@ -221,8 +223,8 @@ void MoveObject(DisplayObject* object, int32_t dx, int32_t dy) {
   if (!dx && !dy) return;
   for (DisplayObject* p = object; p; p = p->nextPart) {
     p->flags |= OBJECT_CHANGED;
-    p->x += Fixed(dx);
-    p->y += Fixed(dy);
+    p->x = WrapAdd(p->x, Fixed(dx));
+    p->y = WrapAdd(p->y, Fixed(dy));
   }
 }
 
@@ -281,8 +283,8 @@ void SetObjectImageFlags(DisplayObject* part, uint32_t flags, DataHandle image) 
   part->imageData = image ? r.pixels : 0;
   part->flags = flags | OBJECT_CHANGED;
   part->image = image;
-  part->x += Fixed(oldX - newX);
-  part->y += Fixed(oldY - newY);
+  part->x = WrapAdd(part->x, Fixed(oldX - newX));
+  part->y = WrapAdd(part->y, Fixed(oldY - newY));
 }
 
 void SetObjectImage(DisplayObject* part, DataHandle image) { SetObjectImageFlags(part, part->flags, image); }

@@ -3,6 +3,7 @@
 #include "platform/Bytes.h"
 #include "runtime/Chunks.h"
 #include "runtime/Interpret.h"
+#include "runtime/Scene.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"
 
@@ -14,7 +15,7 @@ bool IsEndingEvent(int event) { return event == EVENT_ENDSCENE || event == EVENT
 
 // The scene record's event code handle, or 0.
 DataHandle SceneCode() {
-  DataHandle scene = CurrentSceneHandle();
+  DataHandle scene = GetSceneHandle();
   if (!scene) return 0;
   ChunkData record;
   if (!FindChunkData(scene, CHUNK_SCENE, record) || record.size < 8) return 0;

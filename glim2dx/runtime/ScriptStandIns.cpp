@@ -6,8 +6,12 @@
 #include "platform/Fatal.h"
 #include "platform/StandIns.h"
 #include "runtime/Interpret.h"
+#include "runtime/Background.h"
 #include "runtime/Library.h"
+#include "runtime/Scene.h"
 #include "runtime/Scheduler.h"
+#include "runtime/SystemVars.h"
+#include "runtime/Timers.h"
 
 int StandInLastResume;
 int32_t StandInEscapeCount = 1;
@@ -57,6 +61,40 @@ int CallLibraryFunction(int32_t number, int32_t* top, InterpretContext* context,
   }
   // The interpreter has checked that the arguments are there; the first is deepest.
   switch (number) {
+    case 15:  // SetBackground (film)
+      StartBackground(static_cast<DataHandle>(top[0]));
+      break;
+    case 23:  // DiscChangeScene (scene)
+      SetDiscChangeScene(static_cast<DataHandle>(top[0]));
+      break;
+    case 24:  // SwapDisc
+      SwapDisc();
+      break;
+    case 27:  // ClearHookedScene
+      HookScene(0, 0, 0);
+      break;
+    case 72:  // HookScene (scene, entrance, transition)
+      HookScene(static_cast<DataHandle>(top[-2]), top[-1], top[0]);
+      break;
+    case 85:  // GoToScene (scene, entrance, transition): the caller ends, unless it is the master script
+      SetNewScene(static_cast<DataHandle>(top[-2]), top[-1], top[0]);
+      if (context->kind != CONTEXT_MASTER) context->halt = 1;
+      break;
+    case 132:  // SetSystemVar (number, value)
+      SetSystemVar(top[-1], top[0]);
+      break;
+    case 144:  // StartTimer (number, value, up, in ticks)
+      StartTimer(top[-3], top[-2], top[-1], top[0]);
+      break;
+    case 148:  // SystemVar (number) -> value
+      top[0] = SystemVar(top[0]);
+      break;
+    case 160:  // TimerValue (number) -> value
+      top[0] = TimerValue(top[0]);
+      break;
+    case 166:  // UnhookScene
+      UnhookScene();
+      break;
     case 53:  // Event -> event
       top[0] = context->event;
       break;

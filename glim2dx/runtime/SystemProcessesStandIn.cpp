@@ -1,6 +1,7 @@
 // Least bodies that let the engine start and tick until the units they stand for exist.
 #include "runtime/SystemProcessesStandIn.h"
 
+#include "platform/StandIns.h"
 #include "runtime/Scheduler.h"
 
 namespace {
@@ -9,9 +10,13 @@ int g_runs[3];
 [[noreturn]] void SleepForever(int slot) {
   ProcessRecord* self = CurrentProcess();
   for (;;) {
-    ++g_runs[slot];
+    if (slot >= 0) ++g_runs[slot];
     ProcessSleep(self, 1);
   }
+}
+
+void Logged(const char* name) {
+  if (StandInRecording) StandInCalls.push_back(name);
 }
 }  // namespace
 
@@ -36,12 +41,34 @@ uint32_t StandInFontPalette;
 void SetFontPalette(uint32_t palette) { StandInFontPalette = palette; }
 int StandInControlResets;
 void ResetControl() { ++StandInControlResets; }
-int32_t StandInSystemVars[24];
-int32_t SystemVar(int number) { return number >= 0 && number < 24 ? StandInSystemVars[number] : 0; }
-uint32_t StandInCurrentScene;
-uint32_t CurrentSceneHandle() { return StandInCurrentScene; }
 void ResetCursor() {}
 void ClearMovers() {}
 void ClearScalingReels() {}
-void ResetTimers() {}
+
+void CloseInventory() { Logged("CloseInventory"); }
+int32_t ConfigurationBox() { return 0; }
+void ClearPolygons() { Logged("ClearPolygons"); }
+void InitPolygons(int32_t, uint32_t, int keepStates) { Logged(keepStates ? "InitPolygons keep" : "InitPolygons"); }
+void PolygonProcess() { SleepForever(-1); }
+void ResetScrolling() { Logged("ResetScrolling"); }
+void ScrollProcess() { SleepForever(-1); }
+void EffectPolygonProcess() { SleepForever(-1); }
+void ResetMovers() { Logged("ResetMovers"); }
+void SetMoverAvoidance(int) { Logged("SetMoverAvoidance"); }
+void SetReferralDirection(int32_t) { Logged("SetReferralDirection"); }
+void CursorSceneEnd() { Logged("CursorSceneEnd"); }
+void ResetCursorSceneFlags() { Logged("ResetCursorSceneFlags"); }
+void ResetActors() { Logged("ResetActors"); }
+void RegisterTaggedActors(int32_t, uint32_t, int startEvents) {
+  Logged(startEvents ? "RegisterTaggedActors" : "RegisterTaggedActors quiet");
+}
+void FreeAllTokens() { Logged("FreeAllTokens"); }
+void TagProcess() { SleepForever(-1); }
+void StopAllSamples() { Logged("StopAllSamples"); }
+void MusicFadeStep() { Logged("MusicFadeStep"); }
+void FadeMusicOut(int) { Logged("FadeMusicOut"); }
+void SetMusicFile(int32_t, int32_t, const char*) { Logged("SetMusicFile"); }
+int RestoreSceneTick() { return 0; }
+void SetSceneProcessList(int32_t, uint32_t) { Logged("SetSceneProcessList"); }
+void WaitForPlayer() { Logged("WaitForPlayer"); }
 

@@ -28,15 +28,47 @@ extern uint32_t StandInFontPalette;
 // ---- cursor: control taken from the player, counted
 void ResetControl();
 extern int StandInControlResets;
-// ---- system variables: all 0 but those tests set
-int32_t SystemVar(int number);
-extern int32_t StandInSystemVars[24];
-// ---- scene changes: the current scene's chain handle (0: none), settable by tests
-uint32_t CurrentSceneHandle();
-extern uint32_t StandInCurrentScene;
 // ---- cursor
 void ResetCursor();
-// ---- movers, timers
+// ---- movers
 void ClearMovers();
 void ClearScalingReels();
-void ResetTimers();
+
+// What a scene's end and start ask of the units below; each call is logged (by name,
+// while StandInRecording is on) in StandInCalls.
+// ---- inventories and configuration windows
+void CloseInventory();
+// The box chosen in the configuration windows.
+int32_t ConfigurationBox();
+// ---- polygons
+void ClearPolygons();
+void InitPolygons(int32_t count, uint32_t table, int keepStates);
+void PolygonProcess();
+// ---- scrolling
+void ResetScrolling();
+void ScrollProcess();
+// ---- effect polygons
+void EffectPolygonProcess();
+// ---- movers and route finding
+void ResetMovers();
+void SetMoverAvoidance(int on);
+void SetReferralDirection(int32_t direction);
+// ---- cursor
+void CursorSceneEnd();
+void ResetCursorSceneFlags();
+// ---- actors and tagged actors
+void ResetActors();
+void RegisterTaggedActors(int32_t count, uint32_t table, int startEvents);
+// ---- control tokens and the tag watcher
+void FreeAllTokens();
+void TagProcess();
+// ---- sound and music
+void StopAllSamples();
+void MusicFadeStep();
+void FadeMusicOut(int ticks);
+void SetMusicFile(int32_t list, int32_t segments, const char* name);
+// ---- saved scenes: no restore runs
+int RestoreSceneTick();
+void SetSceneProcessList(int32_t count, uint32_t table);
+// ---- speech and walking: the wait for a click, key or pointer move, at once
+void WaitForPlayer();

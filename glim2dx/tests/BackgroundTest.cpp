@@ -393,11 +393,7 @@ TEST(Harbour, TheSampleBackgroundFadesInAndItsWaterGlints) {
 
   ASSERT_NE(glimtest::OpenGameWindow(WndProc), nullptr);
   auto e = Catch([] {
-    SetupDrives();
-    ReadSettings();
-    InitMemory();
-    InitDrawBuffers();
-    InitEngineTables();
+    StartPlatform();
     InitDirectDraw();
     SetupDisplay(MainWindow, 640, 480, 8);
     ClearSurfaces();

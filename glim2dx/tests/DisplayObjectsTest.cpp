@@ -134,6 +134,17 @@ TEST_F(Objects, MirroringKeepsTheAnchorColumn) {
   ObjectAnchorPosition(o, &x, &y);
   EXPECT_EQ(x, -4);
   EXPECT_EQ(y, 20);
+  // Far out, a move and a mirror's anchor shift wrap the 16.16 word as the game's
+  // registers do (a script can put an object anywhere).
+  o->x = 0x7FFF0000;
+  o->y = INT32_MIN;
+  MoveObject(o, 1, -1);
+  EXPECT_EQ(o->x, INT32_MIN);
+  EXPECT_EQ(o->y, 0x7FFF0000);
+  o->x = 0x7FFF0000;
+  FlipObjectX(o);
+  FlipObjectX(o);  // there and back: the same word
+  EXPECT_EQ(o->x, 0x7FFF0000);
 }
 
 TEST_F(Objects, ImageAndFlagChangesThatChangeNothing) {

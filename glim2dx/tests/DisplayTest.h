@@ -19,6 +19,7 @@
 #include "runtime/Background.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/SystemProcessesStandIn.h"
+#include "runtime/SystemVars.h"
 #include "tools/glim2dx/ImageWriter.h"
 
 namespace glimtest {
@@ -81,7 +82,7 @@ class DisplayFixture : public ::testing::Test {
     files = glimdata::ReadSampleList(SampleSource());
     data = FixtureFile(static_cast<uint32_t>(files.size()));
     OpenGameWindow(DefWindowProcA);
-    std::memset(StandInSystemVars, 0, sizeof StandInSystemVars);
+    InitSystemVars();
     SetTalkColour(0);
     SetTagColour(0);
     SetTalkPaletteIndex(233);

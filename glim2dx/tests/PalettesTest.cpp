@@ -174,7 +174,7 @@ TEST_F(Palettes, FadesStepATickAndSpareTheTalkAndTagEntries) {
   FlushPaletteQueue();
   SetTalkPaletteIndex(5);
   SetTalkColour(0x00FF00);
-  StandInSystemVars[22] = 7;
+  SetSystemVar(22, 7);
   SetTagColour(0x0000FF);
   struct Case {
     const char* what;

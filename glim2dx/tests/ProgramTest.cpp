@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "platform/DDraw.h"
+#include "tools/glim2dx/Art.h"
 
 namespace fs = std::filesystem;
 
@@ -125,8 +127,11 @@ TEST(Program, TheScreenIsSetUpClearedAndGivenBackAtTheEnd) {
   ASSERT_GE(bmp.size(), 54u + 1024u + 640u * 480u);
   EXPECT_EQ(bmp[18] | bmp[19] << 8, 640);
   EXPECT_EQ(bmp[22] | bmp[23] << 8, 480);
-  size_t bits = bmp[10] | bmp[11] << 8;
-  EXPECT_EQ(std::count(bmp.begin() + static_cast<long>(bits), bmp.end(), 0), 640 * 480);
+  // Above and below the play area, where the harbour fades in, the screen is cleared.
+  const long bits = bmp[10] | bmp[11] << 8;
+  const long band = 640L * kPlayAreaTop;
+  EXPECT_EQ(std::count(bmp.begin() + bits, bmp.begin() + bits + band, 0), band);
+  EXPECT_EQ(std::count(bmp.end() - band, bmp.end(), 0), band);
 }
 
 // With a real window on a display that then goes away, or sent SIGTERM: the program
@@ -143,4 +148,37 @@ TEST(Program, ALostDisplayOrSigtermEndsTheProgram) {
     if (skipped) GTEST_SKIP() << "no virtual display can start here";
     EXPECT_EQ(host::test::FaultInEndingFromOutside(r, how), "");
   }
+}
+
+TEST(Program, TheMasterScriptEntersTheHarbourWhichFadesIn) {
+  std::string dir = host::test::TempDir("program-harbour");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  auto r = RunOn(dir, {{"HOST_SCREENSHOT", dir + "/h.bmp,200,2000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 early, late;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/h-200.bmp", early));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/h-2000.bmp", late));
+  const glimdata::IndexedPicture views[2] = {glimdata::HarbourView(0), glimdata::HarbourView(1)};
+  auto matches = [&](const host::test::Bmp8& shot, const glimdata::IndexedPicture& view) {
+    for (int y = 0; y < kPlayAreaRows; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (shot.Index(x, y + kPlayAreaTop) != view.At(x, y)) return false;
+    return true;
+  };
+  // At 2 s the harbour stands at its full colours, one of its two glint frames showing.
+  EXPECT_TRUE(matches(late, views[0]) || matches(late, views[1]));
+  const std::vector<uint32_t> palette = glimdata::HarbourPalette();
+  int full = 0, fading = 0;
+  for (int i = 1; i <= glimdata::kHarbourColours; ++i) {
+    if (i == glimdata::kTalkEntry) continue;
+    std::vector<uint8_t> a = early.Entry(i), b = late.Entry(i);
+    const uint32_t at200 = a[0] | a[1] << 8 | a[2] << 16, at2000 = b[0] | b[1] << 8 | b[2] << 16;
+    full += at2000 == palette[i - 1];
+    // Fading in: darker than the picture's colour, each channel at most its own.
+    fading += at200 != palette[i - 1] && a[0] <= (palette[i - 1] & 0xFF) && a[1] <= (palette[i - 1] >> 8 & 0xFF) &&
+              a[2] <= (palette[i - 1] >> 16 & 0xFF);
+  }
+  EXPECT_EQ(full, glimdata::kHarbourColours - 1);
+  EXPECT_GT(fading, 0);
+  EXPECT_TRUE(matches(early, views[0]) || matches(early, views[1]));
 }

@@ -5,6 +5,7 @@
 #include "platform/Memory.h"
 #include "runtime/Chunks.h"
 #include "runtime/Interpret.h"
+#include "runtime/Scene.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"
@@ -41,7 +42,7 @@ class SceneEvents : public ::testing::Test {
     }).ended);
     SceneEndingEvent = 0;
   }
-  void TearDown() override { StandInCurrentScene = 0; }
+  void TearDown() override { SetSceneHandle(0); }
   static constexpr DataHandle kWithCode = 4 << 23;
   static constexpr DataHandle kWithout = (4 << 23) + 60;
 };
@@ -49,7 +50,7 @@ class SceneEvents : public ::testing::Test {
 }  // namespace
 
 TEST_F(SceneEvents, EventCodeRunsInAProcessOfItsOwn) {
-  StandInCurrentScene = kWithCode;
+  SetSceneHandle(kWithCode);
   RunEndSceneEvent();
   EXPECT_EQ(SceneEndingEvent, 1);
   ProcessRecord* p = FirstProcess();
@@ -69,7 +70,7 @@ TEST_F(SceneEvents, EventCodeRunsInAProcessOfItsOwn) {
 
 TEST_F(SceneEvents, WithoutEventCodeTheEndingFlagDoesNotStay) {
   for (DataHandle scene : {kWithout, DataHandle{0}}) {
-    StandInCurrentScene = scene;
+    SetSceneHandle(scene);
     for (int event : {EVENT_ENDSCENE, EVENT_LEAVE, 1}) {
       SCOPED_TRACE(std::to_string(scene) + " event " + std::to_string(event));
       RunSceneEvent(event);

@@ -189,14 +189,14 @@ TEST_F(Shell, OneTickRunsHoweverManyArePending) {
   std::vector<std::string> tick;
   for (auto& c : StandInCalls)
     if (c != "ReleaseDirectDraw") tick.push_back(c);
-  EXPECT_EQ(tick, (std::vector<std::string>{"CheckSceneChange", "ServiceRouteRequest", "ResetEventCount", "Scheduler",
-                                            "UpdateTimers"}));
+  EXPECT_EQ(tick, (std::vector<std::string>{"ServiceRouteRequest", "ResetEventCount", "Scheduler"}));
 }
 
 TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
   ASSERT_FALSE(Catch([] {
     SetupDrives();
     InitMemory();
+    InitDrawBuffers();
     ReadIndexFile();
     ReadMasterChunks();
     StartSystemProcesses();
@@ -225,7 +225,9 @@ TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
   EXPECT_NEAR(ticksBeforeRestart + ticksAfterRestart, static_cast<int>(CurrentTick()), 1);
   EXPECT_EQ(GlobalsBlock().address[2], 120);
   EXPECT_LT(Count("Scheduler"), static_cast<int>(CurrentTick()));
-  EXPECT_EQ(LiveProcessCount(), 3);
+  // The three system processes, and the harbour's four scene processes and background,
+  // which the new master script asked for again.
+  EXPECT_EQ(LiveProcessCount(), 8);
   EXPECT_EQ(Loop.restartRequest, 0);
 }
 

@@ -97,6 +97,28 @@ TEST_F(CdAudio, PlaysATrackFromItsFileThenTheNextTrack) {
   EXPECT_EQ(mciSendCommand(id, MCI_STOP, 0, 0), DWORD(MCIERR_INVALID_DEVICE_ID));
 }
 
+TEST_F(CdAudio, TwoDeviceIdsShareTheOneDrive) {
+  PutTrack("Track01.wav", host::test::MakeWave(22050, 16, 1, host::test::Samples16(std::vector<int16_t>(22050, 1000))));
+  PutTrack("Track02.wav", host::test::MakeWave(22050, 16, 1, host::test::Samples16(std::vector<int16_t>(22050, 3000))));
+  MCIDEVICEID first = OpenCd();
+  MCIDEVICEID second = OpenCd();
+  ASSERT_NE(first, second);
+  ASSERT_EQ(PlayFrom(first, MCI_MAKE_TMSF(1, 0, 0, 0)), 0u);
+  host::test::AdvanceMs(50);
+  uint64_t start = Now();
+  ASSERT_EQ(PlayFrom(second, MCI_MAKE_TMSF(2, 0, 0, 0)), 0u);
+  host::test::AdvanceMs(50);
+  EXPECT_EQ(LeftAt(start + 10), 3000);  // the second play alone, not the two summed
+  // Going on where the first stopped takes the drive back.
+  MCI_PLAY_PARMS resume{};
+  start = Now();
+  ASSERT_EQ(mciSendCommand(first, MCI_PLAY, 0, reinterpret_cast<DWORD_PTR>(&resume)), 0u);
+  host::test::AdvanceMs(50);
+  EXPECT_EQ(LeftAt(start + 10), 1000);
+  mciSendCommand(first, MCI_CLOSE, 0, 0);
+  mciSendCommand(second, MCI_CLOSE, 0, 0);
+}
+
 TEST_F(CdAudio, ATrackWithoutAFileIsOutOfRange) {
   PutTrack("Track02.wav", host::test::MakeWave(22050, 16, 1, host::test::Samples16(std::vector<int16_t>(4410, 1))));
   // A chunk that claims more bytes than the file has.

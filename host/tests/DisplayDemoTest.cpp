@@ -56,6 +56,26 @@ TEST(DisplayDemo, ScreenshotsShowGdiThenTheFlipThenTheAnimatedPalette) {
   EXPECT_EQ(end.Colour(300, 100), 0xFFFFFFu);
 }
 
+TEST(DisplayDemo, SixteenBitRunDrawsATexturedQuadThroughAnExecuteBuffer) {
+  std::string dir = host::test::TempDir("demo16");
+  host::test::RunResult r = host::test::RunProgram(DX_DISPLAY_DEMO, {"-16"}, {{"HOST_SCREENSHOT", dir + "/d3d.bmp"}});
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp24 shot;
+  ASSERT_TRUE(host::test::LoadBmp24(dir + "/d3d.bmp", shot));
+  ASSERT_EQ(shot.width, 640);
+  ASSERT_EQ(shot.height, 480);
+  // The background (0, 0.6, 0.6) at 5:6:5, the checker's 40 x 30-pixel texels, red first.
+  EXPECT_EQ(shot.Colour(10, 10), 0x009A9Cu);
+  EXPECT_EQ(shot.Colour(159, 200), 0x009A9Cu);
+  EXPECT_EQ(shot.Colour(160, 120), 0xFF0000u);
+  EXPECT_EQ(shot.Colour(199, 149), 0xFF0000u);
+  EXPECT_EQ(shot.Colour(200, 130), 0xFFFFFFu);
+  EXPECT_EQ(shot.Colour(170, 160), 0xFFFFFFu);
+  EXPECT_EQ(shot.Colour(479, 359), 0xFF0000u);
+  EXPECT_EQ(shot.Colour(480, 359), 0x009A9Cu);
+  EXPECT_EQ(shot.Colour(479, 360), 0x009A9Cu);
+}
+
 // The same run in a real window: what the sdl window shows at each step, written by
 // the program once the step is on the screen, so the answer does not hang on timing.
 TEST(DisplayDemo, ShowsTheSameStepsInARealWindowUnderXvfb) {

@@ -7,7 +7,9 @@
 
 #include "game/GameFlow.h"
 #include "game/Geometry.h"
+#include "game/Renderer.h"
 #include "game/StandIns.h"
+#include "game/StatusBar.h"
 #include "game/Things.h"
 #include "lib/ExitHooks.h"
 #include "lib/Memory.h"
@@ -198,6 +200,12 @@ void CheckLevel() {
     CheckIndex(kLevelSectors, i, "floor texture", sectors.Record(i, kSectorBytes, 8), textures, true);
     CheckIndex(kLevelSectors, i, "ceiling texture", sectors.Record(i, kSectorBytes, 12), textures, true);
   }
+  // The sky is the first 512 x 512 texture: a sky ceiling needs one.
+  bool hasSky = false;
+  for (uint32_t i = 0; i < textures && !hasSky; ++i)
+    hasSky = g_raw[kLevelTextures].U32(8 + 12 * i) == kSkyColumnRows && g_raw[kLevelTextures].U32(12 + 12 * i) == kSkyColumnRows;
+  for (uint32_t i = 0; i < sectors.count && !hasSky; ++i)
+    if (sectors.Record(i, kSectorBytes, 12) == kSkyTexture) Bad(kLevelSectors, "sector %u has a sky ceiling and the level no sky texture", i);
   const Raw& sides = g_raw[kLevelSides];
   for (uint32_t i = 0; i < sides.count; ++i) {
     for (uint32_t f = 8; f <= 16; f += 4) CheckIndex(kLevelSides, i, "texture", sides.Record(i, kSideBytes, f), textures, true);

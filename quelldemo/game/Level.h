@@ -80,6 +80,7 @@ struct Sector {
   Fixed centreX, centreY;
   uint32_t checkStamp;
   Thing* thingList;
+  uint32_t spriteFrame;  // the frame that last projected its things
   void* activeMover;  // the payload of the task moving it
   uint32_t lineCount;
   Line** lines;

@@ -5,7 +5,9 @@
 
 #include "game/GameFlow.h"
 #include "game/Shell.h"
+#include "game/Renderer.h"
 #include "game/StandIns.h"
+#include "game/StatusBar.h"
 #include "host/winbase.h"
 #include "lib/Display.h"
 #include "lib/Files.h"

@@ -1,31 +1,26 @@
 #include "game/StandIns.h"
 
+#include <algorithm>
+
 #include "game/GameFlow.h"
-#include "game/Settings.h"
-#include "lib/Display.h"
-#include "lib/Drawers.h"
-#include "lib/ResourceFile.h"
-#include "lib/Text.h"
+#include "game/Things.h"
 
 PlayerState Player;
 bool LevelTeleportPending = false;
-bool StatusBarVisible = false;
-
-namespace {
-
-constexpr uint32_t kStatusBarImages = 24;
-constexpr uint32_t kStatusBarFont = 3;
-
-uint8_t g_translucency[65536];
-
-}  // namespace
 
 void ResetPlayer() {
   Player = PlayerState{};
   Player.health = 100;
+  Player.readyWeapon = 1;
+  Player.ammo[0] = 6;
 }
 
-void PlayerTick(PlayerState*) {}
+// A body standing still: the eye at the view height, kept below the ceiling.
+void PlayerTick(PlayerState* player) {
+  const Thing* body = player->thing;
+  if (!body) return;
+  player->viewZ = std::min(body->z + player->viewHeight, body->ceilingZ - 4 * kFixedOne);
+}
 
 void BringUpWeapon(PlayerState*) {}
 void WeaponReady(PlayerState*) {}
@@ -74,27 +69,6 @@ void AnimateTextures() {}
 void FreeScrollers() {}
 void ClearCeilingList() {}
 void ClearPlatformList() {}
-
-void SetViewSize() {}
-
-void BuildTranslucencyTable() {
-  for (uint32_t i = 0; i < 65536; ++i) g_translucency[i] = static_cast<uint8_t>(i);  // the texel shows
-  TranslucencyTable = g_translucency;
-}
-
-void RenderView() { ClearScreenTo(0); }
-
-void LoadStatusBar() {
-  LoadResourceHandle(kStatusBarImages, kTypeGraphics);
-  SelectFont(kStatusBarFont);
-  ReleaseFont();
-}
-
-void ReleaseStatusBar() { ReleaseResource(kStatusBarImages, kTypeGraphics); }
-
-void UpdateStatusBarVisibility() { StatusBarVisible = ViewSize != 0; }
-
-void DrawStatusBar() {}
 
 void InitMapScreen() { Player.flags &= ~kPlayerFlagMap; }
 void MapScreenInput(PlayerState*) {}

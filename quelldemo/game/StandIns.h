@@ -1,7 +1,7 @@
 // Stand-ins for the parts of the game not written yet: the player, weapons, thing
-// actions, attacks, line specials and movers, the view renderer, the status bar and
-// the map screen. Each has the name and arguments the game calls and the least
-// body that lets the game flow run; the real code replaces them here one by one.
+// actions, attacks, line specials and movers and the map screen. Each has the
+// name and arguments the game calls and the least body that lets the game flow run;
+// the real code replaces them here one by one.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,10 @@ struct PlayerState {
   uint32_t health = 0;
   uint32_t flashLight = 0;
   Fixed viewHeight = 0;
+  Fixed viewZ = 0;  // the eye
+  uint32_t readyWeapon = 0;
+  uint32_t ammo[5] = {};
+  uint32_t items[10] = {};  // counts of the collectible items
   Fixed lookOffset = 0;
   uint32_t flags = 0;
   uint32_t state = kPlayerAlive;
@@ -82,18 +86,6 @@ void AnimateTextures();
 void FreeScrollers();
 void ClearCeilingList();
 void ClearPlatformList();
-
-// View renderer.
-void SetViewSize();  // for ViewSize
-void BuildTranslucencyTable();
-void RenderView();
-
-// Status bar.
-extern bool StatusBarVisible;
-void LoadStatusBar();
-void ReleaseStatusBar();
-void UpdateStatusBarVisibility();
-void DrawStatusBar();
 
 // Map screen.
 void InitMapScreen();

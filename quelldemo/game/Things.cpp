@@ -1,5 +1,6 @@
 #include "game/Things.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/GameFlow.h"
@@ -204,6 +205,7 @@ void SpawnMapThing(const MapThing& map) {
     Player.flashLight = 0;
     Player.lookOffset = 0;
     Player.viewHeight = kPlayerViewHeight;
+    Player.viewZ = std::min(body->z + kPlayerViewHeight, body->ceilingZ - 4 * kFixedOne);
     BringUpWeapon(&Player);
     return;
   }

@@ -64,4 +64,26 @@ TEST_F(LevelProgram, LevelOneWithItsLinesCutShortEndsWithCode55AndTheLoadersMess
   EXPECT_NE(log.find("Level 1, resource 36 (lines)"), std::string::npos) << log;
 }
 
+TEST_F(LevelProgram, MinusAndPlusResizeTheViewAndClearTheBorder) {
+  std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/QuelDemo.Rez", dir_ + "/QuelDemo.Rez");
+  auto r = Run("2000 key ESC\n9000 key RETURN\n"
+               "11000 key OEM_MINUS\n11500 screenshot " + dir_ + "/smaller.bmp\n"
+               "12000 key OEM_PLUS\n12200 key OEM_PLUS\n12400 key OEM_PLUS\n12600 key OEM_PLUS\n"
+               "13000 screenshot " + dir_ + "/full.bmp\n"
+               "14000 key ESC\n16000 key RETURN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  std::string smaller = ReadAll(dir_ + "/smaller.bmp"), full = ReadAll(dir_ + "/full.bmp");
+  ASSERT_EQ(smaller.size(), 1078u + 640 * 480);
+  ASSERT_EQ(full.size(), 1078u + 640 * 480);
+  // Bottom-up rows: row 479 - y of the screen. Size 4 is 544 x 408 at (48, 36).
+  auto at = [](const std::string& bmp, int x, int y) { return static_cast<uint8_t>(bmp[1078 + static_cast<size_t>(479 - y) * 640 + x]); };
+  for (auto [x, y] : {std::pair{0, 0}, {47, 200}, {592, 200}, {320, 35}}) EXPECT_EQ(at(smaller, x, y), 0) << x << " " << y;
+  EXPECT_NE(at(smaller, 320, 40), 0);
+  // Size 0: the whole screen is the view and no status bar is drawn.
+  int black = 0;
+  for (int x = 0; x < 640; ++x) black += at(full, x, 470) == 0 || at(full, x, 10) == 0;
+  EXPECT_LT(black, 40);
+  EXPECT_NE(at(full, 1, 401), 0xCF);
+}
+
 }  // namespace

@@ -316,6 +316,7 @@ const DamageCase kDamage[] = {
       {"a side's sector", 2, [](auto& r) { put(r.sides, 4 + 24 * 1 + 20, 2); }},
       {"a side's texture", 2, [](auto& r) { put(r.sides, 4 + 16, 4); }},
       {"a sector's floor texture", 6, [](auto& r) { put(r.sectors, 4 + 8, 77); }},
+      {"a sky ceiling in a level without a sky texture", 6, [](auto& r) { put(r.sectors, 4 + 12, 0xFFFFFFFF); }},
       {"a segment's line", 4, [](auto& r) { put(r.segments, 4 + 16, 7); }},
       {"a segment on the back of a one-sided line", 4, [](auto& r) { put(r.segments, 4 + 20, 1); }},
       {"a leaf without segments", 5, [](auto& r) { put(r.leaves, 4, 0); }},
@@ -324,8 +325,8 @@ const DamageCase kDamage[] = {
       {"a node that is its own child", 7, [](auto& r) { put(r.nodes, 4 + 56 * (get(r.nodes, 0) - 1) + 52, get(r.nodes, 0) - 1); }},
       {"a sight table too short for its sectors", 8,
      [](auto& r) {
-       put(r.sectors, 0, 3);  // 9 bits for the 1-byte table
-       for (uint32_t v : {0u, 0x400000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 100u, 0u, 0u}) rez::Put32(r.sectors, v);
+       put(r.sectors, 0, 3);  // 9 bits for the 1-byte table; the third sector has no sky
+       for (uint32_t v : {0u, 0x400000u, 0xFFFFFFFFu, 0u, 100u, 0u, 0u}) rez::Put32(r.sectors, v);
      }},
       {"a cell list outside the grid", 9, [](auto& r) { put(r.grid, 16, 1 << 20); }},
       {"a cell list without its end", 9, [](auto& r) { r.grid.resize(r.grid.size() - 4); }},

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "host/testing.h"
@@ -84,7 +85,26 @@ TEST_F(QuelldemoProgram, TheIntroLeadsToTheTitleAndEscQuitsWithCodeZero) {
 
   Screenshot play = LoadScreenshot(dir_ + "/play.bmp");
   ASSERT_TRUE(play.ok);
-  EXPECT_EQ(play.pixels, std::string(640 * 480, '\0'));  // the view's stand-in draws black
+  // Level 1's start view: walls, floor, ceiling and things above the status bar with
+  // the health and the ammunition.
+  std::set<char> viewColours(play.pixels.begin() + 640 * 40, play.pixels.begin() + 640 * 400);
+  EXPECT_GT(viewColours.size(), 40u);
+  EXPECT_EQ(static_cast<uint8_t>(play.pixels[640 * 401 + 1]), 0xCF);  // the bar's frame
+  auto textColumns = [&](int from, int to) {
+    int n = 0;
+    for (int x = from; x < to; ++x)
+      for (int y = 405; y < 420; ++y) {
+        uint8_t p = static_cast<uint8_t>(play.pixels[static_cast<size_t>(y) * 640 + x]);
+        if (p != 0xC4 && p != 0xC6 && p != 0x02 && p != 0xCF) {  // not the bar's own colours
+          ++n;
+          break;
+        }
+      }
+    return n;
+  };
+  EXPECT_GT(textColumns(70, 126), 8);   // "100%"
+  EXPECT_GT(textColumns(530, 554), 2);  // 6
+  EXPECT_EQ(textColumns(130, 530), 0);
   EXPECT_EQ(Changeable(play.palette), Changeable(sample::GamePalette()));
 
   Screenshot quit = LoadScreenshot(dir_ + "/quit.bmp");

@@ -99,13 +99,15 @@ TEST(ThingTables, FixedIndexesHoldTheirKinds) {
     if (t.mapNumber == kNoMapNumber) continue;
     for (uint32_t j = i + 1; j < kThingTypeCount; ++j) EXPECT_NE(ThingTypes[j].mapNumber, t.mapNumber) << i << " " << j;
   }
-  // Sprites of our own kinds are ids no other sample resource (or level) takes.
+  // Every thing sprite has its sample resource with an entry for the frame, at ids
+  // no level takes.
   auto resources = sample::SampleResources()[sample::kTypePicture];
   for (const ThingState& s : ThingStates) {
     uint32_t sprite = StateSprite(&s);
     EXPECT_LT(sprite, 208u);
-    if ((sprite >= 101 && sprite <= 104) || (sprite >= 148 && sprite <= 199)) continue;
-    EXPECT_EQ(resources.count(sprite), 0u) << sprite;
+    if (sprite >= 101 && sprite <= 104) continue;
+    EXPECT_EQ(resources.count(sprite), 1u) << sprite;
+    EXPECT_LT(s.frame & 0xFF, sample::kSpriteFrameEntries) << sprite;
     EXPECT_TRUE(sprite < 35 || sprite > 56) << sprite;
   }
 }

@@ -1,7 +1,7 @@
 // The sample set's pictures, drawn here: the harbour of Marrowick under its palette,
-// and the glints on its water. Colours are display-palette indexes; the harbour palette
-// holds indexes 1-236 (228-231 the dark shades translucent windows use, 233 kept free for
-// the talk colour, 234-236 the glints).
+// the glints on its water, and the fen beyond the wall under the same colours. Colours
+// are display-palette indexes; the harbour palette holds indexes 1-236 (228-231 the dark
+// shades translucent windows use, 233 kept free for the talk colour, 234-236 the glints).
 #pragma once
 
 #include <algorithm>
@@ -134,8 +134,31 @@ inline IndexedPicture HarbourView(int frame) {
   return view;
 }
 
+constexpr int kFenWidth = 640;
+constexpr int kFenHeight = 432;
+
+// Flat green land under a low sky, pools of water and rows of reeds.
+inline IndexedPicture FenPicture() {
+  IndexedPicture p;
+  p.width = kFenWidth;
+  p.height = kFenHeight;
+  p.pixels.resize(static_cast<size_t>(p.width) * p.height);
+  constexpr int kHorizon = 120;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      int c = y < kHorizon ? 20 + y * 40 / kHorizon : 221 + (x / 7 + y / 5) % 7;
+      int dx = x - 200 - (y / 3) % 40, dy = y - 300;
+      if (y >= kHorizon && (dx * dx / 9 + dy * dy < 1600 || (x > 430 && x < 600 && y > 200 && y < 240)))
+        c = 70 + (y - kHorizon) * 40 / (kFenHeight - kHorizon);
+      if (y > 160 && x % 13 == 0 && (y + x) % 9 < 6) c = 170 + y % 8;
+      p.pixels[static_cast<size_t>(y) * p.width + x] = static_cast<uint8_t>(c);
+    }
+  return p;
+}
+
 inline IndexedPicture ArtPicture(const std::string& name) {
   if (name == "harbour") return HarbourPicture();
+  if (name == "fen") return FenPicture();
   if (name == "glints_a") return GlintsPicture(0);
   if (name == "glints_b") return GlintsPicture(1);
   throw std::runtime_error("no picture " + name);

@@ -12,13 +12,15 @@
 //                         label NAME, then the image record of the art picture ART
 //                         (anchor AX, AY; run-length pixels unless "raw") and its pixels
 // Values: a number is an int32; "text" is the text and a terminating 0; @NAME is the
-// data handle of a label in the same file; b:NN is one byte.
+// data handle of a label in the same file, @file.dat the handle of that file's chain and
+// @file.dat:NAME of a label in it (the resolver, when given, answers those); b:NN is one byte.
 #pragma once
 
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -73,9 +75,12 @@ inline const std::map<std::string, uint32_t>& ChunkIds() {
 
 // Compiles a ".chunks" source into the bytes of file number `file`; throws on a line
 // it cannot read. `handles`, when given, receives the data handle of every label.
+using ExternalHandles = std::function<uint32_t(const std::string&)>;
+
 inline std::vector<uint8_t> ChunkSourceBytes(const std::string& source, uint32_t file,
                                              const std::filesystem::path& dir = {},
-                                             std::map<std::string, uint32_t>* handles = nullptr) {
+                                             std::map<std::string, uint32_t>* handles = nullptr,
+                                             const ExternalHandles& external = {}) {
   struct Fixup {
     bool inChain;
     size_t item;  // chunk index, or unused after the chain
@@ -231,8 +236,13 @@ inline std::vector<uint8_t> ChunkSourceBytes(const std::string& source, uint32_t
   out.insert(out.end(), tail.begin(), tail.end());
   for (const Fixup& f : fixups) {
     auto l = labels.find(f.label);
-    if (l == labels.end()) throw std::runtime_error("chunk source: no label " + f.label);
-    uint32_t handle = (file << 23) | static_cast<uint32_t>(tailStart + l->second);
+    uint32_t handle;
+    if (l != labels.end())
+      handle = (file << 23) | static_cast<uint32_t>(tailStart + l->second);
+    else if (external && f.label.find(".dat") != std::string::npos)
+      handle = external(f.label);
+    else
+      throw std::runtime_error("chunk source: no label " + f.label);
     SetU32(out, f.inChain ? dataAt[f.item] + f.at : tailStart + f.at, handle);
   }
   if (handles)
@@ -241,12 +251,13 @@ inline std::vector<uint8_t> ChunkSourceBytes(const std::string& source, uint32_t
 }
 
 inline std::vector<uint8_t> ChunkFileBytes(const std::filesystem::path& path, uint32_t file,
-                                           std::map<std::string, uint32_t>* handles = nullptr) {
+                                           std::map<std::string, uint32_t>* handles = nullptr,
+                                           const ExternalHandles& external = {}) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error("cannot read " + path.string());
   std::stringstream text;
   text << in.rdbuf();
-  return ChunkSourceBytes(text.str(), file, path.parent_path(), handles);
+  return ChunkSourceBytes(text.str(), file, path.parent_path(), handles, external);
 }
 
 }  // namespace glimdata

@@ -36,11 +36,13 @@ inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Reads sample/index.txt; throws on a line it cannot read.
+// Reads sample/index.txt; throws on a line it cannot read. Chunk sources may name
+// handles in other files of the list ("@scene1.dat", "@scene1.dat:label").
 inline std::vector<SampleFile> ReadSampleList(const std::filesystem::path& sourceDir) {
   std::ifstream in(sourceDir / "index.txt");
   if (!in) throw std::runtime_error("cannot read " + (sourceDir / "index.txt").string());
   std::vector<SampleFile> files;
+  std::vector<std::string> sources;
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -52,13 +54,35 @@ inline std::vector<SampleFile> ReadSampleList(const std::filesystem::path& sourc
     f.name = name;
     f.flags = static_cast<uint8_t>(std::stoul(flags, nullptr, 0));
     f.discs = static_cast<uint8_t>(std::stoul(discs, nullptr, 0));
-    if (source.rfind("zero:", 0) == 0)
-      f.bytes.assign(std::stoul(source.substr(5)), 0);
-    else if (source.rfind("chunks:", 0) == 0)
-      f.bytes = ChunkFileBytes(sourceDir / source.substr(7), static_cast<uint32_t>(files.size()));
-    else
-      f.bytes = ReadBytes(sourceDir / source);
     files.push_back(std::move(f));
+    sources.push_back(source);
+  }
+  int depth = 0;
+  ExternalHandles external = [&](const std::string& ref) -> uint32_t {
+    const size_t colon = ref.find(':');
+    const std::string name = ref.substr(0, colon);
+    for (uint32_t i = 0; i < files.size(); ++i) {
+      if (files[i].name != name) continue;
+      if (colon == std::string::npos) return i << 23;
+      if (sources[i].rfind("chunks:", 0) != 0 || depth > 4) break;
+      std::map<std::string, uint32_t> labels;
+      ++depth;
+      ChunkFileBytes(sourceDir / sources[i].substr(7), i, &labels, external);
+      --depth;
+      auto l = labels.find(ref.substr(colon + 1));
+      if (l != labels.end()) return l->second;
+      break;
+    }
+    throw std::runtime_error("chunk source: no handle " + ref);
+  };
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& source = sources[i];
+    if (source.rfind("zero:", 0) == 0)
+      files[i].bytes.assign(std::stoul(source.substr(5)), 0);
+    else if (source.rfind("chunks:", 0) == 0)
+      files[i].bytes = ChunkFileBytes(sourceDir / source.substr(7), static_cast<uint32_t>(i), nullptr, external);
+    else
+      files[i].bytes = ReadBytes(sourceDir / source);
   }
   return files;
 }

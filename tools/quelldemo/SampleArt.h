@@ -14,6 +14,7 @@
 #include "ShapeArt.h"
 #include "LevelArt.h"
 #include "ShellArt.h"
+#include "SpriteArt.h"
 #include "SoundArt.h"
 
 namespace sample {
@@ -134,6 +135,7 @@ inline std::map<uint32_t, std::map<uint32_t, rez::Resource>> SampleResources() {
   pictures[30] = rez::Resource{30, CreditsPalette(), 0, false};
   pictures[31] = rez::Resource{31, QuitPicture(), 1, false};
   pictures[32] = rez::Resource{32, QuitPalette(), 0, false};
+  AddSampleSprites(pictures);
   all[kTypeSound] = SampleSounds();
   return all;
 }

@@ -55,8 +55,10 @@ struct SampleSound {
 // One line per wave file of the sounds folder (Sounds.cpp writes them).
 inline const std::vector<SampleSound>& SampleSounds() {
   static const std::vector<SampleSound> sounds = {
-      {"Bounce", 120, 0, 1}, {"Whistle", 600, 1, 1}, {"Hit1", 150, 2, 1},
-      {"Hit2", 150, 2, 1},   {"Crowd", 2000, 666, 0}, {"GoalHorn", 2500, 3, 0},
+      {"Bounce", 120, 0, 1},  {"Whistle", 600, 1, 1}, {"Hit1", 150, 2, 1},    {"Hit2", 150, 2, 1},
+      {"Crowd", 2000, 666, 0}, {"GoalHorn", 2500, 3, 0}, {"Hum", 300, 666, 1},  {"Cheer1", 400, 4, 1},
+      {"Cheer2", 400, 4, 1},  {"Cheer3", 400, 4, 1},  {"Boo", 500, 5, 0},      {"Buzzer", 700, 6, 1},
+      {"Beep1", 100, 7, 1},   {"Beep2", 100, 8, 1},   {"Swish", 250, 9, 1},    {"Thud", 200, 10, 0},
   };
   return sounds;
 }

@@ -11,6 +11,7 @@
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"
 #include "shell/Seams.h"
+#include "shell/SoundManager.h"
 #include "shell/Startup.h"
 #include "world/Sceneman.h"
 #include "world/TeamCatalog.h"

@@ -2,6 +2,7 @@
 
 #include "frontend/Screen.h"
 #include "frontend/ScreenManager.h"
+#include "graphics/FrameStats.h"
 #include "graphics/GPalette.h"
 #include "graphics/Presentation.h"
 #include "host/mmsystem.h"
@@ -9,6 +10,7 @@
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"
 #include "shell/Seams.h"
+#include "shell/SoundManager.h"
 #include "plans/PlanCompiler.h"
 #include "shell/Startup.h"
 
@@ -211,9 +213,7 @@ LRESULT OnCommand(HWND window, int id, HWND control, UINT notification) {
       CFrameStats& stats = theFrameStats;
       stats.enabled = !stats.enabled;
       CheckMenuItem(menu, kMenuFrameRate, CheckState(stats.enabled));
-      stats.frames = stats.clockReads = stats.counts = 0;
-      stats.updateTime = stats.presentTime = 0;
-      stats.startTime = timeGetTime();
+      stats.Reset();
       return 0;
     }
     case kMenu640x480:

@@ -26,28 +26,11 @@ void SeamTrace(const char* format, ...) {
 
 // ---- graphics
 
-CFrameStats theFrameStats;
 CAnimList* theAnimList = nullptr;
 
 void InitLights() { SeamTrace("InitLights"); }
 void OnTextureMenu(HMENU, int id) { SeamTrace("OnTextureMenu %d", id); }
-void DrawEnergyText(HDC) {}
 void ClearFrameBuffer(BYTE) {}
-
-double CFrameStats::CountFrame() {
-  ++counts;
-  return 0;
-}
-void CFrameStats::Calibrate(HWND, HDC) {
-  SeamTrace("CFrameStats::Calibrate");
-  enabled = 0;
-  clearGdiFrame = 0;
-}
-void CFrameStats::Reset() {
-  frames = clockReads = counts = 0;
-  updateTime = presentTime = 0;
-  startTime = timeGetTime();
-}
 
 bool CAnimList::Load(const char* assemblyFile) {
   SeamTrace("CAnimList::Load %s", assemblyFile);
@@ -59,24 +42,6 @@ void CAnimList::FreeAll() {}
 // ---- world
 
 void InitFieldReferencePoints() { SeamTrace("InitFieldReferencePoints"); }
-
-// ---- sound
-
-CSoundManager* theSoundManager = nullptr;
-
-CSoundManager::~CSoundManager() { SeamTrace("delete sound manager"); }
-bool CSoundManager::Init(HWND) {
-  SeamTrace("CSoundManager::Init");
-  return true;
-}
-int CSoundManager::StopCD() {
-  SeamTrace("CSoundManager::StopCD");
-  return 0;
-}
-int CSoundManager::PlayCDTrack(int track) {
-  SeamTrace("CSoundManager::PlayCDTrack %d", track);
-  return 0;
-}
 
 // ---- input
 

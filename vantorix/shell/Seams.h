@@ -1,5 +1,5 @@
 // What the shell calls in the subsystems that are not built yet: the display and
-// renderer, the world, sound, input, the front end and network play.
+// renderer, the world, input, the front end and network play.
 // Each section is replaced by its subsystem's own header when that work lands; the
 // bodies in Seams.cpp are the least that lets the program start, run and end.
 #pragma once
@@ -18,30 +18,12 @@ extern std::vector<std::string>* seamTrace;
 extern bool seamTraceClock;
 void SeamTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// ---- graphics: renderer lights, texture menu, frame statistics, animation
+// ---- graphics: renderer lights, texture menu, animation
 
 void InitLights();
 void OnTextureMenu(HMENU menu, int id);
-void DrawEnergyText(HDC dc);
 // Fills the software renderer's frame buffer with one palette index.
 void ClearFrameBuffer(BYTE index);
-
-struct CFrameStats {
-  double CountFrame();
-  void Calibrate(HWND window, HDC dc);
-  void Reset();
-
-  uint32_t frames = 0;
-  uint32_t clockReads = 0;
-  uint32_t counts = 0;
-  DWORD startTime = 0;
-  DWORD frameStart = 0;
-  double updateTime = 0;
-  double presentTime = 0;
-  BYTE enabled = 1;
-  BYTE clearGdiFrame = 1;
-};
-extern CFrameStats theFrameStats;
 
 class CAnimList {
  public:
@@ -54,19 +36,6 @@ extern CAnimList* theAnimList;
 // ---- world: the world's own header; the field reference points are the plans'
 
 void InitFieldReferencePoints();
-
-// ---- sound
-
-class CSoundManager {
- public:
-  virtual ~CSoundManager();
-  bool Init(HWND window);
-  int StopCD();
-  // Plays from the track (its low byte); answers the MCI result.
-  int PlayCDTrack(int track);
-  int soundOff = 0;
-};
-extern CSoundManager* theSoundManager;
 
 // ---- input: joysticks, keyboard controller, key configuration
 

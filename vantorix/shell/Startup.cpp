@@ -3,6 +3,7 @@
 #include <new>
 
 #include "frontend/Rooms.h"
+#include "graphics/FrameStats.h"
 #include "graphics/GPalette.h"
 #include "graphics/Presentation.h"
 #include "host/mmsystem.h"
@@ -10,6 +11,7 @@
 #include "shell/GdiHelpers.h"
 #include "shell/MainWndProc.h"
 #include "shell/Seams.h"
+#include "shell/SoundManager.h"
 #include "shell/Startup.h"
 
 HPALETTE splashPalette = nullptr;

@@ -1,5 +1,6 @@
 // The program's entry and its message loop with the idle frame.
 #include "frontend/ScreenManager.h"
+#include "graphics/FrameStats.h"
 #include "host/mmsystem.h"
 #include "host/winmain.h"
 #include "shell/Application.h"

@@ -1,11 +1,13 @@
 // The world's managers, created in one order and deleted in the reverse one, and the
 // one game frame that runs a match step and presents it.
 #include "graphics/Display.h"
+#include "graphics/FrameStats.h"
 #include "graphics/GraphicsStandIn.h"
 #include "graphics/Presentation.h"
 #include "host/mmsystem.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
+#include "shell/SoundManager.h"
 #include "shell/Startup.h"
 
 BYTE hudVisible = 1;

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "host/mmsystem.h"
 #include "host/testing.h"
 #include "graphics/Presentation.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
+#include "shell/SoundManager.h"
 #include "shell/Startup.h"
 
 namespace {
@@ -42,7 +44,12 @@ class AppErrors : public ::testing::Test {
   }
 };
 
-void RecordShutdown() { trace.emplace_back("shutdown callback"); }
+// The CD device the test opened, and whether it was closed before the shut-down ran.
+MCIDEVICEID cdDevice = 0;
+void RecordShutdown() {
+  if (cdDevice && mciSendCommand(cdDevice, MCI_STOP, 0, 0) == MCIERR_INVALID_DEVICE_ID) trace.emplace_back("CD closed");
+  trace.emplace_back("shutdown callback");
+}
 
 TEST_F(AppErrors, AppPrintfShowsOneSystemModalBoxCaptionedTitleAlert) {
   AppPrintf(&theApp, "Cannot open %s!", "SPLASHQM");
@@ -84,13 +91,16 @@ TEST_F(AppErrors, AppErrorfBeforeTheMainWindowShowsItsBoxAndReturns) {
 
 TEST_F(AppErrors, AppErrorfStopsTheCdThenRunsTheShutdownCallback) {
   theSoundManager = new CSoundManager;
+  ASSERT_EQ(theSoundManager->PlayCDTrack(2), 0);  // the sample disc's music
+  cdDevice = static_cast<MCIDEVICEID>(theSoundManager->cdDevice);
   theApp.SetMainWindow(nullptr, nullptr, RecordShutdown);
   trace.clear();
   AppErrorf(&theApp, "BAD SURFACE NORMAL - %s", "ramp");
+  cdDevice = 0;
   std::vector<std::string> calls;
   for (const std::string& t : trace)
     if (t.rfind("ShowSystemCursor", 0) != 0) calls.push_back(t);
-  EXPECT_EQ(calls, (std::vector<std::string>{"CSoundManager::StopCD", "shutdown callback"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"CD closed", "shutdown callback"}));
   EXPECT_TRUE(theApp.FatalEnd());
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);

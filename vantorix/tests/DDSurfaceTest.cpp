@@ -37,14 +37,7 @@ class Surfaces : public ::testing::Test {
   CDDSurface* Bound() {
     return new CDDSurface(DisplayState.gameDDraw, DisplayState.primary, DisplayState.backBuffer);
   }
-  static uint8_t BackPixel(int x, int y) {
-    DDSURFACEDESC d{};
-    d.dwSize = sizeof d;
-    DisplayState.backBuffer->Lock(nullptr, &d, DDLOCK_WAIT, nullptr);
-    uint8_t v = static_cast<uint8_t*>(d.lpSurface)[y * d.lPitch + x];
-    DisplayState.backBuffer->Unlock(nullptr);
-    return v;
-  }
+  static uint8_t BackPixel(int x, int y) { return SurfacePixelAt(DisplayState.backBuffer, x, y); }
   HWND window = nullptr;
 };
 
@@ -178,10 +171,11 @@ TEST_F(Surfaces, AlignAgainstAnAnchor) {
 
 TEST_F(Surfaces, CamerasAndSpanTables) {
   theSceneman = new Sceneman;
-  auto* main = new CCamera(9, CObjectDef());
+  CObjectDef noModel("null");
+  auto* main = new CCamera(9, noModel);
   theSceneman->AddObject(9, main);
   // Without a second-camera frame only the main camera is set up.
-  auto* second = new CCamera(25, CObjectDef());
+  auto* second = new CCamera(25, noModel);
   theSceneman->AddObject(25, second);
   InitCameraViews();
   EXPECT_EQ(main->viewSetups, 1);

@@ -2,15 +2,19 @@
 // a plain game window for the display to come up on.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "graphics/Presentation.h"
+#include "host/ddraw.h"
 #include "host/screen.h"
 #include "host/testing.h"
 #include "ShellTestFixture.h"
 
 inline LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 
-inline HWND StartDisplayTest() {
-  host::test::Start(DX_PROGRAM_DIR, "vantorix");
+inline HWND StartDisplayTest(const std::string& programDir = DX_PROGRAM_DIR) {
+  host::test::Start(programDir, "vantorix");
   host::test::ResetDisplay();
   ResetSwitches();
   WNDCLASS wc{};
@@ -24,4 +28,14 @@ inline HWND StartDisplayTest() {
   mainWindow = window;
   gameOwnsScreen = false;
   return window;
+}
+
+// One pixel of a surface, read through a lock.
+inline uint8_t SurfacePixelAt(IDirectDrawSurface* surface, int x, int y) {
+  DDSURFACEDESC d{};
+  d.dwSize = sizeof d;
+  surface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr);
+  uint8_t v = static_cast<uint8_t*>(d.lpSurface)[y * d.lPitch + x];
+  surface->Unlock(nullptr);
+  return v;
 }

@@ -22,6 +22,7 @@
 #include "host/testing.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
+#include "shell/SoundManager.h"
 #include "shell/Startup.h"
 #include "world/Sceneman.h"
 #include "TestSupport.h"
@@ -192,13 +193,18 @@ TEST_F(FrontEnd, EachIdHasItsFadeClassAndLastId) {
       EXPECT_EQ(typeid(*CurrentScreen).name(), std::string(c.screen));
     }
   }
-  // The intermission plays a CD track of the frame time's low three bits.
-  trace.clear();
+  // The intermission plays the CD track of the frame time's low three bits: track 3
+  // of the sample disc plays; track 0 is none, and turns CD music off.
+  ASSERT_NE(theSoundManager, nullptr);
+  theSceneman->currentTime = (theSceneman->currentTime & ~7u) | 3;
   RequestScreen(kScreenIdIntermission);
   UpdateScreens();
-  EXPECT_NE(std::find(trace.begin(), trace.end(),
-                      "CSoundManager::PlayCDTrack " + std::to_string(theSceneman->currentTime & 7)),
-            trace.end());
+  EXPECT_EQ(theSoundManager->cdOff, 0);
+  EXPECT_EQ(mciSendCommand(static_cast<MCIDEVICEID>(theSoundManager->cdDevice), MCI_STOP, 0, 0), 0u);  // open
+  theSceneman->currentTime &= ~7u;
+  RequestScreen(kScreenIdIntermission);
+  UpdateScreens();
+  EXPECT_EQ(theSoundManager->cdOff, 1);
   // The Lobby's request copies the world's teams; the world keeps no arena.
   SelectedArena = 5;
   RequestScreen(kScreenIdLobby);

@@ -16,6 +16,7 @@
 #include "frontend/Rooms.h"
 #include "frontend/Screen.h"
 #include "frontend/ScreenManager.h"
+#include "graphics/FrameStats.h"
 #include "graphics/GPalette.h"
 #include "host/mmsystem.h"
 #include "host/resources.h"
@@ -27,6 +28,7 @@
 #include "shell/Application.h"
 #include "shell/MainWndProc.h"
 #include "shell/Seams.h"
+#include "shell/SoundManager.h"
 #include "shell/Startup.h"
 #include "tools/vantorix/PaletteFormat.h"
 #include "ShellTestFixture.h"
@@ -58,20 +60,26 @@ bool IsActive(int slot) {
   return false;
 }
 
-// The frames the world has stepped the rok.
-int RokSteps() { return theSceneman->ObjectAt(6) ? theSceneman->ObjectAt(6)->GetMotion()->steps : -1; }
+// The frames the world has stepped the rok: each motion step ticks its plan.
+int RokSteps() {
+  CGameObject* rok = theSceneman->ObjectAt(6);
+  return rok && rok->GetPlan() ? rok->GetPlan()->timeoutTicks : -1;
+}
 
 // The sample set's world files (configuration, teams, plans) and palette copied into a folder.
 void CopyWorldData(const std::string& dir) {
   namespace fs = std::filesystem;
   fs::path from = fs::path(DX_PROGRAM_DIR) / "Data";
   fs::create_directories(fs::path(dir) / "Data" / "Plans");
-  for (const char* name : {"game.cfg", "Drome.env", "Vipers.tea", "Ravens.tea", "teams.cat", "Custom.pal", "Palette.gif"})
+  for (const char* name : {"game.cfg", "Drome.env", "Vipers.tea", "Ravens.tea", "teams.cat", "Custom.pal", "Palette.gif",
+                           "SndFiles.lst"})
     fs::copy_file(from / name, fs::path(dir) / "Data" / name, fs::copy_options::overwrite_existing);
   for (const auto& entry : fs::directory_iterator(from / "Plans"))
     if (entry.path().extension() == ".pbn")
       fs::copy_file(entry.path(), fs::path(dir) / "Data" / "Plans" / entry.path().filename(),
                     fs::copy_options::overwrite_existing);
+  fs::copy(from / "Models", fs::path(dir) / "Data" / "Models",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 class RecordingController : public CKeyboardController {};
@@ -238,6 +246,24 @@ long TracedAt(const std::string& call) {
   return -1;
 }
 
+TEST_F(Shell, StartUpCalibratesTheMeasuringCostsThenTurnsMeasuringOff) {
+  Start("-w");
+  // Each clock read moves the virtual clock by the host's poll step of 0.1 ms.
+  EXPECT_NEAR(theFrameStats.clockReadCost, 0.1, 0.001);
+  EXPECT_NEAR(theFrameStats.countCost, 0.1, 0.001);
+  EXPECT_GE(theFrameStats.textCost, 0.0);
+  EXPECT_LE(theFrameStats.textCost, 0.001);
+  EXPECT_EQ(theFrameStats.enabled, 0);
+  EXPECT_EQ(theFrameStats.clearGdiFrame, 0);
+  EXPECT_EQ(theFrameStats.frames, 2);  // the two game frames, inside the first interval
+  EXPECT_STREQ(frameRateText, "FPS 30");
+  // The View menu's item turns it back on with a fresh interval.
+  Command(kMenuFrameRate);
+  EXPECT_EQ(theFrameStats.enabled, 1);
+  EXPECT_EQ(theFrameStats.frames, 0);
+  EXPECT_LE(timeGetTime() - theFrameStats.startTime, 1u);
+}
+
 TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {
   struct Case {
     const char* name;
@@ -265,7 +291,7 @@ TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {
     // the timed splashes, under the third.
     long network = TracedAt("CheckGodsInventory");
     long preferences = TracedAt("LoadPreferences Prefs.txt");
-    long world = TracedAt("CSoundManager::Init");
+    long world = TracedAt("InitFieldReferencePoints");
     ASSERT_GE(network, 0);
     ASSERT_GE(world, 0);
     EXPECT_LE(network, preferences);
@@ -376,15 +402,18 @@ TEST_F(Shell, ResolutionItemsResizeTheWindowAndMoveTheCheck) {
 
 TEST_F(Shell, ExitFromTheMenuShutsDownInReverseOrderAndQuits) {
   Start("-w");
+  ASSERT_EQ(theSoundManager->PlayCDTrack(2), 0);
+  MCIDEVICEID cd = static_cast<MCIDEVICEID>(theSoundManager->cdDevice);
   trace.clear();
   Command(kMenuExit);
   EXPECT_TRUE(Drain());
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(windowDestroyed, 1);
-  std::vector<std::string> expected = {"CSoundManager::StopCD", "CInfoBar::Destroy",   "delete animation list",
-                                       "delete sound manager"};
+  std::vector<std::string> expected = {"CInfoBar::Destroy", "delete animation list"};
   std::vector<std::string> order = Calls();
   EXPECT_EQ(order, expected);
+  EXPECT_EQ(mciSendCommand(cd, MCI_STOP, 0, 0), MCIERR_INVALID_DEVICE_ID);  // the CD music was stopped and closed
+  EXPECT_EQ(theSoundManager, nullptr);
   EXPECT_EQ(theSceneman, nullptr);
   EXPECT_EQ(thePalette, nullptr);
   EXPECT_EQ(DisplayState.gameDDraw, nullptr);  // the display released after the palette
@@ -407,9 +436,9 @@ TEST_F(Shell, FatalErrorShowsOneBoxShutsDownAndExitsWithFailure) {
   EXPECT_NE(boxes[0].find("caption=\"Vantorix Alert\""), std::string::npos);
   EXPECT_FALSE(IsWindow(window));
   std::vector<std::string> order = Calls();
-  std::vector<std::string> expected = {"CSoundManager::StopCD", "CInfoBar::Destroy",   "delete animation list",
-                                       "delete sound manager"};
+  std::vector<std::string> expected = {"CInfoBar::Destroy", "delete animation list"};
   EXPECT_EQ(order, expected);
+  EXPECT_EQ(theSoundManager, nullptr);
   EXPECT_EQ(DisplayState.gameDDraw, nullptr);
   EXPECT_EQ(GlobalFindAtom(kAtomName), 0);  // released on the way out
   ResetSingleInstance();
@@ -749,6 +778,7 @@ TEST_F(Shell, PaletteMessagesMatchTheBackgroundColour) {
 
 // The game palette on the main window: the screen's free entries hold the GIF's
 // colours, each equal to a top static colour moved by one in blue; the statics stay.
+// The team bands hold the colours the world's dromers loaded, both teams alike.
 TEST_F(Shell, GamePaletteFillsTheScreensFreeEntriesOnThePaletteMessage) {
   Start("-w");
   // A realisation that changes the screen's colours has the window repainted.
@@ -774,6 +804,10 @@ TEST_F(Shell, GamePaletteFillsTheScreensFreeEntriesOnThePaletteMessage) {
     }
     EXPECT_EQ(table[i].peFlags, PC_NOCOLLAPSE);
     EXPECT_EQ(std::memcmp(&table[i], &screen[i], 3), 0);
+    if (i >= 128 && i < 192) {
+      EXPECT_EQ(std::memcmp(&table[i], &table[128 + (i - 128) % 32], 3), 0);
+      continue;
+    }
     bool isStatic = false;
     for (int s = 246; s < 256; ++s)
       isStatic |= gif[i].red == screen[s].peRed && gif[i].green == screen[s].peGreen && gif[i].blue == screen[s].peBlue;
@@ -782,7 +816,10 @@ TEST_F(Shell, GamePaletteFillsTheScreensFreeEntriesOnThePaletteMessage) {
     EXPECT_EQ(table[i].peBlue, isStatic ? (gif[i].blue == 255 ? 254 : gif[i].blue + 1) : gif[i].blue);
     moved += isStatic;
   }
-  EXPECT_GE(moved, 3);  // the sample's white, red and yellow ramp tops
+  EXPECT_GE(moved, 2);  // the sample's white and yellow ramp tops
+  // The team bands took the models' colours.
+  EXPECT_FALSE(table[135].peRed == gif[135].red && table[135].peGreen == gif[135].green &&
+               table[135].peBlue == gif[135].blue);
 }
 
 // ---- dialog 314 and the Debug Parameters dialog

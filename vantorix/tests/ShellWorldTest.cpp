@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "graphics/FrameStats.h"
 #include "host/testing.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
+#include "shell/SoundManager.h"
+#include "shell/SoundSystem.h"
 #include "shell/Startup.h"
 
 namespace {
@@ -17,15 +20,19 @@ TEST(ShellWorld, ManagersAreCreatedInOrderAndDeletedInReverse) {
   SetDataFolders(host::ProgramInstance());
   seamTrace = &trace;
   InitWorld(nullptr, host::ProgramInstance(), nullptr, nullptr);
-  EXPECT_EQ(trace, (std::vector<std::string>{"CSoundManager::Init", "InitFieldReferencePoints",
+  EXPECT_EQ(trace, (std::vector<std::string>{"InitFieldReferencePoints",
                                              "CAnimList::Load animdata\\AnimAssm.txt", "CInfoBar::Load infobtxt.lst"}));
   EXPECT_NE(theModelLibrary, nullptr);
+  ASSERT_NE(theSoundManager, nullptr);  // the sample list read, DirectSound up
+  EXPECT_EQ(theSoundManager->soundList->soundCount, 16);
+  EXPECT_NE(theSoundSystem.directSound, nullptr);
   ASSERT_NE(theSceneman, nullptr);
   EXPECT_EQ(theSceneman->runState, 1);  // the match started on the sample set's world
   EXPECT_EQ(theSceneman->objectCount, 15);
   trace.clear();
   ShutdownWorld();
-  EXPECT_EQ(trace, (std::vector<std::string>{"CInfoBar::Destroy", "delete animation list", "delete sound manager"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"CInfoBar::Destroy", "delete animation list"}));
+  EXPECT_EQ(theSoundSystem.directSound, nullptr);  // DirectSound went with the sound manager
   EXPECT_EQ(theModelLibrary, nullptr);
   EXPECT_EQ(theSceneman, nullptr);
   EXPECT_EQ(theSoundManager, nullptr);

@@ -27,7 +27,9 @@ inline int Count(const std::vector<std::string>& log, const std::string& part) {
 class RecordingGameObject : public CGameObject {
  public:
   RecordingGameObject(int slot, std::vector<std::string>* sink)
-      : CGameObject(slot, CObjectDef()), slot_(slot), sink_(sink) {}
+      : RecordingGameObject(slot, sink, CObjectDef("null")) {}
+  RecordingGameObject(int slot, std::vector<std::string>* sink, CObjectDef&& definition)
+      : CGameObject(slot, definition), slot_(slot), sink_(sink) {}
   void PostMessage1(int message, int value) override {
     sink_->push_back("slot " + std::to_string(slot_) + " message " + std::to_string(message) + " " +
                      std::to_string(value));

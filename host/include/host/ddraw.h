@@ -1,5 +1,5 @@
 // The DirectDraw subset the programs call, as COM-style interfaces over the host's
-// 8-bit display model. Only 8-bit palettised surfaces exist.
+// display model: 8-bit palettised and 16-bit RGB 5:6:5 surfaces.
 #pragma once
 
 #include "host/unknwn.h"

@@ -3,15 +3,18 @@
 // file name gets "-<ms>" before its extension), or when the program ends.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/wintypes.h"
 
 namespace host {
 
 // Writes a top-level window's last presented picture (null: the window presented
-// last) as an 8-bit BMP with the palette in force. False when nothing was presented
-// or the file cannot be written.
+// last) as an 8-bit BMP with the palette in force, or from a 16-bit screen as a
+// 24-bit BMP. False when nothing was presented or the file cannot be written.
 bool SaveScreenshot(const std::string& path, HWND top = nullptr);
 
 // Writes what a top-level window (null: the window presented last) shows on the screen
@@ -51,5 +54,32 @@ void SetThreeDDevice(bool present);
 // "SetPalette", "GetSurfaceDesc", "Lock", "Unlock", "Restore" or "Blt". SetDisplayMode
 // has FailSetDisplayMode.
 void FailDirectDrawCall(const std::string& call, int count);
+
+// ---- Direct3D
+// A driver's caps ("RGB Emulation" or "Direct3D HAL"): perspective-correct texturing,
+// linear filtering and the render depths (DDBD_ flags). Each is on, at 16 bits, by default.
+void SetDirect3DDriverCaps(const std::string& driver, bool perspective, bool linearFilter, DWORD renderDepths);
+
+// The texture formats devices offer, in order, by bits a pixel: 8 (palettised), 16
+// (RGB 5:6:5) and 4 (palettised). The default is {8, 16, 4}.
+void SetDirect3DTextureFormats(const std::vector<int>& bits);
+
+// The next `count` calls of a named Direct3D call fail: "QueryInterface" (the Direct3D
+// object), "CreateDevice", "EnumDevices", "EnumTextureFormats", "CreateExecuteBuffer",
+// "ExecuteBufferLock", "Execute", "AddViewport", "BeginScene", "EndScene",
+// "CreateMaterial", "SetMaterial", "GetHandle", "CreateViewport", "SetViewport",
+// "Clear", "TextureGetHandle" or "TextureLoad".
+void FailDirect3DCall(const std::string& call, int count);
+
+// What each Execute ran: instructions read, render states set in order, triangles
+// drawn (after culling) by texture handle, and its result.
+struct ExecuteRecord {
+  int instructions = 0;
+  std::vector<std::pair<DWORD, DWORD>> states;
+  std::map<DWORD, int> trianglesByTexture;
+  HRESULT result = 0;
+};
+const std::vector<ExecuteRecord>& ExecuteRecords();
+void ClearExecuteRecords();
 
 }  // namespace host::test

@@ -78,6 +78,16 @@ struct Bmp8 {
 };
 bool LoadBmp8(const std::string& path, Bmp8& out);
 
+// A 24-bit BMP as the host writes a 16-bit screen: 54-byte headers, bottom-up rows of
+// blue, green, red bytes padded to 4 bytes.
+struct Bmp24 {
+  int width = 0, height = 0;
+  std::string bytes;
+  size_t bits = 0;
+  uint32_t Colour(int x, int y) const;  // 0x00RRGGBB, y from the top
+};
+bool LoadBmp24(const std::string& path, Bmp24& out);
+
 }  // namespace host::test
 
 namespace host::test {

@@ -66,6 +66,11 @@ struct CdDevice {
 std::map<MCIDEVICEID, std::unique_ptr<CdDevice>> g_devices;
 MCIDEVICEID g_nextId = 1;
 
+// One drive plays one place on the disc: a play through any device id takes it over.
+void TakeTheDrive() {
+  for (auto& [id, other] : g_devices) audio::Caught().Stop(other->voice);
+}
+
 MCIERROR Play(CdDevice& dev, DWORD flags, const MCI_PLAY_PARMS* parms) {
   if (flags & MCI_TO) return MCIERR_UNSUPPORTED_FUNCTION;
   int track = 1;
@@ -78,6 +83,7 @@ MCIERROR Play(CdDevice& dev, DWORD flags, const MCI_PLAY_PARMS* parms) {
     offsetFrames75 = (static_cast<uint64_t>(MCI_TMSF_MINUTE(from)) * 60 + MCI_TMSF_SECOND(from)) * 75 +
                      MCI_TMSF_FRAME(from);
   } else if (dev.track) {
+    TakeTheDrive();
     audio::Caught().Start(dev.voice);  // goes on from where it stopped
     return 0;
   }
@@ -87,7 +93,7 @@ MCIERROR Play(CdDevice& dev, DWORD flags, const MCI_PLAY_PARMS* parms) {
   uint64_t frames = w.samples.size() / static_cast<size_t>(w.bits / 8 * w.channels);
   if (start >= frames) return MCIERR_OUTOFRANGE;
   audio::Mixer& mixer = audio::Caught();
-  mixer.Stop(dev.voice);
+  TakeTheDrive();
   dev.Load(track, std::move(w));
   dev.voice.pos = start << 16;
   CdDevice* d = &dev;

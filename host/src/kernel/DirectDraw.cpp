@@ -1,5 +1,5 @@
-// DirectDraw on the host's display model: 8-bit surfaces in memory, blits with colour
-// keys, flip chains, palettes, clippers and surface loss.
+// DirectDraw on the host's display model: 8-bit palettised and 16-bit 5:6:5 surfaces
+// in memory, blits with colour keys, flip chains, palettes, clippers and surface loss.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/d3d.h"
 #include "host/ddraw.h"
 #include "host/host.h"
 #include "host/screen.h"
@@ -36,13 +37,7 @@ struct Controls {
   std::map<std::string, int> failCalls;  // call name: how many of its next calls fail
 } g_controls;
 
-// True when a test asked this call to fail (once per call, while the count lasts).
-bool Failing(const char* call) {
-  auto it = g_controls.failCalls.find(call);
-  if (it == g_controls.failCalls.end() || it->second <= 0) return false;
-  --it->second;
-  return true;
-}
+bool Failing(const char* call) { return FailingCall(call); }
 
 int PitchPad() {
   if (g_controls.pitchPad >= 0) return g_controls.pitchPad;
@@ -77,6 +72,25 @@ std::vector<ModeEntry> ModeList() {
   for (int bpp : {8, 16})
     for (auto& s : sizes) out.push_back({s[0], s[1], bpp});
   return out;
+}
+
+// Bytes a surface row takes: whole 4-byte groups, plus the test's padding.
+int RowBytes(int w, int depth) { return (((w * depth + 7) / 8 + 3) & ~3) + PitchPad(); }
+
+void FormatOf(int depth, DDPIXELFORMAT& f) {
+  std::memset(&f, 0, sizeof f);
+  f.dwSize = sizeof f;
+  f.dwRGBBitCount = static_cast<DWORD>(depth);
+  if (depth == 8) {
+    f.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
+  } else if (depth == 4) {
+    f.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED4;
+  } else {
+    f.dwFlags = DDPF_RGB;
+    f.dwRBitMask = 0xF800;
+    f.dwGBitMask = 0x07E0;
+    f.dwBBitMask = 0x001F;
+  }
 }
 
 class DDraw;
@@ -115,8 +129,9 @@ class Palette final : public Counted<IDirectDrawPalette> {
  public:
   Palette(DWORD caps, const PALETTEENTRY* entries) : caps_(caps) {
     std::memset(entries_, 0, sizeof entries_);
-    if (entries) std::memcpy(entries_, entries, sizeof entries_);
+    if (entries) std::memcpy(entries_, entries, Size() * sizeof(PALETTEENTRY));
   }
+  DWORD Size() const { return (caps_ & DDPCAPS_4BIT) ? 16 : 256; }
   HRESULT QueryInterface(REFIID, LPVOID* out) override {
     if (out) *out = nullptr;
     return E_NOINTERFACE;
@@ -127,12 +142,12 @@ class Palette final : public Counted<IDirectDrawPalette> {
     return DD_OK;
   }
   HRESULT GetEntries(DWORD, DWORD start, DWORD count, LPPALETTEENTRY entries) override {
-    if (!entries || start > 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
+    if (!entries || start > Size() || count > Size() - start) return DDERR_INVALIDPARAMS;
     std::memcpy(entries, entries_ + start, count * sizeof(PALETTEENTRY));
     return DD_OK;
   }
   HRESULT SetEntries(DWORD, DWORD start, DWORD count, LPPALETTEENTRY entries) override {
-    if (!entries || start > 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
+    if (!entries || start > Size() || count > Size() - start) return DDERR_INVALIDPARAMS;
     std::memcpy(entries_ + start, entries, count * sizeof(PALETTEENTRY));
     if (onPrimary_ > 0) SetSystemEntries(static_cast<int>(start), static_cast<int>(count), entries_ + start);
     return DD_OK;
@@ -180,8 +195,10 @@ struct Chain {
 class DDraw final : public Counted<IDirectDraw> {
  public:
   DDraw(bool emulation, bool threeD) : emulation_(emulation), threeD_(threeD) { g_objects.insert(this); }
-  HRESULT QueryInterface(REFIID, LPVOID* out) override {
-    if (out) *out = nullptr;
+  HRESULT QueryInterface(REFIID riid, LPVOID* out) override {
+    if (!out) return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (SameGuid(riid, IID_IDirect3D)) return QueryDirect3D(threeD_, out);
     return E_NOINTERFACE;
   }
   HRESULT CreateClipper(DWORD, LPDIRECTDRAWCLIPPER* out, IUnknown*) override {
@@ -192,7 +209,7 @@ class DDraw final : public Counted<IDirectDraw> {
   HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* out, IUnknown*) override {
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
-    if (!(flags & DDPCAPS_8BIT)) return DDERR_UNSUPPORTED;
+    if (!(flags & (DDPCAPS_8BIT | DDPCAPS_4BIT))) return DDERR_UNSUPPORTED;
     if (Failing("CreatePalette")) return DDERR_GENERIC;
     if (!entries) return DDERR_INVALIDPARAMS;
     *out = new Palette(flags, entries);
@@ -329,8 +346,8 @@ class DDraw final : public Counted<IDirectDraw> {
 
 class Surface final : public Counted<IDirectDrawSurface2> {
  public:
-  Surface(DDraw* dd, DWORD caps, int w, int h) : dd_(dd), caps_(caps) {
-    buffer_ = std::make_shared<Pixels>(w, h, ((w + 3) & ~3) + PitchPad());
+  Surface(DDraw* dd, DWORD caps, int w, int h, int depth) : dd_(dd), caps_(caps) {
+    buffer_ = std::make_shared<Pixels>(w, h, RowBytes(w, depth), false, depth);
     if (caps_ & DDSCAPS_VIDEOMEMORY) {
       charged_ = static_cast<unsigned long>(buffer_->bytes.size());
       g_videoUsed += charged_;
@@ -347,6 +364,14 @@ class Surface final : public Counted<IDirectDrawSurface2> {
       return DD_OK;
     }
     *out = nullptr;
+    if (SameGuid(riid, IID_IDirect3DTexture)) {
+      if (!(caps_ & DDSCAPS_TEXTURE)) return E_NOINTERFACE;
+      return QueryDirect3DTexture(this, out);
+    }
+    if (SameGuid(riid, IID_IDirect3DRGBDevice) || SameGuid(riid, IID_IDirect3DHALDevice)) {
+      if (!(caps_ & DDSCAPS_3DDEVICE)) return E_NOINTERFACE;
+      return QueryDirect3DDevice(this, riid, dd_ && dd_->threeD_, out);
+    }
     return E_NOINTERFACE;
   }
 
@@ -355,14 +380,23 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     if (lost_) return DDERR_SURFACELOST;
     if (locked_ || dc_) return DDERR_SURFACEBUSY;
     if (Failing("Blt")) return DDERR_GENERIC;
+    if (Depth() == 4) return DDERR_UNSUPPORTED;
     RECT d = destRect ? *destRect : RECT{0, 0, Width(), Height()};
     if (d.right < d.left || d.bottom < d.top) return DDERR_INVALIDRECT;
     if (flags & DDBLT_COLORFILL) {
       if (!fx) return DDERR_INVALIDPARAMS;
       RECT c = d;
       if (!ClipToTarget(c)) return DD_OK;
-      uint8_t v = static_cast<uint8_t>(fx->dwFillColor);
-      for (LONG y = c.top; y < c.bottom; ++y) std::memset(buffer_->Row(y) + c.left, v, c.right - c.left);
+      if (Depth() == 16) {
+        uint16_t v = static_cast<uint16_t>(fx->dwFillColor);
+        for (LONG y = c.top; y < c.bottom; ++y) {
+          uint8_t* row = buffer_->Row(y);
+          for (LONG x = c.left; x < c.right; ++x) std::memcpy(row + 2 * x, &v, 2);
+        }
+      } else {
+        uint8_t v = static_cast<uint8_t>(fx->dwFillColor);
+        for (LONG y = c.top; y < c.bottom; ++y) std::memset(buffer_->Row(y) + c.left, v, c.right - c.left);
+      }
       Written(c);
       return DD_OK;
     }
@@ -370,6 +404,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     if (!src) return DDERR_INVALIDPARAMS;
     if (src->lost_) return DDERR_SURFACELOST;
     if (src != this && (src->locked_ || src->dc_)) return DDERR_SURFACEBUSY;
+    if (src->Depth() != Depth()) return DDERR_INVALIDPIXELFORMAT;
     RECT s = srcRect ? *srcRect : RECT{0, 0, src->Width(), src->Height()};
     if (s.right < s.left || s.bottom < s.top || s.left < 0 || s.top < 0 || s.right > src->Width() ||
         s.bottom > src->Height())
@@ -393,11 +428,13 @@ class Surface final : public Counted<IDirectDrawSurface2> {
 
   HRESULT BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE srcI, LPRECT srcRect, DWORD flags) override {
     if (lost_) return DDERR_SURFACELOST;
+    if (Depth() == 4) return DDERR_UNSUPPORTED;
     if (locked_ || dc_) return DDERR_SURFACEBUSY;
     Surface* src = static_cast<Surface*>(srcI);
     if (!src) return DDERR_INVALIDPARAMS;
     if (src->lost_) return DDERR_SURFACELOST;
     if (src != this && (src->locked_ || src->dc_)) return DDERR_SURFACEBUSY;
+    if (src->Depth() != Depth()) return DDERR_INVALIDPIXELFORMAT;
     RECT s = srcRect ? *srcRect : RECT{0, 0, src->Width(), src->Height()};
     if (s.right < s.left || s.bottom < s.top || s.left < 0 || s.top < 0 || s.right > src->Width() ||
         s.bottom > src->Height())
@@ -464,6 +501,8 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     if (!dc) return DDERR_INVALIDPARAMS;
     *dc = nullptr;
     if (lost_) return DDERR_SURFACELOST;
+    // GDI draws palette indices and 5:6:5 words, not 4-bit textures.
+    if (Depth() != 8 && Depth() != 16) return DDERR_CANTCREATEDC;
     if (locked_ || dc_) return DDERR_SURFACEBUSY;
     dc_ = CreateSurfaceDc(buffer_, [this] { return ShownPalette(); });
     *dc = dc_;
@@ -478,10 +517,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
   }
   HRESULT GetPixelFormat(LPDDPIXELFORMAT f) override {
     if (!f) return DDERR_INVALIDPARAMS;
-    std::memset(f, 0, sizeof *f);
-    f->dwSize = sizeof *f;
-    f->dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
-    f->dwRGBBitCount = 8;
+    FormatOf(Depth(), *f);
     return DD_OK;
   }
   HRESULT GetSurfaceDesc(LPDDSURFACEDESC desc) override {
@@ -503,7 +539,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
       return DDERR_INVALIDRECT;
     Describe(*desc);
     desc->dwFlags |= DDSD_LPSURFACE;
-    desc->lpSurface = buffer_->Row(r.top) + r.left;
+    desc->lpSurface = buffer_->Row(r.top) + r.left * buffer_->depth / 8;
     locked_ = true;
     lockRect_ = r;
     return DD_OK;
@@ -572,6 +608,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
 
   // ---- host side
   int Width() const { return buffer_->width; }
+  int Depth() const { return buffer_->depth; }
   int Height() const { return buffer_->height; }
   bool IsPrimary() const { return (caps_ & DDSCAPS_PRIMARYSURFACE) != 0; }
   bool IsFront() const { return IsPrimary(); }
@@ -602,7 +639,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
       if (dd_->window_) {
         HWND top = PlaceOf(dd_->window_).top;
         SetShown(top, nullptr);
-        if (dd_->exclusive_) {
+        if (dd_->exclusive_ && Depth() == 8) {
           // The window keeps its last picture in a store of its own.
           auto keep = std::make_shared<Pixels>(*buffer_);
           SetStore(top, keep);
@@ -618,9 +655,10 @@ class Surface final : public Counted<IDirectDrawSurface2> {
   struct Key {
     bool set = false;
     DDCOLORKEY key{};
-    bool Has(uint8_t v) const {
-      return set && v >= (key.dwColorSpaceLowValue & 0xFF) &&
-             v <= (std::max(key.dwColorSpaceHighValue, key.dwColorSpaceLowValue) & 0xFF);
+    // Raw pixel values compared within the pixel's own width.
+    bool Has(uint32_t v, uint32_t mask) const {
+      return set && v >= (key.dwColorSpaceLowValue & mask) &&
+             v <= (std::max(key.dwColorSpaceHighValue, key.dwColorSpaceLowValue) & mask);
     }
   };
 
@@ -632,9 +670,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     d.dwHeight = static_cast<DWORD>(Height());
     d.lPitch = buffer_->pitch;
     d.ddsCaps.dwCaps = caps_;
-    d.ddpfPixelFormat.dwSize = sizeof d.ddpfPixelFormat;
-    d.ddpfPixelFormat.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
-    d.ddpfPixelFormat.dwRGBBitCount = 8;
+    FormatOf(Depth(), d.ddpfPixelFormat);
     if (chain_ && !implicit_) {
       d.dwFlags |= DDSD_BACKBUFFERCOUNT;
       d.dwBackBufferCount = static_cast<DWORD>(chain_->members.size() - 1);
@@ -687,20 +723,25 @@ class Surface final : public Counted<IDirectDrawSurface2> {
       from = &temp;
     }
     bool stretch = dw != sw || dh != sh;
+    const int bpp = buffer_->BytesPerPixel();
+    const uint32_t mask = bpp == 2 ? 0xFFFFu : 0xFFu;
     for (LONG y = c.top; y < c.bottom; ++y) {
       long long sy = s.top + (stretch ? (y - (long long)d.top) * sh / dh : (y - (long long)d.top));
       const uint8_t* srow = from->Row(static_cast<int>(sy));
       uint8_t* drow = buffer_->Row(static_cast<int>(y));
       if (!stretch && !sk.set && !dk.set) {
-        std::memcpy(drow + c.left, srow + s.left + (c.left - d.left), static_cast<size_t>(c.right - c.left));
+        std::memcpy(drow + c.left * bpp, srow + (s.left + (c.left - d.left)) * bpp,
+                    static_cast<size_t>(c.right - c.left) * bpp);
         continue;
       }
       for (LONG x = c.left; x < c.right; ++x) {
         long long sx = s.left + (stretch ? (x - (long long)d.left) * sw / dw : (x - (long long)d.left));
-        uint8_t v = srow[sx];
-        if (sk.Has(v)) continue;
-        if (dk.set && !dk.Has(drow[x])) continue;
-        drow[x] = v;
+        uint32_t v = 0, under = 0;
+        std::memcpy(&v, srow + sx * bpp, bpp);
+        std::memcpy(&under, drow + x * bpp, bpp);
+        if (sk.Has(v, mask)) continue;
+        if (dk.set && !dk.Has(under, mask)) continue;
+        std::memcpy(drow + x * bpp, &v, bpp);
       }
     }
     Written(c);
@@ -725,6 +766,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     HWND target = clipper_ && clipper_->Window() ? clipper_->Window() : dd_->window_;
     Place p = PlaceOf(target);
     PixelsPtr store = WindowStore(p.top);
+    if (store->depth != Depth()) return;
     // Screen columns x0..x1 land at window columns from x0 - screenX + p.x on.
     long long x0 = std::max<long long>({r.left, p.screenX, (long long)p.screenX - p.x, 0});
     long long x1 = std::min<long long>({r.right, (long long)p.screenX + p.width,
@@ -732,8 +774,9 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     for (LONG y = std::max<LONG>(r.top, p.screenY); y < std::min<LONG>(r.bottom, p.screenY + p.height); ++y) {
       int wy = static_cast<int>(y - p.screenY) + p.y;
       if (wy < 0 || wy >= store->height || y < 0 || y >= Height() || x1 <= x0) continue;
-      std::memcpy(store->Row(wy) + (x0 - p.screenX + p.x), buffer_->Row(static_cast<int>(y)) + x0,
-                  static_cast<size_t>(x1 - x0));
+      int bytes = Depth() / 8;
+      std::memcpy(store->Row(wy) + (x0 - p.screenX + p.x) * bytes, buffer_->Row(static_cast<int>(y)) + x0 * bytes,
+                  static_cast<size_t>(x1 - x0) * bytes);
     }
     Present(p.top);
   }
@@ -751,6 +794,10 @@ class Surface final : public Counted<IDirectDrawSurface2> {
   }
 
   friend class DDraw;
+  friend PixelsPtr display::SurfacePixels(IDirectDrawSurface*);
+  friend const PALETTEENTRY* display::SurfacePalette(IDirectDrawSurface*);
+  friend DWORD display::SurfaceCaps(IDirectDrawSurface*);
+  friend void display::SurfaceWritten(IDirectDrawSurface*);
   friend HRESULT CreateSurfaceImpl(DDraw*, LPDDSURFACEDESC, LPDIRECTDRAWSURFACE*);
 
   DDraw* dd_;
@@ -771,9 +818,18 @@ HRESULT CreateSurfaceImpl(DDraw* dd, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* 
   if (!dd->levelSet_) return DDERR_NOCOOPERATIVELEVELSET;
   if (Failing("CreateSurface")) return DDERR_OUTOFMEMORY;
   DWORD caps = (desc->dwFlags & DDSD_CAPS) ? desc->ddsCaps.dwCaps : 0;
-  if ((desc->dwFlags & DDSD_PIXELFORMAT) && desc->ddpfPixelFormat.dwRGBBitCount != 8 &&
-      desc->ddpfPixelFormat.dwRGBBitCount != 0)
-    return DDERR_INVALIDPIXELFORMAT;
+  // Surfaces take the display's depth unless they name their own format.
+  int depth = CurrentMode().bpp == 16 ? 16 : 8;
+  if ((desc->dwFlags & DDSD_PIXELFORMAT) && desc->ddpfPixelFormat.dwRGBBitCount != 0) {
+    const DDPIXELFORMAT& f = desc->ddpfPixelFormat;
+    if (f.dwRGBBitCount == 8 && (f.dwFlags & DDPF_PALETTEINDEXED8)) depth = 8;
+    else if (f.dwRGBBitCount == 16 && (f.dwFlags & DDPF_RGB) && !(f.dwFlags & DDPF_PALETTEINDEXED8) &&
+             f.dwRBitMask == 0xF800 && f.dwGBitMask == 0x07E0 && f.dwBBitMask == 0x001F)
+      depth = 16;
+    else if (f.dwRGBBitCount == 8 && !(f.dwFlags & DDPF_RGB)) depth = 8;
+    else if (f.dwRGBBitCount == 4 && (f.dwFlags & DDPF_PALETTEINDEXED4) && (caps & DDSCAPS_TEXTURE)) depth = 4;
+    else return DDERR_INVALIDPIXELFORMAT;
+  }
   int w, h;
   bool primary = (caps & DDSCAPS_PRIMARYSURFACE) != 0;
   if (primary) {
@@ -800,7 +856,8 @@ HRESULT CreateSurfaceImpl(DDraw* dd, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* 
   }
   // Placement: system memory when asked (or always, for an emulation-only object),
   // else video memory while it lasts.
-  unsigned long need = static_cast<unsigned long>(((w + 3) & ~3) + PitchPad()) * h * (backs + 1);
+  if (primary) depth = CurrentMode().bpp == 16 ? 16 : 8;
+  unsigned long need = static_cast<unsigned long>(RowBytes(w, depth)) * h * (backs + 1);
   DWORD place = DDSCAPS_SYSTEMMEMORY;
   if (!(caps & DDSCAPS_SYSTEMMEMORY) && !dd->emulation_) {
     bool fits = g_videoUsed + need <= VideoMemory();
@@ -814,7 +871,7 @@ HRESULT CreateSurfaceImpl(DDraw* dd, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* 
   if (!primary && !(caps & (DDSCAPS_TEXTURE | DDSCAPS_ZBUFFER))) caps |= DDSCAPS_OFFSCREENPLAIN;
   if (primary) caps |= DDSCAPS_VISIBLE | (backs ? DDSCAPS_FRONTBUFFER : 0);
 
-  auto* s = new Surface(dd, caps, w, h);
+  auto* s = new Surface(dd, caps, w, h, depth);
   if (desc->dwFlags & DDSD_CKSRCBLT) s->SetColorKey(DDCKEY_SRCBLT, &desc->ddckCKSrcBlt);
   if (desc->dwFlags & DDSD_CKDESTBLT) s->SetColorKey(DDCKEY_DESTBLT, &desc->ddckCKDestBlt);
   if (backs) {
@@ -823,7 +880,7 @@ HRESULT CreateSurfaceImpl(DDraw* dd, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* 
     for (int i = 0; i < backs; ++i) {
       DWORD bc = (caps & ~(DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER | DDSCAPS_VISIBLE)) | DDSCAPS_BACKBUFFER;
       if (i > 0) bc &= ~DDSCAPS_BACKBUFFER;
-      auto* b = new Surface(dd, bc, w, h);
+      auto* b = new Surface(dd, bc, w, h, depth);
       b->implicit_ = true;
       b->chain_ = s->chain_;
       s->chain_->members.push_back(b);
@@ -834,11 +891,14 @@ HRESULT CreateSurfaceImpl(DDraw* dd, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* 
     dd->primary_ = s;
     if (dd->window_ && dd->exclusive_) {
       HWND top = PlaceOf(dd->window_).top;
-      // The screen keeps the window's picture until the program draws over it.
-      PixelsPtr old = WindowStore(top);
-      for (int y = 0; y < std::min(old->height, h); ++y)
-        std::memcpy(s->buffer_->Row(y), old->Row(y), static_cast<size_t>(std::min(old->width, w)));
-      SetStore(top, s->buffer_);
+      // The screen keeps the window's picture until the program draws over it. GDI
+      // draws into a 16-bit screen no more: the window keeps its own 8-bit store.
+      if (depth == 8) {
+        PixelsPtr old = WindowStore(top);
+        for (int y = 0; y < std::min(old->height, h); ++y)
+          std::memcpy(s->buffer_->Row(y), old->Row(y), static_cast<size_t>(std::min(old->width, w)));
+        SetStore(top, s->buffer_);
+      }
       SetShown(top, s->buffer_);
       Present(top);
     }
@@ -870,6 +930,20 @@ void DDraw::Destroy() {
 
 }  // namespace
 
+bool FailingCall(const char* call) {
+  auto it = g_controls.failCalls.find(call);
+  if (it == g_controls.failCalls.end() || it->second <= 0) return false;
+  --it->second;
+  return true;
+}
+PixelsPtr SurfacePixels(IDirectDrawSurface* s) { return static_cast<Surface*>(s)->buffer_; }
+const PALETTEENTRY* SurfacePalette(IDirectDrawSurface* s) { return static_cast<Surface*>(s)->ShownPalette(); }
+DWORD SurfaceCaps(IDirectDrawSurface* s) { return static_cast<Surface*>(s)->caps_; }
+void SurfaceWritten(IDirectDrawSurface* s) {
+  auto* surface = static_cast<Surface*>(s);
+  surface->Written(RECT{0, 0, surface->Width(), surface->Height()});
+}
+
 void ResetDirectDraw() {
   // Objects the program still holds are left alone; the display forgets them.
   for (Surface* s : g_surfaces) s->Orphan();
@@ -877,6 +951,7 @@ void ResetDirectDraw() {
   g_objects.clear();
   g_videoUsed = 0;
   g_controls = Controls{};
+  ResetDirect3D();
 }
 
 }  // namespace host::display

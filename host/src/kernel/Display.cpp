@@ -33,7 +33,7 @@ const PALETTEENTRY kStatics[20] = {
     {255, 255, 0, 0},   {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0}};
 
 struct Snapshot {
-  int width = 0, height = 0;
+  int width = 0, height = 0, depth = 8;
   std::vector<uint8_t> pixels;
   uint32_t palette[256] = {};
   uint64_t serial = 0;
@@ -79,8 +79,10 @@ void TakeSnapshot(uint32_t id) {
   Snapshot& s = g_snapshots[id];
   s.width = src ? src->width : 0;
   s.height = src ? src->height : 0;
-  s.pixels.resize(static_cast<size_t>(s.width) * s.height);
-  for (int y = 0; y < s.height; ++y) std::memcpy(&s.pixels[static_cast<size_t>(y) * s.width], src->Row(y), s.width);
+  s.depth = src ? src->depth : 8;
+  size_t row = static_cast<size_t>(s.width) * (s.depth / 8);
+  s.pixels.resize(row * s.height);
+  for (int y = 0; y < s.height; ++y) std::memcpy(&s.pixels[y * row], src->Row(y), row);
   for (int i = 0; i < 256; ++i)
     s.palette[i] = (uint32_t(g_system[i].peRed) << 16) | (uint32_t(g_system[i].peGreen) << 8) | g_system[i].peBlue;
   s.serial = ++g_serial;
@@ -94,8 +96,8 @@ void TakeSnapshot(uint32_t id) {
 
 }  // namespace
 
-Pixels::Pixels(int w, int h, int rowPitch, bool bottomUp) : width(w), height(h) {
-  pitch = std::max(rowPitch, w);
+Pixels::Pixels(int w, int h, int rowPitch, bool bottomUp, int bits) : width(w), height(h), depth(bits) {
+  pitch = std::max(rowPitch, (w * bits + 7) / 8);
   bytes.assign(static_cast<size_t>(pitch) * std::max(h, 0), 0);
   step = bottomUp ? -pitch : pitch;
   first = bottomUp ? static_cast<ptrdiff_t>(pitch) * (h - 1) : 0;
@@ -223,11 +225,15 @@ PixelsPtr WindowStore(HWND top) {
   Place p = PlaceOf(top);
   // A minimised window (an empty client area) keeps its picture.
   bool sized = p.width > 0 && p.height > 0;
-  if (!w.store || (!w.shown && sized && (w.store->width != p.width || w.store->height != p.height))) {
-    auto fresh = std::make_shared<Pixels>(p.width, p.height);
-    if (w.store) {
+  // The picture takes the display's depth; a change of depth starts it afresh.
+  int depth = CurrentMode().bpp == 16 ? 16 : 8;
+  bool redepth = w.store && !w.shown && w.store->depth != depth;
+  if (!w.store || redepth ||
+      (!w.shown && sized && (w.store->width != p.width || w.store->height != p.height))) {
+    auto fresh = std::make_shared<Pixels>(p.width, p.height, 0, false, depth);
+    if (w.store && !redepth) {
       int cw = std::min(p.width, w.store->width), ch = std::min(p.height, w.store->height);
-      for (int y = 0; y < ch; ++y) std::memcpy(fresh->Row(y), w.store->Row(y), cw);
+      for (int y = 0; y < ch; ++y) std::memcpy(fresh->Row(y), w.store->Row(y), size_t(cw) * (depth / 8));
     }
     w.store = fresh;
   }
@@ -353,14 +359,53 @@ bool GetPresentedFrame(HWND top, ScreenFrame& out) {
   if (it == g_snapshots.end() || it->second.width <= 0) return false;
   out.width = it->second.width;
   out.height = it->second.height;
-  out.pitch = it->second.width;
+  out.depth = it->second.depth;
+  out.pitch = it->second.width * (it->second.depth / 8);
   out.pixels = it->second.pixels.data();
   out.palette = it->second.palette;
   out.serial = it->second.serial;
   return true;
 }
 
+namespace {
+// A 16-bit frame as a 24-bit BMP: each 5:6:5 word widened to bytes.
+std::string ScreenshotBytes24(const ScreenFrame& f) {
+  int rowBytes = (f.width * 3 + 3) & ~3;
+  uint32_t imageSize = static_cast<uint32_t>(rowBytes) * f.height;
+  uint32_t offBits = 14 + 40;
+  std::string s;
+  s.reserve(offBits + imageSize);
+  display::Put16(s, 0x4D42);
+  display::Put32(s, offBits + imageSize);
+  display::Put32(s, 0);
+  display::Put32(s, offBits);
+  display::Put32(s, 40);
+  display::Put32(s, static_cast<uint32_t>(f.width));
+  display::Put32(s, static_cast<uint32_t>(f.height));
+  display::Put16(s, 1);
+  display::Put16(s, 24);
+  display::Put32(s, 0);  // BI_RGB
+  display::Put32(s, imageSize);
+  display::Put32(s, 2835);
+  display::Put32(s, 2835);
+  display::Put32(s, 0);
+  display::Put32(s, 0);
+  for (int y = f.height - 1; y >= 0; --y) {
+    const uint8_t* row = f.pixels + static_cast<ptrdiff_t>(y) * f.pitch;
+    for (int x = 0; x < f.width; ++x) {
+      uint32_t c = display::Rgb565ToRgb(uint16_t(row[2 * x] | (row[2 * x + 1] << 8)));
+      s += char(c & 0xFF);
+      s += char((c >> 8) & 0xFF);
+      s += char((c >> 16) & 0xFF);
+    }
+    s.append(static_cast<size_t>(rowBytes - f.width * 3), '\0');
+  }
+  return s;
+}
+}  // namespace
+
 std::string ScreenshotBytes(const ScreenFrame& f) {
+  if (f.depth == 16) return ScreenshotBytes24(f);
   int rowBytes = (f.width + 3) & ~3;
   uint32_t imageSize = static_cast<uint32_t>(rowBytes) * f.height;
   uint32_t offBits = 14 + 40 + 256 * 4;

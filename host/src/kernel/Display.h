@@ -11,20 +11,26 @@
 #include "host/wingdi.h"
 #include "host/wintypes.h"
 
+struct IDirectDrawSurface;
+
 namespace host::display {
 
-// 8-bit pixels. Rows are `pitch` bytes apart; a bottom-up DIB section has a negative
-// step from row 0 to row 1 in its own bits, so rows are reached through Row().
+// 8-bit palette indices, 16-bit RGB 5:6:5 words (a 16-bit mode), or 4-bit indices two
+// a byte, the first in the low nibble (textures only). Rows are `pitch`
+// bytes apart; a bottom-up DIB section has a negative step from row 0 to row 1 in its
+// own bits, so rows are reached through Row().
 struct Pixels {
   int width = 0;
   int height = 0;
+  int depth = 8;           // bits a pixel: 4, 8 or 16
   int pitch = 0;           // bytes from one row to the next in memory
   ptrdiff_t first = 0;     // offset of row 0
   ptrdiff_t step = 0;      // offset from row y to row y+1 (pitch or -pitch)
   std::vector<uint8_t> bytes;
 
   Pixels() = default;
-  Pixels(int w, int h, int rowPitch = 0, bool bottomUp = false);
+  Pixels(int w, int h, int rowPitch = 0, bool bottomUp = false, int bits = 8);
+  int BytesPerPixel() const { return depth / 8; }  // 0 for 4-bit
   uint8_t* Row(int y) { return bytes.data() + first + step * y; }
   const uint8_t* Row(int y) const { return bytes.data() + first + step * y; }
 };
@@ -38,6 +44,12 @@ struct Rgb {
 int Nearest(const Rgb* table, int count, Rgb c);
 int NearestIn(const PALETTEENTRY* table, int count, Rgb c);
 inline Rgb RgbOf(COLORREF c) { return Rgb{GetRValue(c), GetGValue(c), GetBValue(c)}; }
+inline uint16_t RgbTo565(Rgb c) { return uint16_t((c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3); }
+// A 5:6:5 word as 0x00RRGGBB, each field widened by repeating its top bits.
+inline uint32_t Rgb565ToRgb(uint16_t v) {
+  uint32_t r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
+  return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+}
 
 // ---- the system palette: what the screen shows each index as
 const PALETTEENTRY* SystemPalette();  // 256 entries
@@ -90,6 +102,20 @@ Mode DesktopMode();
 // against the palette the surface shows with.
 HDC CreateSurfaceDc(PixelsPtr pixels, std::function<const PALETTEENTRY*()> palette);
 void DeleteSurfaceDc(HDC dc);
+
+// ---- Direct3D's reach into DirectDraw objects and surfaces
+// True when a test asked this named call to fail (counted down once per call).
+bool FailingCall(const char* call);
+PixelsPtr SurfacePixels(IDirectDrawSurface* surface);
+// The palette a surface's indices show with (its own, the primary's, or the system's).
+const PALETTEENTRY* SurfacePalette(IDirectDrawSurface* surface);
+DWORD SurfaceCaps(IDirectDrawSurface* surface);
+// The program drew into the surface behind DirectDraw's back (a device's Execute).
+void SurfaceWritten(IDirectDrawSurface* surface);
+HRESULT QueryDirect3D(bool hardware, LPVOID* out);
+HRESULT QueryDirect3DDevice(IDirectDrawSurface* target, REFIID driver, bool hardware, LPVOID* out);
+HRESULT QueryDirect3DTexture(IDirectDrawSurface* surface, LPVOID* out);
+void ResetDirect3D();
 
 // Resets the whole display model (tests).
 void Reset();

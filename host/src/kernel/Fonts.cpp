@@ -1,4 +1,4 @@
-// Text: fonts rendered with FreeType, one bit a pixel, into 8-bit DCs. Faces a
+// Text: fonts rendered with FreeType, one bit a pixel, into 8- and 16-bit DCs. Faces a
 // program names that are not installed map to DejaVu.
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -194,7 +194,7 @@ void DrawRun(gdi::DcObj& dc, Font& font, int x, int y, const char* text, int len
              const RECT& clip) {
   gdi::View v = gdi::ViewOf(dc);
   if (!v.px) return;
-  uint8_t colour = gdi::DeviceIndex(dc, dc.textColor);
+  uint32_t colour = gdi::DeviceIndex(dc, dc.textColor);
   RECT c{std::max<LONG>(clip.left, 0), std::max<LONG>(clip.top, 0), std::min<LONG>(clip.right, v.width),
          std::min<LONG>(clip.bottom, v.height)};
   long long pen = x, baseline = (long long)y + font.sized->ascent;
@@ -206,7 +206,7 @@ void DrawRun(gdi::DcObj& dc, Font& font, int x, int y, const char* text, int len
       for (int gx = 0; gx < g.width; ++gx) {
         long long px = pen + g.left + gx;
         if (px < c.left || px >= c.right || !g.bits[static_cast<size_t>(gy) * g.width + gx]) continue;
-        *v.At(static_cast<int>(px), static_cast<int>(py)) = colour;
+        v.Put(static_cast<int>(px), static_cast<int>(py), colour);
       }
     }
     pen += dx ? dx[i] : g.advance;

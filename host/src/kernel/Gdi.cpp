@@ -1,4 +1,4 @@
-// GDI on the 8-bit display: device contexts for windows, memory and surfaces,
+// GDI on the 8- and 16-bit display: device contexts for windows, memory and surfaces,
 // palettes and their realisation, bitmaps and DIBs, blits, fills and pixels.
 #include "kernel/Gdi.h"
 
@@ -115,7 +115,8 @@ const PALETTEENTRY* PaletteInForce(DcObj& dc) {
   return display::SystemPalette();
 }
 
-uint8_t RgbToDevice(DcObj& dc, Rgb c) {
+uint32_t RgbToDevice(DcObj& dc, Rgb c) {
+  if (IsWide(dc)) return display::RgbTo565(c);
   if (dc.kind == DcObj::kSurface) return static_cast<uint8_t>(display::NearestIn(PaletteInForce(dc), 256, c));
   if (display::StaticsInUse())
     return static_cast<uint8_t>(display::StaticIndex(display::NearestIn(display::StaticColours(), 20, c)));
@@ -123,9 +124,9 @@ uint8_t RgbToDevice(DcObj& dc, Rgb c) {
 }
 
 // A colour from a DIB's table: through the DC's logical palette when one is selected.
-uint8_t TableToDevice(DcObj& dc, Rgb c) {
+uint32_t TableToDevice(DcObj& dc, Rgb c) {
   PaletteObj& p = *dc.palette;
-  if (!p.stock && !p.entries.empty()) {
+  if (!p.stock && !p.entries.empty() && !IsWide(dc)) {
     int j = display::NearestIn(p.entries.data(), static_cast<int>(p.entries.size()), c);
     return Xlat(p)[static_cast<size_t>(j)];
   }
@@ -139,11 +140,11 @@ struct Dib {
   bool bottomUp = true;
   int bpp = 8;
   int stride = 0;
-  uint8_t map[256] = {};
+  uint32_t map[256] = {};
   const uint8_t* bits = nullptr;
   DcObj* dc = nullptr;
-  // The device index of pixel (x, row) where row counts from the top of the image.
-  uint8_t Index(int x, const uint8_t* row) const {
+  // The device value of pixel (x, row) where row counts from the top of the image.
+  uint32_t Index(int x, const uint8_t* row) const {
     switch (bpp) {
       case 8: return map[row[x]];
       case 4: return map[(row[x / 2] >> ((x & 1) ? 0 : 4)) & 0x0F];
@@ -163,7 +164,7 @@ struct Dib {
   // True-colour pixels: the last match of each colour, by a small hash.
   static constexpr uint32_t kCache = 4096;
   mutable std::vector<uint32_t> cacheKey = std::vector<uint32_t>(kCache, 0xFFFFFFFFu);
-  mutable std::vector<uint8_t> cacheValue = std::vector<uint8_t>(kCache, 0);
+  mutable std::vector<uint32_t> cacheValue = std::vector<uint32_t>(kCache, 0);
 };
 
 // Reads a BITMAPINFO: the header and the colour table of the counted entries. The
@@ -204,6 +205,11 @@ bool ReadDib(DcObj& dc, const BITMAPINFO* info, UINT usage, Dib& out) {
     if (usage == DIB_PAL_COLORS) {
       WORD idx = static_cast<WORD>(table[i * 2] | (table[i * 2 + 1] << 8));
       PaletteObj& p = *dc.palette;
+      if (IsWide(dc)) {
+        const PALETTEENTRY* e = idx < p.entries.size() ? &p.entries[idx] : nullptr;
+        out.map[i] = e ? display::RgbTo565(Rgb{e->peRed, e->peGreen, e->peBlue}) : 0;
+        continue;
+      }
       const auto& x = Xlat(p);
       out.map[i] = idx < x.size() ? x[idx] : 0;
     } else {
@@ -219,27 +225,47 @@ const uint8_t* DibRow(const Dib& d, int topRow) {
   return d.bits + static_cast<ptrdiff_t>(stored) * d.stride;
 }
 
-uint8_t Rop(DWORD rop, uint8_t d, uint8_t s, uint8_t pat) {
+// `all` is the value with every bit of a pixel set (0xFF or 0xFFFF).
+uint32_t Rop(DWORD rop, uint32_t d, uint32_t s, uint32_t pat, uint32_t all) {
   switch (rop) {
     case SRCCOPY: return s;
     case SRCPAINT: return d | s;
     case SRCAND: return d & s;
     case SRCINVERT: return d ^ s;
-    case NOTSRCCOPY: return static_cast<uint8_t>(~s);
-    case DSTINVERT: return static_cast<uint8_t>(~d);
+    case NOTSRCCOPY: return ~s & all;
+    case DSTINVERT: return ~d & all;
     case PATCOPY: return pat;
     case PATINVERT: return d ^ pat;
     case BLACKNESS: return 0;
-    case WHITENESS: return 255;
+    case WHITENESS: return all;
     default: return s;
   }
 }
+
+uint32_t AllBits(const View& v) { return v.Wide() ? 0xFFFFu : 0xFFu; }
+
+// A source DC's value as the destination draws it: the same at the same depth,
+// otherwise through the colour it shows.
+uint32_t Convert(DcObj& from, DcObj& to, uint32_t v) {
+  if (IsWide(from) == IsWide(to)) return v;
+  return DeviceIndex(to, ColourOfIndex(from, v) & 0x00FFFFFFu);
+}
+
+// The depth new bitmaps take beside a DC (the screen's when there is none).
+int CompatibleDepth(HDC hdc) {
+  auto dc = hdc ? Get<DcObj>(hdc) : nullptr;
+  View v = dc ? ViewOf(*dc) : View{};
+  if (v.px) return v.px->depth == 16 ? 16 : 8;
+  return display::CurrentMode().bpp == 16 ? 16 : 8;
+}
+
+int PitchOf(int w, int depth) { return depth == 16 ? (w * 2 + 3) & ~3 : (w + 1) & ~1; }
 
 bool NeedsSource(DWORD rop) {
   return rop != PATCOPY && rop != PATINVERT && rop != BLACKNESS && rop != WHITENESS && rop != DSTINVERT;
 }
 
-uint8_t BrushIndex(DcObj& dc) { return dc.brush ? DeviceIndex(dc, dc.brush->color) : 0; }
+uint32_t BrushIndex(DcObj& dc) { return dc.brush ? DeviceIndex(dc, dc.brush->color) : 0; }
 
 // Dest pixels (x..x+w, y..y+h) from a function of the source position, nearest
 // neighbour; a negative size mirrors.
@@ -253,7 +279,7 @@ void StretchInto(DcObj& dst, int x, int y, int w, int h, int sx, int sy, int sw,
   if (H < 0) { Y += H; H = -H; }
   if (SW < 0) { SX += SW; SW = -SW; }
   if (SH < 0) { SY += SH; SH = -SH; }
-  uint8_t pat = BrushIndex(dst);
+  uint32_t pat = BrushIndex(dst), all = AllBits(v);
   // Only the destination pixels inside the view are visited.
   long long j0 = std::max(0LL, -Y), j1 = std::min(H, v.height - Y);
   long long i0 = std::max(0LL, -X), i1 = std::min(W, v.width - X);
@@ -264,10 +290,10 @@ void StretchInto(DcObj& dst, int x, int y, int w, int h, int sx, int sy, int sw,
       long long ii = mirrorX ? W - 1 - i : i;
       long long sxx = SX + ii * SW / W;
       if (sxx < INT32_MIN || sxx > INT32_MAX || syy < INT32_MIN || syy > INT32_MAX) continue;
-      int s;
+      uint32_t s;
       if (!fetch(static_cast<int>(sxx), static_cast<int>(syy), s)) continue;
-      uint8_t* p = v.At(static_cast<int>(X + i), static_cast<int>(Y + j));
-      *p = Rop(rop, *p, static_cast<uint8_t>(s), pat);
+      int px = static_cast<int>(X + i), py = static_cast<int>(Y + j);
+      v.Put(px, py, Rop(rop, v.Get(px, py), s, pat, all));
     }
   }
   Drawn(dst);
@@ -304,13 +330,29 @@ View ViewOf(DcObj& dc) {
   return v;
 }
 
+bool IsWide(DcObj& dc) {
+  View v = ViewOf(dc);
+  return v.px && v.Wide();
+}
+
 void Drawn(DcObj& dc) {
   if (dc.kind == DcObj::kWindow) display::MarkDrawn(display::PlaceOf(dc.window).top);
 }
 
-uint8_t DeviceIndex(DcObj& dc, COLORREF c) {
-  if ((c & 0xFFFF0000u) == 0x10FF0000u) return static_cast<uint8_t>(c & 0xFF);
+uint32_t DeviceIndex(DcObj& dc, COLORREF c) {
   PaletteObj& p = *dc.palette;
+  if (IsWide(dc)) {
+    // No palette device: indices stand for the colours they name.
+    if ((c & 0xFFFF0000u) == 0x10FF0000u) c = ColourOfIndex(dc, c);
+    else if ((c >> 24) == 1) {
+      size_t i = c & 0xFFFF;
+      if (p.entries.empty()) return 0;
+      const PALETTEENTRY& e = p.entries[i < p.entries.size() ? i : 0];
+      c = RGB(e.peRed, e.peGreen, e.peBlue);
+    }
+    return display::RgbTo565(display::RgbOf(c));
+  }
+  if ((c & 0xFFFF0000u) == 0x10FF0000u) return static_cast<uint8_t>(c & 0xFF);
   if ((c >> 24) == 1) {
     const auto& x = Xlat(p);
     size_t i = c & 0xFFFF;
@@ -324,19 +366,30 @@ uint8_t DeviceIndex(DcObj& dc, COLORREF c) {
   return RgbToDevice(dc, rgb);
 }
 
-COLORREF ColourOfIndex(DcObj& dc, uint8_t index) {
-  const PALETTEENTRY& e = PaletteInForce(dc)[index];
+COLORREF ColourOfIndex(DcObj& dc, uint32_t value) {
+  if ((value & 0xFFFF0000u) == 0x10FF0000u) value &= 0xFF;
+  else if (IsWide(dc)) {
+    uint32_t c = display::Rgb565ToRgb(static_cast<uint16_t>(value));
+    return RGB(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF);
+  }
+  const PALETTEENTRY& e = PaletteInForce(dc)[value & 0xFF];
   return RGB(e.peRed, e.peGreen, e.peBlue);
 }
 
-void FillView(const View& v, RECT r, uint8_t index) {
+void FillView(const View& v, RECT r, uint32_t value) {
   if (!v.px) return;
   r.left = std::max<LONG>(r.left, 0);
   r.top = std::max<LONG>(r.top, 0);
   r.right = std::min<LONG>(r.right, v.width);
   r.bottom = std::min<LONG>(r.bottom, v.height);
   if (r.right <= r.left) return;
-  for (LONG y = r.top; y < r.bottom; ++y) std::memset(v.At(r.left, y), index, static_cast<size_t>(r.right - r.left));
+  for (LONG y = r.top; y < r.bottom; ++y) {
+    if (!v.Wide()) {
+      std::memset(v.At(r.left, y), static_cast<int>(value), static_cast<size_t>(r.right - r.left));
+      continue;
+    }
+    for (LONG x = r.left; x < r.right; ++x) v.Put(x, y, value);
+  }
 }
 
 }  // namespace host::gdi
@@ -393,13 +446,14 @@ int ReleaseDC(HWND, HDC hdc) {
   return 1;
 }
 
-HDC CreateCompatibleDC(HDC) {
+HDC CreateCompatibleDC(HDC other) {
+  int depth = CompatibleDepth(other);
   auto dc = std::make_shared<DcObj>();
   dc->kind = DcObj::kMemory;
   InitDc(*dc);
   // A new memory DC holds a 1x1 bitmap until the program selects its own.
   auto bm = std::make_shared<BitmapObj>();
-  bm->pixels = std::make_shared<Pixels>(1, 1);
+  bm->pixels = std::make_shared<Pixels>(1, 1, PitchOf(1, depth), false, depth);
   bm->stock = true;
   dc->bitmap = bm;
   return static_cast<HDC>(host::AddObject(dc));
@@ -414,6 +468,18 @@ BOOL DeleteDC(HDC hdc) {
 
 int GetDeviceCaps(HDC hdc, int index) {
   host::display::Mode m = host::display::CurrentMode();
+  if (CompatibleDepth(hdc) == 16) {
+    // A 16-bit device has no palette.
+    switch (index) {
+      case BITSPIXEL: return 16;
+      case NUMCOLORS: return -1;
+      case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT;
+      case SIZEPALETTE:
+      case NUMRESERVED: return 0;
+      case COLORRES: return 16;
+      default: break;
+    }
+  }
   switch (index) {
     case HORZRES: return m.width;
     case VERTRES: return m.height;
@@ -613,11 +679,12 @@ BOOL UnrealizeObject(HGDIOBJ object) {
 
 // ---- bitmaps
 
-HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
   if (width < 0 || height < 0 || width > 16384 || height > 16384) return nullptr;
+  int depth = CompatibleDepth(hdc);
   auto bm = std::make_shared<BitmapObj>();
   int w = std::max(width, 1), h = std::max(height, 1);
-  bm->pixels = std::make_shared<Pixels>(w, h, (w + 1) & ~1);
+  bm->pixels = std::make_shared<Pixels>(w, h, PitchOf(w, depth), false, depth);
   return static_cast<HBITMAP>(host::AddObject(bm));
 }
 
@@ -639,8 +706,10 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
   auto dc = LookupDc(hdc);
   std::shared_ptr<DcObj> temp;
   if (!dc) {
+    // Without a DC, colours are matched as the new bitmap holds them.
     temp = std::make_shared<DcObj>();
     InitDc(*temp);
+    temp->bitmap = Get<BitmapObj>(hb);
     dc = temp;
   }
   Dib d;
@@ -650,11 +719,12 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
   }
   d.bits = static_cast<const uint8_t*>(bits);
   auto bm = Get<BitmapObj>(hb);
+  View v;
+  v.px = bm->pixels.get();
   int rows = std::min(h, d.height);
   for (int y = 0; y < rows; ++y) {
     const uint8_t* src = DibRow(d, y);
-    uint8_t* dst = bm->pixels->Row(y);
-    for (int x = 0; x < w; ++x) dst[x] = d.Index(x, src);
+    for (int x = 0; x < w; ++x) v.Put(x, y, d.Index(x, src));
   }
   return hb;
 }
@@ -663,13 +733,25 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE,
   if (bits) *bits = nullptr;
   if (!info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return nullptr;
   const BITMAPINFOHEADER& h = info->bmiHeader;
-  // Only the display's own depth: the pixels are system indices.
-  if (h.biBitCount != 8 || h.biCompression != BI_RGB) return nullptr;
+  // Only the display's own formats: system indices, or 5:6:5 words named by their masks.
+  bool wide = h.biBitCount == 16 && h.biCompression == BI_BITFIELDS;
+  if (wide) {
+    const auto* masks = reinterpret_cast<const uint8_t*>(info) + h.biSize;
+    auto mask = [&](int i) {
+      const uint8_t* m = masks + i * 4;
+      return uint32_t(m[0] | m[1] << 8 | m[2] << 16 | uint32_t(m[3]) << 24);
+    };
+    if (mask(0) != 0xF800 || mask(1) != 0x07E0 || mask(2) != 0x001F) return nullptr;
+  } else if (h.biBitCount != 8 || h.biCompression != BI_RGB) {
+    return nullptr;
+  }
   if (h.biWidth <= 0 || h.biWidth > 16384 || h.biHeight == 0 || h.biHeight == INT32_MIN) return nullptr;
   int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   if (height > 16384) return nullptr;
+  int depth = wide ? 16 : 8;
   auto bm = std::make_shared<BitmapObj>();
-  bm->pixels = std::make_shared<Pixels>(h.biWidth, height, (h.biWidth + 3) & ~3, h.biHeight > 0);
+  bm->pixels = std::make_shared<Pixels>(h.biWidth, height, ((h.biWidth * depth / 8) + 3) & ~3, h.biHeight > 0,
+                                        depth);
   bm->section = true;
   if (bits) *bits = bm->pixels->bytes.data();
   return static_cast<HBITMAP>(host::AddObject(bm));
@@ -740,7 +822,7 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID out) {
       b.bmHeight = bm->pixels->height;
       b.bmWidthBytes = bm->pixels->pitch;
       b.bmPlanes = 1;
-      b.bmBitsPixel = 8;
+      b.bmBitsPixel = static_cast<WORD>(bm->pixels->depth);
       b.bmBits = bm->section ? bm->pixels->bytes.data() : nullptr;
       std::memcpy(out, &b, sizeof b);
       return sizeof b;
@@ -780,15 +862,15 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
   if (!d) return FALSE;
   View dv = ViewOf(*d);
   if (!dv.px) return FALSE;
-  uint8_t pat = BrushIndex(*d);
+  uint32_t pat = BrushIndex(*d), all = AllBits(dv);
   if (!NeedsSource(rop)) {
     long long X = x, Y = y, W = width, H = height;
     if (W < 0) { X += W; W = -W; }
     if (H < 0) { Y += H; H = -H; }
     for (long long j = std::max(Y, 0LL); j < std::min<long long>(Y + H, dv.height); ++j)
       for (long long i = std::max(X, 0LL); i < std::min<long long>(X + W, dv.width); ++i) {
-        uint8_t* p = dv.At(static_cast<int>(i), static_cast<int>(j));
-        *p = Rop(rop, *p, 0, pat);
+        int px = static_cast<int>(i), py = static_cast<int>(j);
+        dv.Put(px, py, Rop(rop, dv.Get(px, py), 0, pat, all));
       }
     Drawn(*d);
     return TRUE;
@@ -806,13 +888,15 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
     temp = *sv.px;
     from.px = &temp;
   }
+  bool same = sv.Wide() == dv.Wide();
   for (int j = 0; j < height; ++j) {
-    const uint8_t* sp = from.At(srcX, srcY + j);
-    uint8_t* dp = dv.At(x, y + j);
-    if (rop == SRCCOPY) {
-      std::memcpy(dp, sp, static_cast<size_t>(width));
-    } else {
-      for (int i = 0; i < width; ++i) dp[i] = Rop(rop, dp[i], sp[i], pat);
+    if (rop == SRCCOPY && same) {
+      std::memcpy(dv.At(x, y + j), from.At(srcX, srcY + j), static_cast<size_t>(width) * (dv.Wide() ? 2 : 1));
+      continue;
+    }
+    for (int i = 0; i < width; ++i) {
+      uint32_t sp = Convert(*s, *d, from.Get(srcX + i, srcY + j));
+      dv.Put(x + i, y + j, Rop(rop, dv.Get(x + i, y + j), sp, pat, all));
     }
   }
   Drawn(*d);
@@ -831,9 +915,9 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
   Pixels temp = *sv.px;  // the source as it was before the blit
   View from = sv;
   from.px = &temp;
-  StretchInto(*d, x, y, width, height, srcX, srcY, srcWidth, srcHeight, rop, [&](int sx, int sy, int& out) {
+  StretchInto(*d, x, y, width, height, srcX, srcY, srcWidth, srcHeight, rop, [&](int sx, int sy, uint32_t& out) {
     if (!from.Contains(sx, sy)) return false;
-    out = *from.At(sx, sy);
+    out = Convert(*s, *d, from.Get(sx, sy));
     return true;
   });
   return TRUE;
@@ -848,7 +932,7 @@ int StretchDIBits(HDC dest, int x, int y, int width, int height, int srcX, int s
   // The source rectangle's origin is its lower-left corner in a bottom-up DIB.
   long long top = dib.bottomUp ? (long long)dib.height - ((long long)srcY + srcHeight) : srcY;
   if (top < INT32_MIN || top > INT32_MAX) return 0;
-  StretchInto(*d, x, y, width, height, srcX, static_cast<int>(top), srcWidth, srcHeight, rop, [&](int sx, int sy, int& out) {
+  StretchInto(*d, x, y, width, height, srcX, static_cast<int>(top), srcWidth, srcHeight, rop, [&](int sx, int sy, uint32_t& out) {
     if (sx < 0 || sy < 0 || sx >= dib.width || sy >= dib.height) return false;
     out = dib.Index(sx, DibRow(dib, sy));
     return true;
@@ -876,7 +960,7 @@ int SetDIBitsToDevice(HDC dest, int x, int y, DWORD width, DWORD height, int src
     for (long long i = 0; i < w; ++i) {
       long long dx = x + i, sx = srcX + i;
       if (dx < 0 || dx >= v.width || sx < 0 || sx >= dib.width) continue;
-      *v.At(static_cast<int>(dx), static_cast<int>(dy)) = dib.Index(static_cast<int>(sx), row);
+      v.Put(static_cast<int>(dx), static_cast<int>(dy), dib.Index(static_cast<int>(sx), row));
     }
   }
   Drawn(*d);
@@ -926,8 +1010,8 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   if (!dc) return CLR_INVALID;
   View v = ViewOf(*dc);
   if (!v.px || !v.Contains(x, y)) return CLR_INVALID;
-  uint8_t i = DeviceIndex(*dc, color);
-  *v.At(x, y) = i;
+  uint32_t i = DeviceIndex(*dc, color);
+  v.Put(x, y, i);
   Drawn(*dc);
   return ColourOfIndex(*dc, i);
 }
@@ -937,7 +1021,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
   if (!dc) return CLR_INVALID;
   View v = ViewOf(*dc);
   if (!v.px || !v.Contains(x, y)) return CLR_INVALID;
-  return ColourOfIndex(*dc, *v.At(x, y));
+  return ColourOfIndex(*dc, v.Get(x, y));
 }
 
 // ---- text state

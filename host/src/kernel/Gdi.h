@@ -64,19 +64,31 @@ struct DcObj : GdiObject {
 };
 
 // Where a DC draws: pixels, the drawing origin inside them and the clip size.
+// A pixel's device value is a system index at 8 bits and a 5:6:5 word at 16.
 struct View {
   display::Pixels* px = nullptr;
   int ox = 0, oy = 0;
   int width = 0, height = 0;
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-  uint8_t* At(int x, int y) const { return px->Row(oy + y) + ox + x; }
+  bool Wide() const { return px->depth == 16; }
+  uint8_t* At(int x, int y) const { return px->Row(oy + y) + (ox + x) * (Wide() ? 2 : 1); }
+  uint32_t Get(int x, int y) const {
+    const uint8_t* p = At(x, y);
+    return Wide() ? uint32_t(p[0] | p[1] << 8) : *p;
+  }
+  void Put(int x, int y, uint32_t v) const {
+    uint8_t* p = At(x, y);
+    p[0] = static_cast<uint8_t>(v);
+    if (Wide()) p[1] = static_cast<uint8_t>(v >> 8);
+  }
 };
 
 std::shared_ptr<DcObj> LookupDc(HDC dc);
 View ViewOf(DcObj& dc);
+bool IsWide(DcObj& dc);  // draws 5:6:5 words
 void Drawn(DcObj& dc);  // after drawing: a window's picture changed
-uint8_t DeviceIndex(DcObj& dc, COLORREF color);
-COLORREF ColourOfIndex(DcObj& dc, uint8_t index);
-void FillView(const View& v, RECT r, uint8_t index);  // clipped; right and bottom excluded
+uint32_t DeviceIndex(DcObj& dc, COLORREF color);
+COLORREF ColourOfIndex(DcObj& dc, uint32_t value);
+void FillView(const View& v, RECT r, uint32_t value);  // clipped; right and bottom excluded
 
 }  // namespace host::gdi

@@ -11,8 +11,9 @@ namespace host {
 struct ScreenFrame {
   int width = 0;
   int height = 0;
-  const uint8_t* pixels = nullptr;  // 8-bit indices, `pitch` bytes a row
+  const uint8_t* pixels = nullptr;  // 8-bit indices or 16-bit 5:6:5 words, `pitch` bytes a row
   int pitch = 0;
+  int depth = 8;                      // 8 or 16
   const uint32_t* palette = nullptr;  // 256 entries, 0x00RRGGBB
   uint64_t serial = 0;                // grows with each presentation
 };
@@ -21,7 +22,8 @@ struct ScreenFrame {
 // Valid until the next presentation.
 bool GetPresentedFrame(HWND top, ScreenFrame& out);
 
-// Converts a frame to 32-bit pixels (0xFFRRGGBB) through its palette; `outPitch` in pixels.
+// Converts a frame to 32-bit pixels (0xFFRRGGBB) through its palette (8-bit) or by
+// widening its 5:6:5 words (16-bit); `outPitch` in pixels.
 void ConvertFrame(const ScreenFrame& frame, uint32_t* out, int outPitch);
 
 // Called by the display model each time a program presents to a top-level window.

@@ -1,6 +1,7 @@
 # The master script. It works out factorial(global 1) into global 2 with a recursive
 # subroutine, global 3 divided by 2 into global 4 and its remainder into global 5, and
-# then counts the ticks it sees in global 0, once a tick for ever.
+# then asks for the harbour (entrance 1, a faded change) and counts the ticks it sees in
+# global 0, once a tick for ever.
 start:
   LOAD_GLOBAL 1
   CALL_CODE factorial
@@ -13,6 +14,10 @@ start:
   PUSH_LIT 2
   MOD
   STORE_GLOBAL 5
+  PUSH_LIT @scene1.dat
+  PUSH_ONE
+  PUSH_ZERO
+  CALL_LIBRARY GoToScene
 tick:
   LOAD_GLOBAL 0
   PUSH_ONE

@@ -1,0 +1,377 @@
+// The Direct3D immediate-mode subset the programs call, reached through the DirectDraw
+// object: drivers, a device on a 3D-device surface, viewports, materials, execute
+// buffers of transformed-and-lit vertices, and textures.
+#pragma once
+
+#include "host/ddraw.h"
+
+struct IDirect3D;
+struct IDirect3DDevice;
+struct IDirect3DViewport;
+struct IDirect3DMaterial;
+struct IDirect3DExecuteBuffer;
+struct IDirect3DTexture;
+typedef IDirect3D* LPDIRECT3D;
+typedef IDirect3DDevice* LPDIRECT3DDEVICE;
+typedef IDirect3DViewport* LPDIRECT3DVIEWPORT;
+typedef IDirect3DMaterial* LPDIRECT3DMATERIAL;
+typedef IDirect3DExecuteBuffer* LPDIRECT3DEXECUTEBUFFER;
+typedef IDirect3DTexture* LPDIRECT3DTEXTURE;
+
+extern const GUID IID_IDirect3D;
+extern const GUID IID_IDirect3DTexture;
+extern const GUID IID_IDirect3DRGBDevice;  // "RGB Emulation"
+extern const GUID IID_IDirect3DHALDevice;  // "Direct3D HAL"
+
+// ---- result codes
+#define MAKE_D3DHRESULT(code) MAKE_DDHRESULT(code)
+#define D3D_OK DD_OK
+#define D3DERR_BADMAJORVERSION MAKE_D3DHRESULT(700)
+#define D3DERR_BADMINORVERSION MAKE_D3DHRESULT(701)
+#define D3DERR_EXECUTE_CREATE_FAILED MAKE_D3DHRESULT(710)
+#define D3DERR_EXECUTE_DESTROY_FAILED MAKE_D3DHRESULT(711)
+#define D3DERR_EXECUTE_LOCK_FAILED MAKE_D3DHRESULT(712)
+#define D3DERR_EXECUTE_UNLOCK_FAILED MAKE_D3DHRESULT(713)
+#define D3DERR_EXECUTE_LOCKED MAKE_D3DHRESULT(714)
+#define D3DERR_EXECUTE_NOT_LOCKED MAKE_D3DHRESULT(715)
+#define D3DERR_EXECUTE_FAILED MAKE_D3DHRESULT(716)
+#define D3DERR_EXECUTE_CLIPPED_FAILED MAKE_D3DHRESULT(717)
+#define D3DERR_TEXTURE_NO_SUPPORT MAKE_D3DHRESULT(720)
+#define D3DERR_TEXTURE_CREATE_FAILED MAKE_D3DHRESULT(721)
+#define D3DERR_TEXTURE_DESTROY_FAILED MAKE_D3DHRESULT(722)
+#define D3DERR_TEXTURE_LOCK_FAILED MAKE_D3DHRESULT(723)
+#define D3DERR_TEXTURE_UNLOCK_FAILED MAKE_D3DHRESULT(724)
+#define D3DERR_TEXTURE_LOAD_FAILED MAKE_D3DHRESULT(725)
+#define D3DERR_TEXTURELOCKED MAKE_D3DHRESULT(727)
+#define D3DERR_TEXTURE_NOT_LOCKED MAKE_D3DHRESULT(728)
+#define D3DERR_MATRIX_CREATE_FAILED MAKE_D3DHRESULT(730)
+#define D3DERR_MATRIX_DESTROY_FAILED MAKE_D3DHRESULT(731)
+#define D3DERR_MATRIX_SETDATA_FAILED MAKE_D3DHRESULT(732)
+#define D3DERR_SETVIEWPORTDATA_FAILED MAKE_D3DHRESULT(734)
+#define D3DERR_MATERIAL_CREATE_FAILED MAKE_D3DHRESULT(740)
+#define D3DERR_MATERIAL_DESTROY_FAILED MAKE_D3DHRESULT(741)
+#define D3DERR_MATERIAL_SETDATA_FAILED MAKE_D3DHRESULT(742)
+#define D3DERR_MATERIAL_GETDATA_FAILED MAKE_D3DHRESULT(743)
+#define D3DERR_LIGHT_SET_FAILED MAKE_D3DHRESULT(750)
+#define D3DERR_SCENE_IN_SCENE MAKE_D3DHRESULT(760)
+#define D3DERR_SCENE_NOT_IN_SCENE MAKE_D3DHRESULT(761)
+#define D3DERR_SCENE_BEGIN_FAILED MAKE_D3DHRESULT(762)
+#define D3DERR_SCENE_END_FAILED MAKE_D3DHRESULT(763)
+
+#define DDSCAPS_ALLOCONLOAD 0x04000000u
+#define DDPF_PALETTEINDEXED4 0x00000008u
+
+// Render bit depths (DDBD_*).
+#define DDBD_1 0x00004000u
+#define DDBD_2 0x00002000u
+#define DDBD_4 0x00001000u
+#define DDBD_8 0x00000800u
+#define DDBD_16 0x00000400u
+#define DDBD_24 0x00000200u
+#define DDBD_32 0x00000100u
+
+typedef float D3DVALUE;
+typedef DWORD D3DCOLOR;
+typedef DWORD D3DTEXTUREHANDLE, *LPD3DTEXTUREHANDLE;
+typedef DWORD D3DMATERIALHANDLE, *LPD3DMATERIALHANDLE;
+typedef DWORD D3DCOLORMODEL;
+
+#define D3DCOLOR_MONO 1u
+#define D3DCOLOR_RGB 2u
+#define RGBA_MAKE(r, g, b, a) ((D3DCOLOR)(((DWORD)(a) << 24) | ((DWORD)(r) << 16) | ((DWORD)(g) << 8) | (DWORD)(b)))
+
+typedef struct _D3DCOLORVALUE {
+  D3DVALUE r, g, b, a;
+} D3DCOLORVALUE;
+
+typedef struct _D3DRECT {
+  LONG x1, y1, x2, y2;
+} D3DRECT, *LPD3DRECT;
+
+// ---- device descriptions
+typedef struct _D3DTRANSFORMCAPS {
+  DWORD dwSize;
+  DWORD dwCaps;
+} D3DTRANSFORMCAPS;
+
+typedef struct _D3DLIGHTINGCAPS {
+  DWORD dwSize;
+  DWORD dwCaps;
+  DWORD dwLightingModel;
+  DWORD dwNumLights;
+} D3DLIGHTINGCAPS;
+
+typedef struct _D3DPrimCaps {
+  DWORD dwSize;
+  DWORD dwMiscCaps;
+  DWORD dwRasterCaps;
+  DWORD dwZCmpCaps;
+  DWORD dwSrcBlendCaps;
+  DWORD dwDestBlendCaps;
+  DWORD dwAlphaCmpCaps;
+  DWORD dwShadeCaps;
+  DWORD dwTextureCaps;
+  DWORD dwTextureFilterCaps;
+  DWORD dwTextureBlendCaps;
+  DWORD dwTextureAddressCaps;
+  DWORD dwStippleWidth;
+  DWORD dwStippleHeight;
+} D3DPRIMCAPS;
+
+#define D3DPTEXTURECAPS_PERSPECTIVE 0x00000001u
+#define D3DPTEXTURECAPS_POW2 0x00000002u
+#define D3DPTFILTERCAPS_NEAREST 0x00000001u
+#define D3DPTFILTERCAPS_LINEAR 0x00000002u
+#define D3DPSHADECAPS_COLORFLATRGB 0x00000008u
+#define D3DPSHADECAPS_COLORGOURAUDRGB 0x00000020u
+#define D3DPTBLENDCAPS_MODULATE 0x00000008u
+
+#define D3DDD_COLORMODEL 0x00000001u
+#define D3DDD_DEVCAPS 0x00000002u
+#define D3DDD_TRICAPS 0x00000040u
+#define D3DDD_DEVICERENDERBITDEPTH 0x00000080u
+#define D3DDD_MAXBUFFERSIZE 0x00000200u
+#define D3DDD_MAXVERTEXCOUNT 0x00000400u
+
+#define D3DDEVCAPS_EXECUTESYSTEMMEMORY 0x00000010u
+#define D3DDEVCAPS_TEXTURESYSTEMMEMORY 0x00000100u
+#define D3DDEVCAPS_TEXTUREVIDEOMEMORY 0x00000200u
+
+typedef struct _D3DDeviceDesc {
+  DWORD dwSize;
+  DWORD dwFlags;
+  D3DCOLORMODEL dcmColorModel;
+  DWORD dwDevCaps;
+  D3DTRANSFORMCAPS dtcTransformCaps;
+  BOOL bClipping;
+  D3DLIGHTINGCAPS dlcLightingCaps;
+  D3DPRIMCAPS dpcLineCaps;
+  D3DPRIMCAPS dpcTriCaps;
+  DWORD dwDeviceRenderBitDepth;
+  DWORD dwDeviceZBufferBitDepth;
+  DWORD dwMaxBufferSize;
+  DWORD dwMaxVertexCount;
+} D3DDEVICEDESC, *LPD3DDEVICEDESC;
+
+typedef HRESULT(CALLBACK* LPD3DENUMDEVICESCALLBACK)(GUID* guid, LPSTR description, LPSTR name,
+                                                   LPD3DDEVICEDESC hardware, LPD3DDEVICEDESC software,
+                                                   LPVOID context);
+typedef HRESULT(CALLBACK* LPD3DENUMTEXTUREFORMATSCALLBACK)(LPDDSURFACEDESC format, LPVOID context);
+#define D3DENUMRET_CANCEL DDENUMRET_CANCEL
+#define D3DENUMRET_OK DDENUMRET_OK
+
+// ---- viewports and materials
+typedef struct _D3DVIEWPORT {
+  DWORD dwSize;
+  DWORD dwX;
+  DWORD dwY;
+  DWORD dwWidth;
+  DWORD dwHeight;
+  D3DVALUE dvScaleX;
+  D3DVALUE dvScaleY;
+  D3DVALUE dvMaxX;
+  D3DVALUE dvMaxY;
+  D3DVALUE dvMinZ;
+  D3DVALUE dvMaxZ;
+} D3DVIEWPORT, *LPD3DVIEWPORT;
+
+#define D3DCLEAR_TARGET 0x00000001u
+#define D3DCLEAR_ZBUFFER 0x00000002u
+
+typedef struct _D3DMATERIAL {
+  DWORD dwSize;
+  D3DCOLORVALUE diffuse;
+  D3DCOLORVALUE ambient;
+  D3DCOLORVALUE specular;
+  D3DCOLORVALUE emissive;
+  D3DVALUE power;
+  D3DTEXTUREHANDLE hTexture;
+  DWORD dwRampSize;
+} D3DMATERIAL, *LPD3DMATERIAL;
+
+// ---- execute buffers
+#define D3DDEB_BUFSIZE 0x00000001u
+#define D3DDEB_CAPS 0x00000002u
+#define D3DDEB_LPDATA 0x00000004u
+#define D3DDEBCAPS_SYSTEMMEMORY 0x00000001u
+#define D3DDEBCAPS_VIDEOMEMORY 0x00000002u
+
+typedef struct _D3DExecuteBufferDesc {
+  DWORD dwSize;
+  DWORD dwFlags;
+  DWORD dwCaps;
+  DWORD dwBufferSize;
+  LPVOID lpData;
+} D3DEXECUTEBUFFERDESC, *LPD3DEXECUTEBUFFERDESC;
+
+typedef struct _D3DSTATUS {
+  DWORD dwFlags;
+  DWORD dwStatus;
+  D3DRECT drExtent;
+} D3DSTATUS;
+
+typedef struct _D3DEXECUTEDATA {
+  DWORD dwSize;
+  DWORD dwVertexOffset;
+  DWORD dwVertexCount;
+  DWORD dwInstructionOffset;
+  DWORD dwInstructionLength;
+  DWORD dwHVertexOffset;
+  D3DSTATUS dsStatus;
+} D3DEXECUTEDATA, *LPD3DEXECUTEDATA;
+
+#define D3DEXECUTE_CLIPPED 0x00000001u
+#define D3DEXECUTE_UNCLIPPED 0x00000002u
+
+// The 32-byte transformed-and-lit vertex.
+typedef struct _D3DTLVERTEX {
+  D3DVALUE sx, sy, sz, rhw;
+  D3DCOLOR color;
+  D3DCOLOR specular;
+  D3DVALUE tu, tv;
+} D3DTLVERTEX, *LPD3DTLVERTEX;
+
+typedef enum _D3DOPCODE {
+  D3DOP_POINT = 1,
+  D3DOP_LINE = 2,
+  D3DOP_TRIANGLE = 3,
+  D3DOP_MATRIXLOAD = 4,
+  D3DOP_MATRIXMULTIPLY = 5,
+  D3DOP_STATETRANSFORM = 6,
+  D3DOP_STATELIGHT = 7,
+  D3DOP_STATERENDER = 8,
+  D3DOP_PROCESSVERTICES = 9,
+  D3DOP_TEXTURELOAD = 10,
+  D3DOP_EXIT = 11,
+  D3DOP_BRANCHFORWARD = 12,
+  D3DOP_SPAN = 13,
+  D3DOP_SETSTATUS = 14,
+} D3DOPCODE;
+
+typedef struct _D3DINSTRUCTION {
+  BYTE bOpcode;
+  BYTE bSize;  // bytes of each of the wCount records that follow
+  WORD wCount;
+} D3DINSTRUCTION, *LPD3DINSTRUCTION;
+
+#define D3DPROCESSVERTICES_TRANSFORMLIGHT 0x00000000u
+#define D3DPROCESSVERTICES_TRANSFORM 0x00000001u
+#define D3DPROCESSVERTICES_COPY 0x00000002u
+#define D3DPROCESSVERTICES_OPMASK 0x00000007u
+#define D3DPROCESSVERTICES_UPDATEEXTENTS 0x00000008u
+
+typedef struct _D3DPROCESSVERTICES {
+  DWORD dwFlags;
+  WORD wStart;
+  WORD wDest;
+  DWORD dwCount;
+  DWORD dwReserved;
+} D3DPROCESSVERTICES, *LPD3DPROCESSVERTICES;
+
+typedef enum _D3DRENDERSTATETYPE {
+  D3DRENDERSTATE_TEXTUREHANDLE = 1,
+  D3DRENDERSTATE_ANTIALIAS = 2,
+  D3DRENDERSTATE_TEXTUREADDRESS = 3,
+  D3DRENDERSTATE_TEXTUREPERSPECTIVE = 4,
+  D3DRENDERSTATE_WRAPU = 5,
+  D3DRENDERSTATE_WRAPV = 6,
+  D3DRENDERSTATE_ZENABLE = 7,
+  D3DRENDERSTATE_FILLMODE = 8,
+  D3DRENDERSTATE_SHADEMODE = 9,
+  D3DRENDERSTATE_ZWRITEENABLE = 14,
+  D3DRENDERSTATE_TEXTUREMAG = 17,
+  D3DRENDERSTATE_TEXTUREMIN = 18,
+  D3DRENDERSTATE_TEXTUREMAPBLEND = 21,
+  D3DRENDERSTATE_CULLMODE = 22,
+  D3DRENDERSTATE_ZFUNC = 23,
+  D3DRENDERSTATE_DITHERENABLE = 26,
+  D3DRENDERSTATE_FOGENABLE = 28,
+  D3DRENDERSTATE_SPECULARENABLE = 29,
+  D3DRENDERSTATE_FOGCOLOR = 34,
+} D3DRENDERSTATETYPE;
+
+#define D3DSHADE_FLAT 1u
+#define D3DSHADE_GOURAUD 2u
+#define D3DFILTER_NEAREST 1u
+#define D3DFILTER_LINEAR 2u
+#define D3DTBLEND_DECAL 1u
+#define D3DTBLEND_MODULATE 2u
+#define D3DFILL_SOLID 3u
+#define D3DCULL_NONE 1u
+#define D3DCULL_CW 2u
+#define D3DCULL_CCW 3u
+#define D3DCMP_NEVER 1u
+
+typedef struct _D3DSTATE {
+  union {
+    D3DRENDERSTATETYPE drstRenderStateType;
+    DWORD dwStateType;
+  };
+  union {
+    DWORD dwArg[1];
+    D3DVALUE dvArg[1];
+  };
+} D3DSTATE, *LPD3DSTATE;
+
+#define D3DTRIFLAG_EDGEENABLETRIANGLE 0x00000700u
+
+typedef struct _D3DTRIANGLE {
+  WORD v1, v2, v3;
+  WORD wFlags;
+} D3DTRIANGLE, *LPD3DTRIANGLE;
+
+// ---- interfaces
+struct IDirect3DMaterial : IUnknown {
+  virtual HRESULT SetMaterial(LPD3DMATERIAL material) = 0;
+  virtual HRESULT GetHandle(LPDIRECT3DDEVICE device, LPD3DMATERIALHANDLE handle) = 0;
+
+ protected:
+  ~IDirect3DMaterial() = default;
+};
+
+struct IDirect3DViewport : IUnknown {
+  virtual HRESULT SetViewport(LPD3DVIEWPORT data) = 0;
+  virtual HRESULT SetBackground(D3DMATERIALHANDLE material) = 0;
+  virtual HRESULT Clear(DWORD count, LPD3DRECT rects, DWORD flags) = 0;
+
+ protected:
+  ~IDirect3DViewport() = default;
+};
+
+struct IDirect3DExecuteBuffer : IUnknown {
+  virtual HRESULT Lock(LPD3DEXECUTEBUFFERDESC desc) = 0;
+  virtual HRESULT Unlock() = 0;
+  virtual HRESULT SetExecuteData(LPD3DEXECUTEDATA data) = 0;
+
+ protected:
+  ~IDirect3DExecuteBuffer() = default;
+};
+
+struct IDirect3DTexture : IUnknown {
+  virtual HRESULT GetHandle(LPDIRECT3DDEVICE device, LPD3DTEXTUREHANDLE handle) = 0;
+  virtual HRESULT Load(LPDIRECT3DTEXTURE source) = 0;
+
+ protected:
+  ~IDirect3DTexture() = default;
+};
+
+struct IDirect3DDevice : IUnknown {
+  virtual HRESULT EnumTextureFormats(LPD3DENUMTEXTUREFORMATSCALLBACK callback, LPVOID context) = 0;
+  virtual HRESULT CreateExecuteBuffer(LPD3DEXECUTEBUFFERDESC desc, LPDIRECT3DEXECUTEBUFFER* out, IUnknown* outer) = 0;
+  virtual HRESULT Execute(LPDIRECT3DEXECUTEBUFFER buffer, LPDIRECT3DVIEWPORT viewport, DWORD flags) = 0;
+  virtual HRESULT AddViewport(LPDIRECT3DVIEWPORT viewport) = 0;
+  virtual HRESULT BeginScene() = 0;
+  virtual HRESULT EndScene() = 0;
+
+ protected:
+  ~IDirect3DDevice() = default;
+};
+
+struct IDirect3D : IUnknown {
+  virtual HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK callback, LPVOID context) = 0;
+  virtual HRESULT CreateMaterial(LPDIRECT3DMATERIAL* out, IUnknown* outer) = 0;
+  virtual HRESULT CreateViewport(LPDIRECT3DVIEWPORT* out, IUnknown* outer) = 0;
+
+ protected:
+  ~IDirect3D() = default;
+};

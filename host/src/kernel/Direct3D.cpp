@@ -1,0 +1,731 @@
+// Direct3D immediate mode in software: the driver list, a device that runs execute
+// buffers of transformed-and-lit vertices into a 16-bit 5:6:5 target, viewports,
+// materials and textures. There is no depth buffer: triangles land in stream order.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/d3d.h"
+#include "host/host.h"
+#include "host/screen.h"
+#include "kernel/Display.h"
+
+const GUID IID_IDirect3D = {0x3BBA0080, 0x2421, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
+const GUID IID_IDirect3DTexture = {0x2CDCD9E0, 0x25A0, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
+const GUID IID_IDirect3DRGBDevice = {0xA4665C60, 0x2673, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
+const GUID IID_IDirect3DHALDevice = {0x84E63DE0, 0x46AA, 0x11CF, {0x81, 0x6F, 0x00, 0x00, 0xC0, 0x20, 0x15, 0x6E}};
+
+namespace host::display {
+namespace {
+
+bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct DriverCaps {
+  bool perspective = true;
+  bool linear = true;
+  DWORD depths = DDBD_16;
+};
+
+struct Controls {
+  std::map<std::string, DriverCaps> caps;  // by driver name
+  std::vector<int> formats{8, 16, 4};      // texture formats offered, in order
+} g_controls;
+
+std::vector<test::ExecuteRecord> g_records;
+// A long run keeps only the recent records.
+void Record(const test::ExecuteRecord& r) {
+  if (g_records.size() >= 4096) g_records.erase(g_records.begin(), g_records.begin() + 2048);
+  g_records.push_back(r);
+}
+
+DriverCaps CapsOf(const std::string& name) {
+  auto it = g_controls.caps.find(name);
+  return it == g_controls.caps.end() ? DriverCaps{} : it->second;
+}
+
+void FillDesc(D3DDEVICEDESC& d, const DriverCaps& c) {
+  std::memset(&d, 0, sizeof d);
+  d.dwSize = sizeof d;
+  d.dwFlags = D3DDD_COLORMODEL | D3DDD_DEVCAPS | D3DDD_TRICAPS | D3DDD_DEVICERENDERBITDEPTH | D3DDD_MAXBUFFERSIZE |
+              D3DDD_MAXVERTEXCOUNT;
+  d.dcmColorModel = D3DCOLOR_RGB;
+  d.dwDevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TEXTURESYSTEMMEMORY | D3DDEVCAPS_TEXTUREVIDEOMEMORY;
+  d.dpcTriCaps.dwSize = sizeof d.dpcTriCaps;
+  d.dpcTriCaps.dwShadeCaps = D3DPSHADECAPS_COLORFLATRGB | D3DPSHADECAPS_COLORGOURAUDRGB;
+  d.dpcTriCaps.dwTextureCaps = D3DPTEXTURECAPS_POW2 | (c.perspective ? D3DPTEXTURECAPS_PERSPECTIVE : 0);
+  d.dpcTriCaps.dwTextureFilterCaps = D3DPTFILTERCAPS_NEAREST | (c.linear ? D3DPTFILTERCAPS_LINEAR : 0);
+  d.dpcTriCaps.dwTextureBlendCaps = D3DPTBLENDCAPS_MODULATE;
+  d.dpcLineCaps = d.dpcTriCaps;
+  d.dwDeviceRenderBitDepth = c.depths;
+  d.dwMaxBufferSize = 0;
+  d.dwMaxVertexCount = 65535;
+}
+
+// Handles of materials and textures, shared by every device.
+template <typename T>
+struct Registry {
+  std::map<DWORD, T*> items;
+  DWORD next = 1;
+  DWORD Add(T* t) {
+    items[next] = t;
+    return next++;
+  }
+  T* Find(DWORD h) const {
+    auto it = items.find(h);
+    return it == items.end() ? nullptr : it->second;
+  }
+  void Remove(T* t) {
+    for (auto it = items.begin(); it != items.end();)
+      it = it->second == t ? items.erase(it) : std::next(it);
+  }
+};
+
+template <typename Base>
+class Counted : public Base {
+ public:
+  HRESULT QueryInterface(REFIID, LPVOID* out) override {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    if (refs_ == 0) return 0;
+    ULONG r = --refs_;
+    if (r == 0) delete this;
+    return r;
+  }
+  virtual ~Counted() = default;
+
+ private:
+  ULONG refs_ = 1;
+};
+
+class Material final : public Counted<IDirect3DMaterial> {
+ public:
+  ~Material() override;
+  HRESULT SetMaterial(LPD3DMATERIAL m) override {
+    if (!m) return DDERR_INVALIDPARAMS;
+    if (FailingCall("SetMaterial")) return D3DERR_MATERIAL_SETDATA_FAILED;
+    data_ = *m;
+    return D3D_OK;
+  }
+  HRESULT GetHandle(LPDIRECT3DDEVICE device, LPD3DMATERIALHANDLE handle) override;
+  D3DMATERIAL data_{};
+  DWORD handle_ = 0;
+};
+Registry<Material> g_materials;
+Material::~Material() { g_materials.Remove(this); }
+HRESULT Material::GetHandle(LPDIRECT3DDEVICE device, LPD3DMATERIALHANDLE handle) {
+  if (!device || !handle) return DDERR_INVALIDPARAMS;
+  if (FailingCall("GetHandle")) return D3DERR_MATERIAL_GETDATA_FAILED;
+  if (!handle_) handle_ = g_materials.Add(this);
+  *handle = handle_;
+  return D3D_OK;
+}
+
+uint16_t To565(int r, int g, int b) { return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
+int Channel(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+class Viewport final : public Counted<IDirect3DViewport> {
+ public:
+  HRESULT SetViewport(LPD3DVIEWPORT v) override {
+    if (!v || v->dwSize != sizeof(D3DVIEWPORT)) return DDERR_INVALIDPARAMS;
+    if (FailingCall("SetViewport")) return D3DERR_SETVIEWPORTDATA_FAILED;
+    data_ = *v;
+    return D3D_OK;
+  }
+  HRESULT SetBackground(D3DMATERIALHANDLE h) override {
+    if (!g_materials.Find(h)) return DDERR_INVALIDPARAMS;
+    background_ = h;
+    return D3D_OK;
+  }
+  HRESULT Clear(DWORD count, LPD3DRECT rects, DWORD flags) override;
+
+  // The viewport's rectangle held to the target.
+  RECT Bounds(const Pixels& p) const {
+    long long x0 = data_.dwX, y0 = data_.dwY;
+    long long x1 = x0 + data_.dwWidth, y1 = y0 + data_.dwHeight;
+    return RECT{LONG(std::min<long long>(x0, p.width)), LONG(std::min<long long>(y0, p.height)),
+                LONG(std::min<long long>(x1, p.width)), LONG(std::min<long long>(y1, p.height))};
+  }
+
+  D3DVIEWPORT data_{};
+  DWORD background_ = 0;
+  class Device* device_ = nullptr;
+};
+
+class ExecuteBuffer final : public Counted<IDirect3DExecuteBuffer> {
+ public:
+  explicit ExecuteBuffer(DWORD size) : bytes_(size) {}
+  HRESULT Lock(LPD3DEXECUTEBUFFERDESC d) override {
+    if (!d) return DDERR_INVALIDPARAMS;
+    if (locked_) return D3DERR_EXECUTE_LOCKED;
+    if (FailingCall("ExecuteBufferLock")) return D3DERR_EXECUTE_LOCK_FAILED;
+    d->dwFlags = D3DDEB_BUFSIZE | D3DDEB_CAPS | D3DDEB_LPDATA;
+    d->dwCaps = D3DDEBCAPS_SYSTEMMEMORY;
+    d->dwBufferSize = static_cast<DWORD>(bytes_.size());
+    d->lpData = bytes_.data();
+    locked_ = true;
+    return D3D_OK;
+  }
+  HRESULT Unlock() override {
+    if (!locked_) return D3DERR_EXECUTE_NOT_LOCKED;
+    locked_ = false;
+    return D3D_OK;
+  }
+  HRESULT SetExecuteData(LPD3DEXECUTEDATA d) override {
+    if (!d) return DDERR_INVALIDPARAMS;
+    data_ = *d;
+    return D3D_OK;
+  }
+  std::vector<uint8_t> bytes_;
+  D3DEXECUTEDATA data_{};
+  bool locked_ = false;
+};
+
+class Texture;
+Registry<Texture> g_textures;
+
+class Texture final : public Counted<IDirect3DTexture> {
+ public:
+  explicit Texture(IDirectDrawSurface* s) : surface_(s) { surface_->AddRef(); }
+  ~Texture() override {
+    g_textures.Remove(this);
+    surface_->Release();
+  }
+  HRESULT GetHandle(LPDIRECT3DDEVICE device, LPD3DTEXTUREHANDLE handle) override {
+    if (!device || !handle) return DDERR_INVALIDPARAMS;
+    if (FailingCall("TextureGetHandle")) return D3DERR_TEXTURE_CREATE_FAILED;
+    if (!handle_) handle_ = g_textures.Add(this);
+    *handle = handle_;
+    return D3D_OK;
+  }
+  HRESULT Load(LPDIRECT3DTEXTURE sourceI) override {
+    auto* source = static_cast<Texture*>(sourceI);
+    if (!source) return DDERR_INVALIDPARAMS;
+    if (FailingCall("TextureLoad")) return D3DERR_TEXTURE_LOAD_FAILED;
+    PixelsPtr to = SurfacePixels(surface_), from = SurfacePixels(source->surface_);
+    if (to->width != from->width || to->height != from->height || to->depth != from->depth)
+      return D3DERR_TEXTURE_LOAD_FAILED;
+    size_t row = static_cast<size_t>((to->width * to->depth + 7) / 8);
+    for (int y = 0; y < to->height; ++y) std::memcpy(to->Row(y), from->Row(y), row);
+    return D3D_OK;
+  }
+
+  // The texels as 0x00RRGGBB, rows of `width`.
+  void Decode(std::vector<uint32_t>& out, int& w, int& h) const {
+    PixelsPtr p = SurfacePixels(surface_);
+    const PALETTEENTRY* pal = SurfacePalette(surface_);
+    w = p->width;
+    h = p->height;
+    out.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* row = p->Row(y);
+      for (int x = 0; x < w; ++x) {
+        uint32_t c;
+        if (p->depth == 16) {
+          c = Rgb565ToRgb(uint16_t(row[2 * x] | (row[2 * x + 1] << 8)));
+        } else {
+          int i = p->depth == 8 ? row[x] : (x & 1 ? row[x / 2] >> 4 : row[x / 2] & 0x0F);
+          c = (uint32_t(pal[i].peRed) << 16) | (uint32_t(pal[i].peGreen) << 8) | pal[i].peBlue;
+        }
+        out[static_cast<size_t>(y) * w + x] = c;
+      }
+    }
+  }
+
+ private:
+  IDirectDrawSurface* surface_;
+  DWORD handle_ = 0;
+};
+
+// One texture's texels for the length of an Execute.
+struct Texels {
+  std::vector<uint32_t> rgb;
+  int w = 0, h = 0;
+  int wMask = -1, hMask = -1;  // w - 1 and h - 1 for powers of two, else -1
+};
+
+struct RenderStates {
+  DWORD texture = 0;
+  DWORD perspective = 0;
+  DWORD shade = D3DSHADE_GOURAUD;
+  DWORD mag = D3DFILTER_NEAREST;
+  DWORD blend = D3DTBLEND_MODULATE;
+  DWORD cull = D3DCULL_CCW;
+};
+
+// Texel (x, y) with the texture repeating in both directions.
+[[gnu::always_inline]] inline uint32_t TexelAt(const Texels& t, int x, int y) {
+  if (t.wMask >= 0 && t.hMask >= 0) return t.rgb[static_cast<size_t>(y & t.hMask) * t.w + (x & t.wMask)];
+  x %= t.w;
+  y %= t.h;
+  if (x < 0) x += t.w;
+  if (y < 0) y += t.h;
+  return t.rgb[static_cast<size_t>(y) * t.w + x];
+}
+
+// A plane's value or step in float; a sliver of a triangle can make them anything.
+inline float ToFloat(double v) { return v > -1e30 ? (v < 1e30 ? static_cast<float>(v) : 1e30f) : -1e30f; }
+// A colour channel from an interpolated value (NaN gives 0).
+inline int Byte(float v) { return v > 0 ? (v < 255 ? static_cast<int>(v) : 255) : 0; }
+// A coordinate held to +-1e6 (NaN gives -1e6).
+inline float Hold(float v) { return v > -1e6f ? (v < 1e6f ? v : 1e6f) : -1e6f; }
+
+// a + (b - a) x f / 256 on the three bytes of two 0x00RRGGBB colours at once.
+inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {
+  uint32_t rb = (((a & 0xFF00FF) * (256 - f) + (b & 0xFF00FF) * f) >> 8) & 0xFF00FF;
+  uint32_t g = (((a & 0x00FF00) * (256 - f) + (b & 0x00FF00) * f) >> 8) & 0x00FF00;
+  return rb | g;
+}
+
+// Floor for values already held to +-1e6.
+inline int Floor(float v) {
+  int i = static_cast<int>(v);
+  return v < static_cast<float>(i) ? i - 1 : i;
+}
+
+// Inlined into the pixel loop: as a call it costs half the frame.
+[[gnu::always_inline]] inline uint32_t Sample(const Texels& t, float u, float v, bool linear) {
+  float fu = u * t.w, fv = v * t.h;
+  // Far outside any sane range a coordinate means nothing; keep the arithmetic in int.
+  fu = Hold(fu);
+  fv = Hold(fv);
+  if (!linear) return TexelAt(t, Floor(fu), Floor(fv));
+  fu -= 0.5f;
+  fv -= 0.5f;
+  int x = Floor(fu), y = Floor(fv);
+  int ax = static_cast<int>((fu - x) * 256), ay = static_cast<int>((fv - y) * 256);
+  uint32_t c00 = TexelAt(t, x, y), c10 = TexelAt(t, x + 1, y), c01 = TexelAt(t, x, y + 1),
+           c11 = TexelAt(t, x + 1, y + 1);
+  return Lerp(Lerp(c00, c10, ax), Lerp(c01, c11, ax), ay);
+}
+
+// One span of a triangle's row: the interpolants at its first pixel and their steps.
+struct SpanValues {
+  float r, g, b, u, v, w;
+  float dr, dg, db, du, dv, dw;
+};
+
+// The pixel loop, one copy per kind of triangle so that no choice is made per pixel.
+template <bool kTextured, bool kPerspective, bool kLinear, bool kModulate>
+void DrawSpan(uint8_t* out, long long n, SpanValues s, const Texels* tex) {
+  for (long long i = 0; i < n; ++i) {
+    int ir = Byte(s.r), ig = Byte(s.g), ib = Byte(s.b);
+    if constexpr (kTextured) {
+      float su = s.u, sv = s.v;
+      if constexpr (kPerspective) {
+        float inv = s.w != 0 ? 1.0f / s.w : 0.0f;
+        su *= inv;
+        sv *= inv;
+      }
+      uint32_t t = Sample(*tex, su, sv, kLinear);
+      int tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
+      if constexpr (kModulate) {
+        // x / 255 as a shift: the factor 0..255 widened to 0..256.
+        ir = (tr * (ir + (ir >> 7))) >> 8;
+        ig = (tg * (ig + (ig >> 7))) >> 8;
+        ib = (tb * (ib + (ib >> 7))) >> 8;
+      } else {
+        ir = tr;
+        ig = tg;
+        ib = tb;
+      }
+      s.u += s.du;
+      s.v += s.dv;
+      s.w += s.dw;
+    }
+    uint16_t px = To565(ir, ig, ib);
+    std::memcpy(out + 2 * i, &px, 2);
+    s.r += s.dr;
+    s.g += s.dg;
+    s.b += s.db;
+  }
+}
+
+using SpanFn = void (*)(uint8_t*, long long, SpanValues, const Texels*);
+template <bool kPerspective, bool kLinear, bool kModulate>
+SpanFn TexturedSpan() {
+  return &DrawSpan<true, kPerspective, kLinear, kModulate>;
+}
+SpanFn PickSpan(bool textured, bool perspective, bool linear, bool modulate) {
+  if (!textured) return &DrawSpan<false, false, false, false>;
+  static const SpanFn table[8] = {
+      TexturedSpan<false, false, false>(), TexturedSpan<false, false, true>(), TexturedSpan<false, true, false>(),
+      TexturedSpan<false, true, true>(),   TexturedSpan<true, false, false>(), TexturedSpan<true, false, true>(),
+      TexturedSpan<true, true, false>(),   TexturedSpan<true, true, true>()};
+  return table[(perspective ? 4 : 0) | (linear ? 2 : 0) | (modulate ? 1 : 0)];
+}
+
+class Device final : public Counted<IDirect3DDevice> {
+ public:
+  Device(IDirectDrawSurface* target, std::string name) : target_(target), name_(std::move(name)) {
+    target_->AddRef();
+  }
+  ~Device() override {
+    for (Viewport* v : viewports_) {
+      v->device_ = nullptr;
+      v->Release();
+    }
+    target_->Release();
+  }
+
+  HRESULT EnumTextureFormats(LPD3DENUMTEXTUREFORMATSCALLBACK callback, LPVOID context) override {
+    if (!callback) return DDERR_INVALIDPARAMS;
+    if (FailingCall("EnumTextureFormats")) return DDERR_GENERIC;
+    for (int bits : g_controls.formats) {
+      DDSURFACEDESC d{};
+      d.dwSize = sizeof d;
+      d.dwFlags = DDSD_CAPS | DDSD_PIXELFORMAT;
+      d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+      DDPIXELFORMAT& f = d.ddpfPixelFormat;
+      f.dwSize = sizeof f;
+      f.dwRGBBitCount = static_cast<DWORD>(bits);
+      if (bits == 16) {
+        f.dwFlags = DDPF_RGB;
+        f.dwRBitMask = 0xF800;
+        f.dwGBitMask = 0x07E0;
+        f.dwBBitMask = 0x001F;
+      } else {
+        f.dwFlags = DDPF_RGB | (bits == 8 ? DDPF_PALETTEINDEXED8 : DDPF_PALETTEINDEXED4);
+      }
+      if (callback(&d, context) == D3DENUMRET_CANCEL) break;
+    }
+    return D3D_OK;
+  }
+  HRESULT CreateExecuteBuffer(LPD3DEXECUTEBUFFERDESC d, LPDIRECT3DEXECUTEBUFFER* out, IUnknown*) override {
+    if (!d || !out) return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (!(d->dwFlags & D3DDEB_BUFSIZE) || d->dwBufferSize == 0 || d->dwBufferSize > (1u << 24))
+      return DDERR_INVALIDPARAMS;
+    if (FailingCall("CreateExecuteBuffer")) return D3DERR_EXECUTE_CREATE_FAILED;
+    *out = new ExecuteBuffer(d->dwBufferSize);
+    return D3D_OK;
+  }
+  HRESULT Execute(LPDIRECT3DEXECUTEBUFFER bufferI, LPDIRECT3DVIEWPORT viewportI, DWORD flags) override;
+  HRESULT AddViewport(LPDIRECT3DVIEWPORT viewportI) override {
+    auto* v = static_cast<Viewport*>(viewportI);
+    if (!v) return DDERR_INVALIDPARAMS;
+    if (FailingCall("AddViewport")) return DDERR_GENERIC;
+    if (v->device_) return DDERR_INVALIDPARAMS;
+    v->AddRef();
+    v->device_ = this;
+    viewports_.push_back(v);
+    return D3D_OK;
+  }
+  HRESULT BeginScene() override {
+    if (inScene_) return D3DERR_SCENE_IN_SCENE;
+    if (FailingCall("BeginScene")) return D3DERR_SCENE_BEGIN_FAILED;
+    inScene_ = true;
+    return D3D_OK;
+  }
+  HRESULT EndScene() override {
+    if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
+    inScene_ = false;
+    if (FailingCall("EndScene")) return D3DERR_SCENE_END_FAILED;
+    return D3D_OK;
+  }
+
+  IDirectDrawSurface* target_;
+
+ private:
+  void Triangle(Pixels& p, const RECT& clip, const D3DTLVERTEX* v[3], test::ExecuteRecord& rec);
+  const Texels* TexelsOf(DWORD handle);
+
+  std::string name_;
+  std::vector<Viewport*> viewports_;
+  RenderStates states_;
+  std::map<DWORD, Texels> texels_;  // decoded for this Execute
+  bool inScene_ = false;
+};
+
+HRESULT Viewport::Clear(DWORD count, LPD3DRECT rects, DWORD flags) {
+  if (!device_) return DDERR_INVALIDPARAMS;
+  if (count && !rects) return DDERR_INVALIDPARAMS;
+  if (FailingCall("Clear")) return DDERR_GENERIC;
+  if (!(flags & D3DCLEAR_TARGET)) return D3D_OK;
+  Material* m = g_materials.Find(background_);
+  uint16_t c = 0;
+  if (m) c = To565(Channel(m->data_.diffuse.r), Channel(m->data_.diffuse.g), Channel(m->data_.diffuse.b));
+  PixelsPtr p = SurfacePixels(device_->target_);
+  if (p->depth != 16) return DDERR_INVALIDPIXELFORMAT;
+  RECT b = Bounds(*p);
+  for (DWORD i = 0; i < count; ++i) {
+    LONG x0 = std::max(rects[i].x1, b.left), y0 = std::max(rects[i].y1, b.top);
+    LONG x1 = std::min(rects[i].x2, b.right), y1 = std::min(rects[i].y2, b.bottom);
+    for (LONG y = y0; y < y1; ++y) {
+      uint8_t* row = p->Row(y);
+      for (LONG x = x0; x < x1; ++x) std::memcpy(row + 2 * x, &c, 2);
+    }
+  }
+  SurfaceWritten(device_->target_);
+  return D3D_OK;
+}
+
+const Texels* Device::TexelsOf(DWORD handle) {
+  Texture* t = g_textures.Find(handle);
+  if (!t) return nullptr;
+  auto it = texels_.find(handle);
+  if (it == texels_.end()) {
+    it = texels_.emplace(handle, Texels{}).first;
+    Texels& x = it->second;
+    t->Decode(x.rgb, x.w, x.h);
+    auto pow2 = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
+    x.wMask = pow2(x.w) ? x.w - 1 : -1;
+    x.hMask = pow2(x.h) ? x.h - 1 : -1;
+  }
+  return it->second.w > 0 && it->second.h > 0 ? &it->second : nullptr;
+}
+
+void Device::Triangle(Pixels& p, const RECT& clip, const D3DTLVERTEX* v[3], test::ExecuteRecord& rec) {
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(v[i]->sx) || !std::isfinite(v[i]->sy) || !std::isfinite(v[i]->rhw) ||
+        !std::isfinite(v[i]->tu) || !std::isfinite(v[i]->tv))
+      return;
+  double x0 = v[0]->sx, y0 = v[0]->sy, x1 = v[1]->sx, y1 = v[1]->sy, x2 = v[2]->sx, y2 = v[2]->sy;
+  double area = (x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0);  // > 0: clockwise on the screen
+  if (area == 0) return;
+  if (states_.cull == D3DCULL_CCW && area < 0) return;
+  if (states_.cull == D3DCULL_CW && area > 0) return;
+  ++rec.trianglesByTexture[states_.texture];
+
+  const Texels* tex = states_.texture ? TexelsOf(states_.texture) : nullptr;
+  bool persp = states_.perspective != 0;
+  bool linear = states_.mag == D3DFILTER_LINEAR;
+  bool gouraud = states_.shade == D3DSHADE_GOURAUD;
+  SpanFn span = PickSpan(tex != nullptr, persp, linear, states_.blend == D3DTBLEND_MODULATE);
+
+  // Attributes as planes over the screen: a(x, y) = a0 + dx (x - x0) + dy (y - y0).
+  struct Plane {
+    double a0, dx, dy;
+  };
+  auto plane = [&](double a, double b, double c) {
+    double dx = ((b - a) * (y2 - y0) - (c - a) * (y1 - y0)) / area;
+    double dy = ((c - a) * (x1 - x0) - (b - a) * (x2 - x0)) / area;
+    return Plane{a, dx, dy};
+  };
+  auto channel = [&](int i, int shift) { return double((v[i]->color >> shift) & 0xFF); };
+  Plane col[3];
+  for (int k = 0; k < 3; ++k) {
+    int shift = 16 - 8 * k;
+    col[k] = gouraud ? plane(channel(0, shift), channel(1, shift), channel(2, shift)) : Plane{channel(0, shift), 0, 0};
+  }
+  Plane pu{}, pv{}, pw{};
+  if (tex) {
+    if (persp) {
+      pu = plane(v[0]->tu * v[0]->rhw, v[1]->tu * v[1]->rhw, v[2]->tu * v[2]->rhw);
+      pv = plane(v[0]->tv * v[0]->rhw, v[1]->tv * v[1]->rhw, v[2]->tv * v[2]->rhw);
+      pw = plane(v[0]->rhw, v[1]->rhw, v[2]->rhw);
+    } else {
+      pu = plane(v[0]->tu, v[1]->tu, v[2]->tu);
+      pv = plane(v[0]->tv, v[1]->tv, v[2]->tv);
+    }
+  }
+
+  // Rows whose centres lie inside, held to the clip rectangle.
+  double top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
+  long long rowFirst = std::max<long long>(clip.top, (long long)std::ceil(std::max(top, -1.0e9) - 0.5));
+  long long rowEnd = std::min<long long>(clip.bottom, (long long)std::ceil(std::min(bottom, 1.0e9) - 0.5));
+  const double xs[3] = {x0, x1, x2}, ys[3] = {y0, y1, y2};
+  for (long long y = rowFirst; y < rowEnd; ++y) {
+    double cy = y + 0.5;
+    double left = 1e300, right = -1e300;
+    for (int e = 0; e < 3; ++e) {
+      double ax = xs[e], ay = ys[e], bx = xs[(e + 1) % 3], by = ys[(e + 1) % 3];
+      if ((cy < ay) == (cy < by)) continue;  // the row's centre does not cross this edge
+      double x = ax + (cy - ay) * (bx - ax) / (by - ay);
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+    if (left > right) continue;
+    long long xFirst = std::max<long long>(clip.left, (long long)std::ceil(std::max(left, -1.0e9) - 0.5));
+    long long xEnd = std::min<long long>(clip.right, (long long)std::ceil(std::min(right, 1.0e9) - 0.5));
+    if (xFirst >= xEnd) continue;
+    double fx = xFirst + 0.5 - x0, fy = cy - y0;
+    auto start = [&](const Plane& q) { return ToFloat(q.a0 + q.dx * fx + q.dy * fy); };
+    SpanValues sv{start(col[0]), start(col[1]), start(col[2]), start(pu),  start(pv),  start(pw),
+                  ToFloat(col[0].dx), ToFloat(col[1].dx), ToFloat(col[2].dx), ToFloat(pu.dx), ToFloat(pv.dx),
+                  ToFloat(pw.dx)};
+    span(p.Row(static_cast<int>(y)) + 2 * xFirst, xEnd - xFirst, sv, tex);
+  }
+}
+
+HRESULT Device::Execute(LPDIRECT3DEXECUTEBUFFER bufferI, LPDIRECT3DVIEWPORT viewportI, DWORD) {
+  auto* buffer = static_cast<ExecuteBuffer*>(bufferI);
+  auto* viewport = static_cast<Viewport*>(viewportI);
+  if (!buffer || !viewport || viewport->device_ != this) return DDERR_INVALIDPARAMS;
+  if (buffer->locked_) return D3DERR_EXECUTE_LOCKED;
+  if (FailingCall("Execute")) return D3DERR_EXECUTE_FAILED;
+  PixelsPtr target = SurfacePixels(target_);
+  if (target->depth != 16) return DDERR_INVALIDPIXELFORMAT;
+
+  test::ExecuteRecord rec;
+  texels_.clear();
+  const std::vector<uint8_t>& bytes = buffer->bytes_;
+  const D3DEXECUTEDATA& d = buffer->data_;
+  const uint64_t size = bytes.size();
+  // Offsets and counts come from the program: each is checked against the buffer.
+  auto fail = [&] {
+    rec.result = D3DERR_EXECUTE_FAILED;
+    Record(rec);
+    SurfaceWritten(target_);
+    return D3DERR_EXECUTE_FAILED;
+  };
+  if (uint64_t(d.dwVertexOffset) + uint64_t(d.dwVertexCount) * sizeof(D3DTLVERTEX) > size) return fail();
+  if (uint64_t(d.dwInstructionOffset) + d.dwInstructionLength > size) return fail();
+  std::vector<D3DTLVERTEX> source(d.dwVertexCount), work(d.dwVertexCount);
+  if (d.dwVertexCount)
+    std::memcpy(source.data(), bytes.data() + d.dwVertexOffset, d.dwVertexCount * sizeof(D3DTLVERTEX));
+  RECT clip = viewport->Bounds(*target);
+
+  uint64_t at = d.dwInstructionOffset, end = uint64_t(d.dwInstructionOffset) + d.dwInstructionLength;
+  while (at < end) {
+    if (end - at < sizeof(D3DINSTRUCTION)) return fail();
+    D3DINSTRUCTION ins;
+    std::memcpy(&ins, bytes.data() + at, sizeof ins);
+    at += sizeof ins;
+    uint64_t body = uint64_t(ins.bSize) * ins.wCount;
+    if (body > end - at) return fail();
+    ++rec.instructions;
+    const uint8_t* data = bytes.data() + at;
+    switch (ins.bOpcode) {
+      case D3DOP_EXIT:
+        at = end;
+        continue;
+      case D3DOP_PROCESSVERTICES:
+        if (ins.wCount && ins.bSize < sizeof(D3DPROCESSVERTICES)) return fail();
+        for (WORD i = 0; i < ins.wCount; ++i) {
+          D3DPROCESSVERTICES pv;
+          std::memcpy(&pv, data + size_t(i) * ins.bSize, sizeof pv);
+          if (uint64_t(pv.wStart) + pv.dwCount > source.size() || uint64_t(pv.wDest) + pv.dwCount > work.size())
+            return fail();
+          // Vertices arrive transformed and lit: every operation only copies them.
+          std::copy_n(source.begin() + pv.wStart, pv.dwCount, work.begin() + pv.wDest);
+        }
+        break;
+      case D3DOP_STATERENDER:
+        if (ins.wCount && ins.bSize < sizeof(D3DSTATE)) return fail();
+        for (WORD i = 0; i < ins.wCount; ++i) {
+          DWORD st[2];
+          std::memcpy(st, data + size_t(i) * ins.bSize, sizeof st);
+          rec.states.emplace_back(st[0], st[1]);
+          switch (st[0]) {
+            case D3DRENDERSTATE_TEXTUREHANDLE: states_.texture = st[1]; break;
+            case D3DRENDERSTATE_TEXTUREPERSPECTIVE: states_.perspective = st[1]; break;
+            case D3DRENDERSTATE_SHADEMODE: states_.shade = st[1]; break;
+            case D3DRENDERSTATE_TEXTUREMAG: states_.mag = st[1]; break;
+            case D3DRENDERSTATE_TEXTUREMAPBLEND: states_.blend = st[1]; break;
+            case D3DRENDERSTATE_CULLMODE: states_.cull = st[1]; break;
+            default: break;
+          }
+        }
+        break;
+      case D3DOP_TRIANGLE:
+        if (ins.wCount && ins.bSize < sizeof(D3DTRIANGLE)) return fail();
+        for (WORD i = 0; i < ins.wCount; ++i) {
+          D3DTRIANGLE t;
+          std::memcpy(&t, data + size_t(i) * ins.bSize, sizeof t);
+          if (t.v1 >= work.size() || t.v2 >= work.size() || t.v3 >= work.size()) return fail();
+          const D3DTLVERTEX* v[3] = {&work[t.v1], &work[t.v2], &work[t.v3]};
+          Triangle(*target, clip, v, rec);
+        }
+        break;
+      default:
+        if (ins.bOpcode == 0 || ins.bOpcode > D3DOP_SETSTATUS) return fail();
+        break;  // other instructions change nothing a transformed-and-lit stream needs
+    }
+    at += body;
+  }
+  rec.result = D3D_OK;
+  Record(rec);
+  SurfaceWritten(target_);
+  return D3D_OK;
+}
+
+class Direct3D final : public Counted<IDirect3D> {
+ public:
+  explicit Direct3D(bool hardware) : hardware_(hardware) {}
+  HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK callback, LPVOID context) override {
+    if (!callback) return DDERR_INVALIDPARAMS;
+    if (FailingCall("EnumDevices")) return DDERR_GENERIC;
+    D3DDEVICEDESC hw, sw;
+    if (hardware_) {
+      FillDesc(hw, CapsOf("Direct3D HAL"));
+      std::memset(&sw, 0, sizeof sw);
+      sw.dwSize = sizeof sw;
+      GUID g = IID_IDirect3DHALDevice;
+      char desc[] = "Direct3D HAL", name[] = "Direct3D HAL";
+      if (callback(&g, desc, name, &hw, &sw, context) == D3DENUMRET_CANCEL) return D3D_OK;
+    }
+    std::memset(&hw, 0, sizeof hw);
+    hw.dwSize = sizeof hw;
+    FillDesc(sw, CapsOf("RGB Emulation"));
+    GUID g = IID_IDirect3DRGBDevice;
+    char desc[] = "Microsoft Direct3D RGB Software Emulation", name[] = "RGB Emulation";
+    callback(&g, desc, name, &hw, &sw, context);
+    return D3D_OK;
+  }
+  HRESULT CreateMaterial(LPDIRECT3DMATERIAL* out, IUnknown*) override {
+    if (!out) return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (FailingCall("CreateMaterial")) return D3DERR_MATERIAL_CREATE_FAILED;
+    *out = new Material();
+    return D3D_OK;
+  }
+  HRESULT CreateViewport(LPDIRECT3DVIEWPORT* out, IUnknown*) override {
+    if (!out) return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (FailingCall("CreateViewport")) return DDERR_GENERIC;
+    *out = new Viewport();
+    return D3D_OK;
+  }
+
+ private:
+  bool hardware_;
+};
+
+}  // namespace
+
+HRESULT QueryDirect3D(bool hardware, LPVOID* out) {
+  if (FailingCall("QueryInterface")) return E_NOINTERFACE;
+  *out = static_cast<IDirect3D*>(new Direct3D(hardware));
+  return D3D_OK;
+}
+
+HRESULT QueryDirect3DDevice(IDirectDrawSurface* target, REFIID driver, bool hardware, LPVOID* out) {
+  bool hal = SameGuid(driver, IID_IDirect3DHALDevice);
+  if (hal && !hardware) return E_NOINTERFACE;
+  std::string name = hal ? "Direct3D HAL" : "RGB Emulation";
+  // The drivers render only the depths they list.
+  PixelsPtr p = SurfacePixels(target);
+  DWORD flag = p->depth == 16 ? DDBD_16 : p->depth == 8 ? DDBD_8 : 0;
+  if (!(CapsOf(name).depths & flag)) return E_NOINTERFACE;
+  if (FailingCall("CreateDevice")) return E_NOINTERFACE;
+  *out = static_cast<IDirect3DDevice*>(new Device(target, name));
+  return D3D_OK;
+}
+
+HRESULT QueryDirect3DTexture(IDirectDrawSurface* surface, LPVOID* out) {
+  *out = static_cast<IDirect3DTexture*>(new Texture(surface));
+  return D3D_OK;
+}
+
+void ResetDirect3D() {
+  g_controls = Controls{};
+  g_records.clear();
+}
+
+}  // namespace host::display
+
+namespace host::test {
+void SetDirect3DDriverCaps(const std::string& driver, bool perspective, bool linearFilter, DWORD renderDepths) {
+  display::g_controls.caps[driver] = display::DriverCaps{perspective, linearFilter, renderDepths};
+}
+void SetDirect3DTextureFormats(const std::vector<int>& bits) { display::g_controls.formats = bits; }
+void FailDirect3DCall(const std::string& call, int count) { FailDirectDrawCall(call, count); }
+const std::vector<ExecuteRecord>& ExecuteRecords() { return display::g_records; }
+void ClearExecuteRecords() { display::g_records.clear(); }
+}  // namespace host::test
