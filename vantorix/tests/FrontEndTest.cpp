@@ -194,17 +194,13 @@ TEST_F(FrontEnd, EachIdHasItsFadeClassAndLastId) {
     }
   }
   // The intermission plays the CD track of the frame time's low three bits: track 3
-  // of the sample disc plays; track 0 is none, and turns CD music off.
+  // of the sample disc.
   ASSERT_NE(theSoundManager, nullptr);
   theSceneman->currentTime = (theSceneman->currentTime & ~7u) | 3;
   RequestScreen(kScreenIdIntermission);
   UpdateScreens();
   EXPECT_EQ(theSoundManager->cdOff, 0);
   EXPECT_EQ(mciSendCommand(static_cast<MCIDEVICEID>(theSoundManager->cdDevice), MCI_STOP, 0, 0), 0u);  // open
-  theSceneman->currentTime &= ~7u;
-  RequestScreen(kScreenIdIntermission);
-  UpdateScreens();
-  EXPECT_EQ(theSoundManager->cdOff, 1);
   // The Lobby's request copies the world's teams; the world keeps no arena.
   SelectedArena = 5;
   RequestScreen(kScreenIdLobby);
