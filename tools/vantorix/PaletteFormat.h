@@ -111,4 +111,16 @@ inline std::vector<VkpLine> TeamColourLines(const Rgb (&tops)[4], const std::str
   return lines;
 }
 
+// The sample models' team colour files: (model name, ".vkp" text).
+struct SampleVkp {
+  const char* model;
+  std::string text;
+};
+inline std::vector<SampleVkp> SampleVkpFiles() {
+  const Rgb dromer[4] = {{230, 40, 40}, {250, 250, 250}, {90, 10, 10}, {255, 180, 0}};
+  const Rgb goalie[4] = {{40, 200, 60}, {30, 30, 30}, {10, 80, 20}, {220, 255, 120}};
+  return {{"Dromer", EncodeVkp(770, TeamColourLines(dromer, "; jersey top"))},
+          {"Goalie", EncodeVkp(770, TeamColourLines(goalie, "; glove top"))}};
+}
+
 }  // namespace vxdata

@@ -14,14 +14,22 @@ void D3DClearViewport() {}
 void D3DBeginScene() {}
 void D3DEndScene() {}
 void D3DDrawPolygonList(CModComp*, PolygonRecord*, int) {}
-void D3DDrawPolygon(CModComp*, int, PolygonRecord*, ClipVertex*) {}
+void D3DDrawPolygon(CModComp*, uint8_t, const PolygonRecord&, MaterialList*, const float*, uint8_t) {}
 void D3DReleaseAll() {}
 
 // ---- software renderer: the arena and the polygons draw nothing yet.
 
 void DrawDrome() {}
 void SoftDrawPolygonList(CModComp*, PolygonRecord*, int) {}
-void SoftDrawPolygon(CModComp*, int, PolygonRecord*, ClipVertex*) {}
+int renderedPolygons = 0;
+void SoftDrawPolygon(CModComp*, uint8_t, const PolygonRecord&, MaterialList*, const float*, uint8_t) {
+  ++renderedPolygons;
+}
+const CTransform& CurrentViewTransform() {
+  static const CTransform view;
+  return view;
+}
+uint8_t PolygonClipCodes(const PolygonRecord&, const float*) { return 0; }
 
 RenderTarget MakeRenderTarget(uint8_t* pixels, int width, int height) {
   RenderTarget t;

@@ -4,13 +4,16 @@
 // Each group goes when its unit lands.
 #pragma once
 
+#include <cstdint>
+
 #include "graphics/RenderTargetStandIn.h"
+#include "graphics/Transform.h"
 #include "host/ddraw.h"
 
 class CDDSurface;
 class CModComp;
+struct MaterialList;
 struct PolygonRecord;
-struct ClipVertex;
 
 // ---- Direct3D device layer
 void D3DResetState();
@@ -26,13 +29,22 @@ void D3DClearViewport();
 void D3DBeginScene();
 void D3DEndScene();
 void D3DDrawPolygonList(CModComp* component, PolygonRecord* polygons, int count);
-void D3DDrawPolygon(CModComp* component, int index, PolygonRecord* polygon, ClipVertex* vertices);
+// One polygon: the components, its reversed flag, its materials, its transformed
+// (x, y, z, w) vertices and its clip code.
+void D3DDrawPolygon(CModComp* components, uint8_t reversed, const PolygonRecord& polygon, MaterialList* materials,
+                    const float* vertices, uint8_t clipCode);
 void D3DReleaseAll();
 
 // ---- software renderer
 void DrawDrome();
 void SoftDrawPolygonList(CModComp* component, PolygonRecord* polygons, int count);
-void SoftDrawPolygon(CModComp* component, int index, PolygonRecord* polygon, ClipVertex* vertices);
+// Counts the polygons it is given.
+void SoftDrawPolygon(CModComp* components, uint8_t reversed, const PolygonRecord& polygon, MaterialList* materials,
+                     const float* vertices, uint8_t clipCode);
+extern int renderedPolygons;
+// The view transform of the frame being drawn, and clip codes over transformed vertices.
+const CTransform& CurrentViewTransform();
+uint8_t PolygonClipCodes(const PolygonRecord& polygon, const float* vertices);
 RenderTarget MakeRenderTarget(uint8_t* pixels, int width, int height);
 
 // ---- Direct3D textures

@@ -156,11 +156,12 @@ void DrawPolygonList(CModComp* component, PolygonRecord* polygons, int count) {
     SoftDrawPolygonList(component, polygons, count);
 }
 
-void RenderPolygon(CModComp* component, int index, PolygonRecord* polygon, ClipVertex* vertices) {
+void RenderPolygon(CModComp* components, uint8_t reversed, const PolygonRecord& polygon, MaterialList* materials,
+                   const float* vertices, uint8_t clipCode) {
   if (DisplayState.Direct3DActive)
-    D3DDrawPolygon(component, index, polygon, vertices);
+    D3DDrawPolygon(components, reversed, polygon, materials, vertices, clipCode);
   else
-    SoftDrawPolygon(component, index, polygon, vertices);
+    SoftDrawPolygon(components, reversed, polygon, materials, vertices, clipCode);
 }
 
 void DrawOffscreenStub(int) {}

@@ -4,12 +4,14 @@
 // Direct3D or software path for each polygon.
 #pragma once
 
+#include <cstdint>
+
 #include "host/windows.h"
 
 class CDDSurface;
 class CModComp;
+struct MaterialList;
 struct PolygonRecord;
-struct ClipVertex;
 
 extern HWND mainWindow;
 extern HDC mainDC;
@@ -34,6 +36,7 @@ bool ShowSystemCursor(bool show);
 void SetWindowMode(HWND window, bool windowed);
 void SetScreenRect(int left, int top, int right, int bottom);
 void DrawPolygonList(CModComp* component, PolygonRecord* polygons, int count);
-void RenderPolygon(CModComp* component, int index, PolygonRecord* polygon, ClipVertex* vertices);
+void RenderPolygon(CModComp* components, uint8_t reversed, const PolygonRecord& polygon, MaterialList* materials,
+                   const float* vertices, uint8_t clipCode);
 // Where an off-screen indicator could be drawn: nothing.
 void DrawOffscreenStub(int octant);

@@ -200,6 +200,7 @@ TEST_F(ConfigReader, RatingsKindsNamesAndEnd) {
 }
 
 TEST_F(ConfigReader, SeventhRampTakesSlot18AndAnEighthEndsTheProgram) {
+  WriteSampleModels();
   std::vector<std::string> lines;
   for (int i = 1; i <= 8; ++i) {
     lines.push_back("DefineObject type=Ramp modfile=Ramp name=Ramp" + std::to_string(i));
@@ -354,6 +355,7 @@ TEST_F(ConfigReader, NextEnvironmentTakesSlotsAfterTheObjectFiles) {
   WriteData("A.env", ramps("A", 2));
   WriteData("B.env", ramps("B", 3));
   WriteData("Objects.txt", ramps("Extra", 1));
+  WriteSampleModels();
   ResetSlots();
   ASSERT_TRUE(world->LoadEnvironment("A.env"));
   ASSERT_TRUE(world->ReadConfig("Objects.txt"));
@@ -377,6 +379,7 @@ TEST_F(ConfigReader, DefinitionTheFactoryRefusesIsReported) {
   WriteData("Objects.txt", vxdata::Lines({"DefineObject type=Rok modfile=Rok name=Rok", "EndObjectDefinition"}));
   WriteData("Drome.env", vxdata::Lines({"DefineObject type=Rok modfile=Rok name=Rok", "EndObjectDefinition",
                                         "DefineObject type=Ramp modfile=Ramp name=Ramp1", "EndObjectDefinition"}));
+  WriteSampleModels();
   struct Case {
     bool environment;
     const char* file;
@@ -387,7 +390,7 @@ TEST_F(ConfigReader, DefinitionTheFactoryRefusesIsReported) {
     Sceneman other;
     theSceneman = &other;
     for (int k = 0; k < kTypeKeywords; ++k) other.nextSlot[k] = static_cast<uint8_t>(kSlotRanges[k].first);
-    CObjectDef holder;
+    CObjectDef holder("null");
     holder.name = "Holder";
     other.AddObject(6, new CGameObject(6, holder));  // the rok's only slot, taken
     if (c.environment)

@@ -171,10 +171,11 @@ TEST_F(Surfaces, AlignAgainstAnAnchor) {
 
 TEST_F(Surfaces, CamerasAndSpanTables) {
   theSceneman = new Sceneman;
-  auto* main = new CCamera(9, CObjectDef());
+  CObjectDef noModel("null");
+  auto* main = new CCamera(9, noModel);
   theSceneman->AddObject(9, main);
   // Without a second-camera frame only the main camera is set up.
-  auto* second = new CCamera(25, CObjectDef());
+  auto* second = new CCamera(25, noModel);
   theSceneman->AddObject(25, second);
   InitCameraViews();
   EXPECT_EQ(main->viewSetups, 1);

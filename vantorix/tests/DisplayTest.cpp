@@ -17,6 +17,7 @@
 #include "shell/Startup.h"
 #include "world/GameObjectStandIn.h"
 #include "world/ObjectDef.h"
+#include "world/Sceneman.h"
 #include "DisplayTestFixture.h"
 
 namespace {
@@ -137,7 +138,8 @@ class RecordingPiece final : public CDDSurface {
 // A camera whose object pass draws a diagonal pattern into whatever it is given.
 class PatternCamera final : public CCamera {
  public:
-  PatternCamera() : CCamera(9, CObjectDef()) {}
+  PatternCamera() : PatternCamera(CObjectDef("null")) {}
+  explicit PatternCamera(CObjectDef&& noModel) : CCamera(9, noModel) {}
   void DrawObjects(const CSurface*) override {
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) RenderState.pixels[y * RenderState.pitch + x] = static_cast<uint8_t>((x + y) % 200 + 20);
@@ -164,6 +166,7 @@ class Display : public ::testing::Test {
     recordingSurfaces.clear();
     DestroyWindow(window);
     RenderState = RenderStateRecord{};
+    theSceneman = nullptr;
     gameOwnsScreen = false;
     ResetSwitches();
   }
@@ -312,6 +315,8 @@ TEST_F(Display, MatchSurfaceColorLeavesTheFirstPixel) {
 }
 
 TEST_F(Display, FrameIsDrawnThroughThePaintLockAndPresentedAgainAfterALoss) {
+  Sceneman world;  // the camera is made in a world, as every object is
+  theSceneman = &world;
   for (bool windowed : {true, false}) {
     SCOPED_TRACE(windowed ? "window" : "full screen");
     BringUp(windowed);

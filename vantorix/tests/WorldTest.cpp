@@ -8,6 +8,7 @@
 #include "host/mmsystem.h"
 #include "host/winbase.h"
 #include "host/winuser.h"
+#include "frontend/ScreenManager.h"
 #include "shell/Seams.h"
 #include "world/FrontEndNetStandIn.h"
 #include "WorldTestFixture.h"
@@ -29,20 +30,46 @@ CObjectDef Definition(int typeKeyword, const char* name = "thing") {
   return d;
 }
 
-// An object that records the messages posted to it and has some components.
+// A process that counts the frames its chain is run.
+class FrameCounter : public CProcess {
+ public:
+  void Process(int32_t value) override {
+    ++frames;
+    if (next) next->Process(value);
+  }
+  void Release() override {}
+  int frames = 0;
+};
+
+// An object that records the messages posted to it, has some components and counts
+// the frames it is moved.
 class RecordingObject : public CGameObject {
  public:
   RecordingObject(int slot, int typeKeyword, int16_t components = 0)
-      : CGameObject(slot, Definition(typeKeyword)), components(components) {}
+      : RecordingObject(slot, Definition(typeKeyword), components) {}
+  RecordingObject(int slot, CObjectDef&& definition, int16_t components)
+      : CGameObject(slot, definition), components(components) {
+    counter.owner = this;
+    counter.Attach();
+  }
+  ~RecordingObject() override { counter.Detach(); }
   void PostMessage2(int message, int value, int sender) override { posted.push_back({message, value, sender}); }
   int16_t GetComponentCount() const override { return components; }
+  int Steps() const { return counter.frames; }
 
   struct Post {
     int message, value, sender;
   };
   std::vector<Post> posted;
   int16_t components;
+  FrameCounter counter;
 };
+
+// The frames the world has stepped a sample object: each motion step ticks its plan.
+int PlanTicks(CGameObject* object) { return object && object->GetPlan() ? object->GetPlan()->timeoutTicks : -1; }
+
+// The factory takes the definition it may change.
+CGameObject* Create(Sceneman& world, CObjectDef definition, int slot) { return world.CreateObject(definition, slot); }
 
 class World : public WorldFolderTest {
  protected:
@@ -69,6 +96,11 @@ class World : public WorldFolderTest {
 TEST(WorldSample, InitReadsTheSampleSetAndStepsFrameByFrame) {
   host::test::Start(DX_PROGRAM_DIR, "vantorix");
   SetDataFolders(host::ProgramInstance());
+  CModelLibrary library;
+  theModelLibrary = &library;
+  CGPalette palette;
+  ASSERT_NE(palette.Install(3), nullptr);
+  thePalette = &palette;
   Sceneman world;
   theSceneman = &world;
   ASSERT_TRUE(world.Init("game.cfg"));
@@ -107,14 +139,16 @@ TEST(WorldSample, InitReadsTheSampleSetAndStepsFrameByFrame) {
   for (int frame = 1; frame <= 10; ++frame) {
     host::test::AdvanceMs(20);
     world.Update();
-    EXPECT_EQ(world.ObjectAt(86)->GetMotion()->steps, frame);
+    EXPECT_EQ(PlanTicks(world.ObjectAt(86)), frame);
   }
-  for (int slot : {0, 5, 6, 9, 23, 24, 25}) EXPECT_EQ(world.ObjectAt(slot)->GetMotion()->steps, 10);
-  EXPECT_EQ(world.ObjectAt(10)->GetMotion()->steps, 0);  // the drome is never active
+  for (int slot : {0, 5, 6, 9, 23, 24, 25}) EXPECT_EQ(PlanTicks(world.ObjectAt(slot)), 10);
+  EXPECT_EQ(world.ObjectAt(10)->GetPlan(), nullptr);  // the drome is never active
   EXPECT_EQ(world.ObjectAt(0)->planAtFrameStart, world.ObjectAt(0)->FindPlan("Human"));
   EXPECT_NEAR(world.frameTime, 0.02f, 0.0005f);
   EXPECT_GE(world.clockNow - start, 200u);
   theSceneman = nullptr;
+  thePalette = nullptr;
+  theModelLibrary = nullptr;
 }
 
 TEST_F(World, TimingStartsAt18FramesAndAveragesFive) {
@@ -169,16 +203,16 @@ TEST_F(World, PeriodEndsAfterThreeHundredSeconds) {
   world->InitTiming();
   world->runState = 1;
   theApp.RequestedScreen = 17;
-  lastHandledScreen = 0;
-  intermissionSlide = 0;
+  LastScreenId = 0;
+  IntermissionSlide = 0;
   world->Broadcast(0, 0, Sceneman::kGodSlot);  // the clock starts
   EXPECT_EQ(world->clockState, 1);
   auto [before, after] = RunToPeriodEnd();
   ASSERT_EQ(theApp.RequestedScreen, 18);
   EXPECT_LE(before - world->periodStart, Sceneman::kPeriodMs);
   EXPECT_GT(after - world->periodStart, Sceneman::kPeriodMs);
-  EXPECT_EQ(lastHandledScreen, 17);
-  EXPECT_EQ(intermissionSlide, 10);
+  EXPECT_EQ(LastScreenId, 17);
+  EXPECT_EQ(IntermissionSlide, 10);
   EXPECT_EQ(world->clockState, 1);  // the clock runs on
   EXPECT_EQ(world->periodNumber, 1);
 }
@@ -273,22 +307,26 @@ TEST_F(World, RunAndPauseSetPrioritiesAndTheScreenSaver) {
 
 TEST_F(World, PausedFrameRendersTheMainCameraOnly) {
   world->InitTiming();
-  CGameObject* camera = world->CreateObject(Definition(7, "MainCamera"), 9);
+  CGameObject* camera = Create(*world, Definition(7, "MainCamera"), 9);
   ASSERT_NE(camera, nullptr);
   EXPECT_EQ(world->cameraCount, 1);
   world->runState = 2;
   camera->flags |= 0x20;
+  FrameCounter counter;
+  counter.owner = camera;
+  counter.Attach();
   const uint32_t clock = world->clockNow, time = world->currentTime;
   world->Update();
   world->Update();
   EXPECT_EQ(static_cast<CCamera*>(camera)->renders, 2);
-  EXPECT_EQ(camera->GetMotion()->steps, 0);
+  EXPECT_EQ(counter.frames, 0);  // nothing moved
   EXPECT_EQ(world->clockNow, clock);
   EXPECT_EQ(world->currentTime, time);
   EXPECT_EQ(camera->flags & 0x20, 0);
   world->runState = 0;
   world->Update();
   EXPECT_EQ(static_cast<CCamera*>(camera)->renders, 2);
+  counter.Detach();
 }
 
 TEST_F(World, UpdateOrderOfTheActiveList) {
@@ -324,8 +362,8 @@ TEST_F(World, UpdateOrderOfTheActiveList) {
 }
 
 TEST_F(World, ObjectTableCountsAndComponentStacks) {
-  world->CreateObject(Definition(7, "MainCamera"), 9);
-  world->CreateObject(Definition(8, "HeadCam"), 25);
+  Create(*world, Definition(7, "MainCamera"), 9);
+  Create(*world, Definition(8, "HeadCam"), 25);
   EXPECT_TRUE(world->ResizeComponentStacks() == false);  // nothing to size yet
   auto* drome = new RecordingObject(10, 3, 40);
   world->AddObject(10, drome);
@@ -343,14 +381,14 @@ TEST_F(World, ObjectTableCountsAndComponentStacks) {
   EXPECT_TRUE(world->Deactivate(6));  // removing left it active
   delete rok;
   // A second object for a slot is refused; cameras are counted up to four.
-  EXPECT_EQ(world->CreateObject(Definition(3), 10), nullptr);
-  EXPECT_NE(world->CreateObject(Definition(7), 30), nullptr);
-  EXPECT_NE(world->CreateObject(Definition(7), 31), nullptr);
-  EXPECT_EQ(world->CreateObject(Definition(7), 32), nullptr);
+  EXPECT_EQ(Create(*world, Definition(3), 10), nullptr);
+  EXPECT_NE(Create(*world, Definition(7), 30), nullptr);
+  EXPECT_NE(Create(*world, Definition(7), 31), nullptr);
+  EXPECT_EQ(Create(*world, Definition(7), 32), nullptr);
   EXPECT_EQ(FirstBox(), "Too many cameras!");
-  EXPECT_NE(world->CreateObject(Definition(22), 86), nullptr);
-  EXPECT_NE(world->CreateObject(Definition(23), 87), nullptr);
-  EXPECT_EQ(world->CreateObject(Definition(24), 89), nullptr);
+  EXPECT_NE(Create(*world, Definition(22), 86), nullptr);
+  EXPECT_NE(Create(*world, Definition(23), 87), nullptr);
+  EXPECT_EQ(Create(*world, Definition(24), 89), nullptr);
   EXPECT_EQ(BoxTexts().back(), "Too many input devices!");
 }
 
@@ -448,14 +486,14 @@ TEST_F(World, SessionWithoutRemotePlayersIsEnded) {
   world->runState = 1;
   RecordingObject* rok = Add(6, 2);
   world->Update();  // no session: the network step is skipped
-  EXPECT_EQ(rok->GetMotion()->steps, 1);
+  EXPECT_EQ(rok->Steps(), 1);
   NetSetupState.directPlay = new LastPlayerGone;
   NetSetupState.active = 1;
   world->Update();
   EXPECT_EQ(NetSetupState.active, 0);
   delete NetSetupState.directPlay;
   NetSetupState.directPlay = nullptr;
-  EXPECT_EQ(rok->GetMotion()->steps, 2);  // and the frame goes on
+  EXPECT_EQ(rok->Steps(), 2);  // and the frame goes on
 }
 
 TEST_F(World, NewGameRestartsPlansAndThePeriod) {

@@ -14,6 +14,10 @@
 #include "host/host.h"
 #include "host/testing.h"
 #include "tools/vantorix/GameConfigFormat.h"
+#include "tools/vantorix/ModelFormat.h"
+#include "tools/vantorix/PaletteFormat.h"
+#include "graphics/GPalette.h"
+#include "graphics/ModelLibrary.h"
 #include "shell/Application.h"
 #include "shell/Startup.h"
 #include "world/Sceneman.h"
@@ -30,6 +34,13 @@ class WorldFolderTest : public ::testing::Test {
                                  std::filesystem::copy_options::overwrite_existing);
     host::test::Start(dir, "vantorix");
     SetDataFolders(host::ProgramInstance());
+    library = std::make_unique<CModelLibrary>();
+    theModelLibrary = library.get();
+    WriteData("Custom.pal", vxdata::EncodeCustomPal(vxdata::kSampleGifName));
+    WriteData(vxdata::kSampleGifName, vxdata::EncodeGif(vxdata::SamplePalette()));
+    palette = std::make_unique<CGPalette>();
+    ASSERT_NE(palette->Install(3), nullptr);
+    thePalette = palette.get();
     world = std::make_unique<Sceneman>();
     theSceneman = world.get();
   }
@@ -37,6 +48,10 @@ class WorldFolderTest : public ::testing::Test {
   void TearDown() override {
     theSceneman = nullptr;
     world.reset();
+    thePalette = nullptr;
+    palette.reset();
+    theModelLibrary = nullptr;
+    library.reset();
   }
 
   void WriteData(const std::string& name, const std::string& text) {
@@ -51,6 +66,17 @@ class WorldFolderTest : public ::testing::Test {
     WriteData(ObjectFileName(), ObjectFileText("objects", ExtraObjects()));
     for (const SampleTeam& t : SampleTeams()) WriteData(t.file, TeamFileText(t));
     WriteData(TeamCatalogName(), TeamCatalogText());
+    WriteSampleModels();
+  }
+
+  // The sample models, their team colours and the away team's list in this folder's
+  // model folder.
+  void WriteSampleModels() {
+    using namespace vxdata;
+    std::filesystem::create_directories(dir + "/Data/Models/Mdlshd");
+    for (const ModelSpec& m : SampleModels()) WriteData("Models/Mdlshd/" + m.name + ".vkm", EncodeModelDatabase(m));
+    for (const SampleVkp& v : SampleVkpFiles()) WriteData("Models/Mdlshd/" + std::string(v.model) + ".vkp", v.text);
+    WriteData("Models/Mdlshd/" + std::string(RavensListName()) + ".mat", RavensMaterialText());
   }
 
   // The world's slot counters set as Init sets them, without reading anything.
@@ -79,5 +105,7 @@ class WorldFolderTest : public ::testing::Test {
 
  protected:
   std::string dir;
+  std::unique_ptr<CModelLibrary> library;
+  std::unique_ptr<CGPalette> palette;
   std::unique_ptr<Sceneman> world;
 };

@@ -9,11 +9,32 @@
 #include "world/ObjectDef.h"
 #include "world/Sceneman.h"
 
-void CMotion::Update() { ++steps; }
-
 void Interactor::Fire(uint32_t, int16_t) { ++fired; }
 
+// ---- plans
+
+const PlanWords* Plan::DecodeWords(const PlanWords& words) { return words.empty() ? nullptr : &words; }
+void Plan::SetInstructions(CGameObject* newOwner, const PlanWords* newInstructions) {
+  owner = newOwner;
+  instructions = newInstructions;
+  defaultMinimal = false;
+}
+bool Plan::Instantiate() {
+  instantiated = instructions != nullptr || defaultMinimal;
+  return instantiated;
+}
+void Plan::Reset() { instantiated = false; }
+void Plan::LoadDefault() { defaultMinimal = true; }
+void Plan::TickTimeout() { ++timeoutTicks; }
 void Plan::ChangeToBehavior(int index) { currentIndex = static_cast<int16_t>(index); }
+void Plan::RunBehavior() {}
+
+// ---- bubbles, animation, ratings
+
+CBoundBubble::CBoundBubble(CGameObject* bubbleOwner, const CBubbleDesc& description)
+    : owner(bubbleOwner), bubbleType(description.bubbleType) {
+  if (description.sphere) radius = description.sphere->radius;
+}
 
 bool CBoundBubble::SpheresMeet(const CBoundBubble& other) const {
   CVector d = centre - other.centre;
@@ -22,50 +43,30 @@ bool CBoundBubble::SpheresMeet(const CBoundBubble& other) const {
   return (owner && owner->GetControlMode() == 1) || (other.owner && other.owner->GetControlMode() == 1);
 }
 
-CGameObject::CGameObject(int slot, const CObjectDef& definition)
-    : slot(slot), name(definition.name), typeId(definition.typeId), motion(this), planNames(definition.planNames) {
-  motion.position = {definition.x, definition.y, definition.z};
-  for (const std::string& plan : planNames) planWords.push_back(LoadBinaryPlan(plan.c_str()));
-  if (_stricmp(definition.modelFile.c_str(), "null") == 0) flags |= 0x14;
+void CAnimPlayer::SetAnimation(int, int, int) {}
+void CAnimPlayer::SetAnimChannel(int, float, float, float) {}
+
+float CRatings::GetScaledRating(int) const { return 5.0f; }
+void CRatings::UpdateEnergy() { ++energyUpdates; }
+CRatings* RatingsOf(CGameObject*) {
+  static CRatings defaults;
+  return &defaults;
 }
 
-CGameObject::~CGameObject() = default;
+// ---- the game object's message side and network rings
 
+void CGameObject::PostMessage(int, int, int, int) {}
 void CGameObject::PostMessage2(int, int, int) {}
 void CGameObject::PostMessage1(int, int) {}
+void CGameObject::HandleMessage(int, int, int, int, int) {}
+void CGameObject::ClearMessageInteractors() {}
+void CGameObject::AddMessageInteractor(Interactor*) {}
+CPlayer* CGameObject::GetNetPlayer() { return motion ? motion->networkPlayer : nullptr; }
+void* CGameObject::GetNetLock() { return nullptr; }
+void CGameObject::QueueNetMessage(int32_t, int32_t) {}
+void CGameObject::ApplyNetState() {}
 
-void CGameObject::CompilePlans() {
-  if (planWords.empty()) return;
-  plans.assign(planNames.size(), Plan{});
-  for (size_t j = 0; j < plans.size(); ++j) plans[j].index = static_cast<int16_t>(j);
-  currentPlan = nullptr;
-  currentPlanIndex = -1;
-}
-
-void CGameObject::ChooseStartPlan() {
-  int16_t index = 0;
-  if (slot == 0 || slot == 1) {
-    const char* wanted = slot == 0 ? "Human" : "Defense";
-    index = FindPlan(wanted);
-    if (index < 0) {
-      if (slot == 0)
-        AppErrorf(&theApp, "Could not find Human plan for %s", name.c_str());
-      else
-        AppErrorf(&theApp, "Could not find Defense plan for %s", name.c_str());
-      return;
-    }
-  }
-  if (index >= static_cast<int16_t>(plans.size())) return;
-  currentPlanIndex = index;
-  currentPlan = &plans[static_cast<size_t>(index)];
-  currentPlan->ChangeToBehavior(0);
-}
-
-int16_t CGameObject::FindPlan(const char* planName) const {
-  for (size_t i = 0; i < planNames.size(); ++i)
-    if (_stricmp(planNames[i].c_str(), planName) == 0) return static_cast<int16_t>(i);
-  return -1;
-}
+// ---- the camera
 
 void CCamera::Render() {
   ++renders;
@@ -78,17 +79,16 @@ void CCamera::SetRenderSurface(CDDSurface* surface, int) { renderSurface = surfa
 void CCamera::DrawObjects(const CSurface*) {}
 
 void InitBehaviors() {}
-void CreateProcessPools() {}
 void RegisterPrimitives() {}
 void RegisterSelectors() {}
 void PrefillBehaviorPools() {}
-void PrefillProcessPools() {}
 void PrefillInteractorPool(InteractorPool*) {}
 void FreeBehaviorPools() {}
-void DestroyProcessPools() {}
 void FreeInteractorPools() {}
 
-void ResetScore() {}
+int32_t redScore = 0;
+int32_t blueScore = 0;
+void ResetScore() { redScore = blueScore = 0; }
 void ApplyRokLevel(int) {}
 void ShowRokLevel(int) {}
 void SetRokLevel(CGameObject*, int16_t) {}
@@ -96,7 +96,7 @@ void RestoreDromerEnergy(CGameObject*) {}
 
 // The factory: cameras and input devices are counted into the world's arrays; every
 // other kind is a plain object for now.
-CGameObject* Sceneman::CreateObject(const CObjectDef& definition, int slot) {
+CGameObject* Sceneman::CreateObject(CObjectDef& definition, int slot) {
   // A slot holds one object; a second one for it is refused.
   if (slot < 0 || slot >= kSlots || objectTable[static_cast<size_t>(slot)]) return nullptr;
   CGameObject* object = nullptr;

@@ -1,7 +1,8 @@
-// Stand-in for the game objects, the object factory, the motion step, the collision
-// bubbles, the plan engine's interactors and pools, the camera and the score until
-// they are built: the names the world calls, with the least bodies that let a world
-// be read from its files and stepped frame by frame. Each is replaced by its own unit.
+// Stand-in for the object factory, the collision bubbles, the plan engine's plans,
+// interactors and pools, the animation player, the ratings, the camera and the score
+// until they are built: the names the world calls,
+// with the least bodies that let a world be read from its files and stepped frame by
+// frame. Each is replaced by its own unit.
 #pragma once
 
 #include <cstdint>
@@ -10,25 +11,17 @@
 
 #include "graphics/RenderTargetStandIn.h"
 #include "graphics/Vector.h"
+#include "graphics/ViewTransform.h"
 #include "plans/PlanWords.h"
+#include "world/GameObject.h"
+#include "world/Process.h"
 
+struct CBubbleDesc;
 class CDDSurface;
 class CGameObject;
 class CObjectDef;
 class CSurface;
 class InteractorPool;
-
-// CMotion: where an object is and where it heads; Update is one frame's step.
-class CMotion {
- public:
-  explicit CMotion(CGameObject* owner) : owner(owner) {}
-  void Update();
-
-  CGameObject* owner;
-  CVector position;
-  CVector heading{0.0f, 1.0f, 0.0f};
-  int steps = 0;  // frames stepped
-};
 
 // A collision or message interactor: a list link, an arming state, a scope and the
 // two bubble ids it tests.
@@ -54,64 +47,70 @@ class Interactor {
 class Behavior {
  public:
   Interactor* collisionInteractors = nullptr;
+  int16_t type = -1;
 };
 
+// A plan: its decoded instructions, instantiated or not; the minimal default plan
+// instantiates always. TickTimeout counts the motion steps it was given.
 class Plan {
  public:
+  // Null when the words hold nothing to decode.
+  const PlanWords* DecodeWords(const PlanWords& words);
+  void SetInstructions(CGameObject* newOwner, const PlanWords* newInstructions);
+  bool Instantiate();
+  void Reset();
+  void LoadDefault();
+  void TickTimeout();
   void ChangeToBehavior(int index);
+  // The current behaviour's Run.
+  void RunBehavior();
 
+  CGameObject* owner = nullptr;
+  std::string name;
+  const PlanWords* instructions = nullptr;
+  bool defaultMinimal = false;
+  bool instantiated = false;
+  std::vector<std::string> behaviorNames;
   Behavior* currentBehavior = nullptr;
   Interactor* globalCollisionInteractors = nullptr;
   int16_t index = 0;
   int16_t currentIndex = 0;
+  int timeoutTicks = 0;
 };
 
 // A sphere at a world point, owned by an object.
 class CBoundBubble {
  public:
+  CBoundBubble() = default;
+  CBoundBubble(CGameObject* bubbleOwner, const CBubbleDesc& description);
   bool SpheresMeet(const CBoundBubble& other) const;
 
   CGameObject* owner = nullptr;
   CVector centre;
   float radius = 0;
+  int16_t bubbleType = 0;
 };
 
-class CGameObject {
+// The animation player bound to an object.
+class CAnimPlayer {
  public:
-  CGameObject(int slot, const CObjectDef& definition);
-  virtual ~CGameObject();
-  CGameObject(const CGameObject&) = delete;
-  CGameObject& operator=(const CGameObject&) = delete;
+  void SetOwner(CGameObject* newOwner) { owner = newOwner; }
+  void SetAnimation(int a, int b, int c);
+  void SetAnimChannel(int i, float x, float y, float z);
 
-  virtual int16_t GetIndex() const { return static_cast<int16_t>(slot); }
-  virtual CMotion* GetMotion() { return &motion; }
-  virtual void PostMessage2(int message, int value, int sender);
-  virtual void PostMessage1(int message, int value);
-  virtual Plan* GetPlan() { return currentPlan; }
-  virtual int32_t GetControlMode() const { return controlMode; }
-  virtual const CVector& GetPosition() const { return motion.position; }
-  virtual int16_t GetComponentCount() const { return componentCount; }
-
-  void CompilePlans();
-  void ChooseStartPlan();
-  // The index of the plan of that name (ignoring case), or -1.
-  int16_t FindPlan(const char* planName) const;
-
-  int32_t slot;
-  std::string name;
-  int32_t typeId;
-  int32_t flags = 0;
-  int32_t controlMode = 1;
-  int16_t componentCount = 0;
-  CMotion motion;
-  std::vector<std::string> planNames;
-  std::vector<PlanWords> planWords;
-  std::vector<Plan> plans;
-  Plan* currentPlan = nullptr;
-  int16_t currentPlanIndex = -1;
-  int16_t planAtFrameStart = -1;
-  int16_t behaviorAtFrameStart = -1;
+  CGameObject* owner = nullptr;
 };
+
+// A dromer's ratings: every rating at its default of 5.
+class CRatings {
+ public:
+  float GetScaledRating(int rating) const;
+  void UpdateEnergy();
+
+  int energyUpdates = 0;
+};
+// The ratings of an object (one shared default set until the kinds carry their own).
+CRatings* RatingsOf(CGameObject* object);
 
 // The camera: an object that renders the frame through the display and keeps a
 // model-component stack.
@@ -119,15 +118,18 @@ class CCamera : public CGameObject {
  public:
   using CGameObject::CGameObject;
   // Makes this camera the renderer's current one and paints its view.
-  void Render();
+  void Render() override;
   void AllocModCompStack(int entries);
   void SetupView();
   void SetRenderSurface(CDDSurface* surface, int flag);
   // The object pass of the frame: draws nothing yet.
   virtual void DrawObjects(const CSurface* shadowSurface);
 
+  CViewTransform view;
+  float camBungeeLength = 12.0f;
   int stackEntries = 0;
   int renders = 0;
+  int pushedComponents = 0;
   int viewSetups = 0;
   float halfFieldOfView = 42.5f;  // degrees
   RenderTarget renderTarget;
@@ -136,17 +138,16 @@ class CCamera : public CGameObject {
 
 // The plan engine's and the motion's pools and registrations, in IDTable.
 void InitBehaviors();
-void CreateProcessPools();
 void RegisterPrimitives();
 void RegisterSelectors();
 void PrefillBehaviorPools();
-void PrefillProcessPools();
 void PrefillInteractorPool(InteractorPool* pool);
 void FreeBehaviorPools();
-void DestroyProcessPools();
 void FreeInteractorPools();
 
 // The score, the rok's level and a dromer's energy.
+extern int32_t redScore;
+extern int32_t blueScore;
 void ResetScore();
 void ApplyRokLevel(int level);
 void ShowRokLevel(int level);

@@ -61,7 +61,7 @@ class Sceneman {
   bool Activate(int slot);
   bool Deactivate(int slot);
   bool ResizeComponentStacks();
-  CGameObject* CreateObject(const CObjectDef& definition, int slot);
+  CGameObject* CreateObject(CObjectDef& definition, int slot);
   void Broadcast(int message, int value, int sender);
   void SetRunning(int state);
   void NewGame();
