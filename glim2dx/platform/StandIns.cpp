@@ -16,14 +16,6 @@ void Called(const char* name) {
 }  // namespace
 
 
-// ---- sound: silent
-void InitSound() { Called("InitSound"); }
-int SoundIsOn() { return 0; }
-void ReadSampleIndex() { Called("ReadSampleIndex"); }
-void ServiceSound() {}
-void CloseSampleFile() {}
-void OpenSampleFile() {}
-
 // ---- language texts
 void ChangeLanguage(int) { Called("ChangeLanguage"); }
 

@@ -18,14 +18,6 @@ struct StandInEvent {
 extern std::vector<StandInEvent> StandInEvents;
 
 
-// ---- sound
-void InitSound();
-int SoundIsOn();
-void ReadSampleIndex();
-void ServiceSound();
-void CloseSampleFile();
-void OpenSampleFile();
-
 // ---- language texts
 void ChangeLanguage(int language);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/Fatal.h"
+#include "platform/Sound.h"
 #include "platform/StandIns.h"
 #include "runtime/Interpret.h"
 #include "runtime/Background.h"
@@ -91,6 +92,9 @@ int CallLibraryFunction(int32_t number, int32_t* top, InterpretContext* context,
       break;
     case 160:  // TimerValue (number) -> value
       top[0] = TimerValue(top[0]);
+      break;
+    case 93:  // PlayMusic (music)
+      PlayMusic(top[0]);
       break;
     case 166:  // UnhookScene
       UnhookScene();

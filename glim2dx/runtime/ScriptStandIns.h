@@ -12,7 +12,7 @@ struct InterpretContext;
 // ---- script library: the dispatcher. Builds the numbers that need nothing beyond
 // the interpreter (53 Event, 62, 91 WaitTick, 108 RandomNumber, 131 SetSystemString,
 // 170 WaitTime, 182), the scene, system-variable and timer numbers (15, 23, 24, 27,
-// 72, 85, 132, 144, 148, 160, 166) and the refusals of the compiler-only numbers; any other number
+// 72, 85, 132, 144, 148, 160, 166), 93 PlayMusic and the refusals of the compiler-only numbers; any other number
 // in 0-182 stops with a fatal error naming it.
 int CallLibraryFunction(int32_t number, int32_t* top, InterpretContext* context, int* resume);
 // The resume flag the last call was given, for tests.

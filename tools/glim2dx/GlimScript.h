@@ -84,6 +84,7 @@ inline const std::map<std::string, int32_t>& ScriptLibraryNames() {
   static const std::map<std::string, int32_t> names = {
       {"SetBackground", 15}, {"DiscChangeScene", 23}, {"SwapDisc", 24},     {"ClearHookedScene", 27},
       {"Event", 53},         {"HookScene", 72},       {"GoToScene", 85},     {"WaitTick", 91},
+      {"PlayMusic", 93},
       {"RandomNumber", 108}, {"SetSystemString", 131}, {"SetSystemVar", 132}, {"StartTimer", 144},
       {"SystemVar", 148},    {"TimerValue", 160},     {"UnhookScene", 166},  {"WaitTime", 170},
   };
