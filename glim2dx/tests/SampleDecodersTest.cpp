@@ -16,6 +16,14 @@ std::vector<uint8_t> Block8(uint8_t header, uint8_t sample) {
   return b;
 }
 
+// Both block forms, for the cases that hold for each.
+struct Form {
+  const char* form;
+  int blockBytes;
+  void (*decode)(int16_t*, const uint8_t*, int, DecoderState*);
+};
+const Form kForms[] = {{"8-bit", kBlock8Bytes, DecodeBlocks8}, {"6-bit", kBlock6Bytes, DecodeBlocks6}};
+
 }  // namespace
 
 TEST(SampleDecoders, FirstSamplesOfBothBlockForms) {
@@ -54,12 +62,7 @@ TEST(SampleDecoders, SixBitCodesAreUnpackedMostSignificantFirstAndSigned) {
 }
 
 TEST(SampleDecoders, FilterOneDecaysTheCarriedStateAcrossBlocksAndCalls) {
-  struct Case {
-    const char* form;
-    int blockBytes;
-    void (*decode)(int16_t*, const uint8_t*, int, DecoderState*);
-  } cases[] = {{"8-bit", kBlock8Bytes, DecodeBlocks8}, {"6-bit", kBlock6Bytes, DecodeBlocks6}};
-  for (const Case& c : cases) {
+  for (const Form& c : kForms) {
     SCOPED_TRACE(c.form);
     // Filter 1, e = 0, all codes 0: each output is 0.9375 times the one before.
     std::vector<uint8_t> blocks(2 * c.blockBytes, 0);
@@ -121,12 +124,7 @@ TEST(SampleDecoders, TiesRoundToEven) {
 TEST(SampleDecoders, AHalfDecodesInPlaceFromTheEndOfItsBlock) {
   // 690 blocks of coded data at the end of a 44,160-byte block decode into its start as
   // they do into a separate buffer.
-  struct Case {
-    const char* form;
-    int blockBytes;
-    void (*decode)(int16_t*, const uint8_t*, int, DecoderState*);
-  } cases[] = {{"8-bit", kBlock8Bytes, DecodeBlocks8}, {"6-bit", kBlock6Bytes, DecodeBlocks6}};
-  for (const Case& c : cases) {
+  for (const Form& c : kForms) {
     SCOPED_TRACE(c.form);
     const int blocks = 690;
     const size_t coded = static_cast<size_t>(blocks) * c.blockBytes;
