@@ -592,3 +592,21 @@ TEST_F(Sound, BadSampleAndMusicDataIsReportedByFileName) {
     SetSceneHandle(0);
   }
 }
+
+TEST_F(Sound, ARepeatingLongSampleComesBackAtTheVolumeItFirstHad) {
+  StartUp();
+  // 400 px right of the centre halves the volume asked for, once: each repeat is asked
+  // for with the first volume again, not the halved one.
+  ASSERT_EQ(PlaySample(0, glimdata::kSeaSample, 0, 1, PlayfieldCentreX(0) + 400, 80), 1);
+  ServiceSound();
+  EXPECT_EQ(ChannelVolume(2), SoundVolume(40));
+  bool ended = false, again = false;
+  for (int i = 0; i < 200 && !again; ++i) {
+    Pass();
+    ended = ended || ChannelState(2) == SOUND_ENDING;
+    again = ended && ChannelState(2) == SOUND_STREAMING;
+  }
+  ASSERT_TRUE(again);
+  EXPECT_EQ(ChannelSample(2), glimdata::kSeaSample);
+  EXPECT_EQ(ChannelVolume(2), SoundVolume(40));
+}
