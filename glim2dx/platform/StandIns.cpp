@@ -17,21 +17,6 @@ void Called(const char* name) {
 }  // namespace
 
 
-// ---- sound: silent
-void InitSound() { Called("InitSound"); }
-int SoundIsOn() { return 0; }
-void ReadSampleIndex() { Called("ReadSampleIndex"); }
-void ServiceSound() {}
-void CloseSampleFile() {}
-void OpenSampleFile() {}
-
-// ---- music
-void PlayMusic(int32_t music) {
-  if (StandInRecording) StandInCalls.push_back("PlayMusic " + std::to_string(music));
-}
-void DimMusic() { Called("DimMusic"); }
-void UndimMusic() { Called("UndimMusic"); }
-
 // ---- language texts
 void ChangeLanguage(int language) {
   if (StandInRecording) StandInCalls.push_back("ChangeLanguage " + std::to_string(language));

@@ -18,18 +18,6 @@ struct StandInEvent {
 extern std::vector<StandInEvent> StandInEvents;
 
 
-// ---- sound
-void InitSound();
-int SoundIsOn();
-void ReadSampleIndex();
-void ServiceSound();
-void CloseSampleFile();
-void OpenSampleFile();
-// ---- music
-void PlayMusic(int32_t music);
-void DimMusic();
-void UndimMusic();
-
 // ---- language texts
 void ChangeLanguage(int language);
 // Text `id` into `destination` (size bytes, zero-terminated): StandInText; the bytes

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/Sound.h"
 #include "platform/ClipRects.h"
 #include "platform/DataHandles.h"
 #include "platform/Fatal.h"

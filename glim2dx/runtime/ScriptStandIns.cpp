@@ -5,7 +5,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/Fatal.h"
 #include "platform/Shell.h"
+#include "platform/Sound.h"
 #include "platform/StandIns.h"
 #include "runtime/Interpret.h"
 #include "runtime/Scene.h"

@@ -68,10 +68,6 @@ void RegisterTaggedActors(int32_t, uint32_t, int startEvents) {
 }
 void FreeAllTokens() { Logged("FreeAllTokens"); }
 void TagProcess() { SleepForever(-1); }
-void StopAllSamples() { Logged("StopAllSamples"); }
-void MusicFadeStep() { Logged("MusicFadeStep"); }
-void FadeMusicOut(int) { Logged("FadeMusicOut"); }
-void SetMusicFile(int32_t, int32_t, const char*) { Logged("SetMusicFile"); }
 int RestoreSceneTick() { return 0; }
 void SetSceneProcessList(int32_t, uint32_t) { Logged("SetSceneProcessList"); }
 void WaitForPlayer() { Logged("WaitForPlayer"); }

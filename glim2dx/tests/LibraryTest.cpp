@@ -168,7 +168,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {42, {}, {"SetTagFont 11"}, {}},
       {43, {}, {"SetTalkFont 11"}, {}},
       {44, {}, {"RemoveFromInventory 0 11"}, {}},
-      {45, {}, {"DimMusic"}, {}},
+      {45, {}, {}, {}},  // the music unit's own (its tests)
       {46, {}, {"RemoveFromInventory 1 11"}, {}},
       {46, {}, {"RemoveFromInventory 1 11", "RemoveFromInventory 2 11"}, {}, [] { StandInAnswer = 0; }},
       {46, {-1}, {"RemoveFromInventory 1 11", "LoseObject 11"}, {}, [] { StandInHeldObject = 11; }},
@@ -238,7 +238,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {90, {}, {InBlock("OtherObj")}, kAnswer},
       {91, {}, {}, {}},
       {92, {}, {InBlock("Play 11 12 13 14 0")}, {}},
-      {93, {}, {"PlayMusic 11"}, {}},
+      {93, {}, {}, {}},
       {95, {}, {InBlock("PlayEffectSample 11 12 13 14")}, {}},
       // The tag point is on the screen; the cursor goes to it in the playfield.
       {96, {}, {"TaggedActorTagPoint 11", "SetCursorPlayfieldPosition 70 81", "SetSavedCursorPosition 70 81"}, {},
@@ -338,7 +338,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {163, {1}, {"CloseInventory", "OpenConfigWindow 8"}, {}},
       {163, {2}, {}, {}},
       {164, {228}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetTranslucentIndex(), 228); }},
-      {165, {}, {"UndimMusic"}, {}},
+      {165, {}, {}, {}},
       {166, {}, {}, {}, [&] {
          HookScene(scene, 1, 1);
          SetNewScene(scene, 2, 1);
