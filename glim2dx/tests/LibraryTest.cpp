@@ -168,7 +168,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {42, {}, {"SetTagFont 11"}, {}},
       {43, {}, {"SetTalkFont 11"}, {}},
       {44, {}, {"RemoveFromInventory 0 11"}, {}},
-      {45, {}, {}, {}},  // the music unit's own (its tests)
+      {45, {}, {}, {}},  // the music itself: its own tests
       {46, {}, {"RemoveFromInventory 1 11"}, {}},
       {46, {}, {"RemoveFromInventory 1 11", "RemoveFromInventory 2 11"}, {}, [] { StandInAnswer = 0; }},
       {46, {-1}, {"RemoveFromInventory 1 11", "LoseObject 11"}, {}, [] { StandInHeldObject = 11; }},
