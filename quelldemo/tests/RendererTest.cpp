@@ -215,7 +215,7 @@ TEST_F(RendererTest, TheStatusBarShowsHealthAndAmmoAtEverySizeButZero) {
   for (const Case& c : cases) {
     ViewSize = c.size;
     UpdateStatusBarVisibility();
-    Player.readyWeapon = c.weapon;
+    Player.currentWeapon = c.weapon;
     std::fill(screen_.begin(), screen_.end(), uint8_t{0xC4});
     DrawStatusBar();
     EXPECT_EQ(At(1, 401) == 0xCF, c.bar) << c.size;  // the bar's frame
