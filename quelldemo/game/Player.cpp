@@ -38,6 +38,14 @@ constexpr uint32_t kTurnKeys = kInputTurnLeft | kInputTurnRight;
 
 bool g_onGround = false;
 
+// The box of a path between two points.
+void PathBox(Fixed box[4], Fixed x1, Fixed y1, Fixed x2, Fixed y2) {
+  box[kBoxTop] = std::max(y1, y2);
+  box[kBoxBottom] = std::min(y1, y2);
+  box[kBoxLeft] = std::min(x1, x2);
+  box[kBoxRight] = std::max(x1, x2);
+}
+
 Fixed Clamp(Fixed v, Fixed limit) { return std::clamp(v, -limit, limit); }
 
 // (table x (move >> 8)) >> 8: the thrust along one axis.
@@ -113,9 +121,7 @@ int CrossedLineCheck(Line* line) {
 
 Line* FindCrossedLine(Fixed x1, Fixed y1, Fixed x2, Fixed y2) {
   g_path = DivLine{x1, y1, x2 - x1, y2 - y1};
-  ClearBox(g_pathBox);
-  AddToBox(g_pathBox, x1, y1);
-  AddToBox(g_pathBox, x2, y2);
+  PathBox(g_pathBox, x1, y1, x2, y2);
   g_crossed = nullptr;
   ForLinesInBox(g_pathBox, CrossedLineCheck);
   return g_crossed;
@@ -422,9 +428,7 @@ void UseLines(PlayerState* p) {
   Fixed reach = kUseRange >> 16;
   g_useTrace = DivLine{body->x, body->y, FineCosine[fine] * reach, FineSine[fine] * reach};
   Fixed box[4];
-  ClearBox(box);
-  AddToBox(box, body->x, body->y);
-  AddToBox(box, body->x + g_useTrace.dx, body->y + g_useTrace.dy);
+  PathBox(box, body->x, body->y, body->x + g_useTrace.dx, body->y + g_useTrace.dy);
   g_useBest = kFixedOne;
   g_useLine = nullptr;
   ForLinesInBox(box, UseLineCheck);
