@@ -1,6 +1,8 @@
 // The demo's image readers on arbitrary resource bytes: the same bytes as a font, a
-// shape, a shape list of weapon frames and a palette. A resource too short for what
-// it says it holds gets a library error, never a read outside it.
+// shape, a shape list of weapon frames, a palette and the status bar's images (drawn
+// unclipped, so only entries that fit the resource and the screen are drawn). A
+// resource too short for what it says it holds gets a library error, never a read
+// outside it.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "game/Settings.h"
+#include "game/StandIns.h"
+#include "game/StatusBar.h"
 #include "host/testing.h"
 #include "lib/Display.h"
 #include "lib/Drawers.h"
@@ -16,6 +21,7 @@
 #include "lib/ResourceFile.h"
 #include "lib/Text.h"
 #include "tools/quelldemo/RezWriter.h"
+#include "tools/quelldemo/ShapeArt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::vector<uint8_t> screen(640 * 480);
@@ -27,13 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InitMemoryHandles();
     SetErrorsFatal(false);
     SetDrawingTarget(screen.data(), 640);
+    ScreenWidth = 640;
+    ScreenHeight = 480;
     return r;
   }();
   if (size < 4) return 0;
   // The first four bytes place the drawing; the rest is the resource.
   int x = static_cast<int8_t>(data[0]) * 6, y = static_cast<int8_t>(data[1]) * 4;
   uint32_t entry = data[2];
-  std::map<uint32_t, rez::Resource> byId = {{1, rez::Resource{1, rez::Bytes(data + 4, data + size), 0, false}}};
+  static const rez::Bytes font = sample::GameFont();
+  rez::Bytes bytes(data + 4, data + size);
+  std::map<uint32_t, rez::Resource> byId = {{1, rez::Resource{1, bytes, 0, false}},
+                                            {kStatusBarFont, rez::Resource{kStatusBarFont, font, 0, false}},
+                                            {kStatusBarImages, rez::Resource{kStatusBarImages, bytes, 0, false}}};
   rez::Bytes file = rez::BuildFile(rez::GroupByIds(1, byId));
   std::ofstream(root + "/QuelDemo.Rez", std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
@@ -48,6 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ShowPaletteResource(1);
     WeaponSprite weapon{1u << 16 | entry, x, y};
     DrawViewBorder(data[3] % 2 ? 320 : 640, data[3] % 2 ? 240 : 480, &weapon);
+    // The status bar with the items the bits of the entry byte name.
+    Player = PlayerState{};
+    Player.health = entry * 3;
+    Player.readyWeapon = data[3] % 10;
+    for (uint32_t i = 0; i < 10; ++i) Player.items[i] = (entry >> (i % 8)) & 1;
+    ViewSize = 1 + data[3] % 11;
+    UpdateStatusBarVisibility();
+    LoadStatusBar();
+    DrawStatusBar();
+    ReleaseStatusBar();
     CloseAllResourceFiles();
   } catch (const host::test::ProcessExit&) {
     std::abort();  // errors are not fatal here

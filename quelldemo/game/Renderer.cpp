@@ -67,6 +67,12 @@ Angle g_firstVertexAngle = 0;
 
 uint8_t g_translucency[65536];
 
+// The pool holds at least as many planes, and walls with both silhouettes, as 512 KB
+// holds of the packed records (2,588 and 124 bytes, 2 bytes a silhouette column).
+constexpr uint32_t Rounded(size_t bytes) { return static_cast<uint32_t>((bytes + 15) & ~size_t{15}); }
+static_assert(kFramePoolBytes / Rounded(sizeof(PlaneRecord)) >= 524288 / 2588);
+static_assert(kFramePoolBytes / (Rounded(sizeof(DrawnWall)) + 2 * Rounded(2)) >= 524288 / (124 + 4));
+
 const uint8_t* LightTable(int darkness) {
   darkness = std::clamp(darkness, 0, 31);
   return LightTables + 256 * (31 - darkness);
@@ -673,8 +679,8 @@ void BuildTranslucencyTable() {
 }
 
 void RenderView() {
-  if (!RenderBuffer || !LightTables) return;
-  if (Player.thing && Level.textures.count) {
+  if (!RenderBuffer) return;
+  if (LightTables && Player.thing && Level.textures.count) {
     if (!g_lightsBuilt) BuildViewLights();
     SetupFrame();
     g_sky = SkyTexture();

@@ -28,6 +28,11 @@ class DrawersTest : public ::testing::Test {
     TranslucencyTable = mix_.data();
   }
 
+  // The tables are this fixture's: leave no pointer to them behind.
+  void TearDown() override {
+    ColumnLightTable = SpanLightTable = TranslucencyTable = nullptr;
+  }
+
   uint8_t At(int x, int y) const { return screen_[y * 640 + x]; }
 
   std::vector<uint8_t> screen_;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "game/Renderer.h"
 #include "game/Things.h"
 
 class FlowTest : public GameTest {};
@@ -137,7 +138,9 @@ TEST_F(FlowTest, PausingIsRefusedWhileUseIsHeldAndFreezesTheWorld) {
   PressedMask = 0;
   GameTick();
   EXPECT_EQ(a->runs, 1);
-  // Only the first paused frame is drawn.
+  // Only the first paused frame is drawn: it clears the border round a smaller view.
+  ViewSize = 3;
+  SetViewSize();
   screen_[0] = 9;
   DrawFrame();
   EXPECT_EQ(screen_[0], 0);

@@ -325,8 +325,8 @@ const DamageCase kDamage[] = {
       {"a node that is its own child", 7, [](auto& r) { put(r.nodes, 4 + 56 * (get(r.nodes, 0) - 1) + 52, get(r.nodes, 0) - 1); }},
       {"a sight table too short for its sectors", 8,
      [](auto& r) {
-       put(r.sectors, 0, 3);  // 9 bits for the 1-byte table
-       for (uint32_t v : {0u, 0x400000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 100u, 0u, 0u}) rez::Put32(r.sectors, v);
+       put(r.sectors, 0, 3);  // 9 bits for the 1-byte table; the third sector has no sky
+       for (uint32_t v : {0u, 0x400000u, 0xFFFFFFFFu, 0u, 100u, 0u, 0u}) rez::Put32(r.sectors, v);
      }},
       {"a cell list outside the grid", 9, [](auto& r) { put(r.grid, 16, 1 << 20); }},
       {"a cell list without its end", 9, [](auto& r) { r.grid.resize(r.grid.size() - 4); }},

@@ -183,6 +183,131 @@ TEST_F(RendererTest, ProjectionDropsNearAndSideThingsAndThe257thSprite) {
   EXPECT_TRUE(Sprites[0]->flags & kSpriteTranslucent);
 }
 
+TEST_F(RendererTest, ALineBetweenLikeSectorsWithMiddleTextureZeroStoresNoWall) {
+  // The room cut at x = 192 by a two-sided line; the player stands west of it.
+  const std::string split = R"(
+vertex a 0 0
+vertex b 0 256
+vertex e 192 0
+vertex f 192 256
+vertex c 256 256
+vertex d 256 0
+sector near 0 128 floor ceiling 255
+sector far 0 128 floor ceiling LIGHT
+line a b front near middle wall
+line b f front near middle wall
+line f c front far middle wall
+line c d front far middle wall
+line d e front far middle wall
+line e a front near middle wall
+line e f front far MIDDLE back near MIDDLE
+thing 1 128 128 angle 0 difficulty 7
+)";
+  struct Case { const char* middle; const char* light; bool stored; } cases[] = {
+      {"middle none", "255", false}, {"", "255", true}, {"middle none", "254", true}};
+  for (const Case& c : cases) {
+    std::string text = split;
+    for (size_t at; (at = text.find("MIDDLE")) != std::string::npos;) text.replace(at, 6, c.middle);
+    text.replace(text.find("LIGHT"), 5, c.light);
+    LoadRoom(text);
+    Render(1);
+    const Line* cut = &Level.lines[6];
+    bool stored = false;
+    for (const DrawnWall* w = FirstWall; w; w = w->next) stored |= w->segment->line == cut;
+    EXPECT_EQ(stored, c.stored) << c.middle << " " << c.light;
+    EXPECT_EQ((cut->flags & kLineSeen) != 0, c.stored) << c.middle << " " << c.light;
+    // Nothing is closed by it: the east wall shows through, 128 units on.
+    EXPECT_TRUE(IsWall(At(320, 300))) << c.middle << " " << c.light;
+    EXPECT_TRUE(IsCeiling(At(320, 139))) << c.middle << " " << c.light;
+  }
+}
+
+TEST_F(RendererTest, AFrameWithNoWallInViewDrawsNothing) {
+  LoadRoom(kRoom);
+  // Outside the room, looking away from it.
+  Thing* body = Player.thing;
+  UnlinkThing(body);
+  body->x = F(400);
+  LinkThing(body);
+  Render(1);
+  EXPECT_EQ(FirstWall, nullptr);
+  EXPECT_EQ(screen_, std::vector<uint8_t>(640 * 480, 7));
+}
+
+TEST_F(RendererTest, SpritesAtOneScaleDrawInProjectionOrderAndShadowsMix) {
+  std::string text = kRoom;
+  text += "thing 2011 248 128 difficulty 7\nthing 2007 248 128 difficulty 7\n";
+  LoadRoom(text);
+  BuildTranslucencyTable();
+  Render(1);
+  ASSERT_EQ(SpriteCount, 2u);
+  ASSERT_EQ(Sprites[0]->scale, Sprites[1]->scale);
+  Thing* first = const_cast<Thing*>(Sprites[0]->thing);
+  Thing* second = const_cast<Thing*>(Sprites[1]->thing);
+  first->flags &= ~kThingShadow;  // a dropped pickup is a shadow: both solid here
+  second->flags &= ~kThingShadow;
+  Render(1);
+  const int y = Sprites[1]->topRow + 8;
+  const uint8_t both = At(320, y);
+  // Each alone, then neither: the one projected second is the one on top.
+  UnlinkThing(first);
+  Render(1);
+  const uint8_t secondAlone = At(320, y);
+  UnlinkThing(second);
+  LinkThing(first);
+  Render(1);
+  const uint8_t firstAlone = At(320, y);
+  UnlinkThing(first);
+  Render(1);
+  const uint8_t behind = At(320, y);
+  ASSERT_NE(firstAlone, secondAlone);
+  EXPECT_EQ(both, secondAlone);
+  // A shadow mixes with what is behind it: on the grey palette the mean of the two.
+  LinkThing(second);
+  second->flags |= kThingShadow;
+  Render(1);
+  EXPECT_EQ(At(320, y), (secondAlone + behind) / 2) << int(secondAlone) << " " << int(behind);
+}
+
+TEST_F(RendererTest, ASpriteBeyondADoorwayShowsOnlyBelowItsUpperWall) {
+  // A low beam (ceiling 24) between two rooms; a 16-high box 200 units ahead.
+  LoadRoom(R"(
+vertex a 0 0
+vertex b 0 256
+vertex e 192 0
+vertex f 192 256
+vertex g 200 0
+vertex h 200 256
+vertex c 320 256
+vertex d 320 0
+sector west 0 128 floor ceiling 255
+sector beam 0 24 floor ceiling 255
+sector east 0 128 floor ceiling 255
+line a b front west middle wall
+line b f front west middle wall
+line f h front beam middle wall
+line h c front east middle wall
+line c d front east middle wall
+line d g front east middle wall
+line g e front beam middle wall
+line e a front west middle wall
+line e f front beam upper wall back west upper wall
+line g h front east upper wall back beam upper wall
+thing 1 32 128 angle 0 difficulty 7
+thing 2011 232 128 difficulty 7
+)");
+  Render(1);
+  ASSERT_EQ(SpriteCount, 1u);
+  // The beam's face is 160 units on (scale 2): its lower edge 64 below the eye, row
+  // 368. The box (scale 1.6) spans rows 355 to 380.
+  EXPECT_NEAR(Sprites[0]->topRow, 355, 1);
+  for (int y : {358, 362, 366}) EXPECT_TRUE(IsWall(At(320, y))) << y;
+  for (int y : {370, 374, 378}) {
+    uint8_t p = At(320, y);
+    EXPECT_FALSE(IsWall(p) || IsFloor(p) || IsCeiling(p)) << y << " " << int(p);
+  }
+}
+
 TEST(MergeSortKeys, SortsLikeAPlainSort) {
   std::mt19937 random(7);
   for (uint32_t n : {0u, 1u, 2u, 3u, 5u, 8u, 13u, 64u, 100u, 255u, 256u}) {
@@ -225,6 +350,24 @@ TEST_F(RendererTest, TheStatusBarShowsHealthAndAmmoAtEverySizeButZero) {
     EXPECT_NEAR((health.front() + health.back()) / 2.0, 98, 2) << c.size;  // "100%" centred on 98
     EXPECT_EQ(!ammo.empty(), c.ammo) << c.size << " " << c.weapon;
     if (c.ammo) EXPECT_NEAR((ammo.front() + ammo.back()) / 2.0, 542, 2);
+  }
+  ReleaseStatusBar();
+}
+
+TEST_F(RendererTest, TheStatusBarShowsThePicturesOfTheHeldItems) {
+  LoadRoom(kRoom);
+  LoadStatusBar();
+  ViewSize = 3;
+  UpdateStatusBarVisibility();
+  Player.items[3] = 1;
+  Player.items[7] = 2;
+  std::fill(screen_.begin(), screen_.end(), uint8_t{0});
+  DrawStatusBar();
+  // The sample's item i is a disc of colour 0x58 + 16 (i mod 8) centred 14 i to the
+  // right of (367, 433).
+  for (uint32_t i = 0; i < 10; ++i) {
+    const uint8_t disc = static_cast<uint8_t>(0x58 + 16 * (i % 8));
+    EXPECT_EQ(At(367 + 14 * static_cast<int>(i), 433) == disc, i == 3 || i == 7) << i;
   }
   ReleaseStatusBar();
 }

@@ -95,7 +95,7 @@ TEST_F(QuelldemoProgram, TheIntroLeadsToTheTitleAndEscQuitsWithCodeZero) {
     for (int x = from; x < to; ++x)
       for (int y = 405; y < 420; ++y) {
         uint8_t p = static_cast<uint8_t>(play.pixels[static_cast<size_t>(y) * 640 + x]);
-        if (p != 0xC4 && p != 0xC6 && p != 0x02) {
+        if (p != 0xC4 && p != 0xC6 && p != 0x02 && p != 0xCF) {  // not the bar's own colours
           ++n;
           break;
         }

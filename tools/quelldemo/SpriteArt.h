@@ -14,12 +14,13 @@
 #include <map>
 #include <vector>
 
+#include "LevelArt.h"
 #include "RezWriter.h"
 #include "ShapeArt.h"
 
 namespace sample {
 
-constexpr uint32_t kSpriteFrameEntries = 32;
+constexpr uint32_t kSpriteFrameEntries = 64;
 constexpr uint32_t kRotatingEntry = 0x40000000u;
 
 struct SpriteImage {
