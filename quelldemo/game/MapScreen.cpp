@@ -175,27 +175,18 @@ void DrawMapLine(int x1, int y1, int x2, int y2, uint8_t colour) {
   plot();
   const int64_t dx = std::llabs(endX - x), dy = std::llabs(endY - y);
   const int stepX = endX < x ? -1 : 1, stepY = endY < y ? -1 : 1;
-  if (dx >= dy) {
-    int64_t error = 0;
-    while (x != endX) {
-      x += stepX;
-      error += dy;
-      if (error >= dx) {
-        error -= dx;
-        y += stepY;
-      }
-      plot();
+  // Along the longer axis, a step across the shorter one each time the error reaches
+  // the longer delta.
+  const bool alongX = dx >= dy;
+  const int64_t longer = alongX ? dx : dy, shorter = alongX ? dy : dx;
+  int64_t error = 0;
+  for (int64_t i = 0; i < longer; ++i) {
+    (alongX ? x : y) += alongX ? stepX : stepY;
+    error += shorter;
+    if (error >= longer) {
+      error -= longer;
+      (alongX ? y : x) += alongX ? stepY : stepX;
     }
-  } else {
-    int64_t error = 0;
-    while (y != endY) {
-      y += stepY;
-      error += dx;
-      if (error >= dy) {
-        error -= dy;
-        x += stepX;
-      }
-      plot();
-    }
+    plot();
   }
 }

@@ -176,3 +176,30 @@ TEST_F(MapScreenTest, DeathLeavesTheMapForTheViewWithItsPalette) {
   KeyFrame("0 keydown TAB\n");  // and it cannot come back while dead
   EXPECT_FALSE(Player.flags & kPlayerFlagMap);
 }
+
+TEST_F(MapScreenTest, ImagesThatDoNotFitTheirResourceOrTheScreenAreLeftOut) {
+  using sample::MakePlacedShape;
+  using sample::MakeShape;
+  auto plain = [](uint32_t w, uint32_t h, uint8_t c) { return MakeShape(w, h, rez::Bytes(static_cast<size_t>(w) * h, c)); };
+  rez::Bytes list = sample::MakeShapeList({
+      MakePlacedShape(8, 0, plain(640, 480, 40)),  // the background moved off the screen's edge
+      plain(10, 10, 120),                          // the frame: a corner only
+      MakePlacedShape(0, 100, plain(8, 8, 0xC0)),  // weapon 1's icon pushed below the screen
+      MakePlacedShape(0, 0, plain(8, 8, 0xC2)),
+      MakePlacedShape(0, 0, plain(8, 8, 0xC4)),
+      MakePlacedShape(0, 0, plain(8, 8, 0xC6)),
+      MakePlacedShape(0, 0, plain(8, 8, 0xC8)),
+      MakePlacedShape(0, 0, plain(30, 30, 0xCA)),  // weapon 7's, cut short below
+  });
+  list.resize(list.size() - 100);
+  Play(kPlayerRooms, {{kMapImages, list}});
+  Player.ownedWeapons[2] = Player.ownedWeapons[7] = 1;
+  KeyFrame("0 keydown TAB\n");
+  Clear();
+  DrawMapScreen();
+  EXPECT_EQ(At(5, 5), 120);      // the frame
+  EXPECT_EQ(At(100, 100), 0);    // no background
+  EXPECT_EQ(Count(0xC0), 0);     // no icon for weapon 1
+  EXPECT_EQ(At(115, 431), 0xC2); // weapon 2's
+  EXPECT_EQ(Count(0xCA), 0);     // nor for weapon 7
+}

@@ -47,8 +47,9 @@ class PlayerTest : public LevelTest {
     LevelTest::TearDown();
   }
 
-  // Starts a new game on the level, as the title does, with the effects playing.
-  void Play(const std::string& text) {
+  // Starts a new game on the level, as the title does, with the effects playing;
+  // pictures of the sample set may be replaced.
+  void Play(const std::string& text, const std::map<uint32_t, rez::Bytes>& replaced = {}) {
     UnloadLevel();
     CloseAllResourceFiles();
     auto all = sample::SampleResources();
@@ -57,6 +58,7 @@ class PlayerTest : public LevelTest {
       pictures[id] = all[sample::kTypePicture][id];
       pictures[id].slot = 0;  // stored plainly: quicker to write for every test
     }
+    for (const auto& [id, bytes] : replaced) pictures[id].data = bytes;
     sample::AddLevel(pictures, 1, Build(text));
     std::vector<rez::Group> groups = rez::GroupByIds(kTypeGraphics, pictures);
     std::map<uint32_t, rez::Resource> sounds;

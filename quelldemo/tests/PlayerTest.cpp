@@ -66,6 +66,12 @@ TEST_F(PlayerTest, ThrustFollowsTheControlsAndUseTurnsStrafeIntoTheWeaponStep) {
     bool moving = c.forward != 0 || c.side != 0;
     EXPECT_EQ(Player.thing->state == Named.playerRun, moving);  // a walk starts the run states
   }
+  // With only the current weapon owned, the step finds nothing to change to.
+  Player.ownedWeapons[3] = 0;
+  Player.pendingWeapon = kNoWeapon;
+  Frame(0);
+  Frame(kInputUse | kInputStrafeRight);
+  EXPECT_EQ(Player.pendingWeapon, kNoWeapon);
   // Let go: the body slows to a stop and stands again.
   Frame(kInputForward);
   for (int i = 0; i < 60; ++i) Frame(0);
@@ -192,6 +198,8 @@ TEST_F(PlayerTest, TheDeadTurnToTheirAttackerAndRestartOnlyOnceTheViewHasSunk) {
   EXPECT_EQ(Player.state, kPlayerReborn);
   Frame(0);
   EXPECT_EQ(result_, kExitRestart);
+  RemoveThing(attacker);
+  EXPECT_EQ(Player.attacker, nullptr);  // no turning toward a freed thing
 }
 
 TEST_F(PlayerTest, TheLookKeysTiltAndRecentreTheView) {
