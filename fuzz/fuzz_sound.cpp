@@ -52,7 +52,7 @@ bool AllIdle() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::vector<glimdata::SampleFile> files;
   static std::string root = [] {
-    std::string r = StartDevelopGame("fuzz-sound");
+    std::string r = StartDevelopGame("fuzz-sound", true);
     files = glimdata::ReadSampleList(std::string(DX_SOURCE_DIR) + "/tools/glim2dx/sample");
     files.push_back(glimdata::SampleFile{"music.dat", 0, 3, {}});
     std::vector<int32_t> globals =
