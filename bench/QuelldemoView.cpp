@@ -17,7 +17,7 @@
 #include "game/Settings.h"
 #include "game/Shell.h"
 #include "game/Sprites.h"
-#include "game/StandIns.h"
+#include "game/Player.h"
 #include "game/Things.h"
 #include "host/testing.h"
 #include "lib/Display.h"

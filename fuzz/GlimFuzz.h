@@ -13,10 +13,13 @@
 #include "runtime/Scheduler.h"
 #include "tools/glim2dx/GlimData.h"
 
-inline std::string StartDevelopGame(const std::string& name) {
+// A developer's game folder; without `sound` the ini turns sound off, so a target that
+// writes no sample files does not end at their absence.
+inline std::string StartDevelopGame(const std::string& name, bool sound = false) {
   std::string r = host::test::TempDir(name);
   host::test::Start(r, "glim2dx");
-  const std::string ini = "[Develop]\nDrive=C\nDirectory=\\game\n";
+  std::string ini = "[Develop]\nDrive=C\nDirectory=\\game\n";
+  if (!sound) ini += "[Marrowick 2]\nNo Sound=yes\n";
   glimdata::WriteBytes(r + "/glimmer.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
   glimdata::WriteBytes(r + "/game/CD1/volume", {'1'});
   return r;

@@ -2,6 +2,8 @@
 // inside a process, for a few ticks; it must end normally or in one of the engine's
 // fatal errors, never in a crash or a wild access. With the first byte odd, the next
 // 576 bytes are a saved context to resume instead, as a saved game would hold one.
+// Library calls reach the whole dispatcher with whatever arguments the code pushes; the
+// units behind it that are not built yet are stand-ins that only record.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string r = StartDevelopGame("fuzz-interpret");
     WriteGoodObjectFile(r);
     glimdata::WriteBytes(r + "/game/CD1/gdata", glimdata::GdataBytes(std::vector<int32_t>(kGlobals, 3)));
+    glimdata::WriteBytes(r + "/game/CD1/cdplay.dat", std::vector<uint8_t>(16, 0));
     return r;
   }();
   bool restore = size > 0 && (data[0] & 1);
@@ -83,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InitEngineTables();
     ReadIndexFile();
     ReadMasterChunks();
+    // As a scene's start names it, for CDload.
+    SetCdPlayFile(2, "cdplay.dat");
     SetInterpretStepLimit(20000);
     if (restore) {
       // The saved context runs whatever code its handle names; point it at the input's.

@@ -9,6 +9,7 @@
 
 #include "game/GameFlow.h"
 #include "game/Level.h"
+#include "game/Player.h"
 #include "game/StandIns.h"
 #include "game/Things.h"
 #include "host/testing.h"

@@ -1,8 +1,8 @@
 // The demo's image readers on arbitrary resource bytes: the same bytes as a font, a
-// shape, a shape list of weapon frames, a palette and the status bar's images (drawn
-// unclipped, so only entries that fit the resource and the screen are drawn). A
-// resource too short for what it says it holds gets a library error, never a read
-// outside it.
+// shape, a shape list of weapon frames, a palette, the status bar's images and the
+// map screen's (both drawn unclipped, so only entries that fit the resource and the
+// screen are drawn). A resource too short for what it says it holds gets a library
+// error, never a read outside it.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "game/MapScreen.h"
+#include "game/Player.h"
 #include "game/Settings.h"
-#include "game/StandIns.h"
 #include "game/StatusBar.h"
 #include "host/testing.h"
 #include "lib/Display.h"
@@ -45,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rez::Bytes bytes(data + 4, data + size);
   std::map<uint32_t, rez::Resource> byId = {{1, rez::Resource{1, bytes, 0, false}},
                                             {kStatusBarFont, rez::Resource{kStatusBarFont, font, 0, false}},
-                                            {kStatusBarImages, rez::Resource{kStatusBarImages, bytes, 0, false}}};
+                                            {kStatusBarImages, rez::Resource{kStatusBarImages, bytes, 0, false}},
+                                            {kMapImages, rez::Resource{kMapImages, bytes, 0, false}},
+                                            {kMapFont, rez::Resource{kMapFont, font, 0, false}}};
   rez::Bytes file = rez::BuildFile(rez::GroupByIds(1, byId));
   std::ofstream(root + "/QuelDemo.Rez", std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
@@ -63,13 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The status bar with the items the bits of the entry byte name.
     Player = PlayerState{};
     Player.health = entry * 3;
-    Player.readyWeapon = data[3] % 10;
-    for (uint32_t i = 0; i < 10; ++i) Player.items[i] = (entry >> (i % 8)) & 1;
+    Player.currentWeapon = data[3] % 10;
+    for (uint32_t i = 0; i < 10; ++i) Player.items[kFirstShownItem + i] = (entry >> (i % 8)) & 1;
     ViewSize = 1 + data[3] % 11;
     UpdateStatusBarVisibility();
     LoadStatusBar();
     DrawStatusBar();
     ReleaseStatusBar();
+    // The map screen with the weapons the entry byte's bits name.
+    for (uint32_t w = 0; w < kWeaponCount; ++w) Player.ownedWeapons[w] = (entry >> w) & 1;
+    Player.ammo[0] = entry * 1000;
+    DrawMapScreen();
     CloseAllResourceFiles();
   } catch (const host::test::ProcessExit&) {
     std::abort();  // errors are not fatal here

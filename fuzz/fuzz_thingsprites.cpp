@@ -19,7 +19,7 @@
 #include "game/Renderer.h"
 #include "game/Settings.h"
 #include "game/Shell.h"
-#include "game/StandIns.h"
+#include "game/Player.h"
 #include "game/Things.h"
 #include "host/testing.h"
 #include "lib/Display.h"

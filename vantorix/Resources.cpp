@@ -11,6 +11,13 @@ const host::StringResource kStrings[] = {
     {61, "Arial"},
     {66, "id_MSG"},
     {67, "Vantorix"},
+    {70, "GAME OPTIONS"},
+    {71, "INSTANT REPLAY"},
+    {72, "SUBSTITUTIONS"},
+    {73, "ROSTERDEX"},
+    {74, "TIME OUT"},
+    {75, "RETURN"},
+    {76, "EXIT GAME"},
     {91, "REAL_ZERO Normal in Plane Construction!"},
 };
 

@@ -9,7 +9,7 @@
 #include "platform/Fatal.h"
 #include "platform/Memory.h"
 #include "platform/Shell.h"
-#include "platform/StandIns.h"
+#include "platform/Sound.h"
 
 GameSettings Settings;
 DiscLocation Location;

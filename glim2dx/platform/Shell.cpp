@@ -8,6 +8,7 @@
 #include "platform/Memory.h"
 #include "platform/Palettes.h"
 #include "platform/Settings.h"
+#include "platform/Sound.h"
 #include "platform/Sprites.h"
 #include "platform/StandIns.h"
 #include "runtime/Background.h"

@@ -1,6 +1,7 @@
 // Least bodies that let the program run until the units they stand for are built.
 #include "platform/StandIns.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Input.h"
@@ -16,16 +17,18 @@ void Called(const char* name) {
 }  // namespace
 
 
-// ---- sound: silent
-void InitSound() { Called("InitSound"); }
-int SoundIsOn() { return 0; }
-void ReadSampleIndex() { Called("ReadSampleIndex"); }
-void ServiceSound() {}
-void CloseSampleFile() {}
-void OpenSampleFile() {}
-
 // ---- language texts
-void ChangeLanguage(int) { Called("ChangeLanguage"); }
+void ChangeLanguage(int language) {
+  if (StandInRecording) StandInCalls.push_back("ChangeLanguage " + std::to_string(language));
+}
+std::string StandInText;
+int LoadText(int32_t, char* destination, int size) {
+  if (size <= 0) return 0;
+  const size_t n = std::min(StandInText.size(), static_cast<size_t>(size - 1));
+  std::memcpy(destination, StandInText.data(), n);
+  destination[n] = 0;
+  return static_cast<int>(n + 1);
+}
 
 // ---- saved scenes
 void ServiceSaveRestore() {}

@@ -18,16 +18,12 @@ struct StandInEvent {
 extern std::vector<StandInEvent> StandInEvents;
 
 
-// ---- sound
-void InitSound();
-int SoundIsOn();
-void ReadSampleIndex();
-void ServiceSound();
-void CloseSampleFile();
-void OpenSampleFile();
-
 // ---- language texts
 void ChangeLanguage(int language);
+// Text `id` into `destination` (size bytes, zero-terminated): StandInText; the bytes
+// written with the terminator.
+int LoadText(int32_t id, char* destination, int size);
+extern std::string StandInText;
 
 // ---- saved scenes
 void ServiceSaveRestore();

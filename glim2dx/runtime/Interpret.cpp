@@ -392,7 +392,7 @@ void Interpret(InterpretContext* context, int resumed) {
       case OP_CALL_LIBRARY: {
         // A number outside the table is the dispatcher's to refuse.
         const bool known = v >= 0 && v < kLibraryFunctions;
-        if (!m.Need(known ? LibraryShapes[v].arguments : 0)) {
+        if (!m.Need(known ? LibraryTable[v].arguments : 0)) {
           ok = false;
           break;
         }

@@ -7,6 +7,7 @@
 #include "platform/Fatal.h"
 #include "platform/Palettes.h"
 #include "platform/Settings.h"
+#include "platform/Sound.h"
 #include "platform/Sprites.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
@@ -123,7 +124,7 @@ int CheckSceneChange(int reset) {
       g_new = {};
       if (r.transition != 1) SetBackgroundFadeIn(1);
     } else {
-      MusicFadeStep();
+      FadeMusicStep();
     }
     return 0;
   }
@@ -132,7 +133,7 @@ int CheckSceneChange(int reset) {
   } else {
     g_countdown = kSceneChangeFadeTicks;
     FadeOutFast(nullptr);
-    FadeMusicOut(kSceneChangeFadeTicks);
+    FadeOutMusic(kSceneChangeFadeTicks);
   }
   return 0;
 }
@@ -218,7 +219,7 @@ void StartScene(DataHandle scene, int32_t entrance) {
   for (int i = 0; i < kSceneRecordSize / 4; ++i) field[i] = static_cast<int32_t>(ReadU32(record.data + 4 * i));
   char musicName[kMusicNameSize];
   if (!SceneName(scene, CHUNK_MUSIC_FILENAME, "Can't find CHUNK_MUSIC_FILENAME", musicName, sizeof musicName)) return;
-  SetMusicFile(field[11], field[12], musicName);
+  SetMusicFile(static_cast<DataHandle>(field[11]), static_cast<DataHandle>(field[12]), musicName);
 
   const DataHandle sceneCode = static_cast<DataHandle>(field[1]);
   if (entrance == kRestoreEntrance) {

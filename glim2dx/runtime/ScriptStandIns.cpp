@@ -1,141 +1,300 @@
-// Least bodies for the units the interpreter calls, until they exist.
+// Least bodies for the units the interpreter and the script library call, until they
+// exist: each logs its call and answers StandInAnswer.
 #include "runtime/ScriptStandIns.h"
 
-#include <cstdio>
+#include <initializer_list>
+#include <string>
 
 #include "platform/Fatal.h"
+#include "platform/Shell.h"
+#include "platform/Sound.h"
 #include "platform/StandIns.h"
 #include "runtime/Interpret.h"
-#include "runtime/Background.h"
-#include "runtime/Library.h"
 #include "runtime/Scene.h"
-#include "runtime/Scheduler.h"
-#include "runtime/SystemVars.h"
-#include "runtime/Timers.h"
 
-int StandInLastResume;
+int32_t StandInAnswer;
 int32_t StandInEscapeCount = 1;
 int StandInTalkEscape;
 DataHandle StandInPolyCode;
 int StandInConversationHidden;
+int StandInTagged = 1;
+int StandInHasMover = 1;
+int StandInMoverHidden;
+int StandInScrolling;
+int32_t StandInHeldObject = -1;
+int32_t StandInObjectWindow;
 
 namespace {
 
-bool Escaped(int32_t escape) { return escape != 0 && escape != EscapeCount(); }
-
-// Sleeps `ticks` ticks one at a time, stopping when the block is escaped.
-void SleepEscapable(int64_t ticks, int32_t escape) {
-  ProcessRecord* self = CurrentProcess();
-  for (int64_t i = 0; i < ticks && !Escaped(escape); ++i) {
-    ProcessSleep(self, 1);
-    if (PendingFatalCode()) return;
-  }
+void Logged(const char* name, std::initializer_list<int64_t> args = {}) {
+  if (!StandInRecording) return;
+  std::string line = name;
+  for (int64_t a : args) line += " " + std::to_string(a);
+  StandInCalls.push_back(line);
 }
-
-const char* CompilerOnlyText(int32_t number) {
-  switch (number) {
-    case 4: return "ActorRef isn't a real function!";
-    case 20: return "CallScene isn't a real function!";
-    case 26: return "CdPlay isn't a real function!";
-    case 51: return "EscapeOff isn't a real function!";
-    case 52: return "EscapeOn isn't a real function!";
-    case 61: return "GlobalVar isn't a real function!";
-    case 81: return "LocalVar isn't a real function!";
-    case 78: return "KillActor() was not expected to be required!";
-    case 94: return "playrtf only applies to cdi!";
-  }
-  return nullptr;
+// The implicit arguments a block gives: event, polygon, actor, object, escape value.
+void LoggedInBlock(const char* name, std::initializer_list<int64_t> args, const InterpretContext* c) {
+  if (!StandInRecording) return;
+  Logged(name, args);
+  StandInCalls.back() += " | " + std::to_string(c->event) + " " + std::to_string(c->polygon) + " " +
+                         std::to_string(c->actor) + " " + std::to_string(c->object) + " " + std::to_string(c->escape);
+}
+void LoggedFilms(const char* name, std::initializer_list<int64_t> args, const int32_t* films, int count) {
+  if (!StandInRecording) return;
+  Logged(name, args);
+  for (int i = 0; i < count; ++i) StandInCalls.back() += " " + std::to_string(films[i]);
+}
+void Answer2(int32_t* x, int32_t* y) {
+  *x = StandInAnswer;
+  *y = StandInAnswer + 1;
 }
 
 }  // namespace
 
-int CallLibraryFunction(int32_t number, int32_t* top, InterpretContext* context, int* resume) {
-  StandInLastResume = *resume;
-  if (number < 0 || number >= kLibraryFunctions) {
-    FatalError(28, "Unsupported library function");
-    return 0;
-  }
-  if (const char* text = CompilerOnlyText(number)) {
-    FatalError(28, text);
-    return 0;
-  }
-  // The interpreter has checked that the arguments are there; the first is deepest.
-  switch (number) {
-    case 15:  // SetBackground (film)
-      StartBackground(static_cast<DataHandle>(top[0]));
-      break;
-    case 23:  // DiscChangeScene (scene)
-      SetDiscChangeScene(static_cast<DataHandle>(top[0]));
-      break;
-    case 24:  // SwapDisc
-      SwapDisc();
-      break;
-    case 27:  // ClearHookedScene
-      HookScene(0, 0, 0);
-      break;
-    case 72:  // HookScene (scene, entrance, transition)
-      HookScene(static_cast<DataHandle>(top[-2]), top[-1], top[0]);
-      break;
-    case 85:  // GoToScene (scene, entrance, transition): the caller ends, unless it is the master script
-      SetNewScene(static_cast<DataHandle>(top[-2]), top[-1], top[0]);
-      if (context->kind != CONTEXT_MASTER) context->halt = 1;
-      break;
-    case 132:  // SetSystemVar (number, value)
-      SetSystemVar(top[-1], top[0]);
-      break;
-    case 144:  // StartTimer (number, value, up, in ticks)
-      StartTimer(top[-3], top[-2], top[-1], top[0]);
-      break;
-    case 148:  // SystemVar (number) -> value
-      top[0] = SystemVar(top[0]);
-      break;
-    case 160:  // TimerValue (number) -> value
-      top[0] = TimerValue(top[0]);
-      break;
-    case 166:  // UnhookScene
-      UnhookScene();
-      break;
-    case 53:  // Event -> event
-      top[0] = context->event;
-      break;
-    case 62:  // -> 0
-      top[0] = 0;
-      break;
-    case 91:  // WaitTick; Esc
-      if (!Escaped(context->escape)) SleepEscapable(2, context->escape);
-      break;
-    case 108:  // RandomNumber (low, high, no-repeat) -> number
-      top[-2] = GetRandom(top[-2], top[-1], top[0]);
-      break;
-    case 131:  // SetSystemString (slot, text)
-      SetSystemString(top[-1], top[0]);
-      break;
-    case 170: {  // WaitTime (count, in ticks); Esc
-      const int64_t count = top[-1];
-      const int64_t ticks = top[0] ? count + 1 : count * 24 + 1;
-      if (!Escaped(context->escape)) SleepEscapable(ticks, context->escape);
-      break;
-    }
-    case 182:  // one argument, no effect
-      break;
-    default: {
-      char text[64];
-      std::snprintf(text, sizeof text, "Library function %d is not built yet", static_cast<int>(number));
-      FatalError(28, text);
-      return 0;
-    }
-  }
-  return LibraryShapes[number].stackChange;
+// ---- user events
+int32_t EscapeCount() { return StandInEscapeCount; }
+namespace {
+uint32_t g_lastEventTick;
+}  // namespace
+uint32_t LastEventTick() { return g_lastEventTick; }
+void RestartIdleClock() {
+  Logged("RestartIdleClock");
+  g_lastEventTick = CurrentTick();
+}
+void ArmOptionsKey() { Logged("ArmOptionsKey"); }
+
+// ---- speech, printing, walking and scene functions
+void SetTalkEscape() { StandInTalkEscape = 1; }
+int32_t SendToBlock(int target, int32_t number, int32_t event, int wait, const InterpretContext* context) {
+  LoggedInBlock("SendToBlock", {target, number, event, wait}, context);
+  return wait ? StandInAnswer : 0;
+}
+void Talk(int mode, int32_t speaker, int32_t x, int32_t y, int32_t text, int32_t sustain,
+          const InterpretContext* context) {
+  LoggedInBlock("Talk", {mode, speaker, x, y, text, sustain}, context);
+}
+void Print(int32_t x, int32_t y, int32_t text, int32_t time, int32_t sustain, const InterpretContext* context) {
+  LoggedInBlock("Print", {x, y, text, time, sustain}, context);
+}
+void PrintObj(int32_t text, const InterpretContext* context) { LoggedInBlock("PrintObj", {text}, context); }
+void Walk(int32_t actor, int32_t x, int32_t y, int32_t film, int32_t noWait, const InterpretContext* context) {
+  LoggedInBlock("Walk", {actor, x, y, film, noWait}, context);
+}
+int32_t Walked(int32_t actor, int32_t x, int32_t y, int32_t film, const InterpretContext* context) {
+  LoggedInBlock("Walked", {actor, x, y, film}, context);
+  return StandInAnswer;
+}
+void Swalk(int32_t actor, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t film,
+           const InterpretContext* context) {
+  LoggedInBlock("Swalk", {actor, x1, y1, x2, y2, film}, context);
+}
+void WalkPoly(int32_t actor, int32_t film, const InterpretContext* context) {
+  LoggedInBlock("WalkPoly", {actor, film}, context);
+}
+void WalkTag(int32_t actor, int32_t film, const InterpretContext* context) {
+  LoggedInBlock("WalkTag", {actor, film}, context);
+}
+void Stand(int32_t actor, int32_t x, int32_t y, int32_t film) { Logged("Stand", {actor, x, y, film}); }
+void StandTag(int32_t actor, const InterpretContext* context) { LoggedInBlock("StandTag", {actor}, context); }
+void FaceTag(int32_t actor, const InterpretContext* context) { LoggedInBlock("FaceTag", {actor}, context); }
+void Play(int32_t film, int32_t x, int32_t y, int32_t wait, int layer, const InterpretContext* context) {
+  LoggedInBlock("Play", {film, x, y, wait, layer}, context);
+}
+void PlayEffectSample(int32_t sample, int32_t x, int32_t y, int32_t wait, const InterpretContext* context) {
+  LoggedInBlock("PlayEffectSample", {sample, x, y, wait}, context);
+}
+void Conversation(int32_t mode, const InterpretContext* context) { LoggedInBlock("Conversation", {mode}, context); }
+void Scroll(int32_t corner, int32_t x, int32_t y, int32_t xSpeed, int32_t ySpeed, int32_t wait,
+            const InterpretContext* context) {
+  LoggedInBlock("Scroll", {corner, x, y, xSpeed, ySpeed, wait}, context);
+}
+void SetViewPosition(int32_t corner, int32_t x, int32_t y) { Logged("SetViewPosition", {corner, x, y}); }
+int32_t OtherObj(const InterpretContext* context) {
+  LoggedInBlock("OtherObj", {}, context);
+  return StandInAnswer;
+}
+int32_t ThisTag(const InterpretContext* context) {
+  LoggedInBlock("ThisTag", {}, context);
+  return StandInAnswer;
+}
+void GoToScene(DataHandle scene, int32_t entrance, int32_t transition, InterpretContext* context) {
+  SetNewScene(scene, entrance, transition);
+  if (context->kind != CONTEXT_MASTER) context->halt = 1;
+}
+void PushScene() { Logged("PushScene"); }
+void PopScene(int32_t transition) { Logged("PopScene", {transition}); }
+
+// ---- saved scenes
+void RunGlobalProcess(int32_t number, int32_t event, int wait, int32_t escape) {
+  Logged("RunGlobalProcess", {number, event, wait, escape});
+}
+void RunSceneProcess(int32_t number, int32_t event, int wait, int32_t escape) {
+  Logged("RunSceneProcess", {number, event, wait, escape});
+}
+void KillGlobalProcess(int32_t number) { Logged("KillGlobalProcess", {number}); }
+void KillSceneProcess(int32_t number) { Logged("KillSceneProcess", {number}); }
+
+// ---- polygons
+DataHandle PolyCode(int32_t) { return StandInPolyCode; }
+int32_t DisablePolygon(int32_t type, int32_t id) {
+  Logged("DisablePolygon", {type, id});
+  return -1;
+}
+int32_t EnablePolygon(int32_t type, int32_t id) {
+  Logged("EnablePolygon", {type, id});
+  return -1;
+}
+void MovePolygon(int32_t type, int32_t id, int32_t dx, int32_t dy) { Logged("MovePolygon", {type, id, dx, dy}); }
+void SetPolygonOffset(int32_t type, int32_t id, int32_t x, int32_t y) {
+  Logged("SetPolygonOffset", {type, id, x, y});
+}
+int32_t GetTagPolyId(int32_t handle) {
+  Logged("GetTagPolyId", {handle});
+  return StandInAnswer;
+}
+int32_t TagPolygonById(int32_t id) {
+  Logged("TagPolygonById", {id});
+  return StandInAnswer;
+}
+void GetPolyTag(int32_t handle, int32_t* text, int32_t* x, int32_t* y) {
+  Logged("GetPolyTag", {handle});
+  *text = 0;
+  Answer2(x, y);
+}
+void GetPolyNode(int32_t handle, int32_t* x, int32_t* y) {
+  Logged("GetPolyNode", {handle});
+  Answer2(x, y);
+}
+void SetPolyTagText(int32_t handle, int on, int flag, int32_t text) {
+  Logged("SetPolyTagText", {handle, on, flag, text});
 }
 
-int32_t EscapeCount() { return StandInEscapeCount; }
-void SetTalkEscape() { StandInTalkEscape = 1; }
-DataHandle PolyCode(int32_t) { return StandInPolyCode; }
-
+// ---- cursor
 int TakeControlIfOn() {
   if (!ControlIsOn()) return 0;
   StandInControlOn = 0;
   return 1;
 }
-void ControlOn() { StandInControlOn = 1; }
+void ControlOn() {
+  Logged("ControlOn");
+  StandInControlOn = 1;
+}
+void ControlOff() {
+  Logged("ControlOff");
+  StandInControlOn = 0;
+}
+void DeclareCursor(DataHandle film) { Logged("DeclareCursor", {film}); }
+void HideCursor() { Logged("HideCursor"); }
+void UnHideCursor() { Logged("UnHideCursor"); }
+void FreezeCursor(int32_t flag) { Logged("FreezeCursor", {flag}); }
+void SetCursorPlayfieldPosition(int32_t x, int32_t y) { Logged("SetCursorPlayfieldPosition", {x, y}); }
+void SetSavedCursorPosition(int32_t x, int32_t y) { Logged("SetSavedCursorPosition", {x, y}); }
+
+// ---- conversation and configuration windows
 void HideConversation(int hide) { StandInConversationHidden = hide; }
+void OpenConfigWindow(int32_t n) { Logged("OpenConfigWindow", {n}); }
+
+// ---- actors
+void SetActorZfactor(int32_t actor, int32_t z) { Logged("SetActorZfactor", {actor, z}); }
+void SetActorRGB(int32_t actor, int32_t colour) { Logged("SetActorRGB", {actor, colour}); }
+void GetActorPos(int32_t actor, int32_t* x, int32_t* y) {
+  Logged("GetActorPos", {actor});
+  Answer2(x, y);
+}
+void HideActor(int32_t actor) { Logged("HideActor", {actor}); }
+void ShowActor(int32_t actor) { Logged("ShowActor", {actor}); }
+void EndActor(int32_t actor) { Logged("EndActor", {actor}); }
+void SetLeadActor(int32_t actor) { Logged("SetLeadActor", {actor}); }
+int32_t GetActorSteps(int32_t actor) {
+  Logged("GetActorSteps", {actor});
+  return StandInAnswer;
+}
+
+// ---- tagged actors
+int IsTaggedActor(int32_t) { return StandInTagged; }
+void TaggedActorTagPoint(int32_t actor, int32_t* x, int32_t* y) {
+  Logged("TaggedActorTagPoint", {actor});
+  Answer2(x, y);
+}
+void SetActorTagText(int32_t actor, int on, int followsPointer, int32_t text) {
+  Logged("SetActorTagText", {actor, on, followsPointer, text});
+}
+
+// ---- movers
+struct MoverRecord {
+  int32_t actor;
+};
+namespace {
+MoverRecord g_mover;
+int64_t MoverActor(MoverRecord* m) { return m->actor; }
+}  // namespace
+MoverRecord* GetMover(int32_t actor) {
+  if (!StandInHasMover) return nullptr;
+  g_mover.actor = actor;
+  return &g_mover;
+}
+void RegisterMover(int32_t actor) { Logged("RegisterMover", {actor}); }
+void SetMoverBrightness(MoverRecord* m, int32_t brightness) {
+  Logged("SetMoverBrightness", {MoverActor(m), brightness});
+}
+void SetMoverPalette(MoverRecord* m, int32_t start, int32_t count) {
+  Logged("SetMoverPalette", {MoverActor(m), start, count});
+}
+int32_t MoverDirection(MoverRecord* m) {
+  Logged("MoverDirection", {MoverActor(m)});
+  return StandInAnswer;
+}
+int32_t MoverScale(MoverRecord* m) {
+  Logged("MoverScale", {MoverActor(m)});
+  return StandInAnswer;
+}
+int MoverHidden(MoverRecord*) { return StandInMoverHidden; }
+void RequestMoverStop(MoverRecord* m) { Logged("RequestMoverStop", {MoverActor(m)}); }
+void SetMoverWalkReels(MoverRecord* m, int32_t scale, const int32_t* films) {
+  LoggedFilms("SetMoverWalkReels", {MoverActor(m), scale}, films, 4);
+}
+void SetMoverStandReels(MoverRecord* m, int32_t scale, const int32_t* films) {
+  LoggedFilms("SetMoverStandReels", {MoverActor(m), scale}, films, 4);
+}
+void SetMoverTalkReels(MoverRecord* m, int32_t scale, const int32_t* films) {
+  LoggedFilms("SetMoverTalkReels", {MoverActor(m), scale}, films, 4);
+}
+void ScalingReels(int32_t actor, int32_t scale, int32_t downwards, const int32_t* films) {
+  LoggedFilms("ScalingReels", {actor, scale, downwards}, films, 4);
+}
+int32_t LastDestinationX() { return StandInAnswer; }
+int32_t LastDestinationY() { return StandInAnswer + 1; }
+
+// ---- inventories
+void AddToInventory(int32_t target, int32_t object) { Logged("AddToInventory", {target, object}); }
+int RemoveFromInventory(int32_t window, int32_t object) {
+  Logged("RemoveFromInventory", {window, object});
+  return StandInAnswer;
+}
+int ObjectInWindow(int32_t, int32_t window) { return window == StandInObjectWindow; }
+int32_t GetHeldObject() { return StandInHeldObject; }
+void LoseObject(int32_t object) { Logged("LoseObject", {object}); }
+void DeclareInventory(int32_t window, const int32_t* eight) {
+  LoggedFilms("DeclareInventory", {window}, eight, 8);
+}
+void SetInvSize(int32_t window, const int32_t* six) { LoggedFilms("SetInvSize", {window}, six, 6); }
+int32_t GetInvLimit(int32_t window) {
+  Logged("GetInvLimit", {window});
+  return StandInAnswer;
+}
+void SetInvLimit(int32_t window, int32_t limit) { Logged("SetInvLimit", {window, limit}); }
+void SetObjectIcon(int32_t object, DataHandle film) { Logged("SetObjectIcon", {object, film}); }
+void OpenInvWindow(int32_t window) { Logged("OpenInvWindow", {window}); }
+void DeclareWindowFilm(DataHandle film) { Logged("DeclareWindowFilm", {film}); }
+int32_t ActedObject() { return StandInAnswer; }
+int32_t OpenWindowNumber() { return StandInAnswer; }
+
+// ---- text and fonts
+void SetTagFont(DataHandle font) { Logged("SetTagFont", {font}); }
+void SetTalkFont(DataHandle font) { Logged("SetTalkFont", {font}); }
+
+// ---- scrolling
+void SetScrollFocus(int32_t actor) { Logged("SetScrollFocus", {actor}); }
+void AddNoScrollLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { Logged("AddNoScrollLine", {x1, y1, x2, y2}); }
+void SetScrollParameters(const int32_t* seven) { LoggedFilms("SetScrollParameters", {}, seven, 7); }
+int IsScrolling() { return StandInScrolling; }

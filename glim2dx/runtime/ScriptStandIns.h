@@ -1,6 +1,8 @@
-// Stand-ins for the units the interpreter calls that are not built yet: the script
-// library's dispatcher, the escape counter, the talk-escape flag, polygons' code,
-// player control and the conversation window. Each goes when its unit arrives.
+// Stand-ins for the units the interpreter and the script library call that are not
+// built yet, one group per unit. Each goes when its unit arrives. While
+// StandInRecording is on, every call below that does work is logged in StandInCalls as
+// its name and its arguments ("SetActorRGB 3 7"); the ones that answer give
+// StandInAnswer (a pair gives StandInAnswer and StandInAnswer + 1).
 #pragma once
 
 #include <cstdint>
@@ -9,30 +11,155 @@
 
 struct InterpretContext;
 
-// ---- script library: the dispatcher. Builds the numbers that need nothing beyond
-// the interpreter (53 Event, 62, 91 WaitTick, 108 RandomNumber, 131 SetSystemString,
-// 170 WaitTime, 182), the scene, system-variable and timer numbers (15, 23, 24, 27,
-// 72, 85, 132, 144, 148, 160, 166) and the refusals of the compiler-only numbers; any other number
-// in 0-182 stops with a fatal error naming it.
-int CallLibraryFunction(int32_t number, int32_t* top, InterpretContext* context, int* resume);
-// The resume flag the last call was given, for tests.
-extern int StandInLastResume;
+extern int32_t StandInAnswer;
 
-// ---- user events: the escape counter (never 0), settable by tests
+// ---- user events: the escape counter (never 0), settable by tests; the idle clock;
+// the options key
 int32_t EscapeCount();
 extern int32_t StandInEscapeCount;
+uint32_t LastEventTick();
+void RestartIdleClock();
+void ArmOptionsKey();
 
-// ---- speech: the talk-escape flag
+// ---- speech, printing, walking and scene functions: the talk-escape flag, and the
+// library functions whose work is more than a forward. The implicit arguments come
+// from the block's context.
 void SetTalkEscape();
 extern int StandInTalkEscape;
+// Send and post to a code block: 0 actor, 1 global process, 2 object, 3 scene process,
+// 4 tag. With wait, 1 when the block ended normally (StandInAnswer).
+enum SendTarget { SEND_ACTOR, SEND_GLOBAL_PROCESS, SEND_OBJECT, SEND_SCENE_PROCESS, SEND_TAG };
+int32_t SendToBlock(int target, int32_t number, int32_t event, int wait, const InterpretContext* context);
+// Mode 0 Speak, 1 SpeakAt, 2 Talk (with a film), 3 TalkAt.
+void Talk(int mode, int32_t speaker, int32_t x, int32_t y, int32_t text, int32_t sustain,
+          const InterpretContext* context);
+void Print(int32_t x, int32_t y, int32_t text, int32_t time, int32_t sustain, const InterpretContext* context);
+void PrintObj(int32_t text, const InterpretContext* context);
+void Walk(int32_t actor, int32_t x, int32_t y, int32_t film, int32_t noWait, const InterpretContext* context);
+int32_t Walked(int32_t actor, int32_t x, int32_t y, int32_t film, const InterpretContext* context);
+void Swalk(int32_t actor, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t film,
+           const InterpretContext* context);
+void WalkPoly(int32_t actor, int32_t film, const InterpretContext* context);
+void WalkTag(int32_t actor, int32_t film, const InterpretContext* context);
+void Stand(int32_t actor, int32_t x, int32_t y, int32_t film);
+void StandTag(int32_t actor, const InterpretContext* context);
+void FaceTag(int32_t actor, const InterpretContext* context);
+// Layer 0 Play, layer 1 PlayAbove.
+void Play(int32_t film, int32_t x, int32_t y, int32_t wait, int layer, const InterpretContext* context);
+void PlayEffectSample(int32_t sample, int32_t x, int32_t y, int32_t wait, const InterpretContext* context);
+void Conversation(int32_t mode, const InterpretContext* context);
+void Scroll(int32_t corner, int32_t x, int32_t y, int32_t xSpeed, int32_t ySpeed, int32_t wait,
+            const InterpretContext* context);
+void SetViewPosition(int32_t corner, int32_t x, int32_t y);
+int32_t OtherObj(const InterpretContext* context);
+int32_t ThisTag(const InterpretContext* context);
+// Requests the change and ends the calling block unless it is the master script.
+void GoToScene(DataHandle scene, int32_t entrance, int32_t transition, InterpretContext* context);
+void PushScene();
+void PopScene(int32_t transition);
 
-// ---- polygons: a polygon's code handle (tests set the answer)
+// ---- saved scenes: the global and scene process lists
+void RunGlobalProcess(int32_t number, int32_t event, int wait, int32_t escape);
+void RunSceneProcess(int32_t number, int32_t event, int wait, int32_t escape);
+void KillGlobalProcess(int32_t number);
+void KillSceneProcess(int32_t number);
+
+// ---- polygons: a polygon's code handle (tests set the answer); polygon switches,
+// offsets, tag points and nodes, tag texts
 DataHandle PolyCode(int32_t polygon);
 extern DataHandle StandInPolyCode;
+constexpr int32_t POLY_BLOCKING = 1;
+constexpr int32_t POLY_EFFECT = 2;
+constexpr int32_t POLY_PATH = 3;
+constexpr int32_t POLY_REFERRAL = 4;
+constexpr int32_t POLY_TAG = 5;
+int32_t DisablePolygon(int32_t type, int32_t id);
+int32_t EnablePolygon(int32_t type, int32_t id);
+void MovePolygon(int32_t type, int32_t id, int32_t dx, int32_t dy);
+void SetPolygonOffset(int32_t type, int32_t id, int32_t x, int32_t y);
+int32_t GetTagPolyId(int32_t handle);
+int32_t TagPolygonById(int32_t id);
+void GetPolyTag(int32_t handle, int32_t* text, int32_t* x, int32_t* y);
+void GetPolyNode(int32_t handle, int32_t* x, int32_t* y);
+void SetPolyTagText(int32_t handle, int on, int flag, int32_t text);
 
-// ---- cursor: player control, on the platform stand-ins' StandInControlOn;
-// conversation window
+// ---- cursor: player control, on the platform stand-ins' StandInControlOn; the cursor's
+// film, visibility and position
 int TakeControlIfOn();
 void ControlOn();
+void ControlOff();
+void DeclareCursor(DataHandle film);
+void HideCursor();
+void UnHideCursor();
+void FreezeCursor(int32_t flag);
+void SetCursorPlayfieldPosition(int32_t x, int32_t y);
+void SetSavedCursorPosition(int32_t x, int32_t y);
+
+// ---- conversation and configuration windows
 void HideConversation(int hide);
 extern int StandInConversationHidden;
+void OpenConfigWindow(int32_t n);
+
+// ---- actors
+void SetActorZfactor(int32_t actor, int32_t z);
+void SetActorRGB(int32_t actor, int32_t colour);
+void GetActorPos(int32_t actor, int32_t* x, int32_t* y);
+void HideActor(int32_t actor);
+void ShowActor(int32_t actor);
+void EndActor(int32_t actor);
+void SetLeadActor(int32_t actor);
+int32_t GetActorSteps(int32_t actor);
+
+// ---- tagged actors: every actor is tagged unless StandInTagged is 0
+extern int StandInTagged;
+int IsTaggedActor(int32_t actor);
+void TaggedActorTagPoint(int32_t actor, int32_t* x, int32_t* y);
+void SetActorTagText(int32_t actor, int on, int followsPointer, int32_t text);
+
+// ---- movers: every actor has one unless StandInHasMover is 0
+struct MoverRecord;
+extern int StandInHasMover;
+extern int StandInMoverHidden;
+MoverRecord* GetMover(int32_t actor);
+void RegisterMover(int32_t actor);
+void SetMoverBrightness(MoverRecord* mover, int32_t brightness);
+void SetMoverPalette(MoverRecord* mover, int32_t start, int32_t count);
+int32_t MoverDirection(MoverRecord* mover);
+int32_t MoverScale(MoverRecord* mover);
+int MoverHidden(MoverRecord* mover);
+void RequestMoverStop(MoverRecord* mover);
+void SetMoverWalkReels(MoverRecord* mover, int32_t scale, const int32_t* films);
+void SetMoverStandReels(MoverRecord* mover, int32_t scale, const int32_t* films);
+void SetMoverTalkReels(MoverRecord* mover, int32_t scale, const int32_t* films);
+void ScalingReels(int32_t actor, int32_t scale, int32_t downwards, const int32_t* films);
+int32_t LastDestinationX();
+int32_t LastDestinationY();
+
+// ---- inventories: the held object, and the window (1 or 2) every other object is in
+extern int32_t StandInHeldObject;
+extern int32_t StandInObjectWindow;
+void AddToInventory(int32_t target, int32_t object);
+int RemoveFromInventory(int32_t window, int32_t object);
+int ObjectInWindow(int32_t object, int32_t window);
+int32_t GetHeldObject();
+void LoseObject(int32_t object);
+void DeclareInventory(int32_t window, const int32_t* eight);
+void SetInvSize(int32_t window, const int32_t* six);
+int32_t GetInvLimit(int32_t window);
+void SetInvLimit(int32_t window, int32_t limit);
+void SetObjectIcon(int32_t object, DataHandle film);
+void OpenInvWindow(int32_t window);
+void DeclareWindowFilm(DataHandle film);
+int32_t ActedObject();
+int32_t OpenWindowNumber();
+
+// ---- text and fonts
+void SetTagFont(DataHandle font);
+void SetTalkFont(DataHandle font);
+
+// ---- scrolling
+void SetScrollFocus(int32_t actor);
+void AddNoScrollLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void SetScrollParameters(const int32_t* seven);
+int IsScrolling();
+extern int StandInScrolling;

@@ -1,6 +1,8 @@
 // Least bodies that let the engine start and tick until the units they stand for exist.
 #include "runtime/SystemProcessesStandIn.h"
 
+#include <string>
+
 #include "platform/StandIns.h"
 #include "runtime/Scheduler.h"
 
@@ -35,7 +37,9 @@ void InitSavedSceneStore() {}
 void SetGlobalProcessList(int, const uint8_t*) {}
 void InitActors(int) {}
 void SetInventoryObjects(const uint8_t*, int) {}
-void SetHeldObject(int) {}
+void SetHeldObject(int id) {
+  if (StandInRecording) StandInCalls.push_back("SetHeldObject " + std::to_string(id));
+}
 void SetMaxPolys(int) {}
 uint32_t StandInFontPalette;
 void SetFontPalette(uint32_t palette) { StandInFontPalette = palette; }
@@ -64,10 +68,6 @@ void RegisterTaggedActors(int32_t, uint32_t, int startEvents) {
 }
 void FreeAllTokens() { Logged("FreeAllTokens"); }
 void TagProcess() { SleepForever(-1); }
-void StopAllSamples() { Logged("StopAllSamples"); }
-void MusicFadeStep() { Logged("MusicFadeStep"); }
-void FadeMusicOut(int) { Logged("FadeMusicOut"); }
-void SetMusicFile(int32_t, int32_t, const char*) { Logged("SetMusicFile"); }
 int RestoreSceneTick() { return 0; }
 void SetSceneProcessList(int32_t, uint32_t) { Logged("SetSceneProcessList"); }
 void WaitForPlayer() { Logged("WaitForPlayer"); }

@@ -62,11 +62,6 @@ void RegisterTaggedActors(int32_t count, uint32_t table, int startEvents);
 // ---- control tokens and the tag watcher
 void FreeAllTokens();
 void TagProcess();
-// ---- sound and music
-void StopAllSamples();
-void MusicFadeStep();
-void FadeMusicOut(int ticks);
-void SetMusicFile(int32_t list, int32_t segments, const char* name);
 // ---- saved scenes: no restore runs
 int RestoreSceneTick();
 void SetSceneProcessList(int32_t count, uint32_t table);

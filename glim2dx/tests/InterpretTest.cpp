@@ -253,7 +253,7 @@ TEST_F(Opcodes, LibraryNumbersTheDispatcherRefuses) {
       {"CALL_LIBRARY 52", "Fatal Message: EscapeOn isn't a real function!"},
       {"CALL_LIBRARY 78", "Fatal Message: KillActor() was not expected to be required!"},
       {"CALL_LIBRARY 94", "Fatal Message: playrtf only applies to cdi!"},
-      {"PUSH_ZERO\n PUSH_ZERO\n CALL_LIBRARY 16", "Fatal Message: Library function 16 is not built yet"},
+      {"PUSH_LIT 2\n CALL_LIBRARY Control", "Assert Message: Control() invalid parameter"},
       {"CALL_LIBRARY 170", "Fatal Message: Interpret() - stack underflow"},  // WaitTime without arguments
   };
   for (const Case& c : cases) {

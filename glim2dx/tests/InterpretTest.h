@@ -12,6 +12,7 @@
 #include "platform/Memory.h"
 #include "runtime/Chunks.h"
 #include "runtime/Interpret.h"
+#include "runtime/Library.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptStandIns.h"
@@ -29,13 +30,17 @@ struct BlockSetup {
   int32_t kind = CONTEXT_SCENE;
   int32_t event = 0;
   int32_t escape = 0;
+  int32_t polygon = -1;
+  int32_t actor = 0;
+  int32_t object = 0;
 };
 inline BlockSetup Next;
 
 // A process body: a context for Next's code, attached to itself, run to its end.
 inline void BlockProcess() {
   ProcessRecord* self = CurrentProcess();
-  if (InterpretContext* c = InitInterpretContext(Next.kind, Next.code, Next.event, -1, 0, 0, Next.escape)) {
+  if (InterpretContext* c = InitInterpretContext(Next.kind, Next.code, Next.event, Next.polygon, Next.actor, Next.object,
+                                                   Next.escape)) {
     AttachInterpretContext(c, self);
     Interpret(c, 0);
   }
@@ -53,6 +58,16 @@ class InterpretFixture : public ::testing::Test {
     StandInPolyCode = 0;
     StandInControlOn = 0;
     StandInConversationHidden = 0;
+    StandInAnswer = 0;
+    StandInTagged = 1;
+    StandInHasMover = 1;
+    StandInMoverHidden = 0;
+    StandInScrolling = 0;
+    StandInHeldObject = -1;
+    StandInObjectWindow = 0;
+    StandInText.clear();
+    StandInCalls.clear();
+    StandInRecording = false;
     SetInterpretStepLimit(100000);
   }
   void TearDown() override { SetInterpretStepLimit(0); }

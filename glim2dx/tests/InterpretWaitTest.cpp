@@ -273,7 +273,7 @@ TEST_F(Waits, ASavedBlockResumesInsideItsLibraryCall) {
   RestartSavedContext(saved.data());
   Scheduler();
   // The call runs again, resumed: WaitTime sleeps once more.
-  EXPECT_EQ(StandInLastResume, 1);
+  EXPECT_EQ(LastLibraryResume, 1);
   ProcessRecord* restored = FirstProcess();
   ASSERT_NE(restored, nullptr);
   EXPECT_EQ(GetProcessId(restored), PID_EVENT_CODE);
@@ -286,7 +286,7 @@ TEST_F(Waits, ASavedBlockResumesInsideItsLibraryCall) {
   EXPECT_EQ(Global(0), 0);  // what ran before the save does not run again
   EXPECT_EQ(Global(1), 6);
   EXPECT_EQ(Global(2), 9);
-  EXPECT_EQ(StandInLastResume, 0);  // only the interrupted call ran resumed
+  EXPECT_EQ(LastLibraryResume, 0);  // only the interrupted call ran resumed
   EXPECT_EQ(ContextsInUse(), 0);
 }
 

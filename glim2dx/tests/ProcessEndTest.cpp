@@ -131,8 +131,8 @@ TEST_F(ProcessEnds, WaitLinksAndTheRunListWhenAProcessEnds) {
        {"Ai"}, "1", "A|", "A", "Fatal Message: Interpret() - stack underflow"},
       {"a result with no slot reserved for it", "CALL_LIBRARY Event\n HALT",
        {"Ai"}, "1", "A|", "A", "Fatal Message: Interpret() - stack underflow"},
-      {"the arguments there: the call is made", "PUSH_ONE\n PUSH_ONE\n CALL_LIBRARY 0\n HALT",
-       {"Ai"}, "1", "A|", "A", "Fatal Message: Library function 0 is not built yet"},
+      {"the arguments there: the call is made", "PUSH_ONE\n PUSH_LIT 11\n CALL_LIBRARY 0\n HALT",
+       {"Ai"}, "1", "A|", "A", "Assert Message: ActorBrightness() - dodgy brightness!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "host/sound.h"
 #include "platform/DDraw.h"
+#include "platform/SampleDecoders.h"
 #include "tools/glim2dx/Art.h"
 
 namespace fs = std::filesystem;
@@ -181,4 +183,58 @@ TEST(Program, TheMasterScriptEntersTheHarbourWhichFadesIn) {
   EXPECT_EQ(full, glimdata::kHarbourColours - 1);
   EXPECT_GT(fading, 0);
   EXPECT_TRUE(matches(early, views[0]) || matches(early, views[1]));
+}
+
+namespace {
+
+// The frames of a 16-bit stereo WAVE file as the host's capture writes it.
+std::vector<int16_t> CapturedFrames(const std::string& path) {
+  std::vector<uint8_t> bytes = glimdata::ReadBytes(path);
+  std::vector<int16_t> out;
+  for (size_t at = 44; at + 1 < bytes.size(); at += 2) out.push_back(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8));
+  return out;
+}
+
+}  // namespace
+
+TEST(Program, TheCaptureHoldsTheHarboursMusicFromItsStartOrSilence) {
+  struct Case {
+    const char* road;
+    bool noSound;
+  } cases[] = {{"sound on", false}, {"No Sound=yes", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    std::string dir = host::test::TempDir("program-music");
+    glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+    if (c.noSound) {
+      std::string ini = glimtest::ReadFile(fs::path(dir) / "glimmer.ini");
+      ini.insert(ini.find('\n') + 1, "No Sound=yes\n");
+      glimdata::WriteBytes(fs::path(dir) / "glimmer.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
+    }
+    auto r = RunOn(dir, {{"HOST_AUDIO_CAPTURE", dir + "/out.wav"}});
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    // Without sound nothing is mixed: the capture is empty, or silence.
+    const std::vector<int16_t> frames = CapturedFrames(dir + "/out.wav");
+    size_t start = 0;
+    while (start < frames.size() && frames[start] == 0) ++start;
+    if (c.noSound) {
+      EXPECT_EQ(start, frames.size());
+      continue;
+    }
+    ASSERT_GT(frames.size(), 2u * 22050 * 2);
+    // The first second of segment 0, as the mixer plays it at its own rate (the music's).
+    std::vector<uint8_t> mus = glimdata::ReadBytes(fs::path(dir) / "disc1" / "zq2" / "harbour.mus");
+    std::vector<int16_t> segment(glimdata::kHarbourSegment0Bytes / 2 + kBlockSamples);
+    DecoderState s{};
+    DecodeBlocks8(segment.data(), mus.data(), static_cast<int>(glimdata::MusicBytes(glimdata::kHarbourSegment0Bytes) / 33), &s);
+    size_t first = 0;
+    while (segment[first] == 0) ++first;
+    static_assert(host::kMixerRate == 22050, "the music plays at the mixer's rate");
+    const size_t from = start / 2 - first;
+    ASSERT_LE(2 * (from + 22050), frames.size());
+    int differ = 0;
+    for (size_t i = 0; i < 22050; ++i)
+      differ += frames[2 * (from + i)] != segment[i] || frames[2 * (from + i) + 1] != segment[i];
+    EXPECT_EQ(differ, 0);
+  }
 }

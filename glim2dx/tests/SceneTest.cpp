@@ -8,6 +8,7 @@
 #include "platform/Fatal.h"
 #include "platform/Memory.h"
 #include "platform/Palettes.h"
+#include "platform/Sound.h"
 #include "platform/Sprites.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
@@ -105,15 +106,18 @@ TEST_F(Scene, EachChangeRoadTakesItsTicks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.road);
     StandInCalls.clear();
+    SetMusicVolume();
     SetNewScene(kHarbour, 1, c.transition);
     EXPECT_EQ(TicksUntilChange(10), c.changeTick);
     EXPECT_EQ(GetSceneHandle(), kHarbour);
-    EXPECT_EQ(Logged("MusicFadeStep"), c.musicSteps);
-    EXPECT_EQ(Logged("FadeMusicOut"), c.musicSteps ? 1 : 0);
+    // The music of the scene before (from the second case on) faded out in steps of
+    // 100 / 6 over the fade's ticks.
+    EXPECT_EQ(ChannelVolume(0), c.musicSteps ? SoundVolume(100 - 16 * (c.musicSteps + 1)) : SoundVolume(100));
     EXPECT_EQ(PendingScene().scene, 0);
-    // The entrance's code set the harbour as background.
+    // The entrance's code set the harbour as background and asked for its music.
     Scheduler();
     EXPECT_NE(BackgroundFilm(), 0u);
+    EXPECT_EQ(ChannelState(0), SOUND_QUEUED);
     EXPECT_EQ(PendingFatalCode(), 0) << PendingFatalText();
   }
   // No request: nothing changes.
@@ -172,6 +176,7 @@ class SceneOnTwoDiscs : public Scene {
       const fs::path folder = fs::path(dir_) / "game" / ("CD" + std::to_string(disc));
       glimdata::WriteDisc(folder, files, disc);
       glimdata::WriteBytes(folder / "gdata", gdata);
+      glimdata::WriteSoundFiles(folder);
     }
     StartUp();
   }
@@ -318,19 +323,19 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   NewScene(kHarbour, 1);
   EXPECT_EQ(GetSceneHandle(), kHarbour);
   SetSystemVar(23, 9);
+  PlayMusic(1);
   StandInCalls.clear();
   EndScene();
+  EXPECT_EQ(ChannelState(0), SOUND_IDLE);
   EXPECT_EQ(GetSceneHandle(), 0u);
   EXPECT_EQ(SystemVar(23), 0);
   EXPECT_EQ(StandInCalls, (std::vector<std::string>{"CloseInventory", "ClearPolygons", "ResetScrolling", "ResetMovers",
-                                                    "CursorSceneEnd", "ResetActors", "FreeAllTokens",
-                                                    "StopAllSamples"}));
+                                                    "CursorSceneEnd", "ResetActors", "FreeAllTokens"}));
   EXPECT_EQ(LiveProcessCount(), 0);
   StandInCalls.clear();
   StartSceneProcesses();
   StartScene(kHarbour, 1);
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"SetMoverAvoidance", "ResetCursorSceneFlags", "SetMusicFile",
-                                                    "InitPolygons", "RegisterTaggedActors",
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"SetMoverAvoidance", "ResetCursorSceneFlags", "InitPolygons", "RegisterTaggedActors",
                                                     "SetReferralDirection", "SetSceneProcessList"}));
   int scene = 0, watcher = 0, event = 0;
   for (ProcessRecord* p = FirstProcess(); p; p = p->next) {

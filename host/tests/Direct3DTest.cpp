@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <array>
 #include <cstring>
 #include <functional>
@@ -335,6 +337,21 @@ TEST_F(Direct3D, FlatTrianglesAreHeldToTheViewportAndCulledCounterClockwise) {
   EXPECT_EQ(At(11, 5), 0xF800u);
   EXPECT_EQ(At(12, 5), 0u);
   EXPECT_EQ(At(3, 2), 0u);
+
+  // Vertices past any pixel count, or not numbers at all, are still held to the
+  // viewport (no position overflows on the way).
+  Fill(0);
+  Stream wild;
+  wild.vertices = {V(-1e6f, -1e6f, kRed), V(2.6e23f, -1e6f, kRed), V(0, 1e6f, kRed),
+                   V(0, 0, kRed),         V(NAN, 3, kRed),        V(3, NAN, kRed)};
+  wild.Process();
+  wild.States({{D3DRENDERSTATE_CULLMODE, D3DCULL_NONE}});
+  wild.Triangles({{0, 2, 1}, {3, 4, 5}});
+  wild.Exit();
+  ASSERT_EQ(Run(wild), DD_OK);
+  EXPECT_EQ(At(4, 2), 0xF800u);
+  EXPECT_EQ(At(3, 2), 0u);
+  EXPECT_EQ(At(12, 5), 0u);
 }
 
 TEST_F(Direct3D, GouraudBlendsTheVertexColours) {

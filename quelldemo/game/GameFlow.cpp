@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "game/Level.h"
+#include "game/MapScreen.h"
+#include "game/Player.h"
 #include "game/Settings.h"
 #include "game/Shell.h"
 #include "game/Renderer.h"

@@ -8,6 +8,7 @@
 #include "game/GameFlow.h"
 #include "game/Geometry.h"
 #include "game/Renderer.h"
+#include "game/Player.h"
 #include "game/StandIns.h"
 #include "game/StatusBar.h"
 #include "game/Things.h"

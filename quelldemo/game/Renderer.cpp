@@ -9,6 +9,7 @@
 #include "game/Settings.h"
 #include "game/Shell.h"
 #include "game/Sprites.h"
+#include "game/Player.h"
 #include "game/StandIns.h"
 #include "game/Things.h"
 #include "lib/Drawers.h"
@@ -690,5 +691,6 @@ void RenderView() {
     RenderBsp();
     DrawViewContents();
   }
-  DrawViewBorder(ViewWidth, ViewHeight, nullptr);
+  WeaponSprite weapon{Player.weaponState ? Player.weaponState->frame : 0, Player.weaponX, Player.weaponY};
+  DrawViewBorder(ViewWidth, ViewHeight, Player.weaponState ? &weapon : nullptr);
 }

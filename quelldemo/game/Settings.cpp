@@ -6,7 +6,7 @@
 #include "game/GameFlow.h"
 #include "game/Shell.h"
 #include "game/Renderer.h"
-#include "game/StandIns.h"
+#include "game/Player.h"
 #include "game/StatusBar.h"
 #include "host/winbase.h"
 #include "lib/Display.h"

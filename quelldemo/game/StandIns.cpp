@@ -2,37 +2,10 @@
 
 #include <algorithm>
 
-#include "game/GameFlow.h"
 #include "game/Things.h"
+#include "lib/Sound.h"
 
-PlayerState Player;
 bool LevelTeleportPending = false;
-
-void ResetPlayer() {
-  Player = PlayerState{};
-  Player.health = 100;
-  Player.readyWeapon = 1;
-  Player.ammo[0] = 6;
-}
-
-// A body standing still: the eye at the view height, kept below the ceiling.
-void PlayerTick(PlayerState* player) {
-  const Thing* body = player->thing;
-  if (!body) return;
-  player->viewZ = std::min(body->z + player->viewHeight, body->ceilingZ - 4 * kFixedOne);
-}
-
-void BringUpWeapon(PlayerState*) {}
-void WeaponReady(PlayerState*) {}
-void WeaponLower(PlayerState*) {}
-void WeaponRaise(PlayerState*) {}
-void WeaponRefire(PlayerState*) {}
-void FistAttack(PlayerState*) {}
-void SingleShotAttack(PlayerState*) {}
-void SpreadShotAttack(PlayerState*) {}
-void RapidShotAttack(PlayerState*) {}
-void FlashOff(PlayerState*) {}
-void FlashLow(PlayerState*) {}
 
 void MonsterLook(Thing*) {}
 void MonsterChase(Thing*) {}
@@ -53,9 +26,16 @@ void DroppedItemCountdown(Thing*) {}
 void ProximityTrigger(Thing*) {}
 
 Thing* LineTarget = nullptr;
+Thing* ShotHitThing = nullptr;
+Line* ShotHitLine = nullptr;
 Fixed AimShot(Thing*, Angle, Fixed) {
   LineTarget = nullptr;
   return 0;
+}
+// Shots hit nothing yet.
+void LineAttack(Thing*, Angle, Fixed, int32_t) {
+  ShotHitThing = nullptr;
+  ShotHitLine = nullptr;
 }
 bool CheckSight(Thing*, Thing*) { return false; }
 void DamageThing(Thing*, Thing*, Thing*, int32_t) {}
@@ -63,13 +43,15 @@ void TouchPickup(Thing*, Thing*) {}
 
 void ArriveByLevelTeleport() {}
 void StartSectorSpecials() {}
-void PlayPositionalSound(const Thing*, uint32_t) {}
+void CrossSpecialLine(Line*, Thing*) {}
+bool UseLineSpecial(Thing*, Line*) { return true; }
+void SectorFloorEffect(PlayerState*, Sector*) {}
+// Heard in the middle, wherever it is; ids from 300 are not sounds.
+void PlayPositionalSound(const Thing*, uint32_t id) {
+  if (id < 300) PlaySoundEffect(id);
+}
 
 void AnimateTextures() {}
 void FreeScrollers() {}
 void ClearCeilingList() {}
 void ClearPlatformList() {}
-
-void InitMapScreen() { Player.flags &= ~kPlayerFlagMap; }
-void MapScreenInput(PlayerState*) {}
-void DrawMapScreen() {}

@@ -1,52 +1,16 @@
-// Stand-ins for the parts of the game not written yet: the player, weapons, thing
-// actions, attacks, line specials and movers and the map screen. Each has the
-// name and arguments the game calls and the least body that lets the game flow run;
-// the real code replaces them here one by one.
+// Stand-ins for the parts of the game not written yet: thing actions, attacks, line
+// specials and movers. Each has the name and arguments the game calls and the least
+// body that lets the game flow run; the real code replaces them here one by one.
 #pragma once
 
 #include <cstdint>
 
 #include "lib/Fixed.h"
 
+struct Line;
+struct PlayerState;
+struct Sector;
 struct Thing;
-
-// Player (the record survives from level to level).
-constexpr uint32_t kPlayerFlagMap = 0x1;        // the map screen is up
-constexpr uint32_t kPlayerFlagKept = 0x20;      // survives a level start
-constexpr uint32_t kPlayerAlive = 0;
-constexpr uint32_t kPlayerDead = 1;
-constexpr uint32_t kPlayerReborn = 2;
-
-struct PlayerState {
-  Thing* thing = nullptr;  // the body
-  uint32_t health = 0;
-  uint32_t flashLight = 0;
-  Fixed viewHeight = 0;
-  Fixed viewZ = 0;  // the eye
-  uint32_t readyWeapon = 0;
-  uint32_t ammo[5] = {};
-  uint32_t items[10] = {};  // counts of the collectible items
-  Fixed lookOffset = 0;
-  uint32_t flags = 0;
-  uint32_t state = kPlayerAlive;
-};
-extern PlayerState Player;
-
-void ResetPlayer();
-void PlayerTick(PlayerState* player);
-
-// Weapons.
-void BringUpWeapon(PlayerState* player);
-void WeaponReady(PlayerState* player);
-void WeaponLower(PlayerState* player);
-void WeaponRaise(PlayerState* player);
-void WeaponRefire(PlayerState* player);
-void FistAttack(PlayerState* player);
-void SingleShotAttack(PlayerState* player);
-void SpreadShotAttack(PlayerState* player);
-void RapidShotAttack(PlayerState* player);
-void FlashOff(PlayerState* player);
-void FlashLow(PlayerState* player);
 
 // Thing actions.
 void MonsterLook(Thing* thing);
@@ -69,7 +33,10 @@ void ProximityTrigger(Thing* thing);
 
 // Attacks, sight, pickups and damage.
 extern Thing* LineTarget;  // what the last aim found
+extern Thing* ShotHitThing;  // what the last line attack hit: a thing, a wall or neither
+extern Line* ShotHitLine;
 Fixed AimShot(Thing* shooter, Angle angle, Fixed range);
+void LineAttack(Thing* shooter, Angle angle, Fixed range, int32_t damage);
 bool CheckSight(Thing* looker, Thing* target);
 void DamageThing(Thing* target, Thing* inflictor, Thing* source, int32_t damage);
 void TouchPickup(Thing* pickup, Thing* toucher);
@@ -79,6 +46,10 @@ void TouchPickup(Thing* pickup, Thing* toucher);
 extern bool LevelTeleportPending;
 void ArriveByLevelTeleport();
 void StartSectorSpecials();
+void CrossSpecialLine(Line* line, Thing* thing);
+// False when the thing may not use the line.
+bool UseLineSpecial(Thing* thing, Line* line);
+void SectorFloorEffect(PlayerState* player, Sector* sector);
 void PlayPositionalSound(const Thing* at, uint32_t id);  // at none: not positioned
 
 // Movers and texture animation.
@@ -86,8 +57,3 @@ void AnimateTextures();
 void FreeScrollers();
 void ClearCeilingList();
 void ClearPlatformList();
-
-// Map screen.
-void InitMapScreen();
-void MapScreenInput(PlayerState* player);
-void DrawMapScreen();

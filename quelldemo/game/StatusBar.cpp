@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "game/Settings.h"
-#include "game/StandIns.h"
+#include "game/Player.h"
 #include "lib/Display.h"
 #include "lib/ResourceFile.h"
 
@@ -54,12 +54,12 @@ void DrawStatusBar() {
     DrawEntry(list, size, 0, 0, 0);
     DrawEntry(list, size, 1, 320, 0);
     for (uint32_t i = 0; i < kItemCount; ++i)
-      if (Player.items[i]) DrawEntry(list, size, i + 2, 421, 347);
+      if (Player.items[kFirstShownItem + i]) DrawEntry(list, size, i + 2, 421, 347);
   }
   char text[16];
   std::snprintf(text, sizeof text, "%u%%", Player.health);
   DrawCentred(text, 98, 405);
-  uint32_t ammo = WeaponAmmoType(Player.readyWeapon);
+  uint32_t ammo = WeaponAmmoType(Player.currentWeapon);
   if (ammo < kAmmoTypeCount) {
     std::snprintf(text, sizeof text, "%u", Player.ammo[ammo]);
     DrawCentred(text, 542, 405);

@@ -10,6 +10,7 @@ constexpr uint32_t kStatusBarImages = 24;
 constexpr uint32_t kStatusBarFont = 3;
 constexpr uint32_t kAmmoTypeCount = 5;
 constexpr uint32_t kItemCount = 10;
+constexpr uint32_t kFirstShownItem = 11;  // the player's count of sprite 187
 
 extern bool StatusBarVisible;
 extern TextState StatusBarText;

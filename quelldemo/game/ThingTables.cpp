@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/StandIns.h"
+#include "game/Weapons.h"
 #include "game/Things.h"
 
 ThingState ThingStates[kStateCount];

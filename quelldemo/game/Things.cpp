@@ -5,7 +5,9 @@
 
 #include "game/GameFlow.h"
 #include "game/MoveChecks.h"
+#include "game/Player.h"
 #include "game/StandIns.h"
+#include "game/Weapons.h"
 #include "lib/Memory.h"
 #include "lib/Numbers.h"
 
@@ -21,7 +23,6 @@ constexpr Fixed kStopSpeed = 4095;  // below 1/16 a unit per frame things stop
 constexpr Fixed kFriction = 210;    // x 1/256
 constexpr Fixed kMaxStep = 16 * kFixedOne;
 constexpr Fixed kMissileHeight = 32 * kFixedOne;
-constexpr Fixed kPlayerViewHeight = 88 * kFixedOne;
 constexpr Fixed kAimRange = 1024 * kFixedOne;
 
 uint32_t g_searchStamp = 0;
@@ -74,6 +75,7 @@ void ForgetThing(Thing* gone) {
   for (uint32_t s = 0; s < Level.sectorCount; ++s)
     if (Level.sectors[s].noiseSource == gone) Level.sectors[s].noiseSource = nullptr;
   if (Player.thing == gone) Player.thing = nullptr;
+  if (Player.attacker == gone) Player.attacker = nullptr;
   if (ThingCursor == gone) ThingCursor = gone->newer;
   if (ActiveThing == gone) ActiveThing = nullptr;
   for (int i = 0; i < g_actingDepth; ++i)

@@ -9,6 +9,7 @@
 #include "game/Level.h"
 #include "game/Settings.h"
 #include "game/Shell.h"
+#include "game/Player.h"
 #include "game/StandIns.h"
 #include "lib/Input.h"
 #include "lib/Paths.h"

@@ -1,6 +1,6 @@
 // The program run whole on the sample set and on a damaged copy of it: level 1
-// plays until Esc, and a level whose lines are cut short ends the run with code 55
-// and the loader's message in the log.
+// plays until Esc, a walk through it with six shots and the map, and a level whose
+// lines are cut short ends the run with code 55 and the loader's message in the log.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,6 +84,54 @@ TEST_F(LevelProgram, MinusAndPlusResizeTheViewAndClearTheBorder) {
   for (int x = 0; x < 640; ++x) black += at(full, x, 470) == 0 || at(full, x, 10) == 0;
   EXPECT_LT(black, 40);
   EXPECT_NE(at(full, 1, 401), 0xCF);
+}
+
+TEST_F(LevelProgram, AWalkThroughTheArchwaySixShotsTheFistAndTheMap) {
+  std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/QuelDemo.Rez", dir_ + "/QuelDemo.Rez");
+  auto shot = [&](const char* name) { return dir_ + "/" + name + ".bmp"; };
+  auto r = Run("2000 key ESC\n9000 key RETURN\n"
+               "10000 keydown UP\n11200 keyup UP\n11300 keydown RIGHT\n11500 keyup RIGHT\n"
+               "11800 screenshot " + shot("loaded") + "\n"
+               "12000 keydown CONTROL\n18000 keyup CONTROL\n"
+               "19000 screenshot " + shot("fired") + "\n"
+               "19500 keydown TAB\n19600 keyup TAB\n20000 screenshot " + shot("map") + "\n"
+               "20500 keydown TAB\n20600 keyup TAB\n21000 screenshot " + shot("back") + "\n"
+               "21500 key ESC\n23000 key RETURN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/LogFile.Txt")) << ReadAll(dir_ + "/LogFile.Txt");
+  host::test::Bmp8 loaded, fired, map, back;
+  ASSERT_TRUE(host::test::LoadBmp8(shot("loaded"), loaded) && host::test::LoadBmp8(shot("fired"), fired) &&
+              host::test::LoadBmp8(shot("map"), map) && host::test::LoadBmp8(shot("back"), back));
+  auto count = [](const host::test::Bmp8& b, int left, int top, int right, int bottom, auto match) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) n += match(static_cast<uint8_t>(b.Index(x, y)));
+    return n;
+  };
+  // Entries 1-254 of a screenshot's palette against a palette resource.
+  auto shows = [](const host::test::Bmp8& b, const rez::Bytes& palette) {
+    for (int i = 1; i < 255; ++i)
+      if (b.Entry(i) != std::vector<uint8_t>(palette.begin() + 3 * i, palette.begin() + 3 * i + 3)) return false;
+    return true;
+  };
+  // The ammunition number on the bar: drawn while the gun has rounds, gone with the fist.
+  auto digits = [&](const host::test::Bmp8& b) {
+    return count(b, 500, 403, 590, 416, [](uint8_t p) { return p != 0xC4 && p != 0xC6 && p != 0x02 && p != 0xCF; });
+  };
+  EXPECT_GT(digits(loaded), 0);
+  EXPECT_EQ(digits(fired), 0);
+  auto fist = [](uint8_t p) { return p >= 0xB4 && p <= 0xBC; };
+  EXPECT_EQ(count(loaded, 0, 0, 640, 400, fist), 0);
+  EXPECT_GT(count(fired, 0, 0, 640, 400, fist), 200);
+  // The map on its own palette: the seen lines and the arrow inside the window.
+  EXPECT_TRUE(shows(map, sample::MapPalette()));
+  auto is = [](uint8_t colour) { return [colour](uint8_t p) { return p == colour; }; };
+  EXPECT_GT(count(map, 66, 89, 574, 422, is(sample::kMapLineColour)), 300);
+  EXPECT_GT(count(map, 66, 89, 574, 422, is(sample::kMapArrowColour)), 60);
+  EXPECT_EQ(count(map, 0, 0, 640, 89, is(sample::kMapLineColour)), 0);
+  // And back to the view on the game palette.
+  EXPECT_TRUE(shows(back, sample::GamePalette()));
+  EXPECT_EQ(count(back, 66, 89, 574, 422, is(sample::kMapArrowColour)), 0);
 }
 
 }  // namespace

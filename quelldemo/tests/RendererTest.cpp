@@ -12,6 +12,7 @@
 #include "game/Renderer.h"
 #include "game/Sprites.h"
 #include "game/StatusBar.h"
+#include "game/Weapons.h"
 #include "lib/Palette.h"
 #include "tools/quelldemo/SampleArt.h"
 
@@ -229,6 +230,7 @@ TEST_F(RendererTest, AFrameWithNoWallInViewDrawsNothing) {
   UnlinkThing(body);
   body->x = F(400);
   LinkThing(body);
+  SetWeaponState(&Player, nullptr);  // and no weapon drawn over the view
   Render(1);
   EXPECT_EQ(FirstWall, nullptr);
   EXPECT_EQ(screen_, std::vector<uint8_t>(640 * 480, 7));
@@ -340,7 +342,7 @@ TEST_F(RendererTest, TheStatusBarShowsHealthAndAmmoAtEverySizeButZero) {
   for (const Case& c : cases) {
     ViewSize = c.size;
     UpdateStatusBarVisibility();
-    Player.readyWeapon = c.weapon;
+    Player.currentWeapon = c.weapon;
     std::fill(screen_.begin(), screen_.end(), uint8_t{0xC4});
     DrawStatusBar();
     EXPECT_EQ(At(1, 401) == 0xCF, c.bar) << c.size;  // the bar's frame
@@ -359,8 +361,8 @@ TEST_F(RendererTest, TheStatusBarShowsThePicturesOfTheHeldItems) {
   LoadStatusBar();
   ViewSize = 3;
   UpdateStatusBarVisibility();
-  Player.items[3] = 1;
-  Player.items[7] = 2;
+  Player.items[kFirstShownItem + 3] = 1;  // sprites 190 and 194
+  Player.items[kFirstShownItem + 7] = 2;
   std::fill(screen_.begin(), screen_.end(), uint8_t{0});
   DrawStatusBar();
   // The sample's item i is a disc of colour 0x58 + 16 (i mod 8) centred 14 i to the

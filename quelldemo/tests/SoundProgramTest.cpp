@@ -19,15 +19,6 @@ namespace {
 
 constexpr int kRate = 22050;
 
-std::vector<int16_t> CapturedLeft(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<int16_t> left;
-  for (size_t at = 44; at + 4 <= d.size(); at += 4)
-    left.push_back(static_cast<int16_t>(static_cast<uint8_t>(d[at]) | static_cast<uint8_t>(d[at + 1]) << 8));
-  return left;
-}
-
 // A song as the mixer plays it: each 11,025 Hz sample twice, centred on 0.
 std::vector<double> SongFrames(uint32_t track) {
   rez::Bytes w = sample::SampleSong(track);
@@ -56,13 +47,6 @@ double Match(const std::vector<int16_t>& left, uint32_t ms, const std::vector<do
   return best;
 }
 
-int Peak(const std::vector<int16_t>& left, uint32_t fromMs, uint32_t toMs) {
-  int peak = 0;
-  for (size_t f = size_t(fromMs) * kRate / 1000; f < size_t(toMs) * kRate / 1000 && f < left.size(); ++f)
-    peak = std::max(peak, std::abs(int(left[f])));
-  return peak;
-}
-
 class QuelldemoSound : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,14 +72,14 @@ TEST_F(QuelldemoSound, TheIntroTitleLevelAndQuitScreenSoundAsTheyShould) {
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/LogFile.Txt"));
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/Music/LogFile.Txt"));
-  std::vector<int16_t> left = CapturedLeft(dir_ + "/mix.wav");
+  std::vector<int16_t> left = host::test::CapturedLeft(dir_ + "/mix.wav");
   ASSERT_GT(left.size(), 41u * kRate);
 
   // Sound 75 with the first picture, in its first second.
   size_t first = 0;
   while (first < left.size() && left[first] == 0) ++first;
   EXPECT_LT(first, size_t(kRate));
-  EXPECT_GT(Peak(left, 200, 1000), 1000);
+  EXPECT_GT(host::test::PeakLevel(left, 200, 1000), 1000);
 
   std::vector<double> title = SongFrames(4), level = SongFrames(3), quit = SongFrames(2);
   struct Case {
@@ -116,11 +100,11 @@ TEST_F(QuelldemoSound, TheIntroTitleLevelAndQuitScreenSoundAsTheyShould) {
 
   // After Return the title's song fades with the picture, to well below its level,
   // before the level's song starts.
-  int titlePeak = Peak(left, 29000, 30000), quietest = titlePeak;
+  int titlePeak = host::test::PeakLevel(left, 29000, 30000), quietest = titlePeak;
   uint32_t quietestAt = 0;
   for (uint32_t ms = 31000; ms < 35000; ms += 100)
-    if (Peak(left, ms, ms + 100) < quietest) {
-      quietest = Peak(left, ms, ms + 100);
+    if (host::test::PeakLevel(left, ms, ms + 100) < quietest) {
+      quietest = host::test::PeakLevel(left, ms, ms + 100);
       quietestAt = ms;
     }
   EXPECT_LT(quietest, titlePeak / 4);
@@ -131,9 +115,9 @@ TEST_F(QuelldemoSound, TheIntroTitleLevelAndQuitScreenSoundAsTheyShould) {
 TEST_F(QuelldemoSound, WithoutADriverTheRunIsSilentAndEndsWell) {
   auto r = Run("none");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  std::vector<int16_t> left = CapturedLeft(dir_ + "/mix.wav");
+  std::vector<int16_t> left = host::test::CapturedLeft(dir_ + "/mix.wav");
   EXPECT_GT(left.size(), 30u * kRate);
-  EXPECT_EQ(Peak(left, 0, 60000), 0);
+  EXPECT_EQ(host::test::PeakLevel(left, 0, 60000), 0);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/LogFile.Txt"));
 }
 
@@ -147,9 +131,9 @@ TEST_F(QuelldemoSound, OnSdlAudioTheMusicStreamsFromTheAudioThread) {
                                    {"HOST_SCRIPT", dir_ + "/script.txt"}, {"HOST_PROGRAM_DIR", dir_},
                                    {"HOST_EXIT_AFTER_MS", "60000"}, {"HOST_AUDIO_CAPTURE", dir_ + "/mix.wav"}});
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  std::vector<int16_t> left = CapturedLeft(dir_ + "/mix.wav");
-  EXPECT_GT(Peak(left, 0, 1500), 1000);  // sound 75
-  EXPECT_GT(Peak(left, 6500, 7500), 1000);  // the quit screen's song
+  std::vector<int16_t> left = host::test::CapturedLeft(dir_ + "/mix.wav");
+  EXPECT_GT(host::test::PeakLevel(left, 0, 1500), 1000);  // sound 75
+  EXPECT_GT(host::test::PeakLevel(left, 6500, 7500), 1000);  // the quit screen's song
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/LogFile.Txt"));
 }
 

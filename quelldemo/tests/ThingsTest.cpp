@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "LevelFixture.h"
+#include "game/Weapons.h"
 #include "lib/Numbers.h"
 #include "tools/quelldemo/SampleArt.h"
 

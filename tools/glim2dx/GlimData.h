@@ -1,8 +1,8 @@
 // The adventure's sample data set: from the readable sources in sample/, the tree the
 // program plays from. The program's folder holds "glimmer.ini" and the hard-drive
 // folder "Marrowick"; the CD folders "disc1" and "disc2" (drive D: maps to disc1) each
-// hold "zq2" with "volume", "index" and the data files of that disc. Shared with the
-// tests, which build the same tree into their own folders.
+// hold "zq2" with "volume", "index", the data files of that disc and the sample and
+// music files. Shared with the tests, which build the same tree into their own folders.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "GlimChunks.h"
+#include "SoundWriter.h"
 
 namespace glimdata {
 
@@ -153,6 +154,15 @@ inline int64_t ChainCount(const std::vector<uint8_t>& chain, uint32_t id) {
   return -1;
 }
 
+// The sample and music files of a data folder, encoded once a run.
+inline void WriteSoundFiles(const std::filesystem::path& dir) {
+  static const SampleSet set = BuildSampleSet();
+  static const std::vector<uint8_t> music = HarbourMusicFile();
+  WriteBytes(dir / "english.idx", set.index);
+  WriteBytes(dir / "english.smp", set.samples);
+  WriteBytes(dir / "harbour.mus", music);
+}
+
 inline void BuildSampleTree(const std::filesystem::path& sourceDir, const std::filesystem::path& programDir) {
   std::vector<SampleFile> files = ReadSampleList(sourceDir);
   std::vector<int32_t> globals = ReadGdataSource(sourceDir / "gdata.txt");
@@ -164,6 +174,7 @@ inline void BuildSampleTree(const std::filesystem::path& sourceDir, const std::f
     std::filesystem::path dir = programDir / ("disc" + std::to_string(disc)) / "zq2";
     WriteDisc(dir, files, disc);
     WriteBytes(dir / "gdata", GdataBytes(globals));
+    WriteSoundFiles(dir);
   }
   WriteBytes(programDir / "glimmer.ini", ReadBytes(sourceDir / "glimmer.ini"));
 }

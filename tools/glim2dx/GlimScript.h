@@ -14,6 +14,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -79,14 +80,45 @@ inline const std::map<std::string, ScriptOpcode>& ScriptOpcodes() {
   return ops;
 }
 
-// The library functions scripts here call by name.
+// The library functions by number, as scripts call them by name; nullptr for the
+// numbers without a name.
+inline constexpr const char* kScriptLibraryFunctions[] = {
+    "ActorBrightness", "ActorDirection", "ActorPalette", "ActorZFactor", "ActorRef", "ActorColour",
+    "ActorScale", "ActorX", "ActorY", nullptr, "AddToHomeInv", "AddToInv1", "AddToInv2", "AddOpenInv",
+    "AddToConvList", "SetBackground", "CallActor", "CallGlobalProcess", "CallObject", "CallSceneProcess",
+    "CallScene", "CallTag", "FollowActor", "DiscChangeScene", "SwapDisc", "CDload", "CdPlay",
+    "ClearHookedScene", "CloseInventoryWindow", "Control", "Conversation", "Cursor", "CursorX", "CursorY",
+    "DeclareConversationWindow", "DeclareCursor", nullptr, "DeclareInventory1", "DeclareInventory2",
+    "DeclareWindowFilm", "DeclareLeadActor", "DecScale", "DeclareTagFont", "DeclareTalkFont",
+    "DeleteFromConvList", "DimMusic", "DeleteFromInventory", nullptr, "EffectActor", "EnableOptionsKey",
+    "EndActorFilm", "EscapeOff", "EscapeOn", "Event", "FaceTag", "FadeIn", "FadeOut", nullptr, "FreezeCursor",
+    "InventoryLimit", "GhostActor", "GlobalVar", nullptr, "InInventory", "HeldObject", "HideActor",
+    "DisableBlocking", "DisableEffect", "DisablePath", "DisableReferral", "DisableTag", "HoldObject",
+    "HookScene", "IdleTime", "InstantScroll", "OpenInventory", "SetObjectFilm", "WhichInventory", "KillActor",
+    "KillGlobalProcess", "KillSceneProcess", "LocalVar", "SetCursorPosition", "MoveTag", "SetTagOffset",
+    "GoToScene", "IgnoreOtherMovers", "SkipSpeechPause", "AddScrollStop", "SetViewPosition", "OtherObj",
+    "WaitTick", "Play", "PlayMusic", "playrtf", "PlayEffectSample", "PointActor", "PointTag", "PostActor",
+    "PostGlobalProcess", "PostObject", "PostSceneProcess", "PostTag", "Print", "PrintTagAtPointer", "PrintObj",
+    "PrintTag", "RequestQuit", "RandomNumber", "ResetIdleTime", "RequestRestart", "PopScene", nullptr,
+    "PushScene", "Speak", "SpeakAt", "ScalingReels", "ViewX", "ViewY", "Scroll", "ScrollParameters",
+    "SendActor", "SendGlobalProcess", "SendObject", "SendSceneProcess", "SendTag", nullptr, "SetInvLimit",
+    "SetInvSize", "SetLanguage", "SetPalette", "SetSystemString", "SetSystemVar", "Shell", "ShowActor",
+    "EnableBlocking", "EnableEffect", "EnablePath", "EnableReferral", "EnableTag", "Stand", "StandTag",
+    "StartGlobalProcess", "StartSceneProcess", "StartTimer", "StopWalk", "Subtitles", "Swalk", "SystemVar",
+    "TagPointX", "TagPointY", "TagNodeX", "TagNodeY", "Talk", "TalkAt", "TalkPaletteIndex", "TalkColour",
+    "SetLeadSpeaker", "ThisObj", "ThisTag", "TimerValue", "ActedObject", "PlayAbove", "ConfigurationWindow",
+    "TranslucentIndex", "UndimMusic", "UnhookScene", "WaitSteps", "WaitForPlayer", "WaitScroll", "WaitTime",
+    "Walk", "Walked", nullptr, nullptr, "DeclareMover", "WalkPoly", "WalkTag", "LastDestX", "LastDestY",
+    "CurrentDiscNumber", "OpenWindowNumber", nullptr,
+};
+
 inline const std::map<std::string, int32_t>& ScriptLibraryNames() {
-  static const std::map<std::string, int32_t> names = {
-      {"SetBackground", 15}, {"DiscChangeScene", 23}, {"SwapDisc", 24},     {"ClearHookedScene", 27},
-      {"Event", 53},         {"HookScene", 72},       {"GoToScene", 85},     {"WaitTick", 91},
-      {"RandomNumber", 108}, {"SetSystemString", 131}, {"SetSystemVar", 132}, {"StartTimer", 144},
-      {"SystemVar", 148},    {"TimerValue", 160},     {"UnhookScene", 166},  {"WaitTime", 170},
-  };
+  static const std::map<std::string, int32_t> names = [] {
+    std::map<std::string, int32_t> m;
+    for (int32_t n = 0; n < static_cast<int32_t>(std::size(kScriptLibraryFunctions)); ++n)
+      if (kScriptLibraryFunctions[n]) m[kScriptLibraryFunctions[n]] = n;
+    return m;
+  }();
   return names;
 }
 

@@ -1,7 +1,7 @@
 // The demo's sample resources, drawn here in code: the game palette (4), the title
 // palette (5), the first intro picture (27) with its palette (28), the game font (3),
 // the pointer images (6) and the first weapon (102); the levels come from
-// LevelArt.h.
+// LevelArt.h, the map screen and the other weapons from MapArt.h.
 #pragma once
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "RezWriter.h"
 #include "ShapeArt.h"
 #include "LevelArt.h"
+#include "MapArt.h"
 #include "ShellArt.h"
 #include "SpriteArt.h"
 #include "SoundArt.h"
@@ -136,6 +137,7 @@ inline std::map<uint32_t, std::map<uint32_t, rez::Resource>> SampleResources() {
   pictures[31] = rez::Resource{31, QuitPicture(), 1, false};
   pictures[32] = rez::Resource{32, QuitPalette(), 0, false};
   AddSampleSprites(pictures);
+  AddMapScreenSet(pictures);
   all[kTypeSound] = SampleSounds();
   return all;
 }

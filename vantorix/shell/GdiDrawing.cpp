@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "frontend/Rooms.h"
+#include "frontend/ScreenManager.h"
 #include "graphics/DibFile.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
@@ -74,11 +76,7 @@ int FadePalette(HPALETTE palette) {
   }
 }
 
-void FadeScreenToBlack() {
-  if (CurrentScreen) FadePalette(CurrentScreen->GetPalette());
-  RECT all = {0, 0, 640, 480};
-  FillRect(theApp.windowDC, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-}
+void FadeScreenToBlack() { FadePaletteToBlack(CurrentScreen ? CurrentScreen->GetPalette() : nullptr); }
 
 HPALETTE CreateDibPalette(const void* dib, int* entries) {
   if (entries) *entries = 0;

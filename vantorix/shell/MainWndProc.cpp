@@ -1,5 +1,7 @@
 #include "shell/MainWndProc.h"
 
+#include "frontend/Screen.h"
+#include "frontend/ScreenManager.h"
 #include "graphics/FrameStats.h"
 #include "graphics/GPalette.h"
 #include "graphics/Presentation.h"
@@ -356,7 +358,7 @@ void ShowAboutDialog(HINSTANCE instance, HWND window) {
       ModalDialogBox(instance, MAKEINTRESOURCE(kDialogStartup), window, StartupDlgProc, 0);
   if (result == 0) {
     RequestScreen(kScreenLobby);
-    lastHandledScreen = kScreenRunning;
+    LastScreenId = kScreenRunning;
   } else if (theFrameStats.enabled) {
     ++theFrameStats.clockReads;
     theFrameStats.startTime = timeGetTime();

@@ -75,27 +75,10 @@ bool LoadPreferences(HWND, const char* name) {
   return true;
 }
 
-// ---- front end
+// ---- front end: the heads-up display and the info bar
 
-CScreen* CurrentScreen = nullptr;
-int lastHandledScreen = 0;
 CInfoBar* theInfoBar = nullptr;
 
-int CScreen::OnMouse(UINT, WPARAM, LPARAM) { return 1; }
-int CScreen::OnKey(UINT, WPARAM, LPARAM) { return 1; }
-void CScreen::PaintScreen() { ValidateRgn(theApp.mainWindow, nullptr); }
-HPALETTE CScreen::GetPalette() { return nullptr; }
-
-int RequestScreen(int screen) {
-  int previous = theApp.RequestedScreen;
-  theApp.RequestedScreen = screen;
-  return previous;
-}
-int UpdateScreens() { return 1; }
-void FadePaletteToBlack(HPALETTE palette) {
-  int passes = FadePalette(palette);
-  SeamTrace("FadePaletteToBlack %d", passes);
-}
 void DrawFrameRate(BYTE) {}
 int CreateHUDSurfaces() {
   SeamTrace("CreateHUDSurfaces");
@@ -142,6 +125,13 @@ INT_PTR CALLBACK PhysicsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   return CloseOnButton(dialog, message, wParam);
 }
 INT_PTR CALLBACK RatingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  return CloseOnButton(dialog, message, wParam);
+}
+// The network dialogs' procedures (their templates are not built yet, so neither opens).
+INT_PTR CALLBACK NetSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  return CloseOnButton(dialog, message, wParam);
+}
+INT_PTR CALLBACK NetPeriodDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return CloseOnButton(dialog, message, wParam);
 }
 // OK and Cancel both free the compiler the dialog was given and end with 1; only a

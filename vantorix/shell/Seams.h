@@ -76,21 +76,8 @@ extern CKeyboardController* theKeyboardController;
 bool LoadPreferences(HWND window, const char* name);
 INT_PTR CALLBACK ControlsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// ---- front end
+// ---- front end: the heads-up display and the info bar
 
-class CScreen {
- public:
-  virtual ~CScreen() = default;
-  virtual int OnMouse(UINT message, WPARAM wParam, LPARAM lParam);
-  virtual int OnKey(UINT message, WPARAM wParam, LPARAM lParam);
-  virtual void PaintScreen();
-  virtual HPALETTE GetPalette();
-};
-extern CScreen* CurrentScreen;
-extern int lastHandledScreen;
-int RequestScreen(int screen);
-int UpdateScreens();
-void FadePaletteToBlack(HPALETTE palette);
 void DrawFrameRate(BYTE visible);
 // Heads-up display surfaces made into the display state; answers their bytes.
 int CreateHUDSurfaces();
@@ -117,6 +104,10 @@ struct NetSetup {
 extern NetSetup NetSetupState;
 void CheckGodsInventory();
 void EndNetSession(int unused);
+// The set-up dialog (602) answers 1 when a game started; the period dialog (603) 0
+// when the player quits.
+INT_PTR CALLBACK NetSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK NetPeriodDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- developer dialogs of the world and the plans
 

@@ -2,6 +2,7 @@
 // preferences, the three splash bitmaps and the world.
 #include <new>
 
+#include "frontend/Rooms.h"
 #include "graphics/FrameStats.h"
 #include "graphics/GPalette.h"
 #include "graphics/Presentation.h"
@@ -51,7 +52,7 @@ HWND AppStartup(HINSTANCE instance, HINSTANCE previous, int cmdShow, LPSTR cmdLi
   splashPalette = ShowSplashBitmap(window, kSplashSecond);
   if (splashPalette) WaitSince(secondStart, kSplashMs);
   splashPalette = ShowSplashBitmap(window, kSplashLoading);
-  intermissionSlide = 0;
+  IntermissionSlide = 0;
 
   InitWorld(window, instance, theApp.paletteHandle, debugTextDC);
   InitCameraViews();

@@ -24,7 +24,7 @@ extern COLORREF backgroundColor;
 extern BYTE backgroundIndex;
 extern HDC debugTextDC;
 extern HPALETTE splashPalette;
-extern int intermissionSlide;
+extern int IntermissionSlide;
 extern float arenaScale;
 
 // The text of the single-instance atom.

@@ -1,4 +1,5 @@
 // The program's entry and its message loop with the idle frame.
+#include "frontend/ScreenManager.h"
 #include "graphics/FrameStats.h"
 #include "host/mmsystem.h"
 #include "host/winmain.h"
@@ -38,7 +39,7 @@ int IdleFrame(HWND window) {
     ValidateRgn(window, nullptr);
     if (theApp.RequestedScreen == kScreenRunning) {
       GameFrame();
-      lastHandledScreen = kScreenRunning;
+      LastScreenId = kScreenRunning;
     } else {
       UpdateScreens();
     }

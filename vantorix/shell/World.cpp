@@ -14,7 +14,7 @@ BYTE hudVisible = 1;
 COLORREF backgroundColor = 0x00808080;  // mid grey: red, green and blue 128
 BYTE backgroundIndex = 7;
 HDC debugTextDC = nullptr;
-int intermissionSlide = 0;
+int IntermissionSlide = 0;
 float arenaScale = 1.5f;
 
 void InitWorld(HWND window, HINSTANCE instance, HPALETTE palette, HDC) {

@@ -11,18 +11,16 @@
 #include "host/testing.h"
 #include "host/winbase.h"
 #include "shell/Startup.h"
+#include "TestSupport.h"
 
 namespace {
 
-std::string WriteScript(const std::string& name, const std::string& text) {
-  std::string path = host::test::TempDir(name) + "/script.txt";
-  std::ofstream(path) << text;
-  return path;
-}
-
-int Count(const std::vector<std::string>& log, const std::string& part) {
-  return static_cast<int>(std::count_if(log.begin(), log.end(),
-                                        [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+// Six clicks from the given time, far enough apart not to make double clicks: they
+// page through the intro slides and start the match.
+std::string IntroClicks(int from) {
+  std::string lines;
+  for (int i = 0; i < 6; ++i) lines += std::to_string(from + 600 * i) + " click 300 300\n";
+  return lines;
 }
 
 TEST(ShellProgram, SecondInstanceEndsAtOnceShowingNothing) {
@@ -56,11 +54,12 @@ TEST(ShellProgram, ScriptedSessionFindsNoMenuBarInTheLobbyAndEndsOnClose) {
 }
 
 TEST(ShellProgram, ConfirmedQuitEndsAsASuccessAndNoKeepsRunning) {
-  std::string script = WriteScript("session-quit",
-                                   "9000 msgbox no\n"
-                                   "9100 key ESC\n"
-                                   "9500 msgbox yes\n"
-                                   "9600 key ESC\n");
+  // Six clicks through the intro slides start the match; Esc then asks.
+  std::string script = WriteScript("session-quit", IntroClicks(9000) +
+                                                       "13000 msgbox no\n"
+                                                       "13100 key ESC\n"
+                                                       "13500 msgbox yes\n"
+                                                       "13600 key ESC\n");
   auto r = host::test::RunProgram(DX_PROGRAM_EXE, {"-w"}, {{"HOST_SCRIPT", script}, {"HOST_EXIT_AFTER_MS", "60000"}});
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.log, "text=\"Are You Sure You Want to Quit the Game?\""), 2);

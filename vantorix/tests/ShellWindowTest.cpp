@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/Rooms.h"
+#include "frontend/Screen.h"
+#include "frontend/ScreenManager.h"
 #include "graphics/FrameStats.h"
 #include "graphics/GPalette.h"
 #include "host/mmsystem.h"
@@ -30,27 +33,16 @@
 #include "shell/Startup.h"
 #include "tools/vantorix/PaletteFormat.h"
 #include "ShellTestFixture.h"
+#include "TestSupport.h"
 
 namespace {
 
 std::vector<std::string> trace;
 
 // An object of the world that writes down what it is sent.
-class RecordingObject : public CGameObject {
+class RecordingObject : public RecordingGameObject {
  public:
-  explicit RecordingObject(int slot) : RecordingObject(slot, CObjectDef("null")) {}
-  RecordingObject(int slot, CObjectDef&& definition) : CGameObject(slot, definition), slot_(slot) {}
-  void PostMessage1(int message, int value) override {
-    trace.push_back("slot " + std::to_string(slot_) + " message " + std::to_string(message) + " " +
-                    std::to_string(value));
-  }
-  void PostMessage2(int message, int value, int sender) override {
-    trace.push_back("slot " + std::to_string(slot_) + " broadcast " + std::to_string(message) + " " +
-                    std::to_string(value) + " " + std::to_string(sender));
-  }
-
- private:
-  int slot_;
+  explicit RecordingObject(int slot) : RecordingGameObject(slot, &trace) {}
 };
 
 // Puts the object in the world's slot in place of the one there, and activates it.
@@ -93,20 +85,24 @@ void CopyWorldData(const std::string& dir) {
 
 class RecordingController : public CKeyboardController {};
 
-// A front-end screen that writes down what reaches it.
+// A front-end screen that writes down what reaches it; its one animation, already at
+// its end frame, reports 102 from the paint that draws it.
+// The trace's lines that the recording screen wrote.
+std::vector<std::string> Controls() {
+  std::vector<std::string> out;
+  for (const std::string& t : trace)
+    if (t.rfind("control ", 0) == 0) out.push_back(t);
+  return out;
+}
+
 class RecordingScreen : public CScreen {
  public:
-  int OnMouse(UINT message, WPARAM wParam, LPARAM) override {
-    trace.push_back("mouse " + std::to_string(message) + " " + std::to_string(wParam));
-    return 1;
+  RecordingScreen() {
+    lastControlIndex = 0;
+    AddControl(new CAnimControl(0, 0, 0, 0, false, false, 0, 0, 0, 0, this, false));
   }
-  int OnKey(UINT message, WPARAM wParam, LPARAM) override {
-    trace.push_back("key " + std::to_string(message) + " " + std::to_string(wParam));
-    return 1;
-  }
-  void PaintScreen() override {
-    trace.emplace_back("paint");
-    CScreen::PaintScreen();
+  void OnControl(UINT message, int index) override {
+    trace.push_back("control " + std::to_string(message) + " " + std::to_string(index));
   }
 };
 
@@ -119,8 +115,9 @@ void ResetShellState() {
   alternateKeys = 0;
   scanningModes = 0;
   gameOwnsScreen = false;
+  delete CurrentScreen;
   CurrentScreen = nullptr;
-  lastHandledScreen = 0;
+  LastScreenId = 0;
   theApp.active = 0;
   theApp.savedRunState = 1;
   theApp.RequestedScreen = 3;
@@ -303,10 +300,11 @@ TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {
     EXPECT_LT(world - network, c.maxMs);
     EXPECT_EQ(static_cast<int>(Boxes().size()), c.boxes);
     for (const std::string& b : Boxes()) EXPECT_NE(b.find("Cannot open SPLASH"), std::string::npos) << b;
-    // The third splash fades to black once the world is up: 255 passes from white.
-    bool faded = false;
-    for (const std::string& t : trace) faded |= t.rfind("FadePaletteToBlack 255", 0) == 0;
-    EXPECT_EQ(faded, std::string(c.name) != "none");
+    // The third splash fades to black once the world is up, and the window is black.
+    HDC dc = GetDC(theApp.mainWindow);
+    EXPECT_EQ(GetPixel(dc, 320, 240) & 0xFFFFFF, 0u);
+    EXPECT_EQ(GetPixel(dc, 2, 2) & 0xFFFFFF, 0u);  // the splash's white frame too
+    ReleaseDC(theApp.mainWindow, dc);
     EXPECT_EQ(splashPalette, nullptr);
     TearDown();
   }
@@ -578,43 +576,44 @@ TEST_F(Shell, IdleFrameRunsTheMatchOrTheScreens) {
   Start("-w");
   trace.clear();
   EXPECT_EQ(IdleFrame(window), 0);
-  EXPECT_TRUE(trace.empty());  // the screens' step
+  EXPECT_NE(dynamic_cast<CIntermission*>(CurrentScreen), nullptr);  // the screens' step built the intermission
   RunMatch();
-  lastHandledScreen = 0;
+  LastScreenId = 0;
   int steps = RokSteps();
   EXPECT_EQ(IdleFrame(window), 0);
-  EXPECT_EQ(lastHandledScreen, kScreenRunning);
+  EXPECT_EQ(LastScreenId, kScreenRunning);
   EXPECT_EQ(RokSteps(), steps + 1);  // the world moved one frame
 }
 
 
 TEST_F(Shell, InputGoesToTheCurrentScreenBetweenMatches) {
   Start("-w");
-  RecordingScreen screen;
-  CurrentScreen = &screen;
+  auto* screen = new RecordingScreen;
+  CurrentScreen = screen;
+  trace.clear();
+  InvalidateRect(window, nullptr, FALSE);
+  SendMessage(window, WM_PAINT, 0, 0);
+  EXPECT_EQ(Controls(), (std::vector<std::string>{"control 102 0"}));  // the screen painted itself
   struct Case {
     UINT message;
     WPARAM wParam;
     std::vector<std::string> reached;
   } cases[] = {
-      {WM_KEYDOWN, 'Q', {"key 256 81"}},
-      {WM_KEYUP, 'Q', {}},  // key-ups are not passed on
-      {WM_LBUTTONDOWN, MK_LBUTTON, {"mouse 513 1"}},
-      {WM_LBUTTONUP, 0, {"mouse 514 0"}},
-      {WM_RBUTTONDOWN, MK_RBUTTON, {"mouse 516 2"}},
-      {WM_RBUTTONUP, 0, {"mouse 517 0"}},
-      {WM_MOUSEMOVE, 0, {"mouse 512 0"}},
+      {WM_KEYDOWN, VK_RETURN, {"control 256 101"}},
+      {WM_KEYDOWN, 'Q', {}},  // only Enter is passed on
+      {WM_KEYUP, VK_RETURN, {}},  // key-ups are not passed on
+      {WM_LBUTTONDOWN, MK_LBUTTON, {"control 513 100"}},
+      {WM_LBUTTONUP, 0, {"control 514 100"}},
+      {WM_RBUTTONDOWN, MK_RBUTTON, {"control 516 100"}},
+      {WM_RBUTTONUP, 0, {"control 517 100"}},
+      {WM_MOUSEMOVE, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     trace.clear();
     SendMessage(window, c.message, c.wParam, MAKELONG(10, 20));
-    EXPECT_EQ(trace, c.reached);
+    EXPECT_EQ(Controls(), c.reached);
   }
-  trace.clear();
-  InvalidateRect(window, nullptr, FALSE);
-  SendMessage(window, WM_PAINT, 0, 0);
-  EXPECT_EQ(trace, (std::vector<std::string>{"paint"}));
   // During a match the screen hears nothing; the match frame paints.
   RunMatch();
   trace.clear();
@@ -626,6 +625,7 @@ TEST_F(Shell, InputGoesToTheCurrentScreenBetweenMatches) {
   int steps = RokSteps();
   SendMessage(window, WM_PAINT, 0, 0);
   EXPECT_EQ(RokSteps(), steps + 1);
+  delete screen;
   CurrentScreen = nullptr;
 }
 
@@ -889,11 +889,11 @@ TEST_F(Shell, AboutFromTheMenuGoesToTheLobbyOnSetupAndEndsThePause) {
   Start("-w");
   RunMatch();
   theSceneman->runState = 2;  // the match paused for the dialog
-  lastHandledScreen = 0;
+  LastScreenId = 0;
   host::test::LoadScript(std::to_string(timeGetTime() + 50) + " dlgpress 1032\n");
   Command(kMenuAbout);
   EXPECT_EQ(theApp.RequestedScreen, kScreenLobby);
-  EXPECT_EQ(lastHandledScreen, kScreenRunning);
+  EXPECT_EQ(LastScreenId, kScreenRunning);
   EXPECT_EQ(theSceneman->runState, 1);
   // Play goes back to the match as it was asked for.
   RunMatch();

@@ -9,6 +9,7 @@
 #include "host/mmsystem.h"
 #include "host/winbase.h"
 #include "host/winuser.h"
+#include "frontend/ScreenManager.h"
 #include "plans/IDTable.h"
 #include "plans/Interactor.h"
 #include "plans/Plan.h"
@@ -204,16 +205,16 @@ TEST_F(World, PeriodEndsAfterThreeHundredSeconds) {
   world->InitTiming();
   world->runState = 1;
   theApp.RequestedScreen = 17;
-  lastHandledScreen = 0;
-  intermissionSlide = 0;
+  LastScreenId = 0;
+  IntermissionSlide = 0;
   world->Broadcast(0, 0, Sceneman::kGodSlot);  // the clock starts
   EXPECT_EQ(world->clockState, 1);
   auto [before, after] = RunToPeriodEnd();
   ASSERT_EQ(theApp.RequestedScreen, 18);
   EXPECT_LE(before - world->periodStart, Sceneman::kPeriodMs);
   EXPECT_GT(after - world->periodStart, Sceneman::kPeriodMs);
-  EXPECT_EQ(lastHandledScreen, 17);
-  EXPECT_EQ(intermissionSlide, 10);
+  EXPECT_EQ(LastScreenId, 17);
+  EXPECT_EQ(IntermissionSlide, 10);
   EXPECT_EQ(world->clockState, 1);  // the clock runs on
   EXPECT_EQ(world->periodNumber, 1);
 }

@@ -58,7 +58,9 @@ void CCamera::SetupView() { ++viewSetups; }
 void CCamera::SetRenderSurface(CDDSurface* surface, int) { renderSurface = surface; }
 void CCamera::DrawObjects(const CSurface*) {}
 
-void ResetScore() {}
+int32_t redScore = 0;
+int32_t blueScore = 0;
+void ResetScore() { redScore = blueScore = 0; }
 void ApplyRokLevel(int) {}
 void ShowRokLevel(int) {}
 void SetRokLevel(CGameObject*, int16_t) {}

@@ -79,6 +79,8 @@ class CCamera : public CGameObject {
 };
 
 // The score, the rok's level and a dromer's energy.
+extern int32_t redScore;
+extern int32_t blueScore;
 void ResetScore();
 void ApplyRokLevel(int level);
 void ShowRokLevel(int level);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frontend/ScreenManager.h"
 #include "host/mmsystem.h"
 #include "plans/Behavior.h"
 #include "plans/IDTable.h"
@@ -123,9 +124,9 @@ void Sceneman::UpdateFrameTiming() {
     if (clockNow - periodStart > kPeriodMs) {
       // The period is over: the screen manager changes from the match to the
       // intermission on its next pass. The clock itself runs on.
-      intermissionSlide = 10;
+      IntermissionSlide = 10;
       RequestScreen(kIntermissionScreen);
-      lastHandledScreen = kMatchScreen;
+      LastScreenId = kMatchScreen;
     }
   }
 }

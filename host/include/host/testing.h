@@ -97,4 +97,9 @@ std::string MakeWave(int rate, int bits, int channels, const std::string& sample
 // 16-bit little-endian samples as bytes.
 std::string Samples16(const std::vector<int16_t>& values);
 
+// The left channel of a HOST_AUDIO_CAPTURE file (16-bit stereo after a 44-byte header),
+// and its loudest sample between two times on the mixer's clock.
+std::vector<int16_t> CapturedLeft(const std::string& path);
+int PeakLevel(const std::vector<int16_t>& left, uint32_t fromMs, uint32_t toMs);
+
 }  // namespace host::test

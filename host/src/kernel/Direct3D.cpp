@@ -269,6 +269,8 @@ struct RenderStates {
 }
 
 // A plane's value or step in float; a sliver of a triangle can make them anything.
+// Screen positions held where a pixel count still fits; what is not a number is 0.
+inline double Bounded(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -1.0e9, 1.0e9); }
 inline float ToFloat(double v) { return v > -1e30 ? (v < 1e30 ? static_cast<float>(v) : 1e30f) : -1e30f; }
 // A colour channel from an interpolated value (NaN gives 0).
 inline int Byte(float v) { return v > 0 ? (v < 255 ? static_cast<int>(v) : 255) : 0; }
@@ -527,8 +529,8 @@ void Device::Triangle(Pixels& p, const RECT& clip, const D3DTLVERTEX* v[3], test
 
   // Rows whose centres lie inside, held to the clip rectangle.
   double top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
-  long long rowFirst = std::max<long long>(clip.top, (long long)std::ceil(std::max(top, -1.0e9) - 0.5));
-  long long rowEnd = std::min<long long>(clip.bottom, (long long)std::ceil(std::min(bottom, 1.0e9) - 0.5));
+  long long rowFirst = std::max<long long>(clip.top, (long long)std::ceil(Bounded(top) - 0.5));
+  long long rowEnd = std::min<long long>(clip.bottom, (long long)std::ceil(Bounded(bottom) - 0.5));
   const double xs[3] = {x0, x1, x2}, ys[3] = {y0, y1, y2};
   for (long long y = rowFirst; y < rowEnd; ++y) {
     double cy = y + 0.5;
@@ -541,8 +543,8 @@ void Device::Triangle(Pixels& p, const RECT& clip, const D3DTLVERTEX* v[3], test
       right = std::max(right, x);
     }
     if (left > right) continue;
-    long long xFirst = std::max<long long>(clip.left, (long long)std::ceil(std::max(left, -1.0e9) - 0.5));
-    long long xEnd = std::min<long long>(clip.right, (long long)std::ceil(std::min(right, 1.0e9) - 0.5));
+    long long xFirst = std::max<long long>(clip.left, (long long)std::ceil(Bounded(left) - 0.5));
+    long long xEnd = std::min<long long>(clip.right, (long long)std::ceil(Bounded(right) - 0.5));
     if (xFirst >= xEnd) continue;
     double fx = xFirst + 0.5 - x0, fy = cy - y0;
     auto start = [&](const Plane& q) { return ToFloat(q.a0 + q.dx * fx + q.dy * fy); };

@@ -725,6 +725,11 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     bool stretch = dw != sw || dh != sh;
     const int bpp = buffer_->BytesPerPixel();
     const uint32_t mask = bpp == 2 ? 0xFFFFu : 0xFFu;
+    // The source column of each destination column, worked out once for all rows.
+    std::vector<long long> columns(static_cast<size_t>(c.right - c.left));
+    for (LONG x = c.left; x < c.right; ++x)
+      columns[static_cast<size_t>(x - c.left)] =
+          s.left + (stretch ? (x - (long long)d.left) * sw / dw : (x - (long long)d.left));
     for (LONG y = c.top; y < c.bottom; ++y) {
       long long sy = s.top + (stretch ? (y - (long long)d.top) * sh / dh : (y - (long long)d.top));
       const uint8_t* srow = from->Row(static_cast<int>(sy));
@@ -734,15 +739,29 @@ class Surface final : public Counted<IDirectDrawSurface2> {
                     static_cast<size_t>(c.right - c.left) * bpp);
         continue;
       }
-      for (LONG x = c.left; x < c.right; ++x) {
-        long long sx = s.left + (stretch ? (x - (long long)d.left) * sw / dw : (x - (long long)d.left));
-        uint32_t v = 0, under = 0;
-        std::memcpy(&v, srow + sx * bpp, bpp);
-        std::memcpy(&under, drow + x * bpp, bpp);
-        if (sk.Has(v, mask)) continue;
-        if (dk.set && !dk.Has(under, mask)) continue;
-        std::memcpy(drow + x * bpp, &v, bpp);
-      }
+      // The pixel size is a constant inside each loop, so a pixel is one load and store.
+      auto pixels = [&](auto sample) {
+        using T = decltype(sample);
+        const long long* sxs = columns.data();
+        if (!sk.set && !dk.set) {
+          for (LONG x = c.left; x < c.right; ++x)
+            std::memcpy(drow + x * sizeof(T), srow + *sxs++ * sizeof(T), sizeof(T));
+          return;
+        }
+        for (LONG x = c.left; x < c.right; ++x) {
+          long long sx = *sxs++;
+          T v, under;
+          std::memcpy(&v, srow + sx * sizeof(T), sizeof(T));
+          std::memcpy(&under, drow + x * sizeof(T), sizeof(T));
+          if (sk.Has(v, mask)) continue;
+          if (dk.set && !dk.Has(under, mask)) continue;
+          std::memcpy(drow + x * sizeof(T), &v, sizeof(T));
+        }
+      };
+      if (bpp == 2)
+        pixels(uint16_t{});
+      else
+        pixels(uint8_t{});
     }
     Written(c);
   }

@@ -1,0 +1,732 @@
+// The script library through the interpreter: each case is a block that pushes a
+// marker and the arguments, calls one number and parks in a loop of WaitTick, so that
+// its stack shows what the call left.
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "glim2dx/tests/InterpretTest.h"
+#include "platform/ClipRects.h"
+#include "platform/Palettes.h"
+#include "platform/Sprites.h"
+#include "runtime/Background.h"
+#include "runtime/Scene.h"
+#include "runtime/SystemVars.h"
+#include "runtime/Timers.h"
+#include "tools/glim2dx/Art.h"
+#include "tools/glim2dx/GlimChunks.h"
+
+using interptest::InterpretFixture;
+using interptest::Next;
+
+namespace {
+
+constexpr int32_t kMarker = 777;
+constexpr int32_t kAnswer = 40;
+// The block every case runs in: an object block of a polygon and an actor, in event 5.
+constexpr int32_t kEvent = 5, kPolygon = 7, kActor = 8, kObject = 9;
+const std::string kInBlock = " | 5 7 8 9 0";  // event, polygon, actor, object, escape value
+
+std::string Pushes(const std::vector<int32_t>& args) {
+  std::string s;
+  for (int32_t a : args) s += " PUSH_LIT " + std::to_string(a) + "\n";
+  return s;
+}
+std::string Parked(int32_t number, const std::vector<int32_t>& args) {
+  return " PUSH_LIT " + std::to_string(kMarker) + "\n" + Pushes(args) + " CALL_LIBRARY " + std::to_string(number) +
+         "\npark:\n CALL_LIBRARY WaitTick\n JUMP park\n";
+}
+// 11, 12, ... for each slot the function reads.
+std::vector<int32_t> DefaultArgs(int32_t number) {
+  std::vector<int32_t> a;
+  for (int i = 0; i < LibraryTable[number].arguments; ++i) a.push_back(11 + i);
+  return a;
+}
+
+class Library : public InterpretFixture {
+ protected:
+  void SetUp() override {
+    InterpretFixture::SetUp();
+    glimdata::ChunkFileBytes(glimtest::SampleSource() + "/scene1.chunks", 2, &labels);
+    scene = MakeHandle(2, 0);
+    InitSystemVars();
+    CheckSceneChange(1);
+  }
+  void Load(const std::string& script) {
+    LoadScript(script);
+    // A known request stands, so that a new one shows.
+    SetNewScene(scene, 7, 1);
+  }
+  // Loads and starts the block, as an object block of kPolygon, kActor and kObject.
+  ProcessRecord* Start(const std::string& script, int32_t escape = 0) {
+    Load(script);
+    Next.kind = CONTEXT_OBJECT;
+    Next.event = kEvent;
+    Next.polygon = kPolygon;
+    Next.actor = kActor;
+    Next.object = kObject;
+    Next.escape = escape;
+    StandInAnswer = kAnswer;
+    return StartBlock();
+  }
+  void Record() {
+    StandInCalls.clear();
+    StandInRecording = true;
+  }
+  void Passes(int n) {
+    for (int i = 0; i < n; ++i) Scheduler();
+  }
+  // The block's stack above the marker, when it is parked.
+  std::vector<int32_t> Above(ProcessRecord* p) {
+    InterpretContext* c = ContextOf(p);
+    if (!c) return {-1};
+    std::vector<int32_t> s(c->stack + 2, c->stack + c->sp + 1);
+    if (c->stack[1] != kMarker) s.insert(s.begin(), -2);
+    return s;
+  }
+  std::map<std::string, uint32_t> labels;
+  DataHandle scene = 0;
+};
+
+struct Row {
+  int32_t number;
+  std::vector<int32_t> args;  // empty: DefaultArgs
+  std::vector<std::string> calls;  // what the stand-ins heard, in order
+  std::optional<int32_t> result;
+  std::function<void()> setup = {};
+  std::function<void(int32_t result)> check = {};
+};
+
+std::string InBlock(const std::string& call) { return call + kInBlock; }
+
+}  // namespace
+
+TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperation) {
+  const DataHandle film = labels.at("harbour_film");
+  const DataHandle palette = labels.at("harbour_palette");
+  const DataHandle bright = labels.at("harbour_bright");
+  const std::vector<Row> rows = {
+      {0, {3, 7}, {"SetMoverBrightness 3 7"}, {}},
+      {1, {}, {"MoverDirection 11"}, kAnswer},
+      {2, {}, {"SetMoverPalette 11 12 13"}, {}},
+      {3, {}, {"SetActorZfactor 11 12"}, {}},
+      {5, {}, {"SetActorRGB 11 12"}, {}},
+      {6, {}, {"MoverScale 11"}, kAnswer},
+      {7, {}, {"GetActorPos 11"}, kAnswer},
+      {8, {}, {"GetActorPos 11"}, kAnswer + 1},
+      {9, {}, {}, {}},
+      {10, {}, {"AddToInventory 6 11"}, {}},
+      {11, {}, {"AddToInventory 1 11"}, {}},
+      {12, {}, {"AddToInventory 2 11"}, {}},
+      {13, {}, {"AddToInventory 5 11"}, {}},
+      {14, {}, {"AddToInventory 0 11"}, {}},
+      {15, {static_cast<int32_t>(film)}, {}, {}, {}, [&](int32_t) { EXPECT_EQ(BackgroundFilm(), film); }},
+      {16, {}, {InBlock("SendToBlock 0 11 12 1")}, {}},
+      {17, {}, {InBlock("SendToBlock 1 11 12 1")}, {}},
+      {18, {}, {InBlock("SendToBlock 2 11 12 1")}, {}},
+      {19, {}, {InBlock("SendToBlock 3 11 12 1")}, {}},
+      {21, {}, {InBlock("SendToBlock 4 11 12 1")}, {}},
+      {22, {}, {"SetScrollFocus 11"}, {}},
+      {23, {static_cast<int32_t>(scene)}, {}, {}, {},
+       [&](int32_t) {
+         // A scene on the other disc now goes through the declared one.
+         SetNewScene(MakeHandle(3, 0), 1, 1);
+         EXPECT_EQ(PendingScene().scene, static_cast<int32_t>(scene));
+       }},
+      {25, {}, {}, {}, [] { SetCdPlayFile(5, "cdplay.dat"); }},
+      {27, {}, {}, {}, [&] { HookScene(scene, 1, 1); },
+       [](int32_t) { EXPECT_EQ(SceneHookRecords(0)->scene, 0); }},
+      {28, {}, {"CloseInventory"}, {}},
+      {29, {1}, {"ControlOn"}, {}},
+      {29, {0}, {"ControlOff"}, {}},
+      {30, {}, {InBlock("Conversation 11")}, {}},
+      {31, {1}, {"UnHideCursor"}, {}},
+      {31, {0}, {"HideCursor"}, {}},
+      {32, {}, {}, {}, {}, [](int32_t r) {
+         int x, y;
+         GetCursorPosition(&x, &y, 1);
+         EXPECT_EQ(r, x);
+       }},
+      {33, {}, {}, {}, {}, [](int32_t r) {
+         int x, y;
+         GetCursorPosition(&x, &y, 1);
+         EXPECT_EQ(r, y);
+       }},
+      {34, {}, {"DeclareInventory 0 11 12 13 14 15 16 17 18"}, {}},
+      {35, {}, {"DeclareCursor 11"}, {}},
+      {36, {}, {}, {}},
+      {37, {}, {"DeclareInventory 1 11 12 13 14 15 16 17 18"}, {}},
+      {38, {}, {"DeclareInventory 2 11 12 13 14 15 16 17 18"}, {}},
+      {39, {}, {"DeclareWindowFilm 11"}, {}},
+      {40, {}, {"SetLeadActor 11", "RegisterMover 11"}, {}},
+      {41, {}, {"SetMoverWalkReels 11 12 13 14 15 16", "SetMoverStandReels 11 12 17 18 19 20",
+                "SetMoverTalkReels 11 12 21 22 23 24"}, {}},
+      {42, {}, {"SetTagFont 11"}, {}},
+      {43, {}, {"SetTalkFont 11"}, {}},
+      {44, {}, {"RemoveFromInventory 0 11"}, {}},
+      {45, {}, {}, {}},  // the music itself: its own tests
+      {46, {}, {"RemoveFromInventory 1 11"}, {}},
+      {46, {}, {"RemoveFromInventory 1 11", "RemoveFromInventory 2 11"}, {}, [] { StandInAnswer = 0; }},
+      {46, {-1}, {"RemoveFromInventory 1 11", "LoseObject 11"}, {}, [] { StandInHeldObject = 11; }},
+      {47, {}, {}, {}},
+      {48, {}, {}, kActor},
+      {49, {}, {"ArmOptionsKey"}, {}},
+      {50, {}, {"EndActor 11"}, {}},
+      {53, {}, {}, kEvent},
+      {54, {}, {InBlock("FaceTag 11")}, {}},
+      {55, {}, {}, {}},
+      {56, {}, {}, {}},
+      {57, {}, {}, {}},
+      {58, {}, {"FreezeCursor 11"}, {}},
+      {59, {}, {"GetInvLimit 11"}, kAnswer},
+      {60, {}, {}, {}, [&] { SetBackgroundPalette(palette); },
+       [](int32_t) {
+         EXPECT_TRUE(IsGhostActor(11));
+         EXPECT_EQ(GhostKeyColour, 12);
+         EXPECT_EQ(GetGhostColour(), 13);
+       }},
+      {62, {}, {}, 0},
+      {63, {}, {}, 0},
+      {63, {}, {}, 1, [] { StandInObjectWindow = 2; }},
+      {63, {}, {}, 1, [] { StandInHeldObject = 11; }},
+      {64, {}, {}, 11, [] { StandInHeldObject = 11; }},
+      {65, {}, {"HideActor 11"}, {}},
+      {66, {}, {"DisablePolygon 1 11"}, {}},
+      {67, {}, {"DisablePolygon 2 11"}, {}},
+      {68, {}, {"DisablePolygon 3 11"}, {}},
+      {69, {}, {"DisablePolygon 4 11"}, {}},
+      {70, {}, {"DisablePolygon 5 11"}, {}},
+      {70, {0}, {"GetTagPolyId 7", "DisablePolygon 5 40"}, {}},
+      {71, {}, {"SetHeldObject 11"}, {}},
+      {72, {static_cast<int32_t>(scene), 12, 13}, {}, {}, {},
+       [&](int32_t) {
+         const SceneRequest* h = SceneHookRecords(0);
+         EXPECT_EQ(h->scene, static_cast<int32_t>(scene));
+         EXPECT_EQ(h->entrance, 12);
+         EXPECT_EQ(h->transition, 13);
+       }},
+      // Without control the idle clock first restarts; with it, whole seconds since.
+      {73, {}, {"RestartIdleClock"}, 0},
+      {73, {}, {}, 2, [] {
+         StandInControlOn = 1;
+         RestartIdleClock();
+         Loop.tickCounter += 2 * 24 + 23;
+       }},
+      {74, {1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InstantScrolling(), 1); }},
+      {74, {0}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InstantScrolling(), 0); }},
+      {75, {1}, {"OpenInvWindow 1"}, {}},
+      {75, {2}, {"OpenInvWindow 2"}, {}},
+      {76, {}, {"SetObjectIcon 11 12"}, {}},
+      {77, {}, {}, -1},
+      {77, {}, {}, 0, [] { StandInHeldObject = 11; }},
+      {77, {}, {}, 1, [] { StandInObjectWindow = 1; }},
+      {77, {}, {}, 2, [] { StandInObjectWindow = 2; }},
+      {79, {}, {"KillGlobalProcess 11"}, {}},
+      {80, {}, {"KillSceneProcess 11"}, {}},
+      {82, {}, {"SetCursorPlayfieldPosition 11 12", "SetSavedCursorPosition 11 12"}, {}},
+      {83, {}, {"MovePolygon 5 11 12 13"}, {}},
+      {83, {0, 12, 13}, {"GetTagPolyId 7", "MovePolygon 5 40 12 13"}, {}},
+      {84, {}, {"SetPolygonOffset 5 11 12 13"}, {}},
+      {86, {}, {"SetMoverAvoidance"}, {}},
+      {87, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(StandInTalkEscape, 1); }},
+      {88, {}, {"AddNoScrollLine 11 12 13 14"}, {}},
+      {89, {}, {"SetViewPosition 11 12 13"}, {}},
+      {90, {}, {InBlock("OtherObj")}, kAnswer},
+      {91, {}, {}, {}},
+      {92, {}, {InBlock("Play 11 12 13 14 0")}, {}},
+      {93, {}, {}, {}},
+      {95, {}, {InBlock("PlayEffectSample 11 12 13 14")}, {}},
+      // The tag point is on the screen; the cursor goes to it in the playfield.
+      {96, {}, {"TaggedActorTagPoint 11", "SetCursorPlayfieldPosition 70 81", "SetSavedCursorPosition 70 81"}, {},
+       [] {
+         InitPlayfields();
+         SetPlayfieldPosition(0, 30, 40);
+       }},
+      {96, {}, {}, {}, [] { SetSystemVar(11, 0); }},
+      {97, {}, {"TagPolygonById 11", "GetPolyTag 40", "SetCursorPlayfieldPosition 40 41",
+                "SetSavedCursorPosition 40 41"}, {}},
+      {97, {0}, {"GetPolyTag 7", "SetCursorPlayfieldPosition 40 41", "SetSavedCursorPosition 40 41"}, {}},
+      {97, {}, {}, {}, [] { SetSystemVar(11, 0); }},
+      {98, {}, {InBlock("SendToBlock 0 11 12 0")}, {}},
+      {99, {}, {InBlock("SendToBlock 1 11 12 0")}, {}},
+      {100, {}, {InBlock("SendToBlock 2 11 12 0")}, {}},
+      {101, {}, {InBlock("SendToBlock 3 11 12 0")}, {}},
+      {102, {}, {InBlock("SendToBlock 4 11 12 0")}, {}},
+      {103, {}, {InBlock("Print 11 12 13 14 15")}, {}},
+      {104, {}, {"SetPolyTagText 7 1 1 11"}, {}},
+      {104, {}, {"SetActorTagText 8 1 1 11"}, {}, [] { Next.polygon = -1; }},
+      {105, {}, {InBlock("PrintObj 11")}, {}},
+      {106, {}, {"SetPolyTagText 7 1 0 11"}, {}},
+      {106, {}, {"SetActorTagText 8 1 0 11"}, {}, [] { Next.polygon = -1; }},
+      {107, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(Loop.quitRequest, 1); }},
+      {108, {20, 22, 0}, {}, {}, {}, [](int32_t r) {
+         EXPECT_GE(r, 20);
+         EXPECT_LE(r, 22);
+       }},
+      {109, {}, {"RestartIdleClock"}, {}},
+      {110, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(Loop.restartRequest, 1); }},
+      {111, {}, {"PopScene 11"}, {}},
+      {112, {}, {}, 0},
+      {113, {}, {"PushScene"}, {}},
+      {114, {}, {InBlock("Talk 0 11 0 0 12 0")}, {}},
+      {115, {}, {InBlock("Talk 1 11 12 13 14 15")}, {}},
+      {116, {}, {"ScalingReels 11 12 13 14 15 16 17"}, {}},
+      {117, {}, {}, 30, [] {
+         InitPlayfields();
+         SetPlayfieldPosition(0, 30, 40);
+       }},
+      {118, {}, {}, 40, [] {
+         InitPlayfields();
+         SetPlayfieldPosition(0, 30, 40);
+       }},
+      {119, {}, {InBlock("Scroll 11 12 13 14 15 16")}, {}},
+      {120, {}, {"SetScrollParameters 11 12 13 14 15 16 17"}, {}},
+      {121, {}, {InBlock("SendToBlock 0 11 12 1")}, kAnswer},
+      {122, {}, {InBlock("SendToBlock 1 11 12 1")}, kAnswer},
+      {123, {}, {InBlock("SendToBlock 2 11 12 1")}, kAnswer},
+      {124, {}, {InBlock("SendToBlock 3 11 12 1")}, kAnswer},
+      {125, {}, {InBlock("SendToBlock 4 11 12 1")}, kAnswer},
+      {126, {}, {}, {}},
+      {127, {}, {"SetInvLimit 11 12"}, {}},
+      {128, {}, {"SetInvSize 11 12 13 14 15 16 17"}, {}},
+      {129, {3}, {"ChangeLanguage 3"}, {}},
+      {130, {static_cast<int32_t>(bright), 0, 0}, {}, {}, [&] { SetBackgroundPalette(palette); },
+       [&](int32_t) { EXPECT_EQ(BackgroundPaletteHandle(), static_cast<int32_t>(bright)); }},
+      {131, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemString(11), 12); }},
+      {132, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemVar(11), 12); }},
+      {134, {}, {"ShowActor 11"}, {}},
+      {135, {}, {"EnablePolygon 1 11"}, {}},
+      {136, {}, {"EnablePolygon 2 11"}, {}},
+      {137, {}, {"EnablePolygon 3 11"}, {}},
+      {138, {}, {"EnablePolygon 4 11"}, {}},
+      {139, {}, {"EnablePolygon 5 11"}, {}},
+      {139, {0}, {"GetTagPolyId 7", "EnablePolygon 5 40"}, {}},
+      {140, {}, {"Stand 11 12 13 14"}, {}},
+      {141, {}, {InBlock("StandTag 11")}, {}},
+      {142, {}, {"RunGlobalProcess 11 1 0 0"}, {}},
+      {143, {}, {"RunSceneProcess 11 1 0 0"}, {}},
+      {144, {11, 12, 1, 1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(TimerValue(11), 12); }},
+      {145, {}, {"RequestMoverStop 11"}, {}},
+      {145, {}, {}, {}, [] { StandInMoverHidden = 1; }},
+      {146, {1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(Settings.subtitles, 1); }},
+      {147, {}, {InBlock("Swalk 11 12 13 14 15 16")}, {}},
+      {148, {13}, {}, 100},  // the scroll margin's start-up value
+      {149, {}, {"TagPolygonById 11", "GetPolyTag 40"}, kAnswer},
+      {149, {0}, {"GetPolyTag 7"}, kAnswer},
+      {150, {}, {"TagPolygonById 11", "GetPolyTag 40"}, kAnswer + 1},
+      {151, {}, {"TagPolygonById 11", "GetPolyNode 40"}, kAnswer},
+      {152, {0}, {"GetPolyNode 7"}, kAnswer + 1},
+      {153, {}, {InBlock("Talk 2 11 0 0 12 0")}, {}},
+      {154, {}, {InBlock("Talk 3 11 12 13 14 15")}, {}},
+      {155, {233}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetTalkPaletteIndex(), 233); }},
+      {156, {11, 12, 0xA0FFFF}, {}, {}, {},
+       [](int32_t) {
+         EXPECT_EQ(GetTalkColour(), 0xA0FFFFu);
+         EXPECT_EQ(QueuedPaletteUpdates(), 1);
+       }},
+      {157, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemVar(23), 11); }},
+      {158, {}, {}, kObject},
+      {159, {}, {InBlock("ThisTag")}, kAnswer},
+      {160, {}, {}, 30, [] { StartTimer(11, 30, 1, 1); }},
+      {161, {}, {}, kAnswer},
+      {162, {}, {InBlock("Play 11 12 13 14 1")}, {}},
+      {163, {0}, {"CloseInventory"}, {}},
+      {163, {1}, {"CloseInventory", "OpenConfigWindow 8"}, {}},
+      {163, {2}, {}, {}},
+      {164, {228}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetTranslucentIndex(), 228); }},
+      {165, {}, {}, {}},
+      {166, {}, {}, {}, [&] {
+         HookScene(scene, 1, 1);
+         SetNewScene(scene, 2, 1);
+       },
+       [&](int32_t) {
+         EXPECT_EQ(PendingScene().scene, static_cast<int32_t>(scene));
+         EXPECT_EQ(PendingScene().entrance, 2);
+       }},
+      {167, {}, {"GetActorSteps 11"}, {}},
+      {168, {}, {"WaitForPlayer"}, {}},
+      {169, {}, {}, {}},
+      {170, {2, 1}, {}, {}},
+      {171, {}, {InBlock("Walk 11 12 13 14 15")}, {}},
+      {172, {}, {InBlock("Walked 11 12 13 14")}, kAnswer},
+      {173, {}, {}, {}},
+      {174, {}, {}, {}},
+      {175, {}, {"RegisterMover 11"}, {}},
+      {176, {}, {InBlock("WalkPoly 11 12")}, {}},
+      {177, {}, {InBlock("WalkTag 11 12")}, {}},
+      {178, {}, {}, kAnswer},
+      {179, {}, {}, kAnswer + 1},
+      {180, {}, {}, 1},
+      {181, {}, {}, kAnswer},
+      {182, {}, {}, {}},
+  };
+  std::set<int32_t> covered;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.number) + " " + (LibraryTable[r.number].name ? LibraryTable[r.number].name : ""));
+    covered.insert(r.number);
+    SetUp();
+    const std::vector<int32_t> args = r.args.empty() ? DefaultArgs(r.number) : r.args;
+    ASSERT_EQ(static_cast<int>(args.size()), LibraryTable[r.number].arguments);
+    ProcessRecord* p = nullptr;
+    auto e = glimtest::Catch([&] {
+      p = Start(Parked(r.number, args));
+      if (r.setup) r.setup();
+      Record();
+      Passes(6);
+    });
+    ASSERT_FALSE(e.ended) << e.box;
+    EXPECT_EQ(TakeFatal(), "");
+    // The stack: the marker, then what the call left.
+    std::vector<int32_t> left = Above(p);
+    const LibraryFunction& f = LibraryTable[r.number];
+    EXPECT_EQ(static_cast<int>(left.size()), f.arguments + f.stackChange);
+    if (r.result && !left.empty()) EXPECT_EQ(left[0], *r.result);
+    EXPECT_EQ(StandInCalls, r.calls);
+    if (r.check) r.check(left.empty() ? 0 : left[0]);
+  }
+  // Every number is here or among the refused ones.
+  for (int32_t n : {4, 20, 24, 26, 51, 52, 61, 78, 81, 85, 94, 133}) covered.insert(n);
+  EXPECT_EQ(covered.size(), static_cast<size_t>(kLibraryFunctions));
+}
+
+TEST_F(Library, TheTablesChecksStopTheBlockWithTheirTexts) {
+  struct Case {
+    int32_t number;
+    std::vector<int32_t> args;
+    const char* text;
+    std::function<void()> setup = {};
+  } cases[] = {
+      {0, {11, 5}, "ActorBrightness() - not a moving actor", [] { StandInHasMover = 0; }},
+      {0, {11, 11}, "ActorBrightness() - dodgy brightness!"},
+      {0, {11, -1}, "ActorBrightness() - dodgy brightness!"},
+      {1, {11}, "ActorDirection() - not a moving actor", [] { StandInHasMover = 0; }},
+      {2, {11, 1, 2}, "ActorPalette() - not a moving actor", [] { StandInHasMover = 0; }},
+      {6, {11}, "ActorScale() - not a moving actor", [] { StandInHasMover = 0; }},
+      {15, {11}, "You probably need to test Event() in scene script!", [] { Next.event = 2; }},
+      {25, {0, 5}, "CDload() fault"},
+      {25, {5, 0}, "CDload() fault"},
+      {25, {5, 5}, "CDload() fault"},
+      // A backwards range is the CD play file's own check: the handles got there.
+      {25, {12, 11}, "SetCdPlayRange(): Invalid range", [] { SetCdPlayFile(5, "cdplay.dat"); }},
+      {29, {2}, "Control() invalid parameter"},
+      {29, {-1}, "Control() invalid parameter"},
+      {31, {2}, "Cursor(): invalid parameter"},
+      {41, std::vector<int32_t>(14, 1), "DecScale() call for a non-moving actor", [] { StandInHasMover = 0; }},
+      {48, {0}, "EffectActor() must be from WalkIn/WalkOut event", [] { Next.event = 1; }},
+      {74, {2}, "InstantScroll() with other than 'on' or 'off'!"},
+      {75, {3}, "Trying to open illegal inventory"},
+      {75, {0}, "Trying to open illegal inventory"},
+      {92, {0, 1, 2, 3}, "Play(): Trying to play NULL film"},
+      {162, {0, 1, 2, 3}, "Play(): Trying to play NULL film"},
+      {96, {11}, "PointActor() with non-tagged actor", [] { StandInTagged = 0; }},
+      {104, {11}, "PrintTag() may only be called from a polygon or moving actor code block", [] {
+         Next.polygon = -1;
+         Next.actor = 0;
+       }},
+      {106, {11}, "PrintTag() may only be called from a polygon or moving actor code block", [] {
+         Next.polygon = -1;
+         StandInTagged = 0;
+       }},
+      {129, {5}, "SetLanguage() - Unknown language"},
+      {129, {-1}, "SetLanguage() - Unknown language"},
+      {130, {11, 1, 0}, "Sorry, partial SetPalette() not coded yet!"},
+      {130, {11, 0, 1}, "Sorry, partial SetPalette() not coded yet!"},
+      {132, {24, 0}, "SetSystemVar(): out of range identifier"},
+      {145, {11}, "Trying to stop a null actor", [] { StandInHasMover = 0; }},
+      {146, {2}, "Subtitles() problem"},
+      {148, {-1}, "SystemVar(): out of range identifier"},
+      {155, {256}, "TalkPaletteIndex(): invalid index"},
+      {158, {0}, "ThisObj() may only be called from and object code block", [] { Next.kind = CONTEXT_POLYGON; }},
+      {164, {256}, "TranslucentIndex(): invalid index"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(LibraryTable[c.number].name) + " " + c.text);
+    SetUp();
+    ProcessRecord* p = nullptr;
+    auto e = glimtest::Catch([&] {
+      p = Start(Parked(c.number, c.args) + " HALT\n");
+      if (c.setup) c.setup();
+      Record();
+      Passes(2);
+    });
+    ASSERT_FALSE(e.ended) << e.box;
+    EXPECT_EQ(TakeFatal(), std::string("Assert Message: ") + c.text);
+    // The block went no further: its arguments are still on the stack.
+    EXPECT_EQ(Above(p), c.args);
+    // Nothing was asked of the operation behind the check.
+    for (const std::string& call : StandInCalls) EXPECT_EQ(call.find("Set"), std::string::npos) << call;
+  }
+}
+
+TEST_F(Library, CompilerOnlyRefusedAndUnknownNumbersStopWithTheirTexts) {
+  const std::pair<int32_t, const char*> cases[] = {
+      {4, "ActorRef isn't a real function!"},
+      {20, "CallScene isn't a real function!"},
+      {26, "CdPlay isn't a real function!"},
+      {51, "EscapeOff isn't a real function!"},
+      {52, "EscapeOn isn't a real function!"},
+      {61, "GlobalVar isn't a real function!"},
+      {81, "LocalVar isn't a real function!"},
+      {78, "KillActor() was not expected to be required!"},
+      {94, "playrtf only applies to cdi!"},
+      {183, "Unsupported library function"},
+      {-1, "Unsupported library function"},
+      {0x7FFFFFFF, "Unsupported library function"},
+  };
+  for (const auto& [number, text] : cases) {
+    SCOPED_TRACE(number);
+    SetUp();
+    ProcessRecord* p = Start(Parked(number, {}));
+    Passes(2);
+    EXPECT_EQ(TakeFatal(), std::string("Fatal Message: ") + text);
+    EXPECT_EQ(Above(p), std::vector<int32_t>{});
+  }
+}
+
+TEST_F(Library, ShellEndsTheProgramWithItsTextNeverAFormat) {
+  for (const char* text : {"dir c:\\", "%s%n%x%%"}) {
+    SCOPED_TRACE(text);
+    SetUp();
+    StandInText = text;
+    ProcessRecord* p = Start(Parked(133, {6}) + " HALT\n");
+    Passes(2);
+    EXPECT_EQ(Above(p), std::vector<int32_t>{6});  // it never returned: the argument stays
+    auto e = glimtest::Catch([] { CheckFatalError(); });
+    EXPECT_TRUE(e.ended);
+    EXPECT_EQ(e.code, 28u);
+    EXPECT_EQ(e.box, std::string("Fatal Message: Shell(") + text + ") [printf() is confused!]");
+  }
+}
+
+TEST_F(Library, EscapedAtTheStartTheWaitsAndTheEscapableFunctionsDoNothing) {
+  const DataHandle palette = labels.at("harbour_palette");
+  struct Case {
+    int32_t number;
+    std::vector<int32_t> args;
+    std::function<void()> check = {};
+  } cases[] = {
+      {91, {}},
+      {170, {5, 0}},
+      {167, {11, 99}},
+      {168, {}},
+      {169, {}},
+      {75, {1}},
+      {130, {static_cast<int32_t>(labels.at("harbour_bright")), 0, 0},
+       [&] { EXPECT_EQ(BackgroundPaletteHandle(), static_cast<int32_t>(palette)); }},
+      {156, {0, 0, 0x123456}, [] { EXPECT_NE(GetTalkColour(), 0x123456u); }},
+      {25, {5, 9}, [] { EXPECT_EQ(SkipPlayFlag(), 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(LibraryTable[c.number].name);
+    SetUp();
+    // Escaped: the block took the counter at 3 and the player has escaped since.
+    StandInEscapeCount = 4;
+    std::string script = " PUSH_LIT 777\n" + Pushes(c.args) + " CALL_LIBRARY " + std::to_string(c.number) +
+                         "\n ESCAPE_OFF\n park:\n CALL_LIBRARY WaitTick\n JUMP park\n";
+    ProcessRecord* p = Start(script, 3);
+    SetBackgroundPalette(palette);
+    StandInScrolling = 1;
+    StandInAnswer = 0;  // no steps taken
+    Record();
+    Passes(1);
+    EXPECT_EQ(TakeFatal(), "");
+    // Parked after one pass: the call returned at once.
+    EXPECT_EQ(Above(p), std::vector<int32_t>{});
+    EXPECT_EQ(StandInCalls, std::vector<std::string>{});
+    if (c.check) c.check();
+  }
+}
+
+TEST_F(Library, AnEscapedCDloadMakesTheNextPlayPlayNothing) {
+  StandInEscapeCount = 4;
+  ProcessRecord* p = Start(R"(
+      PUSH_LIT 777
+      PUSH_LIT 5
+      PUSH_LIT 9
+      CALL_LIBRARY CDload
+      ESCAPE_OFF
+      PUSH_LIT 11
+      PUSH_LIT 1
+      PUSH_LIT 2
+      PUSH_LIT 3
+      CALL_LIBRARY Play
+      PUSH_LIT 12
+      PUSH_LIT 1
+      PUSH_LIT 2
+      PUSH_LIT 3
+      CALL_LIBRARY PlayAbove
+    park:
+      CALL_LIBRARY WaitTick
+      JUMP park
+  )", 3);
+  Record();
+  Passes(1);
+  EXPECT_EQ(TakeFatal(), "");
+  EXPECT_EQ(Above(p), std::vector<int32_t>{});
+  EXPECT_EQ(StandInCalls, std::vector<std::string>{"Play 12 1 2 3 1 | 5 7 8 9 0"});
+  EXPECT_EQ(SkipPlayFlag(), 0);
+}
+
+TEST_F(Library, WaitsStopWhenEscapedWhileTheyWaitOrWhenTheirEventComes) {
+  struct Case {
+    const char* what;
+    int32_t number;
+    std::vector<int32_t> args;
+    std::function<void()> end;  // what ends the wait
+  } cases[] = {
+      {"WaitTime, escaped", 170, {10, 0}, [] { StandInEscapeCount = 4; }},
+      {"WaitTick, escaped", 91, {}, [] { StandInEscapeCount = 4; }},
+      {"WaitSteps, escaped", 167, {11, 5}, [] { StandInEscapeCount = 4; }},
+      {"WaitSteps, the steps taken", 167, {11, 5}, [] { StandInAnswer = 5; }},
+      {"WaitScroll, escaped", 169, {}, [] { StandInEscapeCount = 4; }},
+      {"WaitScroll, the view still", 169, {}, [] { StandInScrolling = 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    StandInEscapeCount = 3;
+    std::string script = " PUSH_LIT 777\n" + Pushes(c.args) + " CALL_LIBRARY " + std::to_string(c.number) +
+                         "\n ESCAPE_OFF\n park:\n CALL_LIBRARY WaitTick\n JUMP park\n";
+    ProcessRecord* p = Start(script, 3);
+    StandInAnswer = 0;
+    StandInScrolling = 1;
+    Passes(1);
+    EXPECT_EQ(Above(p), c.args);  // waiting
+    c.end();
+    Passes(2);
+    EXPECT_EQ(TakeFatal(), "");
+    EXPECT_EQ(Above(p), std::vector<int32_t>{});
+  }
+}
+
+TEST_F(Library, ResumedSendsAndCallsOnlyWaitAndPushSceneTellsTheNextGoToScene) {
+  // A block saved inside a library call resumes in it: the saved ip is one past the
+  // call's opcode, the marker and the arguments on the stack.
+  const std::string send = " PUSH_LIT 777\n PUSH_LIT 11\n PUSH_LIT 12\n CALL_LIBRARY ";
+  const std::string park = "\n park:\n CALL_LIBRARY WaitTick\n JUMP park\n";
+  const std::string push = " PUSH_LIT 777\n CALL_LIBRARY PushScene\n PUSH_LIT " +
+                           std::to_string(MakeHandle(2, 0)) + "\n PUSH_ONE\n PUSH_ONE\n CALL_LIBRARY GoToScene" + park;
+  struct Case {
+    const char* what;
+    std::string script;
+    int32_t callAt;
+    std::vector<int32_t> stack;  // above the marker
+    int32_t waitResult;
+    std::vector<int32_t> left;  // {-1}: the block ended
+  } cases[] = {
+      {"SendActor, the block ended", send + "SendActor" + park, 7, {11, 12}, WAIT_ENDED, {1}},
+      {"SendTag, the block killed", send + "SendTag" + park, 7, {11, 12}, WAIT_KILLED, {0}},
+      {"CallObject, the block ended", send + "CallObject" + park, 7, {11, 12}, WAIT_ENDED, {}},
+      {"CallActor, the block killed", send + "CallActor" + park, 7, {11, 12}, WAIT_KILLED, {-1}},
+      {"PushScene", push, 3, {}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Load(c.script);
+    std::vector<uint8_t> saved(kInterpretContextBytes, 0);
+    auto put = [&](int w, int32_t v) { std::memcpy(&saved[4 * w], &v, 4); };
+    put(1, CONTEXT_SCENE);
+    put(2, static_cast<int32_t>(interptest::kCode));
+    put(5, -1);
+    put(8 + 1, kMarker);
+    for (size_t i = 0; i < c.stack.size(); ++i) put(8 + 2 + static_cast<int>(i), c.stack[i]);
+    put(8 + 128, 1 + static_cast<int32_t>(c.stack.size()));  // sp
+    put(8 + 128 + 1, 1);                                     // fp
+    put(8 + 128 + 2, c.callAt + 1);                          // ip
+    put(8 + 128 + 5, 99);                                    // waiting for the block it started
+    put(8 + 128 + 7, c.waitResult);
+    Record();
+    RestartSavedContext(saved.data());
+    Passes(3);
+    EXPECT_EQ(TakeFatal(), "");
+    // Nothing new was started, pushed or asked for.
+    EXPECT_EQ(StandInCalls, std::vector<std::string>{});
+    EXPECT_EQ(PendingScene().entrance, 7);
+    ProcessRecord* p = FirstProcess();
+    EXPECT_EQ(p ? Above(p) : std::vector<int32_t>{-1}, c.left);
+  }
+  // Not resumed, the same PushScene pushes and GoToScene asks for the scene, which ends
+  // the block.
+  SetUp();
+  ProcessRecord* p = Start(push);
+  Record();
+  Passes(2);
+  EXPECT_EQ(TakeFatal(), "");
+  EXPECT_EQ(StandInCalls, std::vector<std::string>{"PushScene"});
+  EXPECT_EQ(PendingScene().scene, static_cast<int32_t>(MakeHandle(2, 0)));
+  EXPECT_EQ(PendingScene().entrance, 1);
+  EXPECT_EQ(ContextOf(p), nullptr);
+  EXPECT_EQ(LiveProcessCount(), 0);
+}
+
+TEST_F(Library, ACallWhoseBlockDidNotEndNormallyEndsTheCaller) {
+  for (int32_t number : {16, 17, 18, 19, 21}) {
+    SCOPED_TRACE(LibraryTable[number].name);
+    SetUp();
+    ProcessRecord* p = Start(Parked(number, {11, 12}));
+    StandInAnswer = 0;
+    Record();
+    Passes(2);
+    EXPECT_EQ(TakeFatal(), "");
+    EXPECT_EQ(StandInCalls.size(), 1u);
+    EXPECT_EQ(ContextOf(p), nullptr);
+    EXPECT_EQ(LiveProcessCount(), 0);
+    EXPECT_EQ(ContextsInUse(), 0);
+  }
+}
+
+TEST_F(Library, SwapDiscTakesTheOtherDiscAndGoesOnWithTheDelayedScene) {
+  ProcessRecord* p = Start(Parked(24, {}));
+  // A change to the scene on disc 2 waits behind the disc-change scene.
+  SetDiscChangeScene(scene);
+  SetNewScene(MakeHandle(3, 0), 1, 1);
+  // The player has put the second disc in the drive.
+  glimdata::WriteDisc(std::filesystem::path(dir) / "disc1" / "zq2", files, 2);
+  Record();
+  Passes(2);
+  EXPECT_EQ(TakeFatal(), "");
+  EXPECT_EQ(Above(p), std::vector<int32_t>{});
+  EXPECT_EQ(StandInCalls, std::vector<std::string>{"WaitForPlayer"});
+  EXPECT_EQ(CurrentDisc(), 2);
+  EXPECT_EQ(PendingScene().scene, static_cast<int32_t>(MakeHandle(3, 0)));
+}
+
+TEST(ScriptAssembler, KnowsEveryLibraryFunctionByTheEnginesName) {
+  ASSERT_EQ(std::size(glimdata::kScriptLibraryFunctions), static_cast<size_t>(kLibraryFunctions));
+  for (int32_t n = 0; n < kLibraryFunctions; ++n) {
+    SCOPED_TRACE(n);
+    const char* a = glimdata::kScriptLibraryFunctions[n];
+    const char* b = LibraryTable[n].name;
+    EXPECT_EQ(a == nullptr, b == nullptr);
+    if (a && b) {
+      EXPECT_STREQ(a, b);
+      EXPECT_EQ(glimdata::AssembleScript(std::string("CALL_LIBRARY ") + a).bytes,
+                glimdata::AssembleScript("CALL_LIBRARY " + std::to_string(n)).bytes);
+    }
+  }
+}
+
+TEST_F(Library, TheSampleHarboursEntranceSetsItsColourIndexesTalkColourAndVariables) {
+  Load("HALT");
+  SetTranslucentIndex(0);
+  SetTalkPaletteIndex(0);
+  SetNewScene(scene, 1, 1);
+  for (int tick = 0; tick < 4; ++tick) {
+    CheckSceneChange(0);
+    Scheduler();
+  }
+  EXPECT_EQ(PendingFatalCode(), 0) << PendingFatalText();
+  EXPECT_EQ(GetSceneHandle(), scene);
+  EXPECT_EQ(GetTranslucentIndex(), 228);
+  EXPECT_EQ(GetTalkPaletteIndex(), glimdata::kTalkEntry);
+  EXPECT_EQ(GetTalkColour(), 0xA0FFFFu);
+  EXPECT_EQ(SystemVar(20), 4);
+  EXPECT_EQ(SystemVar(21), 3);
+  EXPECT_EQ(BackgroundFilm(), labels.at("harbour_film"));
+  SetSceneHandle(0);
+}
