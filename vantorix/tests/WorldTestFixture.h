@@ -17,6 +17,7 @@
 #include "tools/vantorix/ModelFormat.h"
 #include "tools/vantorix/PaletteFormat.h"
 #include "graphics/GPalette.h"
+#include "graphics/ModComp.h"
 #include "graphics/ModelLibrary.h"
 #include "shell/Application.h"
 #include "shell/Startup.h"
@@ -48,6 +49,7 @@ class WorldFolderTest : public ::testing::Test {
   void TearDown() override {
     theSceneman = nullptr;
     world.reset();
+    FreeModCompStack();
     thePalette = nullptr;
     palette.reset();
     theModelLibrary = nullptr;
