@@ -166,10 +166,16 @@ void FillSpans(uint32_t colour) {
   RenderStateRecord& s = RenderState;
   const uint16_t half = static_cast<uint16_t>(colour);
   const uint8_t byte = static_cast<uint8_t>(colour);
+  // A palette word repeats one index: its words, half and byte are that byte n times.
+  const bool oneByte = colour == byte * 0x01010101u;
   for (int y = s.top; y <= s.bottom; ++y) {
     const int left = left_stack[y];
     const int n = std::max(right_stack[y] - left + 1, 1);
     uint8_t* p = s.pixels + static_cast<ptrdiff_t>(y) * s.pitch + left;
+    if (oneByte) {
+      std::memset(p, byte, static_cast<size_t>(n));
+      continue;
+    }
     for (int k = n >> 2; k > 0; --k, p += 4) std::memcpy(p, &colour, 4);
     if (n & 2) {
       std::memcpy(p, &half, 2);
