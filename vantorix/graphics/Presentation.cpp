@@ -6,6 +6,7 @@
 #include "graphics/Display.h"
 #include "graphics/GraphicsStandIn.h"
 #include "graphics/RenderState.h"
+#include "graphics/SoftRenderer.h"
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"
 #include "shell/Seams.h"
@@ -21,7 +22,6 @@ bool surfacesCreated = false;
 RECT ScreenRect = {0, 0, kRenderWidth, kRenderHeight};
 bool gameOwnsScreen = false;
 
-RenderStateRecord RenderState;
 int16_t* left_stack = nullptr;
 int16_t* right_stack = nullptr;
 
@@ -35,7 +35,7 @@ CCamera* CameraAt(int slot) {
 }
 
 void BindMainCamera(CCamera* camera) {
-  camera->renderTarget = MakeRenderTarget(RenderState.pixels, RenderState.width, RenderState.height);
+  MakeRenderTarget(&camera->renderTarget, RenderState.pixels, RenderState.width, RenderState.height);
   camera->SetupView();
 }
 
@@ -60,10 +60,10 @@ void ResizeRenderEngine(bool reallocate) {
   if (reallocate && RenderState.height != 0) {
     size_t bytes = static_cast<size_t>(RenderState.height) * sizeof(int16_t);
     std::free(left_stack);
-    left_stack = static_cast<int16_t*>(std::malloc(bytes));
+    left_stack = static_cast<int16_t*>(std::calloc(1, bytes));
     if (!left_stack) AppErrorf(&theApp, "Insufficient memory for Graphics Render Engine! (left_stack)!");
     std::free(right_stack);
-    right_stack = static_cast<int16_t*>(std::malloc(bytes));
+    right_stack = static_cast<int16_t*>(std::calloc(1, bytes));
     if (!right_stack) AppErrorf(&theApp, "Insufficient memory for Graphics Render Engine! (right_stack)!");
   }
   RenderState.currentCamera = nullptr;
@@ -149,19 +149,20 @@ void SetWindowMode(HWND window, bool windowed) {
 
 void SetScreenRect(int left, int top, int right, int bottom) { ScreenRect = RECT{left, top, right, bottom}; }
 
-void DrawPolygonList(CModComp* component, PolygonRecord* polygons, int count) {
+void DrawPolygonList(CModComp* component, PolygonQueueEntry* const* queue, int n) {
   if (DisplayState.Direct3DActive)
-    D3DDrawPolygonList(component, polygons, count);
+    D3DDrawPolygonList(component, queue, n);
   else
-    SoftDrawPolygonList(component, polygons, count);
+    SoftDrawPolygonList(component, queue, n);
 }
 
-void RenderPolygon(CModComp* components, uint8_t reversed, const PolygonRecord& polygon, MaterialList* materials,
-                   const float* vertices, uint8_t clipCode) {
+void RenderPolygon(CModComp* components, uint8_t reversed, const PolygonRecord& polygon, const Material* material,
+                   const Material* backMaterial, const uint32_t* cachedColour, const float* vertices,
+                   const CVector* normal, uint8_t clipCode) {
   if (DisplayState.Direct3DActive)
-    D3DDrawPolygon(components, reversed, polygon, materials, vertices, clipCode);
+    D3DDrawPolygon(components, reversed, polygon, material, backMaterial, cachedColour, vertices, normal, clipCode);
   else
-    SoftDrawPolygon(components, reversed, polygon, materials, vertices, clipCode);
+    SoftDrawPolygon(components, reversed, polygon, material, backMaterial, cachedColour, vertices, normal, clipCode);
 }
 
 void DrawOffscreenStub(int) {}

@@ -10,7 +10,9 @@
 
 class CDDSurface;
 class CModComp;
-struct MaterialList;
+struct CVector;
+struct Material;
+struct PolygonQueueEntry;
 struct PolygonRecord;
 
 extern HWND mainWindow;
@@ -35,8 +37,10 @@ int ActivateDisplay(int event);
 bool ShowSystemCursor(bool show);
 void SetWindowMode(HWND window, bool windowed);
 void SetScreenRect(int left, int top, int right, int bottom);
-void DrawPolygonList(CModComp* component, PolygonRecord* polygons, int count);
-void RenderPolygon(CModComp* components, uint8_t reversed, const PolygonRecord& polygon, MaterialList* materials,
-                   const float* vertices, uint8_t clipCode);
+// A component's queued polygons, entries 1..n of the queue.
+void DrawPolygonList(CModComp* component, PolygonQueueEntry* const* queue, int n);
+void RenderPolygon(CModComp* components, uint8_t reversed, const PolygonRecord& polygon, const Material* material,
+                   const Material* backMaterial, const uint32_t* cachedColour, const float* vertices,
+                   const CVector* normal, uint8_t clipCode);
 // Where an off-screen indicator could be drawn: nothing.
 void DrawOffscreenStub(int octant);

@@ -2,7 +2,7 @@
 // right, y down, z forward) onto the render target's pixels.
 #pragma once
 
-#include "graphics/RenderTargetStandIn.h"
+#include "graphics/RenderState.h"
 #include "graphics/Transform.h"
 
 // Shared by all graphics sources: 72 units per inch across and 54 down.

@@ -28,9 +28,7 @@ void SeamTrace(const char* format, ...) {
 
 CAnimList* theAnimList = nullptr;
 
-void InitLights() { SeamTrace("InitLights"); }
 void OnTextureMenu(HMENU, int id) { SeamTrace("OnTextureMenu %d", id); }
-void ClearFrameBuffer(BYTE) {}
 
 bool CAnimList::Load(const char* assemblyFile) {
   SeamTrace("CAnimList::Load %s", assemblyFile);

@@ -18,12 +18,9 @@ extern std::vector<std::string>* seamTrace;
 extern bool seamTraceClock;
 void SeamTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// ---- graphics: renderer lights, texture menu, animation
+// ---- graphics: texture menu, animation
 
-void InitLights();
 void OnTextureMenu(HMENU menu, int id);
-// Fills the software renderer's frame buffer with one palette index.
-void ClearFrameBuffer(BYTE index);
 
 class CAnimList {
  public:

@@ -5,6 +5,7 @@
 #include "graphics/Display.h"
 #include "graphics/GPalette.h"
 #include "graphics/Presentation.h"
+#include "graphics/SoftRenderer.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
 #include "shell/GdiHelpers.h"

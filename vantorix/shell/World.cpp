@@ -4,6 +4,7 @@
 #include "graphics/FrameStats.h"
 #include "graphics/GraphicsStandIn.h"
 #include "graphics/Presentation.h"
+#include "graphics/SoftRenderer.h"
 #include "host/mmsystem.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"

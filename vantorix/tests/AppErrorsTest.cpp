@@ -8,6 +8,7 @@
 #include "host/mmsystem.h"
 #include "host/testing.h"
 #include "graphics/Presentation.h"
+#include "graphics/RenderState.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
 #include "shell/SoundManager.h"
@@ -129,20 +130,18 @@ TEST_F(AppErrors, ShowLastErrorShowsTheSystemTextUnformatted) {
 TEST_F(AppErrors, StartUpCallbackWithoutAWindowSaysSoAndSetsNoLights) {
   struct Case {
     bool window;
-    std::vector<std::string> calls;
+    float lightY;  // light A's y once the lights are set
     size_t boxes;
-  } cases[] = {{false, {}, 1}, {true, {"InitLights"}, 0}};
+  } cases[] = {{false, 0.0f, 1}, {true, -0.8387f, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.window);
     host::test::Start(DX_PROGRAM_DIR, "vantorix");
     trace.clear();
+    RenderState.lightA = {};
     HWND window = c.window ? CreateWindowEx(0, "STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr)
                            : nullptr;
     theApp.SetMainWindow(window, InitApp, nullptr);
-    std::vector<std::string> calls;
-    for (const std::string& t : trace)
-      if (t.rfind("ShowSystemCursor", 0) != 0) calls.push_back(t);
-    EXPECT_EQ(calls, c.calls);
+    EXPECT_NEAR(RenderState.lightA.y, c.lightY, 1e-4);
     auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), c.boxes);
     if (!boxes.empty()) {

@@ -7,11 +7,13 @@
 #include <cmath>
 
 #include "graphics/GraphicsStandIn.h"
+#include "graphics/ModComp.h"
 #include "plans/Behavior.h"
 #include "plans/IDTable.h"
 #include "plans/Plan.h"
 #include "world/ProcessStandIns.h"
 #include "world/Surface.h"
+#include "RenderTestSupport.h"
 #include "WorldTestFixture.h"
 
 namespace {
@@ -443,9 +445,20 @@ TEST_F(ModelObjects, DromerBindsComponentsLinksShadowAndSphere) {
   EXPECT_EQ(o->shadowPolygonCount, 2);
   EXPECT_EQ(o->shadowVertexComponents[0], &o->components[11].world);
   EXPECT_EQ(o->shadowVertexComponents[7], &o->components[12].world);
-  renderedPolygons = 0;
-  o->RenderShadow(&fieldEllipsoid);
-  EXPECT_EQ(renderedPolygons, 2);
+  // Seen from just above the floor, both skates' shadows lie on it in the shadow's colour.
+  {
+    TestFrame frame(48, 32);
+    const float floor = fieldEllipsoid.HeightAt(0, 0);
+    frame.LookFrom({0, -1.2f, floor + 1.6f}, {0, 0, floor});
+    o->RenderShadow(&fieldEllipsoid);
+    int left = 0, right = 0;
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x)
+        if (frame.At(x, y) == 16) ++(x < frame.width / 2 ? left : right);
+    EXPECT_GT(left, 4);
+    EXPECT_GT(right, 4);
+    EXPECT_TRUE(frame.GuardsIntact());
+  }
   // The sphere takes in the whole body.
   EXPECT_GT(o->boundingRadius, 1.2f);
   EXPECT_LT(o->boundingRadius, 3.0f);
@@ -502,6 +515,7 @@ TEST_F(ModelObjects, MaterialThatIsNoRampStartIsReported) {
 TEST_F(ModelObjects, DetailLevelChangesWithHysteresis) {
   CGameObject* o = Make(0, ModelDefinition("Dromer", "Vipers"));
   CCamera camera(9, *std::make_unique<CObjectDef>(NullDefinition("MainCamera")));
+  AllocModCompStack(16);
   const float nearSquared = o->model->nearSquared[1], farSquared = o->model->farSquared[1];
   ASSERT_GT(nearSquared, farSquared);
   struct Step {
@@ -518,11 +532,12 @@ TEST_F(ModelObjects, DetailLevelChangesWithHysteresis) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.distance);
     camera.view.SetEyePosition({0, -s.distance, 0});
-    camera.pushedComponents = 0;
+    modCompStackCount = 0;
     o->SelectDetail(&camera);
     EXPECT_EQ(o->detailLevel, s.level);
-    EXPECT_EQ(camera.pushedComponents, 16);
+    EXPECT_EQ(modCompStackCount, 16);
   }
+  FreeModCompStack();
 }
 
 TEST_F(ModelObjects, DistanceIfAheadWithinSixtyDegrees) {

@@ -234,7 +234,8 @@ TEST_F(Shell, StartsWithItsWindowMenuAndWorld) {
   // preferences, world.
   EXPECT_NE(DisplayState.gameDDraw, nullptr);
   std::vector<std::string> order = Calls();
-  std::vector<std::string> expected = {"CJoystickManager::ReleaseAll", "InitLights", "CreateHUDSurfaces",
+  EXPECT_FLOAT_EQ(theApp.lightDirection[2], 5.2883477f);  // the lights were set on the main window
+  std::vector<std::string> expected = {"CJoystickManager::ReleaseAll", "CreateHUDSurfaces",
                                        "LayoutHudSurfaces", "CheckGodsInventory", "LoadPreferences Prefs.txt"};
   ASSERT_GE(order.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + expected.size()), expected);

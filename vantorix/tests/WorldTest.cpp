@@ -373,8 +373,8 @@ TEST_F(World, ObjectTableCountsAndComponentStacks) {
   EXPECT_EQ(world->objectCount, 4);
   EXPECT_EQ(world->componentTotal, 42);
   EXPECT_TRUE(world->ResizeComponentStacks());
-  EXPECT_EQ(world->cameras[0]->stackEntries, 42);
-  EXPECT_EQ(world->cameras[1]->stackEntries, 42);
+  EXPECT_EQ(modCompStackCapacity, 43);  // the total and the scratch entry
+  EXPECT_NE(modCompStack, nullptr);
   EXPECT_FALSE(world->ResizeComponentStacks());
   world->RemoveObject(6);
   EXPECT_EQ(world->objectCount, 3);

@@ -18,6 +18,7 @@
 #include "tools/vantorix/PaletteFormat.h"
 #include "tools/vantorix/PlanFormat.h"
 #include "graphics/GPalette.h"
+#include "graphics/ModComp.h"
 #include "graphics/ModelLibrary.h"
 #include "shell/Application.h"
 #include "shell/Startup.h"
@@ -59,6 +60,7 @@ class WorldFolderTest : public ::testing::Test {
   void TearDown() override {
     theSceneman = nullptr;
     world.reset();
+    FreeModCompStack();
     thePalette = nullptr;
     palette.reset();
     theModelLibrary = nullptr;

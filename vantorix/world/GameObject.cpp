@@ -7,9 +7,11 @@
 
 #include "graphics/Display.h"
 #include "graphics/GPalette.h"
-#include "graphics/GraphicsStandIn.h"
+#include "graphics/Clipper.h"
 #include "graphics/ModelLibrary.h"
 #include "graphics/Presentation.h"
+#include "graphics/RenderState.h"
+#include "graphics/ViewTransform.h"
 #include "host/crt.h"
 #include "shell/AppErrors.h"
 #include "plans/Behavior.h"
@@ -433,8 +435,8 @@ void CGameObject::SelectDetail(CCamera* camera) {
 }
 
 void CGameObject::RenderShadow(CSurface* surface) {
-  if (!shadowVertices || shadowVertexCount == 0 || !surface) return;
-  const CTransform& view = CurrentViewTransform();
+  if (!shadowVertices || shadowVertexCount == 0 || !surface || !RenderState.view) return;
+  const CTransform& view = *RenderState.view;
   for (int i = 0; i < shadowVertexCount; ++i) {
     const CTransform& carrier = *shadowVertexComponents[static_cast<size_t>(i)];
     const CVector& v = shadowVertices[i];
@@ -471,6 +473,13 @@ void CGameObject::RenderShadow(CSurface* surface) {
       float z = (x[2] - x[0]) * (y[1] - y[0]) - (y[2] - y[0]) * (x[1] - x[0]);
       reversed = z > 0 ? 0 : 1;
     }
-    RenderPolygon(components.get(), reversed, polygon, materials, shadowScratch.data(), clip);
+    const Material* material = nullptr;
+    const Material* back = nullptr;
+    if (materials && polygon.material < materials->materials.size()) {
+      material = &materials->materials[polygon.material];
+      if (material->backFace >= 0 && material->backFace < static_cast<int>(materials->materials.size()))
+        back = &materials->materials[static_cast<size_t>(material->backFace)];
+    }
+    RenderPolygon(components.get(), reversed, polygon, material, back, nullptr, shadowScratch.data(), nullptr, clip);
   }
 }

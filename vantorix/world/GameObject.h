@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/ModCompStandIn.h"
+#include "graphics/ModComp.h"
 #include "graphics/Transform.h"
 #include "graphics/Vector.h"
 #include "host/windows.h"  // PostMessage is the platform's name too

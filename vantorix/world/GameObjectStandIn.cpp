@@ -4,6 +4,7 @@
 
 #include "graphics/Display.h"
 #include "graphics/RenderState.h"
+#include "graphics/SoftRenderer.h"
 #include "host/crt.h"
 #include "shell/AppErrors.h"
 #include "world/ObjectDef.h"
@@ -50,11 +51,17 @@ void CGameObject::ApplyNetState() {}
 
 void CCamera::Render() {
   ++renders;
-  RenderState.currentCamera = this;
+  if (RenderState.currentCamera != this) {
+    RenderState.currentCamera = this;
+    SetRenderTarget(renderTarget);
+  }
   PaintSurface();
 }
-void CCamera::AllocModCompStack(int entries) { stackEntries = entries; }
-void CCamera::SetupView() { ++viewSetups; }
+void CCamera::SetupView() {
+  ++viewSetups;
+  view.Init(true, renderTarget, halfFieldOfView * 0.017453292f);
+  renderTarget.viewTransform = &view;
+}
 void CCamera::SetRenderSurface(CDDSurface* surface, int) { renderSurface = surface; }
 void CCamera::DrawObjects(const CSurface*) {}
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/RenderTargetStandIn.h"
+#include "graphics/RenderState.h"
 #include "graphics/Vector.h"
 #include "graphics/ViewTransform.h"
 #include "world/GameObject.h"
@@ -54,24 +54,22 @@ class CRatings {
 // The ratings of an object (one shared default set until the kinds carry their own).
 CRatings* RatingsOf(CGameObject* object);
 
-// The camera: an object that renders the frame through the display and keeps a
-// model-component stack.
+// The camera: an object that renders the frame through the display.
 class CCamera : public CGameObject {
  public:
   using CGameObject::CGameObject;
-  // Makes this camera the renderer's current one and paints its view.
+  // Makes this camera the renderer's current one, bound to its render target, and
+  // paints its view.
   void Render() override;
-  void AllocModCompStack(int entries);
+  // The drawing view transform over the render target, bound to it.
   void SetupView();
   void SetRenderSurface(CDDSurface* surface, int flag);
   // The object pass of the frame: draws nothing yet.
   virtual void DrawObjects(const CSurface* shadowSurface);
 
-  CViewTransform view;
+  CViewTransform view;  // the drawing view transform
   float camBungeeLength = 12.0f;
-  int stackEntries = 0;
   int renders = 0;
-  int pushedComponents = 0;
   int viewSetups = 0;
   float halfFieldOfView = 42.5f;  // degrees
   RenderTarget renderTarget;

@@ -210,7 +210,7 @@ bool Sceneman::Deactivate(int slot) {
 bool Sceneman::ResizeComponentStacks() {
   if (componentTotal == componentTotalAtSizing) return false;
   for (CCamera* camera : cameras)
-    if (camera) camera->AllocModCompStack(componentTotal);
+    if (camera) AllocModCompStack(componentTotal);
   componentTotalAtSizing = componentTotal;
   return true;
 }
