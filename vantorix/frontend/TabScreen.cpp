@@ -72,6 +72,24 @@ void CTabScreen::MarkForRedraw(int first, int last) {
     if (controls[i]) controls[i]->SetNeedsRedraw(true);
 }
 
+void CTabScreen::HideControls(const int* list) {
+  for (; *list >= 0; ++list)
+    if (controls[*list]) controls[*list]->SetHidden(true);
+}
+
+void CTabScreen::SetButtonPictures(int index, const char* name) {
+  controls[index]->ClearFrames();
+  AddItemFrames(controls[index], name);
+}
+
+void CTabScreen::SetTabFrames(int tab, const char* const frames[7]) {
+  CControl* c = controls[tab];
+  c->ClearFrames();
+  for (int f = 0; f < 7; ++f) c->AddFrame(LoadScreenBitmap(frames[f]));
+  c->SetPressed(true);
+  c->SetNeedsRedraw(true);
+}
+
 void CTabScreen::OnTab0() {
   MarkForRedraw(4, 7);
   MarkForRedraw(kBackdrop, kBackdrop);

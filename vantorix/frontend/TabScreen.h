@@ -45,6 +45,12 @@ class CTabScreen : public CScreen {
  protected:
   // Marks controls first..last for redrawing.
   void MarkForRedraw(int first, int last);
+  // Hides the listed controls (the list ends at -1).
+  void HideControls(const int* list);
+  // Gives a control the pictures name, name "r" and name "d" in place of its own.
+  void SetButtonPictures(int index, const char* name);
+  // Gives a tab animation seven new pictures; it plays them from the start.
+  void SetTabFrames(int tab, const char* const frames[7]);
 
   int32_t active;
 };
