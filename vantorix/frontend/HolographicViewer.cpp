@@ -73,12 +73,8 @@ CHolographicViewer::CHolographicViewer()
   SetButtonPictures(17, "Strite");
 
   lastControlIndex = kObjectCard;
-  SIZE s = MeasureBitmap("armor01");
-  CControl* c = AddControl(
-      new CAnimControl(276, 96, s.cx, s.cy, true, true, kObjectFrames - 1, 0, 0, kObjectFrames - 1, this, true));
-  for (int f = 0; f < kObjectFrames; ++f) c->AddFrame(nullptr);
-  c->SetHidden(true);
-  c = AddControl(new CLabel(13, 10, false, false, this));
+  AddLoopAnimation(276, 96, "armor01", kObjectFrames);
+  CControl* c = AddControl(new CLabel(13, 10, false, false, this));
   c->AddFrame(nullptr);
   c->SetHidden(true);
 
@@ -145,11 +141,7 @@ void CHolographicViewer::ShowSelection() {
     }
     card->ClearFrames();
     card->AddFrame(LoadScreenBitmap(object.card));
-    animation->SetCurrentFrame(0);
-    animation->SetHighlighted(true);
-    animation->SetPressed(true);
-    animation->SetNeedsRedraw(true);
-    animation->SetHidden(false);
+    StartAnimation(animation);
     card->SetNeedsRedraw(true);
     card->SetHidden(false);
   }

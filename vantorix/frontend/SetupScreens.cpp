@@ -96,16 +96,8 @@ CTeamArenaScreen::CTeamArenaScreen(const Layout& layout)
   SetButtonPictures(17, "Strite");
 
   lastControlIndex = kStartPlate;
-  SIZE s = MeasureBitmap("Chipl01");
-  CControl* c = AddControl(
-      new CAnimControl(206, 63, s.cx, s.cy, true, true, kPortraitFrames - 1, 0, 0, kPortraitFrames - 1, this, true));
-  for (int f = 0; f < kPortraitFrames; ++f) c->AddFrame(nullptr);
-  c->SetHidden(true);
-  s = MeasureBitmap("cntjs01");
-  c = AddControl(new CAnimControl(280, 75, s.cx, s.cy, true, true, kControllerFrames - 1, 0, 0,
-                                  kControllerFrames - 1, this, true));
-  for (int f = 0; f < kControllerFrames; ++f) c->AddFrame(nullptr);
-  c->SetHidden(true);
+  AddLoopAnimation(206, 63, "Chipl01", kPortraitFrames);
+  AddLoopAnimation(280, 75, "cntjs01", kControllerFrames);
   AddControl(new CLabel(0, 0, true, true, this))->SetHidden(true);
   AddControl(new CLabel(9, 101, false, false, this))->SetHidden(true);
   AddControl(new CLabel(7, 67, false, false, this))->SetHidden(true);
@@ -164,16 +156,6 @@ void CTeamArenaScreen::OnOther(UINT message, int index) {
     controls[index]->SetCurrentFrame(0);
 }
 
-namespace {
-void Play(CControl* c) {
-  c->SetCurrentFrame(0);
-  c->SetHighlighted(true);
-  c->SetPressed(true);
-  c->SetNeedsRedraw(true);
-  c->SetHidden(false);
-}
-}  // namespace
-
 void CTeamArenaScreen::ShowSelection() {
   ShowBackdrop();
   switch (active) {
@@ -181,7 +163,7 @@ void CTeamArenaScreen::ShowSelection() {
     case kFieldAwayTeam: {
       int team = active == kFieldHomeTeam ? SelectedHomeTeam : SelectedAwayTeam;
       ShowPortraits(team);
-      Play(controls[kPortraits]);
+      StartAnimation(controls[kPortraits]);
       controls[kController]->SetHidden(true);
       ShowTeamLabels(team);
       for (int i = kNamePlate; i <= kStartPlate; ++i) {
@@ -196,7 +178,7 @@ void CTeamArenaScreen::ShowSelection() {
       controls[kPortraits]->SetHidden(true);
       ShowControllerIcons(1);
       for (int i = kNamePlate; i <= kStartPlate; ++i) controls[i]->SetHidden(true);
-      Play(controls[kController]);
+      StartAnimation(controls[kController]);
       break;
     case kFieldArena:
       ShowPortraits(kNoTeam);

@@ -90,6 +90,23 @@ void CTabScreen::SetTabFrames(int tab, const char* const frames[7]) {
   c->SetNeedsRedraw(true);
 }
 
+CControl* CTabScreen::AddLoopAnimation(int x, int y, const char* sizeName, int frames) {
+  SIZE s = MeasureBitmap(sizeName);
+  CControl* c = AddControl(new CAnimControl(x, y, s.cx, s.cy, true, true, frames - 1, 0, 0, frames - 1, this, true));
+  if (!c) return nullptr;
+  for (int f = 0; f < frames; ++f) c->AddFrame(nullptr);
+  c->SetHidden(true);
+  return c;
+}
+
+void CTabScreen::StartAnimation(CControl* animation) {
+  animation->SetCurrentFrame(0);
+  animation->SetHighlighted(true);
+  animation->SetPressed(true);
+  animation->SetNeedsRedraw(true);
+  animation->SetHidden(false);
+}
+
 void CTabScreen::OnTab0() {
   MarkForRedraw(4, 7);
   MarkForRedraw(kBackdrop, kBackdrop);

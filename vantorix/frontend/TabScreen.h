@@ -51,6 +51,10 @@ class CTabScreen : public CScreen {
   void SetButtonPictures(int index, const char* name);
   // Gives a tab animation seven new pictures; it plays them from the start.
   void SetTabFrames(int tab, const char* const frames[7]);
+  // Adds a hidden looping animation of `frames` empty frames, sized by a picture.
+  CControl* AddLoopAnimation(int x, int y, const char* sizeName, int frames);
+  // Shows an animation and plays it from its first frame.
+  static void StartAnimation(CControl* animation);
 
   int32_t active;
 };

@@ -232,6 +232,17 @@ TEST_F(SetupScreens, OkayAndCancelLeaveKeepingTheChoices) {
   }
 }
 
+TEST_F(SetupScreens, RosterdexOpensTheVisitorScreenAndOkayGoesBack) {
+  RequestScreen(kScreenIdEscapeMenu);
+  UpdateScreens();
+  Click(300, 265);  // "ROSTERDEX", the fourth item
+  EXPECT_EQ(theApp.RequestedScreen, kScreenIdHomeVisitorCount);
+  UpdateScreens();
+  ASSERT_NE(dynamic_cast<CHomeVisitorCountScreen*>(CurrentScreen), nullptr);
+  Click(kOkayX, kOkayY);
+  EXPECT_EQ(theApp.RequestedScreen, kScreenIdEscapeMenu);
+}
+
 TEST_F(SetupScreens, EachScreenOffersItsOwnChoices) {
   struct Case {
     int id;
