@@ -221,6 +221,34 @@ TEST_F(MatchScreens, ViewerBooksWrapAndShowTheirPages) {
   EXPECT_TRUE(card->IsHidden());
 }
 
+// The sample set holds every picture a page reachable with its catalogue names.
+TEST_F(MatchScreens, EveryReachablePageHasItsPictures) {
+  auto missing = [] {
+    int n = 0;
+    for (const std::string& line : host::LogLines()) n += line.find("Cannot open") != std::string::npos;
+    return n;
+  };
+  int before = missing();
+  auto* v = dynamic_cast<CHolographicViewer*>(Open(kScreenIdViewer));
+  ASSERT_NE(v, nullptr);
+  const int pages[3] = {v->GetRosterPageCount(), 24, 3};
+  for (int book = 8; book <= 10; ++book) {
+    Click(ChoiceX(book), kChoiceY);
+    for (int i = 0; i < pages[book - 8]; ++i) Click(kRightX, kArrowY);
+  }
+  for (int id : {kScreenIdTeamArena, kScreenIdHomeVisitor}) {
+    CTabScreen* s = Open(id);
+    ASSERT_NE(s, nullptr);
+    for (int field = 8; field <= 12; ++field) {
+      Click(ChoiceX(field), kChoiceY);
+      for (int i = 0; i < 3; ++i) Click(kRightX, kArrowY);
+    }
+  }
+  for (int id : {kScreenIdMatchMenu, kScreenIdReplay, kScreenIdPostMatch, kScreenIdOkayCancelB, kScreenIdOkayCancelA})
+    Open(id);
+  EXPECT_EQ(missing(), before);
+}
+
 class MatchScreensTeams : public TeamsFolder<MatchScreens> {};
 
 TEST_F(MatchScreensTeams, ViewerPagesBeyondTheTablesShowNothing) {
