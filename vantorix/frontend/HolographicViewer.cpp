@@ -44,14 +44,6 @@ const char* RosterPicture(int page) {
 }
 
 const char* ArenaPicture(int page) { return page >= 0 && page < 13 ? kArenaPages[page] : nullptr; }
-
-int Wrap(int page, int step, int count) {
-  if (count < 1) return page;
-  page += step;
-  if (page < 0) return count - 1;
-  if (page >= count) return 0;
-  return page;
-}
 }  // namespace
 
 CHolographicViewer::CHolographicViewer()
@@ -101,9 +93,9 @@ void CHolographicViewer::OnButton10() { Choose(kBookArenas); }
 
 void CHolographicViewer::Turn(int step) {
   switch (active) {
-    case kBookRoster: rosterPage = Wrap(rosterPage, step, rosterPageCount); break;
-    case kBookObjects: objectPage = Wrap(objectPage, step, objectPageCount); break;
-    case kBookArenas: arenaPage = Wrap(arenaPage, step, teamCount); break;
+    case kBookRoster: rosterPage = WrapIndex(rosterPage, step, rosterPageCount); break;
+    case kBookObjects: objectPage = WrapIndex(objectPage, step, objectPageCount); break;
+    case kBookArenas: arenaPage = WrapIndex(arenaPage, step, teamCount); break;
     default: return;
   }
   ShowSelection();

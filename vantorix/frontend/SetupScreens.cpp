@@ -65,14 +65,6 @@ int StepTeam(int team, int other, int step, int count) {
   return team;
 }
 
-int StepArena(int arena, int step, int count) {
-  if (count < 1) return arena;
-  arena += step;
-  if (arena < 0) return count - 1;
-  if (arena >= count) return 0;
-  return arena;
-}
-
 int ToggleController(int controller) { return controller == 0 ? 1 : 0; }
 
 }  // namespace
@@ -140,7 +132,7 @@ void CTeamArenaScreen::Arrow(int step) {
   switch (active) {
     case kFieldHomeTeam: SelectedHomeTeam = StepTeam(SelectedHomeTeam, SelectedAwayTeam, step, teamCount); break;
     case kFieldHomeController: homeController = ToggleController(homeController); break;
-    case kFieldArena: SelectedArena = StepArena(SelectedArena, step, teamCount); break;
+    case kFieldArena: SelectedArena = WrapIndex(SelectedArena, step, teamCount); break;
     case kFieldAwayTeam: SelectedAwayTeam = StepTeam(SelectedAwayTeam, SelectedHomeTeam, step, teamCount); break;
     case kFieldAwayController: visitingController = ToggleController(visitingController); break;
     default: return;

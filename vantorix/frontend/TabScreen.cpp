@@ -107,6 +107,14 @@ void CTabScreen::StartAnimation(CControl* animation) {
   animation->SetHidden(false);
 }
 
+int WrapIndex(int index, int step, int count) {
+  if (count < 1) return index;
+  index += step;
+  if (index < 0) return count - 1;
+  if (index >= count) return 0;
+  return index;
+}
+
 void CTabScreen::OnTab0() {
   MarkForRedraw(4, 7);
   MarkForRedraw(kBackdrop, kBackdrop);

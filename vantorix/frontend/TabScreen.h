@@ -6,6 +6,9 @@
 
 #include "frontend/Screen.h"
 
+// An index one step along 0..count-1, wrapping at both ends; unchanged with no count.
+int WrapIndex(int index, int step, int count);
+
 class CTabScreen : public CScreen {
  public:
   static constexpr int kBaseControls = 23;
