@@ -69,11 +69,6 @@ int ToggleController(int controller) { return controller == 0 ? 1 : 0; }
 
 }  // namespace
 
-const char* TeamCode(int team) {
-  const TeamPictures* p = PicturesOf(team);
-  return p ? p->code : nullptr;
-}
-
 CTeamArenaScreen::CTeamArenaScreen() : CTeamArenaScreen(kTeamArenaLayout) {}
 
 CTeamArenaScreen::CTeamArenaScreen(const Layout& layout)

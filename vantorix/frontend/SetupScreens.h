@@ -80,6 +80,3 @@ class CHomeVisitorScreen : public CTeamArenaScreen {
  public:
   CHomeVisitorScreen();
 };
-
-// Where the screens name a team's pictures: by catalogue index, 0-12; null beyond.
-const char* TeamCode(int team);
