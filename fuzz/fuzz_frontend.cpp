@@ -1,5 +1,6 @@
-// Random mouse, key, tick and paint sequences on each room and a tabbed screen, with
-// some of their pictures missing: no crash, no leak, no out-of-bounds access.
+// Random mouse, key, tick and paint sequences on each room, each tabbed screen and a
+// tabbed screen of the test's own, with some of their pictures missing and catalogues
+// of 1 to 15 teams: no crash, no leak, no out-of-bounds access.
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -7,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "frontend/HolographicViewer.h"
+#include "frontend/MenuScreens.h"
 #include "frontend/Rooms.h"
 #include "frontend/ScreenManager.h"
+#include "frontend/SetupScreens.h"
 #include "frontend/TabScreen.h"
 #include "host/host.h"
 #include "host/testing.h"
@@ -54,16 +58,35 @@ LRESULT CALLBACK FuzzWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   return DefWindowProc(window, message, wParam, lParam);
 }
 
+std::string dataDir;
+
+// "teams.cat" of the first n of 15 small team files.
+void WriteCatalogue(int n) {
+  static int written = 0;
+  if (n == written) return;
+  written = n;
+  std::ofstream cat(dataDir + "/teams.cat", std::ios::trunc);
+  for (int i = 0; i < n; ++i) cat << "T" << i << ".tea\r\n";
+}
+
 HWND StartOnce() {
   std::string dir = host::test::TempDir("fuzz-frontend");
+  dataDir = dir + "/Data";
   std::string bitmaps = dir + "/Data/assets8";
   std::filesystem::create_directories(bitmaps);
   // Backgrounds and some frames; the others are missing.
   for (const char* name : {"Lounge", "Lobby", "DemoInt1", "DemoInt3", "Jumbo1"})
     WriteBitmap(bitmaps + "/" + name + ".bmp", 640, 480, 40);
   for (const char* name : {"Dadoor1", "Dadoor3", "Pldoor1", "ltlite2", "gs01", "gs05", "Singl", "Multir", "Exhibd",
-                           "Perlite", "1data3", "3gray3", "Okay", "Okayd", "cntbkg"})
+                           "Perlite", "1data3", "3gray3", "Okay", "Okayd", "cntbkg", "Homtem", "Stleft", "Strite",
+                           "Chipl01", "Chipl04", "chiplsl", "startr", "cntjs02", "playbkg", "Drmlchi", "info",
+                           "gamclpd", "play", "camra3r", "infobkd", "pcchicb", "objdes", "objdsta", "rok01", "rok07",
+                           "armor01", "Drmpchi", "2three3", "4gamcl1"})
     WriteBitmap(bitmaps + "/" + name + ".bmp", 30, 20, 200);
+  WriteBitmap(bitmaps + "/Qviewp.bmp", 640, 480, 60);
+  for (int i = 0; i < 15; ++i)
+    std::ofstream(dataDir + "/T" + std::to_string(i) + ".tea") << "DefineTeam name=T" << i << "\r\n";
+  WriteCatalogue(3);
   host::test::Start(dir, "vantorix");
   SetDataFolders(host::ProgramInstance());
   WNDCLASS wc{};
@@ -80,13 +103,24 @@ HWND StartOnce() {
 }
 
 CScreen* Build(uint8_t which) {
-  switch (which % 7) {
+  WriteCatalogue(1 + which / 17 % 15);
+  switch (which % 17) {
     case 0: return new CLobby;
     case 1: return new CLounge;
     case 2: IntermissionSlide = 0; return new CIntermission;
     case 3: IntermissionSlide = 10; return new CIntermission;
     case 4: return new CArenaRoom;
     case 5: return new CEscapeMenu;
+    case 6: return new CTeamArenaScreen;
+    case 7: return new CTeamArenaScreenB;
+    case 8: return new CHomeVisitorCountScreen;
+    case 9: return new CHomeVisitorScreen;
+    case 10: return new CMatchMenuScreen;
+    case 11: return new CHolographicViewer;
+    case 12: return new CReplayScreen;
+    case 13: return new CPostMatchScreen;
+    case 14: return new COkayCancelScreenB;
+    case 15: return new COkayCancelScreenA;
     default: return new FuzzTabScreen;
   }
 }

@@ -157,14 +157,66 @@ void WriteFrontEndBitmaps(const vxdata::DataSet& data) {
   for (int i = 1; i <= 2; ++i) panel("3game" + std::to_string(i), 100, 90, 3, 0.5 * i, "M" + std::to_string(i));
   for (int i = 3; i <= 6; ++i) panel("4gray" + std::to_string(i), 434, 39, 5, 0.15 * i, "G" + std::to_string(i));
   for (int i = 1; i <= 3; ++i) panel("4stat" + std::to_string(i), 434, 39, 4, 0.33 * i, "S" + std::to_string(i));
-  for (const char* name : {"info", "gamclp", "award"}) panel(name, 83, 29, 0, 0.6, name);
-  for (const char* name : {"Team", "Homcon", "Arena", "viscon"}) panel(name, 83, 50, 2, 0.6, name);
-  panel("Okay", 100, 29, 2, 0.8, "Okay");
-  panel("Cancl", 100, 29, 1, 0.8, "Cancel");
-  panel("Stleft", 60, 30, 3, 0.8, "L");
-  panel("Strite", 60, 30, 3, 0.8, "R");
-  panel("camra1", 100, 30, 4, 0.8, "Cam");
+  panel("Team", 83, 50, 2, 0.6, "Team");
   panel("cntbkg", 640, 362, 5, 0.3, "");
+
+  // Buttons: normal, highlighted ("r") and pressed ("d"), sized to their places.
+  auto button = [&](const std::string& name, int w, int h, int hue, const std::string& word) {
+    panel(name, w, h, hue, 0.5, word);
+    panel(name + "r", w, h, 3, 0.8, word);
+    panel(name + "d", w, h, 1, 0.9, word);
+  };
+  for (const char* name : {"info", "gamclp", "award", "done"}) button(name, 83, 29, 0, name);
+  for (const char* name : {"Homtem", "Homcon", "Arena", "Vistem", "viscon", "roster", "gamob1", "stop", "rewind",
+                           "play", "pause", "forwrd"})
+    button(name, 83, 50, 2, name);
+  button("Okay", 100, 29, 2, "Okay");
+  button("Cancl", 100, 29, 1, "Cancel");
+  button("lodclp", 100, 29, 4, "Load");
+  button("savclp", 100, 29, 4, "Save");
+  button("Stleft", 60, 30, 3, "L");
+  button("Strite", 60, 30, 3, "R");
+  for (int i = 1; i <= 4; ++i) button("camra" + std::to_string(i), 100, 30, 4, "Cam" + std::to_string(i));
+  for (const char* tab : {"2three", "2four"})
+    for (int i = 1; i <= 5; ++i)
+      panel(tab + std::to_string(i), 436, 52, 4, 0.2 * i, std::string(tab).substr(1, 2) + std::to_string(i));
+  for (int i = 3; i <= 5; ++i) panel("4gamgr" + std::to_string(i), 434, 39, 5, 0.15 * i, "GR" + std::to_string(i));
+  for (int i = 1; i <= 3; ++i) panel("4gamcl" + std::to_string(i), 434, 39, 2, 0.33 * i, "CL" + std::to_string(i));
+
+  // The set-up and viewer screens: backgrounds, the middle's backdrops, the controller
+  // animations and, for each sample team's code, its line-up, plates and arenas.
+  WriteBackground(data, palette, "Qviewp", 3, "Setup");
+  WriteBackground(data, palette, "Qviewl", 2, "Menu");
+  panel("playbkg", 640, 362, 0, 0.3, "Players");
+  panel("objdes", 640, 362, 4, 0.3, "Objects");
+  panel("infobkd", 640, 362, 5, 0.4, "Roster");
+  panel("startr", 190, 30, 3, 0.9, "Start");
+  steps("cntjs", 15, true, 160, 200, 2, "J");
+  steps("cntkb", 15, true, 160, 200, 3, "K");
+  const struct {
+    const char* code;
+    const char* plate;
+    const char* second;
+    const char* arenaCode;
+  } teams[] = {{"Chi", "chiplsl", "chi_cb", "chi"}, {"Hou", "houplsl", "hou_ab", "Hou"}, {"Jam", "jamplsl", "jam_es", "Jam"}};
+  for (int t = 0; t < 3; ++t) {
+    steps(std::string(teams[t].code) + "pl", 10, true, 220, 260, t, teams[t].code);
+    panel(teams[t].plate, 190, 60, t, 0.8, teams[t].code);
+    panel(teams[t].second, 190, 50, t, 0.6, std::string(teams[t].code) + "2");
+    panel(std::string("Drml") + teams[t].arenaCode, 640, 362, t, 0.5, std::string("Arena") + teams[t].code);
+    panel(std::string("Drmp") + teams[t].arenaCode, 640, 362, t, 0.7, std::string("Map") + teams[t].code);
+  }
+  // The viewer's roster groups 0-3, the object cards and the objects' animations.
+  for (const char* player : {"pcchipe", "pcchicb", "pcchihv", "pchoujw", "pchoukr", "pchoumg", "pcjamjx", "pcjamnb",
+                             "pcjamhs", "pcvegjf", "pcvegvo", "pcvegbr"})
+    panel(player, 320, 362, 1, 0.6, std::string(player).substr(2));
+  for (const char* card : {"objdsta", "objdhur", "objdram", "objdtur", "objdarm", "objdslo", "objdgre", "objdred",
+                           "objdfas", "objdkil", "objdmul"})
+    panel(card, 240, 300, 5, 0.7, std::string(card).substr(4));
+  for (const char* object : {"strgn", "rok", "hurdl", "ramp", "turns", "armor", "mine", "swarf", "stun", "confu",
+                             "elect", "fstln", "slwln", "grnrd", "redrd", "lpass", "lshot", "slwrk", "stick", "kilrk",
+                             "kilba", "multi", "x2rok", "x4rok"})
+    steps(object, 15, true, 80, 80, 1, object);
 
   // The intro slides and the two score slides, each on its own palette.
   const Rgb slideColours[6] = {{255, 120, 40}, {60, 200, 255}, {120, 255, 90},

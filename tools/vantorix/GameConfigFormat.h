@@ -91,12 +91,15 @@ struct SampleTeam {
   const char* name;
   const char* prefix;  // of the logo, selection bitmap and text names
   const char* players[3];
+  const char* material = nullptr;  // the colours' list; the team's name when none
 };
 
 inline const std::vector<SampleTeam>& SampleTeams() {
   static const std::vector<SampleTeam> teams = {
       {"Vipers.tea", "Vipers", "VIP", {"Kessa", "Marrow", "Dunmore"}},
       {"Ravens.tea", "Ravens", "RAV", {"Oyelaran", "Brisk", "Tallow"}},
+      // The third team wears the first one's colours: a catalogue entry for the set-up screens.
+      {"Jammers.tea", "Jammers", "JAM", {"Quillon", "Fenwick", "Ashdown"}, "Vipers"},
   };
   return teams;
 }
@@ -118,7 +121,7 @@ inline std::string TeamFileText(const SampleTeam& t) {
   };
   for (int i = 0; i < 3; ++i) {
     SampleObject o;
-    o.define = std::string("type=Dromer modfile=") + (i < 2 ? "Dromer" : "Goalie") + " mat=" + t.name +
+    o.define = std::string("type=Dromer modfile=") + (i < 2 ? "Dromer" : "Goalie") + " mat=" + (t.material ? t.material : t.name) +
                " name=" + t.players[i] + " UseMyPallette";
     o.motion = std::string("pos = ") + (i == 0 ? "-8.0" : i == 1 ? "8.0" : "0.0") + " " +
                (i < 2 ? "-20.0" : "-52.0") + " 0.0 accel = 30.0 speed = 24.0 azim = 0.0 elev = 0.0 fric = 0.2 elas = 0.5";

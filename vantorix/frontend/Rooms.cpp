@@ -44,8 +44,8 @@ void AddNumberedFrames(CControl* c, const char* prefix, int first, int last, boo
     c->AddFrameRect(bitmap, info.bmWidth, info.bmHeight, offsetX, offsetY, 0, 0);
   }
 }
+}  // namespace
 
-// Normal, highlighted and pressed pictures of a menu item: name, name "r", name "d".
 void AddItemFrames(CControl* c, const char* name) {
   if (!name) {
     for (int f = 0; f < 3; ++f) c->AddFrame(nullptr);
@@ -53,7 +53,6 @@ void AddItemFrames(CControl* c, const char* name) {
   }
   for (const char* suffix : {"", "r", "d"}) c->AddFrame(LoadScreenBitmap((std::string(name) + suffix).c_str()));
 }
-}  // namespace
 
 HBITMAP LoadScreenBitmap(const char* name) { return LoadBitmapWithPalette(name, nullptr); }
 

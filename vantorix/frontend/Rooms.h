@@ -18,6 +18,9 @@ extern int32_t EscapeReturnScreen;
 HBITMAP LoadScreenBitmap(const char* name);
 HBITMAP LoadScreenBitmapAndPalette(const char* name, HPALETTE* palette);
 void FadePaletteToBlack(HPALETTE palette);
+// Normal, highlighted and pressed pictures of a button: name, name "r", name "d"
+// (three empty frames for none).
+void AddItemFrames(CControl* c, const char* name);
 
 class CLobby : public CScreen {
  public:

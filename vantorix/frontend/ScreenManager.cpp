@@ -4,8 +4,11 @@
 #include <new>
 #include <string>
 
+#include "frontend/HolographicViewer.h"
+#include "frontend/MenuScreens.h"
 #include "frontend/Rooms.h"
 #include "frontend/Screen.h"
+#include "frontend/SetupScreens.h"
 #include "graphics/Presentation.h"
 #include "host/host.h"
 #include "shell/Application.h"
@@ -106,7 +109,17 @@ void CreateScreen() {
     case kScreenIdIntermission: screen = new (std::nothrow) CIntermission; break;
     case kScreenIdArenaRoom: screen = new (std::nothrow) CArenaRoom; break;
     case kScreenIdEscapeMenu: screen = new (std::nothrow) CEscapeMenu; break;
-    default: break;  // the set-up and viewer screens, and ids without a class
+    case kScreenIdTeamArena: screen = new (std::nothrow) CTeamArenaScreen; break;
+    case kScreenIdHomeVisitorCount: screen = new (std::nothrow) CHomeVisitorCountScreen; break;
+    case kScreenIdHomeVisitor: screen = new (std::nothrow) CHomeVisitorScreen; break;
+    case kScreenIdTeamArenaB: screen = new (std::nothrow) CTeamArenaScreenB; break;
+    case kScreenIdMatchMenu: screen = new (std::nothrow) CMatchMenuScreen; break;
+    case kScreenIdViewer: screen = new (std::nothrow) CHolographicViewer; break;
+    case kScreenIdReplay: screen = new (std::nothrow) CReplayScreen; break;
+    case kScreenIdPostMatch: screen = new (std::nothrow) CPostMatchScreen; break;
+    case kScreenIdOkayCancelB: screen = new (std::nothrow) COkayCancelScreenB; break;
+    case kScreenIdOkayCancelA: screen = new (std::nothrow) COkayCancelScreenA; break;
+    default: break;  // ids without a class
   }
   CurrentScreen = screen;
   if (screen) RepaintMainWindow();

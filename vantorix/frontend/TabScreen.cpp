@@ -72,6 +72,49 @@ void CTabScreen::MarkForRedraw(int first, int last) {
     if (controls[i]) controls[i]->SetNeedsRedraw(true);
 }
 
+void CTabScreen::HideControls(const int* list) {
+  for (; *list >= 0; ++list)
+    if (controls[*list]) controls[*list]->SetHidden(true);
+}
+
+void CTabScreen::SetButtonPictures(int index, const char* name) {
+  controls[index]->ClearFrames();
+  AddItemFrames(controls[index], name);
+}
+
+void CTabScreen::SetTabFrames(int tab, const char* const frames[7]) {
+  CControl* c = controls[tab];
+  c->ClearFrames();
+  for (int f = 0; f < 7; ++f) c->AddFrame(LoadScreenBitmap(frames[f]));
+  c->SetPressed(true);
+  c->SetNeedsRedraw(true);
+}
+
+CControl* CTabScreen::AddLoopAnimation(int x, int y, const char* sizeName, int frames) {
+  SIZE s = MeasureBitmap(sizeName);
+  CControl* c = AddControl(new CAnimControl(x, y, s.cx, s.cy, true, true, frames - 1, 0, 0, frames - 1, this, true));
+  if (!c) return nullptr;
+  for (int f = 0; f < frames; ++f) c->AddFrame(nullptr);
+  c->SetHidden(true);
+  return c;
+}
+
+void CTabScreen::StartAnimation(CControl* animation) {
+  animation->SetCurrentFrame(0);
+  animation->SetHighlighted(true);
+  animation->SetPressed(true);
+  animation->SetNeedsRedraw(true);
+  animation->SetHidden(false);
+}
+
+int WrapIndex(int index, int step, int count) {
+  if (count < 1) return index;
+  index += step;
+  if (index < 0) return count - 1;
+  if (index >= count) return 0;
+  return index;
+}
+
 void CTabScreen::OnTab0() {
   MarkForRedraw(4, 7);
   MarkForRedraw(kBackdrop, kBackdrop);

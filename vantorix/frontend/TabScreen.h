@@ -6,6 +6,9 @@
 
 #include "frontend/Screen.h"
 
+// An index one step along 0..count-1, wrapping at both ends; unchanged with no count.
+int WrapIndex(int index, int step, int count);
+
 class CTabScreen : public CScreen {
  public:
   static constexpr int kBaseControls = 23;
@@ -45,6 +48,16 @@ class CTabScreen : public CScreen {
  protected:
   // Marks controls first..last for redrawing.
   void MarkForRedraw(int first, int last);
+  // Hides the listed controls (the list ends at -1).
+  void HideControls(const int* list);
+  // Gives a control the pictures name, name "r" and name "d" in place of its own.
+  void SetButtonPictures(int index, const char* name);
+  // Gives a tab animation seven new pictures; it plays them from the start.
+  void SetTabFrames(int tab, const char* const frames[7]);
+  // Adds a hidden looping animation of `frames` empty frames, sized by a picture.
+  CControl* AddLoopAnimation(int x, int y, const char* sizeName, int frames);
+  // Shows an animation and plays it from its first frame.
+  static void StartAnimation(CControl* animation);
 
   int32_t active;
 };

@@ -11,60 +11,10 @@
 #include <vector>
 
 #include "host/testing.h"
+#include "PictureSupport.h"
 #include "TestSupport.h"
 
 namespace {
-
-// An 8-bit bitmap file's pixels as RGB, rows from the top.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> rgb;
-  uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
-};
-
-Picture ReadPicture(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Picture p;
-  if (d.size() < 54 + 1024) return p;
-  auto u32 = [&](size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(d[at]) | static_cast<uint8_t>(d[at + 1]) << 8 |
-                                 static_cast<uint8_t>(d[at + 2]) << 16 | static_cast<uint8_t>(d[at + 3]) << 24);
-  };
-  uint32_t offset = u32(10), header = u32(14);
-  int32_t width = static_cast<int32_t>(u32(18)), height = static_cast<int32_t>(u32(22));
-  bool bottomUp = height > 0;
-  if (height < 0) height = -height;
-  size_t row = (static_cast<size_t>(width) + 3) / 4 * 4;
-  if (d.size() < offset + row * height) return p;
-  p.width = width;
-  p.height = height;
-  p.rgb.resize(static_cast<size_t>(width) * height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      size_t stored = bottomUp ? height - 1 - y : y;
-      uint8_t index = static_cast<uint8_t>(d[offset + stored * row + x]);
-      size_t c = 14 + header + 4 * index;
-      p.rgb[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(d[c + 2]) << 16 |
-                                                  static_cast<uint8_t>(d[c + 1]) << 8 | static_cast<uint8_t>(d[c]);
-    }
-  return p;
-}
-
-Picture SampleBitmap(const std::string& name) {
-  return ReadPicture(std::string(DX_PROGRAM_DIR) + "/Data/assets8/" + name + ".bmp");
-}
-
-// Pixels of the shot that differ from the bitmap drawn with its top-left corner at x, y.
-int Mismatches(const Picture& shot, const Picture& bitmap, int x, int y) {
-  if (shot.width == 0 || bitmap.width == 0) return -1;
-  // Only the part inside the window's client area can show.
-  int wrong = 0;
-  for (int by = 0; by < bitmap.height && y + by < shot.height; ++by)
-    for (int bx = 0; bx < bitmap.width && x + bx < shot.width; ++bx)
-      if (shot.At(x + bx, y + by) != bitmap.At(bx, by)) ++wrong;
-  return wrong;
-}
 
 bool AllBlack(const Picture& shot) {
   return shot.width > 0 && std::all_of(shot.rgb.begin(), shot.rgb.end(), [](uint32_t c) { return c == 0; });
@@ -180,6 +130,90 @@ TEST(FrontEndProgram, EscapeMenuExitAsksAndYesEnds) {
   EXPECT_EQ(Count(r.log, "answer=no"), 1);
   EXPECT_EQ(Count(r.log, "answer=yes"), 1);
   EXPECT_EQ(Count(r.log, "exit after"), 0);
+}
+
+// A click as a hand makes it: held for 100 ms, so that the button's pictures move;
+// two of them at one place 600 ms apart, so that they make no double click.
+std::string HeldClick(int at, int x, int y) {
+  std::string xy = std::to_string(x) + " " + std::to_string(y) + "\n";
+  return std::to_string(at) + " mousedown left " + xy + std::to_string(at + 100) + " mouseup left " + xy;
+}
+
+TEST(FrontEndProgram, SetUpTeamsThenWalkTheMatchMenuScreens) {
+  std::string dir = host::test::TempDir("frontend-setup");
+  // The Lounge's "Singl" then "Exhib": screen 6 with its tabs played.
+  std::string script = "9000 screen 4\n" + Clicks(10000, 1, 120, 215) + Clicks(11000, 1, 120, 215);
+  script += Shot(11900, dir, "setup");
+  // "Homtem", one right arrow past the visitor to the third team; Okay.
+  script += Clicks(12000, 1, 150, 450) + HeldClick(12500, 420, 405) + Shot(13000, dir, "lineup");
+  script += Clicks(13100, 1, 580, 400) + Shot(13900, dir, "lounge");
+  // The match menu, the viewer and its books.
+  script += "14000 screen 10\n" + Shot(14900, dir, "menu");
+  script += Clicks(15000, 1, 40, 375) + Shot(15900, dir, "viewer");
+  script += Clicks(16000, 1, 150, 450) + HeldClick(16500, 240, 405) + Shot(16900, dir, "roster15");
+  script += HeldClick(17000, 420, 405) + HeldClick(17700, 420, 405) + Shot(18200, dir, "roster1");
+  script += Clicks(18400, 1, 233, 450) + HeldClick(18900, 420, 405);
+  script += Shot(19100, dir, "objectA") + Shot(19300, dir, "objectB");
+  // The replay screen with "play" pressed, the post-match screen, "done".
+  script += Clicks(19600, 1, 40, 405) + HeldClick(20500, 320, 450) + Shot(21000, dir, "replay");
+  script += Clicks(21100, 1, 40, 434) + Shot(22000, dir, "award");
+  script += Clicks(22100, 1, 40, 462) + Shot(23000, dir, "intermission");
+  // The exit's Okay/Cancel screen returns to the match menu "award" left in ReturnScreen.
+  script += "23100 screen 14\n" + Shot(24000, dir, "okaycancel");
+  script += Clicks(24100, 1, 580, 400) + Shot(25000, dir, "menu2");
+  script += Clicks(25100, 1, 40, 462) + Shot(26000, dir, "intermission2");
+  script += "26100 screen 18 10\n" + Clicks(26700, 2);
+  auto r = RunScripted("frontend-setup-script", script);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "exit after"), 0);
+  EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;  // every picture there
+
+  struct Place {
+    const char* picture;
+    int x, y;
+  };
+  struct Case {
+    const char* shot;
+    std::vector<Place> places;
+  } cases[] = {
+      {"setup", {{"Homtem", 114, 428}, {"Homcon", 197, 428}, {"Arena", 280, 428}, {"Vistem", 363, 428},
+                 {"Okay", 540, 390}, {"Cancl", 540, 419}, {"Stleft", 218, 391}, {"Strite", 395, 391}}},
+      {"lineup", {{"jamplsl", 0, 0}, {"startr", 7, 67}, {"jam_es", 9, 101}, {"Homtemd", 114, 428}}},
+      {"menu", {{"info", 2, 362}, {"gamclp", 2, 391}, {"award", 2, 420}, {"done", 2, 449}}},
+      {"viewer", {{"infod", 2, 362}, {"roster", 114, 428}, {"gamob1", 197, 428}, {"Arena", 280, 428}}},
+      {"roster15", {{"pcvegbr", 0, 0}}},
+      {"roster1", {{"pcchipe", 0, 0}}},
+      {"objectA", {{"objdsta", 13, 10}}},
+      {"replay", {{"playd", 280, 428}, {"gamclpd", 2, 391}, {"stop", 114, 428}, {"lodclp", 540, 390}}},
+      {"award", {{"awardd", 2, 420}, {"info", 2, 362}}},
+      {"intermission", {{"DemoInt1", 0, 0}}},
+      {"okaycancel", {{"Okay", 540, 390}, {"Cancl", 540, 419}}},
+      {"menu2", {{"info", 2, 362}, {"done", 2, 449}}},
+      {"intermission2", {{"DemoInt1", 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shot);
+    Picture shot = ReadPicture(dir + "/" + c.shot + ".bmp");
+    for (const Place& p : c.places) {
+      SCOPED_TRACE(p.picture);
+      EXPECT_EQ(Mismatches(shot, SampleBitmap(p.picture), p.x, p.y), 0);
+    }
+  }
+  // The backgrounds and backdrops where nothing covers them.
+  EXPECT_EQ(MismatchesIn(ReadPicture(dir + "/setup.bmp"), SampleBitmap("Qviewp"), 0, 0, 0, 0, 640, 360), 0);
+  EXPECT_EQ(MismatchesIn(ReadPicture(dir + "/setup.bmp"), SampleBitmap("2four3"), 104, 428, 0, 0, 10, 52), 0);
+  EXPECT_EQ(MismatchesIn(ReadPicture(dir + "/lineup.bmp"), SampleBitmap("playbkg"), 0, 0, 460, 0, 640, 362), 0);
+  EXPECT_EQ(MismatchesIn(ReadPicture(dir + "/lounge.bmp"), SampleBitmap("Lounge"), 0, 0, 0, 0, 300, 170), 0);
+  EXPECT_EQ(MismatchesIn(ReadPicture(dir + "/menu.bmp"), SampleBitmap("Qviewl"), 0, 0, 0, 0, 640, 360), 0);
+  EXPECT_EQ(MismatchesIn(ReadPicture(dir + "/objectA.bmp"), SampleBitmap("objdes"), 0, 0, 400, 0, 640, 362), 0);
+  EXPECT_EQ(MismatchesIn(ReadPicture(dir + "/okaycancel.bmp"), SampleBitmap("Qviewl"), 0, 0, 0, 0, 640, 360), 0);
+  // The third team's line-up shows; the object plays its pictures.
+  EXPECT_GT(ShownFrame(ReadPicture(dir + "/lineup.bmp"), "Jampl", 10, 206, 63), 0);
+  int a = ShownFrame(ReadPicture(dir + "/objectA.bmp"), "rok", 15, 276, 96);
+  int b = ShownFrame(ReadPicture(dir + "/objectB.bmp"), "rok", 15, 276, 96);
+  EXPECT_GT(a, 0);
+  EXPECT_GT(b, 0);
+  EXPECT_NE(a, b);
 }
 
 }  // namespace

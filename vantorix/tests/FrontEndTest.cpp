@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "frontend/Controls.h"
+#include "frontend/HolographicViewer.h"
+#include "frontend/MenuScreens.h"
 #include "frontend/Rooms.h"
 #include "frontend/Screen.h"
 #include "frontend/ScreenManager.h"
+#include "frontend/SetupScreens.h"
 #include "frontend/TabScreen.h"
 #include "graphics/Display.h"
 #include "graphics/Presentation.h"
@@ -25,11 +28,10 @@
 #include "shell/SoundManager.h"
 #include "shell/Startup.h"
 #include "world/Sceneman.h"
+#include "FrontEndTestFixture.h"
 #include "TestSupport.h"
 
 namespace {
-
-std::vector<std::string> trace;
 
 class RecordingObject : public RecordingGameObject {
  public:
@@ -80,76 +82,7 @@ class TestScreen : public CScreen {
   }
 };
 
-class FrontEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    host::test::Start(DX_PROGRAM_DIR, "vantorix", "-w");
-    host::SetSetting("ATOM_DIR", host::test::TempDir("frontend-atoms"));
-    ResetSingleInstance();
-    ASSERT_FALSE(SingleInstanceCheck());  // held as the program holds it, so an exit lets it go
-    seamTrace = &trace;
-    window = AppStartup(host::ProgramInstance(), nullptr, SW_SHOWNORMAL, GetCommandLine());
-    ASSERT_NE(window, nullptr);
-    windowCreated = 1;
-    theApp.active = 1;
-    LastScreenId = 0;
-    IntermissionSlide = 0;
-    IntermissionClickTime = 0;
-    trace.clear();
-  }
-  void TearDown() override {
-    delete CurrentScreen;
-    CurrentScreen = nullptr;
-    seamTrace = nullptr;
-    if (window && IsWindow(window)) DestroyWindow(window);
-    if (window) SingleInstanceCheck();
-    ResetSingleInstance();
-    ShutdownWorld();
-    delete theInfoBar;
-    theInfoBar = nullptr;
-    theApp.RequestedScreen = 3;
-    theApp.mainWindow = nullptr;
-    theApp.shutdownCallback = nullptr;
-    LoungeMenuLevel = LoungeLastLevel = GameMode = MultiPlayerChoice = 0;
-    host::SetSetting("ATOM_DIR", "");
-  }
-
-  void Mouse(UINT message, int x, int y) { SendMessage(window, message, 0, MAKELONG(x, y)); }
-  void Click(int x, int y) {
-    Mouse(WM_MOUSEMOVE, x, y);
-    Mouse(WM_LBUTTONDOWN, x, y);
-    Mouse(WM_LBUTTONUP, x, y);
-  }
-  void Enter() { SendMessage(window, WM_KEYDOWN, VK_RETURN, 0); }
-  // Idle frames with the clock moving 60 ms each.
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      host::test::AdvanceMicros(60000);
-      IdleFrame(window);
-    }
-  }
-  // Puts the screen up as the manager's current one and paints it.
-  template <class T>
-  T* Show(T* screen) {
-    delete CurrentScreen;
-    CurrentScreen = screen;
-    screen->Invalidate();
-    trace.clear();
-    return screen;
-  }
-  COLORREF Pixel(int x, int y) {
-    HDC dc = GetDC(window);
-    COLORREF c = GetPixel(dc, x, y) & 0xFFFFFF;
-    ReleaseDC(window, dc);
-    return c;
-  }
-  void Blacken() {
-    RECT all = {0, 0, 640, 480};
-    FillRect(theApp.windowDC, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  }
-
-  HWND window = nullptr;
-};
+using FrontEnd = FrontEndFixture;
 
 TEST_F(FrontEnd, EachIdHasItsFadeClassAndLastId) {
   struct Case {
@@ -163,11 +96,18 @@ TEST_F(FrontEnd, EachIdHasItsFadeClassAndLastId) {
       {18, typeid(CIntermission).name(), false, 18},
       {19, typeid(CArenaRoom).name(), false, 19},
       {20, typeid(CEscapeMenu).name(), false, 20},
-      {5, nullptr, true, 5},
+      {5, typeid(CTeamArenaScreen).name(), false, 5},
+      {6, typeid(CHomeVisitorCountScreen).name(), false, 6},
+      {7, typeid(CHomeVisitorScreen).name(), false, 7},
+      {8, typeid(CTeamArenaScreenB).name(), false, 8},
+      {10, typeid(CMatchMenuScreen).name(), false, 10},
+      {11, typeid(CHolographicViewer).name(), false, 11},
+      {12, typeid(CReplayScreen).name(), false, 12},
+      {13, typeid(CPostMatchScreen).name(), false, 13},
+      {14, typeid(COkayCancelScreenB).name(), false, 14},
+      {15, typeid(COkayCancelScreenA).name(), false, 15},
       {9, nullptr, true, 9},
       {21, nullptr, true, 21},
-      {11, nullptr, false, 11},  // no fade
-      {13, nullptr, false, 13},
       {0, "same", false, 0},  // nothing changes but the last id
       {23, "same", false, 23},
   };

@@ -32,7 +32,7 @@ class Teams : public WorldFolderTest {
 TEST_F(Teams, CatalogueOfTheSampleSet) {
   CTeamCatalog catalog;
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
-  ASSERT_EQ(catalog.Count(), 2);
+  ASSERT_EQ(catalog.Count(), 3);
   const TeamRecord* t = catalog.Entry(0);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->fileName, "Vipers.tea");
@@ -45,7 +45,8 @@ TEST_F(Teams, CatalogueOfTheSampleSet) {
   EXPECT_EQ(t->environment, "Drome.env");
   EXPECT_EQ(t->objects[0], nullptr);  // only the DefineTeam line is read
   EXPECT_EQ(catalog.Entry(1)->name, "Ravens");
-  EXPECT_EQ(catalog.Entry(2), nullptr);
+  EXPECT_EQ(catalog.Entry(2)->name, "Jammers");
+  EXPECT_EQ(catalog.Entry(3), nullptr);
   EXPECT_EQ(catalog.Entry(-1), nullptr);
 }
 
@@ -205,7 +206,7 @@ TEST_F(Teams, SelectTeamsSwapsBoth) {
   EXPECT_EQ(world->humanPlayer2, world->ObjectAt(0));
   EXPECT_EQ(world->objectCount, 15);
   // Entries outside the catalogue change nothing.
-  EXPECT_FALSE(world->SelectTeams(2, 0));
+  EXPECT_FALSE(world->SelectTeams(3, 0));
   EXPECT_FALSE(world->SelectTeams(0, -1));
   EXPECT_EQ(world->homeTeam->name, "Ravens");
   EXPECT_EQ(world->objectCount, 15);
