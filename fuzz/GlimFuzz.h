@@ -25,6 +25,16 @@ inline std::string StartDevelopGame(const std::string& name, bool sound = false)
   return r;
 }
 
+// A developer's game folder with the sample set's gdata; `files` gets the sample set's
+// files, which the target changes and writes to the disc folder itself.
+inline std::string StartSampleGame(const std::string& name, std::vector<glimdata::SampleFile>& files) {
+  std::string r = StartDevelopGame(name);
+  files = glimdata::ReadSampleList(std::string(DX_SOURCE_DIR) + "/tools/glim2dx/sample");
+  std::vector<int32_t> globals = glimdata::ReadGdataSource(std::string(DX_SOURCE_DIR) + "/tools/glim2dx/sample/gdata.txt");
+  glimdata::WriteBytes(r + "/game/CD1/gdata", glimdata::GdataBytes(globals));
+  return r;
+}
+
 // Engine ticks as the main loop runs them, the scene check first when asked.
 inline void TickEngine(int ticks, bool sceneChanges) {
   for (int tick = 0; tick < ticks; ++tick) {

@@ -35,13 +35,7 @@ void Expect(unsigned code) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::vector<glimdata::SampleFile> files;
-  static std::string root = [] {
-    std::string r = StartDevelopGame("fuzz-scene");
-    files = glimdata::ReadSampleList(std::string(DX_SOURCE_DIR) + "/tools/glim2dx/sample");
-    std::vector<int32_t> globals = glimdata::ReadGdataSource(std::string(DX_SOURCE_DIR) + "/tools/glim2dx/sample/gdata.txt");
-    glimdata::WriteBytes(r + "/game/CD1/gdata", glimdata::GdataBytes(globals));
-    return r;
-  }();
+  static std::string root = StartSampleGame("fuzz-scene", files);
   if (size < 8 || size > 0x100000) return 0;
   files[2].bytes.assign(data, data + size);
   glimdata::WriteDisc(root + "/game/CD1", files, 1);

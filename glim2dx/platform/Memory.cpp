@@ -106,7 +106,24 @@ void InitMemory() {
   InitMemoryPool();
 }
 
+namespace {
+uint32_t g_poolGeneration;
+}  // namespace
+
+uint32_t PoolGeneration() { return g_poolGeneration; }
+
+void* AllocateRecords(uint32_t size) {
+  // Pool blocks are 4-byte aligned; 8 spare bytes make room to round up and leave the
+  // next block's alignment as it would have been.
+  if (size > 0xFFFFFFF0u) return nullptr;
+  const uint32_t whole = (size + 7) & ~7u;
+  auto* block = static_cast<uint8_t*>(MemoryAllocate(MEM_FIXED | MEM_ZEROFILL, whole + 8));
+  if (!block) return nullptr;
+  return block + (reinterpret_cast<uintptr_t>(block) & 7);
+}
+
 void InitMemoryPool() {
+  ++g_poolGeneration;
   if (g_poolHandle) GlobalFree(g_poolHandle);  // a restart in tests: the old pool goes
   g_poolHandle = nullptr;
   g_pool = nullptr;

@@ -39,6 +39,8 @@ extern MemNode MemHead;
 void InitMemory();
 void InitMemoryPool();
 uint32_t PoolSize();
+// Counts the pools made: a block taken from an earlier pool is gone (tests make one a test).
+uint32_t PoolGeneration();
 
 MemNode* AllocMemNode();
 void FreeMemNode(MemNode* node);
@@ -48,6 +50,8 @@ void FreeMemNode(MemNode* node);
 void* MemoryAlloc(MemNode* heap, uint32_t flags, uint32_t size);
 // MemoryAlloc on the one pool with the size rounded up to a multiple of 4.
 void* MemoryAllocate(uint32_t flags, uint32_t size);
+// A fixed zero-filled block for records that hold pointers: 8-byte aligned.
+void* AllocateRecords(uint32_t size);
 
 uint8_t* MemoryLock(MemNode* node);
 void MemoryUnlock(MemNode* node);

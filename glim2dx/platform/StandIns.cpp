@@ -35,6 +35,7 @@ void ServiceSaveRestore() {}
 
 // ---- route finding
 void ServiceRouteRequest() { Called("ServiceRouteRequest"); }
+void ClearRouteSearch() {}
 
 // ---- user events
 void PlayerEvent(int code, POINT position) {

@@ -30,6 +30,7 @@ void ServiceSaveRestore();
 
 // ---- route finding
 void ServiceRouteRequest();
+void ClearRouteSearch();
 
 // ---- user events
 void PlayerEvent(int code, POINT position);

@@ -27,10 +27,9 @@ int32_t Whole(int32_t fixed) { return fixed >> 16; }
 int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
 // The game makes the pool once; a test that makes a new memory pool makes it again.
-bool PoolLive() {
-  MemNode* node = g_pool ? FindMemNode(g_pool) : nullptr;
-  return node && (node->flags & MEM_FIXED) && node->size >= kPoolBytes;
-}
+uint32_t g_poolOf;  // the memory pool generation the records live in
+
+bool PoolLive() { return g_pool && g_poolOf == PoolGeneration(); }
 
 bool ReadImage(DataHandle image, ImageRecord& out) {
   const uint8_t* p = LockedWords(image, kImageRecordSize / 4);
@@ -67,11 +66,12 @@ bool ReadObjectDescription(DataHandle description, ObjectDescription& out) {
 
 void InitObjectPool() {
   if (!PoolLive()) {
-    g_pool = static_cast<DisplayObject*>(MemoryAllocate(MEM_FIXED, kPoolBytes));
+    g_pool = static_cast<DisplayObject*>(AllocateRecords(kPoolBytes));
     if (!g_pool) {
       FatalError(7, "objects");
       return;
     }
+    g_poolOf = PoolGeneration();
   }
   for (int i = 0; i < kNumDisplayObjects; ++i) g_pool[i].link = i + 1 < kNumDisplayObjects ? &g_pool[i + 1] : nullptr;
   g_free = g_pool;

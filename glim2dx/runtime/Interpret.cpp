@@ -13,6 +13,7 @@
 #include "platform/Shell.h"
 #include "runtime/Chunks.h"
 #include "runtime/Library.h"
+#include "runtime/Polygons.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/ScriptStandIns.h"
 

@@ -9,10 +9,12 @@
 #include "platform/Settings.h"
 #include "platform/Sound.h"
 #include "platform/Sprites.h"
+#include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/Interpret.h"
+#include "runtime/Polygons.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"
@@ -177,7 +179,7 @@ void StartSceneProcesses() {
   ProcessCreate(PID_SCENE_SYSTEM, ScrollProcess, nullptr, 0);
   ProcessCreate(PID_SCENE_SYSTEM, EffectPolygonProcess, nullptr, 0);
   ProcessCreate(PID_SCENE_WATCHER, TagProcess, nullptr, 0);
-  ProcessCreate(PID_SCENE_WATCHER, PolygonProcess, nullptr, 0);
+  ProcessCreate(PID_SCENE_WATCHER, PolygonWatcher, nullptr, 0);
   InitPlayfields();
 }
 
@@ -223,11 +225,11 @@ void StartScene(DataHandle scene, int32_t entrance) {
 
   const DataHandle sceneCode = static_cast<DataHandle>(field[1]);
   if (entrance == kRestoreEntrance) {
-    InitPolygons(field[5], field[6], 1);
+    InitPolygons(static_cast<DataHandle>(field[6]), field[5], 1);
     RegisterTaggedActors(field[7], field[8], 0);
     if (sceneCode) StartEventProcess(sceneCode, 18);
   } else {
-    InitPolygons(field[5], field[6], 0);
+    InitPolygons(static_cast<DataHandle>(field[6]), field[5], 0);
     RegisterTaggedActors(field[7], field[8], 1);
     const int32_t count = field[3];
     const DataHandle table = static_cast<DataHandle>(field[4]);

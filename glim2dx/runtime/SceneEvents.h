@@ -5,7 +5,12 @@
 #include <cstdint>
 
 constexpr int32_t PID_EVENT_CODE = 0x80B0;
+constexpr int EVENT_START = 1;
 constexpr int EVENT_ENDSCENE = 2;
+constexpr int EVENT_POINTED_ON = 3;
+constexpr int EVENT_POINTED_OFF = 4;
+constexpr int EVENT_SHOWN = 13;
+constexpr int EVENT_HIDDEN = 14;
 constexpr int EVENT_LEAVE = 17;
 
 // Set while the code of a scene-ending event has not finished; scene end checks it.

@@ -2,6 +2,7 @@
 // exist: each logs its call and answers StandInAnswer.
 #include "runtime/ScriptStandIns.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -9,13 +10,13 @@
 #include "platform/Shell.h"
 #include "platform/Sound.h"
 #include "platform/StandIns.h"
+#include "runtime/Actors.h"
 #include "runtime/Interpret.h"
 #include "runtime/Scene.h"
 
 int32_t StandInAnswer;
 int32_t StandInEscapeCount = 1;
 int StandInTalkEscape;
-DataHandle StandInPolyCode;
 int StandInConversationHidden;
 int StandInTagged = 1;
 int StandInHasMover = 1;
@@ -134,41 +135,6 @@ void RunSceneProcess(int32_t number, int32_t event, int wait, int32_t escape) {
 void KillGlobalProcess(int32_t number) { Logged("KillGlobalProcess", {number}); }
 void KillSceneProcess(int32_t number) { Logged("KillSceneProcess", {number}); }
 
-// ---- polygons
-DataHandle PolyCode(int32_t) { return StandInPolyCode; }
-int32_t DisablePolygon(int32_t type, int32_t id) {
-  Logged("DisablePolygon", {type, id});
-  return -1;
-}
-int32_t EnablePolygon(int32_t type, int32_t id) {
-  Logged("EnablePolygon", {type, id});
-  return -1;
-}
-void MovePolygon(int32_t type, int32_t id, int32_t dx, int32_t dy) { Logged("MovePolygon", {type, id, dx, dy}); }
-void SetPolygonOffset(int32_t type, int32_t id, int32_t x, int32_t y) {
-  Logged("SetPolygonOffset", {type, id, x, y});
-}
-int32_t GetTagPolyId(int32_t handle) {
-  Logged("GetTagPolyId", {handle});
-  return StandInAnswer;
-}
-int32_t TagPolygonById(int32_t id) {
-  Logged("TagPolygonById", {id});
-  return StandInAnswer;
-}
-void GetPolyTag(int32_t handle, int32_t* text, int32_t* x, int32_t* y) {
-  Logged("GetPolyTag", {handle});
-  *text = 0;
-  Answer2(x, y);
-}
-void GetPolyNode(int32_t handle, int32_t* x, int32_t* y) {
-  Logged("GetPolyNode", {handle});
-  Answer2(x, y);
-}
-void SetPolyTagText(int32_t handle, int on, int flag, int32_t text) {
-  Logged("SetPolyTagText", {handle, on, flag, text});
-}
-
 // ---- cursor
 int TakeControlIfOn() {
   if (!ControlIsOn()) return 0;
@@ -194,22 +160,6 @@ void SetSavedCursorPosition(int32_t x, int32_t y) { Logged("SetSavedCursorPositi
 void HideConversation(int hide) { StandInConversationHidden = hide; }
 void OpenConfigWindow(int32_t n) { Logged("OpenConfigWindow", {n}); }
 
-// ---- actors
-void SetActorZfactor(int32_t actor, int32_t z) { Logged("SetActorZfactor", {actor, z}); }
-void SetActorRGB(int32_t actor, int32_t colour) { Logged("SetActorRGB", {actor, colour}); }
-void GetActorPos(int32_t actor, int32_t* x, int32_t* y) {
-  Logged("GetActorPos", {actor});
-  Answer2(x, y);
-}
-void HideActor(int32_t actor) { Logged("HideActor", {actor}); }
-void ShowActor(int32_t actor) { Logged("ShowActor", {actor}); }
-void EndActor(int32_t actor) { Logged("EndActor", {actor}); }
-void SetLeadActor(int32_t actor) { Logged("SetLeadActor", {actor}); }
-int32_t GetActorSteps(int32_t actor) {
-  Logged("GetActorSteps", {actor});
-  return StandInAnswer;
-}
-
 // ---- tagged actors
 int IsTaggedActor(int32_t) { return StandInTagged; }
 void TaggedActorTagPoint(int32_t actor, int32_t* x, int32_t* y) {
@@ -218,6 +168,26 @@ void TaggedActorTagPoint(int32_t actor, int32_t* x, int32_t* y) {
 }
 void SetActorTagText(int32_t actor, int on, int followsPointer, int32_t text) {
   Logged("SetActorTagText", {actor, on, followsPointer, text});
+}
+std::vector<int32_t> StandInTaggedActors;
+std::set<int32_t> StandInPointedActors;
+void ActorEvent(int32_t actor, int32_t event, int wait, int32_t escape) {
+  Logged("ActorEvent", {actor, event, wait, escape});
+}
+int32_t NextTaggedActor(int32_t actor) {
+  auto at = actor ? std::find(StandInTaggedActors.begin(), StandInTaggedActors.end(), actor) : StandInTaggedActors.begin();
+  if (actor && at != StandInTaggedActors.end()) ++at;
+  return at == StandInTaggedActors.end() ? 0 : *at;
+}
+void SetActorPointed(int32_t actor, int on) {
+  if (on)
+    StandInPointedActors.insert(actor);
+  else
+    StandInPointedActors.erase(actor);
+}
+int ActorIsPointed(int32_t actor) { return StandInPointedActors.count(actor) ? 1 : 0; }
+int InTaggedActorArea(int32_t actor, int32_t x, int32_t y) {
+  return x >= GetActorLeft(actor) && x <= GetActorRight(actor) && y >= GetActorTop(actor) && y <= GetActorBottom(actor);
 }
 
 // ---- movers
@@ -264,6 +234,22 @@ void ScalingReels(int32_t actor, int32_t scale, int32_t downwards, const int32_t
 }
 int32_t LastDestinationX() { return StandInAnswer; }
 int32_t LastDestinationY() { return StandInAnswer + 1; }
+void GetMoverPosition(MoverRecord*, int32_t* x, int32_t* y) { Answer2(x, y); }
+int32_t GetMoverLeft(MoverRecord*) { return StandInAnswer + 2; }
+int32_t GetMoverRight(MoverRecord*) { return StandInAnswer + 3; }
+int32_t GetMoverTop(MoverRecord*) { return StandInAnswer + 4; }
+int32_t GetMoverBottom(MoverRecord*) { return StandInAnswer + 5; }
+void GetMoverMidTop(MoverRecord* m, int32_t* x, int32_t* y) {
+  *x = (GetMoverLeft(m) + GetMoverRight(m)) / 2;
+  *y = GetMoverTop(m);
+}
+void HideMover(MoverRecord* m) { Logged("HideMover", {MoverActor(m)}); }
+void UnHideMover(MoverRecord* m) { Logged("UnHideMover", {MoverActor(m)}); }
+
+// ---- films
+void RestoreActorFilm(int32_t actor, int32_t film, int32_t x, int32_t y) {
+  Logged("RestoreActorFilm", {actor, film, x, y});
+}
 
 // ---- inventories
 void AddToInventory(int32_t target, int32_t object) { Logged("AddToInventory", {target, object}); }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <vector>
 
 #include "platform/DataHandles.h"
 
@@ -64,25 +66,6 @@ void RunSceneProcess(int32_t number, int32_t event, int wait, int32_t escape);
 void KillGlobalProcess(int32_t number);
 void KillSceneProcess(int32_t number);
 
-// ---- polygons: a polygon's code handle (tests set the answer); polygon switches,
-// offsets, tag points and nodes, tag texts
-DataHandle PolyCode(int32_t polygon);
-extern DataHandle StandInPolyCode;
-constexpr int32_t POLY_BLOCKING = 1;
-constexpr int32_t POLY_EFFECT = 2;
-constexpr int32_t POLY_PATH = 3;
-constexpr int32_t POLY_REFERRAL = 4;
-constexpr int32_t POLY_TAG = 5;
-int32_t DisablePolygon(int32_t type, int32_t id);
-int32_t EnablePolygon(int32_t type, int32_t id);
-void MovePolygon(int32_t type, int32_t id, int32_t dx, int32_t dy);
-void SetPolygonOffset(int32_t type, int32_t id, int32_t x, int32_t y);
-int32_t GetTagPolyId(int32_t handle);
-int32_t TagPolygonById(int32_t id);
-void GetPolyTag(int32_t handle, int32_t* text, int32_t* x, int32_t* y);
-void GetPolyNode(int32_t handle, int32_t* x, int32_t* y);
-void SetPolyTagText(int32_t handle, int on, int flag, int32_t text);
-
 // ---- cursor: player control, on the platform stand-ins' StandInControlOn; the cursor's
 // film, visibility and position
 int TakeControlIfOn();
@@ -100,21 +83,20 @@ void HideConversation(int hide);
 extern int StandInConversationHidden;
 void OpenConfigWindow(int32_t n);
 
-// ---- actors
-void SetActorZfactor(int32_t actor, int32_t z);
-void SetActorRGB(int32_t actor, int32_t colour);
-void GetActorPos(int32_t actor, int32_t* x, int32_t* y);
-void HideActor(int32_t actor);
-void ShowActor(int32_t actor);
-void EndActor(int32_t actor);
-void SetLeadActor(int32_t actor);
-int32_t GetActorSteps(int32_t actor);
-
 // ---- tagged actors: every actor is tagged unless StandInTagged is 0
 extern int StandInTagged;
 int IsTaggedActor(int32_t actor);
 void TaggedActorTagPoint(int32_t actor, int32_t* x, int32_t* y);
 void SetActorTagText(int32_t actor, int on, int followsPointer, int32_t text);
+// Events of tagged actors are logged ("ActorEvent 3 14"); the ones that can be pointed
+// are StandInTaggedActors, each pointed while in StandInPointedActors, its area its box.
+void ActorEvent(int32_t actor, int32_t event, int wait, int32_t escape);
+extern std::vector<int32_t> StandInTaggedActors;
+extern std::set<int32_t> StandInPointedActors;
+int32_t NextTaggedActor(int32_t actor);
+void SetActorPointed(int32_t actor, int on);
+int ActorIsPointed(int32_t actor);
+int InTaggedActorArea(int32_t actor, int32_t x, int32_t y);
 
 // ---- movers: every actor has one unless StandInHasMover is 0
 struct MoverRecord;
@@ -134,6 +116,19 @@ void SetMoverTalkReels(MoverRecord* mover, int32_t scale, const int32_t* films);
 void ScalingReels(int32_t actor, int32_t scale, int32_t downwards, const int32_t* films);
 int32_t LastDestinationX();
 int32_t LastDestinationY();
+// A mover's position and edges: StandInAnswer and StandInAnswer + 1 for the position,
+// StandInAnswer + 2 .. + 5 for left, right, top and bottom.
+void GetMoverPosition(MoverRecord* mover, int32_t* x, int32_t* y);
+int32_t GetMoverLeft(MoverRecord* mover);
+int32_t GetMoverRight(MoverRecord* mover);
+int32_t GetMoverTop(MoverRecord* mover);
+int32_t GetMoverBottom(MoverRecord* mover);
+void GetMoverMidTop(MoverRecord* mover, int32_t* x, int32_t* y);
+void HideMover(MoverRecord* mover);
+void UnHideMover(MoverRecord* mover);
+
+// ---- films: a saved actor's film started again
+void RestoreActorFilm(int32_t actor, int32_t film, int32_t x, int32_t y);
 
 // ---- inventories: the held object, and the window (1 or 2) every other object is in
 extern int32_t StandInHeldObject;

@@ -35,12 +35,10 @@ int StandInRuns(int32_t identifier) {
 
 void InitSavedSceneStore() {}
 void SetGlobalProcessList(int, const uint8_t*) {}
-void InitActors(int) {}
 void SetInventoryObjects(const uint8_t*, int) {}
 void SetHeldObject(int id) {
   if (StandInRecording) StandInCalls.push_back("SetHeldObject " + std::to_string(id));
 }
-void SetMaxPolys(int) {}
 uint32_t StandInFontPalette;
 void SetFontPalette(uint32_t palette) { StandInFontPalette = palette; }
 int StandInControlResets;
@@ -51,9 +49,6 @@ void ClearScalingReels() {}
 
 void CloseInventory() { Logged("CloseInventory"); }
 int32_t ConfigurationBox() { return 0; }
-void ClearPolygons() { Logged("ClearPolygons"); }
-void InitPolygons(int32_t, uint32_t, int keepStates) { Logged(keepStates ? "InitPolygons keep" : "InitPolygons"); }
-void PolygonProcess() { SleepForever(-1); }
 void ResetScrolling() { Logged("ResetScrolling"); }
 void ScrollProcess() { SleepForever(-1); }
 void EffectPolygonProcess() { SleepForever(-1); }
@@ -62,7 +57,6 @@ void SetMoverAvoidance(int) { Logged("SetMoverAvoidance"); }
 void SetReferralDirection(int32_t) { Logged("SetReferralDirection"); }
 void CursorSceneEnd() { Logged("CursorSceneEnd"); }
 void ResetCursorSceneFlags() { Logged("ResetCursorSceneFlags"); }
-void ResetActors() { Logged("ResetActors"); }
 void RegisterTaggedActors(int32_t, uint32_t, int startEvents) {
   Logged(startEvents ? "RegisterTaggedActors" : "RegisterTaggedActors quiet");
 }

@@ -15,13 +15,9 @@ int StandInRuns(int32_t identifier);
 // ---- saved scenes
 void InitSavedSceneStore();
 void SetGlobalProcessList(int count, const uint8_t* list);
-// ---- actors
-void InitActors(int count);
 // ---- inventories
 void SetInventoryObjects(const uint8_t* records, int count);
 void SetHeldObject(int id);
-// ---- polygons
-void SetMaxPolys(int count);
 // ---- text and fonts: the fonts' palette (the background's), as last given
 void SetFontPalette(uint32_t palette);
 extern uint32_t StandInFontPalette;
@@ -40,10 +36,6 @@ void ClearScalingReels();
 void CloseInventory();
 // The box chosen in the configuration windows.
 int32_t ConfigurationBox();
-// ---- polygons
-void ClearPolygons();
-void InitPolygons(int32_t count, uint32_t table, int keepStates);
-void PolygonProcess();
 // ---- scrolling
 void ResetScrolling();
 void ScrollProcess();
@@ -56,8 +48,7 @@ void SetReferralDirection(int32_t direction);
 // ---- cursor
 void CursorSceneEnd();
 void ResetCursorSceneFlags();
-// ---- actors and tagged actors
-void ResetActors();
+// ---- tagged actors
 void RegisterTaggedActors(int32_t count, uint32_t table, int startEvents);
 // ---- control tokens and the tag watcher
 void FreeAllTokens();

@@ -200,7 +200,10 @@ TEST_F(MasterSet, MissingChunksAndLudicrousCountsAreFatal) {
     unsigned code;  // 0: accepted
     const char* box;
   } cases[] = {
-      {"1,999 actors", [](MasterSet& m) { m.Set(m.master, CHUNK_TOTAL_ACTORS, I32(1999)); }, 0, ""},
+      // The master data allows up to 1,999; the actor table itself stops at 511.
+      {"511 actors", [](MasterSet& m) { m.Set(m.master, CHUNK_TOTAL_ACTORS, I32(511)); }, 0, ""},
+      {"1,999 actors", [](MasterSet& m) { m.Set(m.master, CHUNK_TOTAL_ACTORS, I32(1999)); }, 27,
+       "Assert Message: Sorry, another arbitrary limit - please tell Osric"},
       {"2,000 actors", [](MasterSet& m) { m.Set(m.master, CHUNK_TOTAL_ACTORS, I32(2000)); }, 27,
        "Assert Message: Ludicrous number of actors!"},
       {"a negative count of actors", [](MasterSet& m) { m.Set(m.master, CHUNK_TOTAL_ACTORS, I32(-1)); }, 27,

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptStandIns.h"
 #include "runtime/SystemProcessesStandIn.h"
+#include "tools/glim2dx/GlimChunks.h"
 #include "tools/glim2dx/GlimScript.h"
 
 namespace interptest {
@@ -55,7 +58,6 @@ class InterpretFixture : public ::testing::Test {
     Next = BlockSetup{};
     StandInEscapeCount = 1;
     StandInTalkEscape = 0;
-    StandInPolyCode = 0;
     StandInControlOn = 0;
     StandInConversationHidden = 0;
     StandInAnswer = 0;
@@ -88,6 +90,12 @@ class InterpretFixture : public ::testing::Test {
     ASSERT_FALSE(e.ended) << e.box;
   }
   void LoadScript(const std::string& text) { Load(glimdata::AssembleScript(text).bytes); }
+  // File 4 from a chunk source without chunks, so that its first item is at byte 0
+  // (kCode); the handles of its labels in codeLabels.
+  void LoadSource(const std::string& source) {
+    codeLabels.clear();
+    Load(glimdata::ChunkSourceBytes(source, kCodeFile, {}, &codeLabels));
+  }
 
   // A process running Next's block; it first runs in the next pass.
   ProcessRecord* StartBlock(int32_t identifier = PID_EVENT_CODE) {
@@ -99,6 +107,12 @@ class InterpretFixture : public ::testing::Test {
     std::string text = PendingFatalCode() ? PendingFatalText() : "";
     if (PendingFatalCode()) glimtest::Catch([] { CheckFatalError(); });
     return text;
+  }
+  // What `f` stopped with outside a process (the box of the program's end) or inside one
+  // (the kept text, then cleared); "" when nothing.
+  std::string FatalOf(const std::function<void()>& f) {
+    auto e = glimtest::Catch(f);
+    return e.ended ? e.box : TakeFatal();
   }
   InterpretContext* ContextOf(ProcessRecord* p) {
     for (int i = 0; i < kNumInterpretContexts; ++i)
@@ -114,6 +128,7 @@ class InterpretFixture : public ::testing::Test {
 
   std::string dir;
   std::vector<glimdata::SampleFile> files;
+  std::map<std::string, uint32_t> codeLabels;
 };
 
 }  // namespace interptest

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "glim2dx/tests/InterpretTest.h"
+#include "runtime/Polygons.h"
 
 using interptest::InterpretFixture;
 using interptest::Next;
@@ -44,13 +45,14 @@ void KillerProcess() {
 
 class Waits : public InterpretFixture {
  protected:
-  void LoadPolygon(const std::string& polygonScript) {
-    std::vector<uint8_t> code = glimdata::AssembleScript(kWaiterCode).bytes;
-    code.resize(32, 0);
-    auto poly = glimdata::AssembleScript(polygonScript).bytes;
-    code.insert(code.end(), poly.begin(), poly.end());
-    Load(code);
-    StandInPolyCode = MakeHandle(interptest::kCodeFile, 32);
+  // Polygon 7 (of eight) runs `polygonScript`, or nothing without one.
+  void LoadPolygon(const std::string& polygonScript, bool withCode = true) {
+    std::string source = std::string("code\n") + kWaiterCode + "end\nlabel polygon_code\ncode\n" + polygonScript +
+                         "\nend\nlabel polygons\n";
+    for (int i = 0; i < 7; ++i) source += "polygon blocking corners=0,0,9,0,9,9,0,9\n";
+    source += std::string("polygon effect corners=0,0,9,0,9,9,0,9") + (withCode ? " code=@polygon_code" : "") + "\n";
+    LoadSource(source);
+    InitPolygons(codeLabels.at("polygons"), 8, 0);
     W = Waiter{};
     g_pass = 0;
   }
@@ -175,8 +177,7 @@ TEST_F(Waits, AWaitedByLinkWithoutItsWaiterIsTheEnginesError) {
 }
 
 TEST_F(Waits, APolygonWithoutCodeStartsNothing) {
-  LoadPolygon("HALT");
-  StandInPolyCode = 0;
+  LoadPolygon("HALT", false);
   ProcessCreate(1, WaiterProcess, nullptr, 0);
   Pass();
   EXPECT_EQ(W.answered, 1);

@@ -13,7 +13,9 @@
 #include "platform/ClipRects.h"
 #include "platform/Palettes.h"
 #include "platform/Sprites.h"
+#include "runtime/Actors.h"
 #include "runtime/Background.h"
+#include "runtime/Polygons.h"
 #include "runtime/Scene.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Timers.h"
@@ -30,6 +32,19 @@ constexpr int32_t kAnswer = 40;
 // The block every case runs in: an object block of a polygon and an actor, in event 5.
 constexpr int32_t kEvent = 5, kPolygon = 7, kActor = 8, kObject = 9;
 const std::string kInBlock = " | 5 7 8 9 0";  // event, polygon, actor, object, escape value
+
+// One polygon of each kind of ID 11 (handles 0-4), two more blocking ones, and the
+// block's own polygon 7, a tag of ID 40. Both tags stand at (40, 41) with their node.
+const std::string kPolygons = R"(
+polygon blocking id=11 corners=0,0,9,0,9,9,0,9
+polygon effect id=11 corners=0,0,9,0,9,9,0,9
+polygon path id=11 corners=0,0,9,0,9,9,0,9
+polygon referral id=11 referral=2 corners=0,0,9,0,9,9,0,9
+polygon tag id=11 tag=40,41 node=40,41 text=42 corners=0,0,9,0,9,9,0,9
+polygon blocking id=12 corners=0,0,9,0,9,9,0,9
+polygon blocking id=13 corners=0,0,9,0,9,9,0,9
+polygon tag id=40 tag=40,41 node=40,41 corners=0,0,9,0,9,9,0,9
+)";
 
 std::string Pushes(const std::vector<int32_t>& args) {
   std::string s;
@@ -56,8 +71,10 @@ class Library : public InterpretFixture {
     InitSystemVars();
     CheckSceneChange(1);
   }
+  // The block at byte 0 of file 4, the eight polygons of kPolygons after it.
   void Load(const std::string& script) {
-    LoadScript(script);
+    LoadSource("code\n" + script + "\nend\nlabel polygons\n" + kPolygons);
+    InitPolygons(codeLabels.at("polygons"), 8, 0);
     // A known request stands, so that a new one shows.
     SetNewScene(scene, 7, 1);
   }
@@ -103,6 +120,18 @@ struct Row {
 
 std::string InBlock(const std::string& call) { return call + kInBlock; }
 
+void ExpectTagPoint(int32_t handle, int32_t x, int32_t y) {
+  int32_t text = 0, tx = 0, ty = 0;
+  GetPolyTag(handle, &text, &tx, &ty);
+  EXPECT_EQ(tx, x);
+  EXPECT_EQ(ty, y);
+}
+void ExpectTagText(int32_t handle, int32_t text, int flag) {
+  EXPECT_TRUE(PolyHasTagText(handle));
+  EXPECT_EQ(PolyTagText(handle), text);
+  EXPECT_EQ(PolyTagFlag(handle), flag);
+}
+
 }  // namespace
 
 TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperation) {
@@ -113,11 +142,11 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {0, {3, 7}, {"SetMoverBrightness 3 7"}, {}},
       {1, {}, {"MoverDirection 11"}, kAnswer},
       {2, {}, {"SetMoverPalette 11 12 13"}, {}},
-      {3, {}, {"SetActorZfactor 11 12"}, {}},
-      {5, {}, {"SetActorRGB 11 12"}, {}},
+      {3, {3, 12}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetActorZfactor(3), 12); }},
+      {5, {3, 12}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetActorRGB(3), 12); }},
       {6, {}, {"MoverScale 11"}, kAnswer},
-      {7, {}, {"GetActorPos 11"}, kAnswer},
-      {8, {}, {"GetActorPos 11"}, kAnswer + 1},
+      {7, {3}, {}, kAnswer},  // the mover's position
+      {8, {3}, {}, kAnswer + 1},
       {9, {}, {}, {}},
       {10, {}, {"AddToInventory 6 11"}, {}},
       {11, {}, {"AddToInventory 1 11"}, {}},
@@ -162,7 +191,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {37, {}, {"DeclareInventory 1 11 12 13 14 15 16 17 18"}, {}},
       {38, {}, {"DeclareInventory 2 11 12 13 14 15 16 17 18"}, {}},
       {39, {}, {"DeclareWindowFilm 11"}, {}},
-      {40, {}, {"SetLeadActor 11", "RegisterMover 11"}, {}},
+      {40, {}, {"RegisterMover 11"}, {}, {}, [](int32_t) { EXPECT_EQ(LeadActor(), 11); }},
       {41, {}, {"SetMoverWalkReels 11 12 13 14 15 16", "SetMoverStandReels 11 12 17 18 19 20",
                 "SetMoverTalkReels 11 12 21 22 23 24"}, {}},
       {42, {}, {"SetTagFont 11"}, {}},
@@ -175,7 +204,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {47, {}, {}, {}},
       {48, {}, {}, kActor},
       {49, {}, {"ArmOptionsKey"}, {}},
-      {50, {}, {"EndActor 11"}, {}},
+      {50, {3}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetActorFilmNumber(3), 1); }},
       {53, {}, {}, kEvent},
       {54, {}, {InBlock("FaceTag 11")}, {}},
       {55, {}, {}, {}},
@@ -194,13 +223,15 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {63, {}, {}, 1, [] { StandInObjectWindow = 2; }},
       {63, {}, {}, 1, [] { StandInHeldObject = 11; }},
       {64, {}, {}, 11, [] { StandInHeldObject = 11; }},
-      {65, {}, {"HideActor 11"}, {}},
-      {66, {}, {"DisablePolygon 1 11"}, {}},
-      {67, {}, {"DisablePolygon 2 11"}, {}},
-      {68, {}, {"DisablePolygon 3 11"}, {}},
-      {69, {}, {"DisablePolygon 4 11"}, {}},
-      {70, {}, {"DisablePolygon 5 11"}, {}},
-      {70, {0}, {"GetTagPolyId 7", "DisablePolygon 5 40"}, {}},
+      {65, {3}, {"ActorEvent 3 14 0 0", "SetActorTagText 3 0 0 0", "HideMover 3"}, {}, {},
+       [](int32_t) { EXPECT_EQ(ActorHidden(3), 1); }},
+      // Switched off: the type plus 5.
+      {66, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(0), 6); }},
+      {67, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(1), 7); }},
+      {68, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(2), 8); }},
+      {69, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(3), 9); }},
+      {70, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(4), 10); }},
+      {70, {0}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(7), 10); }},
       {71, {}, {"SetHeldObject 11"}, {}},
       {72, {static_cast<int32_t>(scene), 12, 13}, {}, {}, {},
        [&](int32_t) {
@@ -228,9 +259,9 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {79, {}, {"KillGlobalProcess 11"}, {}},
       {80, {}, {"KillSceneProcess 11"}, {}},
       {82, {}, {"SetCursorPlayfieldPosition 11 12", "SetSavedCursorPosition 11 12"}, {}},
-      {83, {}, {"MovePolygon 5 11 12 13"}, {}},
-      {83, {0, 12, 13}, {"GetTagPolyId 7", "MovePolygon 5 40 12 13"}, {}},
-      {84, {}, {"SetPolygonOffset 5 11 12 13"}, {}},
+      {83, {}, {}, {}, {}, [](int32_t) { ExpectTagPoint(4, 52, 54); }},
+      {83, {0, 12, 13}, {}, {}, {}, [](int32_t) { ExpectTagPoint(7, 52, 54); }},
+      {84, {}, {}, {}, [] { MovePolygon(POLY_TAG, 11, 5, 5); }, [](int32_t) { ExpectTagPoint(4, 52, 54); }},
       {86, {}, {"SetMoverAvoidance"}, {}},
       {87, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(StandInTalkEscape, 1); }},
       {88, {}, {"AddNoScrollLine 11 12 13 14"}, {}},
@@ -247,9 +278,8 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          SetPlayfieldPosition(0, 30, 40);
        }},
       {96, {}, {}, {}, [] { SetSystemVar(11, 0); }},
-      {97, {}, {"TagPolygonById 11", "GetPolyTag 40", "SetCursorPlayfieldPosition 40 41",
-                "SetSavedCursorPosition 40 41"}, {}},
-      {97, {0}, {"GetPolyTag 7", "SetCursorPlayfieldPosition 40 41", "SetSavedCursorPosition 40 41"}, {}},
+      {97, {}, {"SetCursorPlayfieldPosition 40 41", "SetSavedCursorPosition 40 41"}, {}},
+      {97, {0}, {"SetCursorPlayfieldPosition 40 41", "SetSavedCursorPosition 40 41"}, {}},
       {97, {}, {}, {}, [] { SetSystemVar(11, 0); }},
       {98, {}, {InBlock("SendToBlock 0 11 12 0")}, {}},
       {99, {}, {InBlock("SendToBlock 1 11 12 0")}, {}},
@@ -257,10 +287,10 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {101, {}, {InBlock("SendToBlock 3 11 12 0")}, {}},
       {102, {}, {InBlock("SendToBlock 4 11 12 0")}, {}},
       {103, {}, {InBlock("Print 11 12 13 14 15")}, {}},
-      {104, {}, {"SetPolyTagText 7 1 1 11"}, {}},
+      {104, {}, {}, {}, {}, [](int32_t) { ExpectTagText(7, 11, 1); }},
       {104, {}, {"SetActorTagText 8 1 1 11"}, {}, [] { Next.polygon = -1; }},
       {105, {}, {InBlock("PrintObj 11")}, {}},
-      {106, {}, {"SetPolyTagText 7 1 0 11"}, {}},
+      {106, {}, {}, {}, {}, [](int32_t) { ExpectTagText(7, 11, 0); }},
       {106, {}, {"SetActorTagText 8 1 0 11"}, {}, [] { Next.polygon = -1; }},
       {107, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(Loop.quitRequest, 1); }},
       {108, {20, 22, 0}, {}, {}, {}, [](int32_t r) {
@@ -298,13 +328,14 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        [&](int32_t) { EXPECT_EQ(BackgroundPaletteHandle(), static_cast<int32_t>(bright)); }},
       {131, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemString(11), 12); }},
       {132, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemVar(11), 12); }},
-      {134, {}, {"ShowActor 11"}, {}},
-      {135, {}, {"EnablePolygon 1 11"}, {}},
-      {136, {}, {"EnablePolygon 2 11"}, {}},
-      {137, {}, {"EnablePolygon 3 11"}, {}},
-      {138, {}, {"EnablePolygon 4 11"}, {}},
-      {139, {}, {"EnablePolygon 5 11"}, {}},
-      {139, {0}, {"GetTagPolyId 7", "EnablePolygon 5 40"}, {}},
+      {134, {3}, {"ActorEvent 3 13 0 0", "UnHideMover 3"}, {}, [] { HideActor(3); },
+       [](int32_t) { EXPECT_EQ(ActorHidden(3), 0); }},
+      {135, {}, {}, {}, [] { DisablePolygon(1, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(0), 1); }},
+      {136, {}, {}, {}, [] { DisablePolygon(2, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(1), 2); }},
+      {137, {}, {}, {}, [] { DisablePolygon(3, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(2), 3); }},
+      {138, {}, {}, {}, [] { DisablePolygon(4, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(3), 4); }},
+      {139, {}, {}, {}, [] { DisablePolygon(5, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(4), 5); }},
+      {139, {0}, {}, {}, [] { DisablePolygon(5, 40); }, [](int32_t) { EXPECT_EQ(PolygonType(7), 5); }},
       {140, {}, {"Stand 11 12 13 14"}, {}},
       {141, {}, {InBlock("StandTag 11")}, {}},
       {142, {}, {"RunGlobalProcess 11 1 0 0"}, {}},
@@ -315,11 +346,11 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {146, {1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(Settings.subtitles, 1); }},
       {147, {}, {InBlock("Swalk 11 12 13 14 15 16")}, {}},
       {148, {13}, {}, 100},  // the scroll margin's start-up value
-      {149, {}, {"TagPolygonById 11", "GetPolyTag 40"}, kAnswer},
-      {149, {0}, {"GetPolyTag 7"}, kAnswer},
-      {150, {}, {"TagPolygonById 11", "GetPolyTag 40"}, kAnswer + 1},
-      {151, {}, {"TagPolygonById 11", "GetPolyNode 40"}, kAnswer},
-      {152, {0}, {"GetPolyNode 7"}, kAnswer + 1},
+      {149, {}, {}, 40},  // the tag points and nodes of polygons 4 and 7
+      {149, {0}, {}, 40},
+      {150, {}, {}, 41},
+      {151, {}, {}, 40},
+      {152, {0}, {}, 41},
       {153, {}, {InBlock("Talk 2 11 0 0 12 0")}, {}},
       {154, {}, {InBlock("Talk 3 11 12 13 14 15")}, {}},
       {155, {233}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetTalkPaletteIndex(), 233); }},
@@ -347,7 +378,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(PendingScene().scene, static_cast<int32_t>(scene));
          EXPECT_EQ(PendingScene().entrance, 2);
        }},
-      {167, {}, {"GetActorSteps 11"}, {}},
+      {167, {3, 0}, {}, {}},
       {168, {}, {"WaitForPlayer"}, {}},
       {169, {}, {}, {}},
       {170, {2, 1}, {}, {}},
@@ -580,8 +611,8 @@ TEST_F(Library, WaitsStopWhenEscapedWhileTheyWaitOrWhenTheirEventComes) {
   } cases[] = {
       {"WaitTime, escaped", 170, {10, 0}, [] { StandInEscapeCount = 4; }},
       {"WaitTick, escaped", 91, {}, [] { StandInEscapeCount = 4; }},
-      {"WaitSteps, escaped", 167, {11, 5}, [] { StandInEscapeCount = 4; }},
-      {"WaitSteps, the steps taken", 167, {11, 5}, [] { StandInAnswer = 5; }},
+      {"WaitSteps, escaped", 167, {3, 5}, [] { StandInEscapeCount = 4; }},
+      {"WaitSteps, the steps taken", 167, {3, 5}, [] { StoreActorSteps(3, 5); }},
       {"WaitScroll, escaped", 169, {}, [] { StandInEscapeCount = 4; }},
       {"WaitScroll, the view still", 169, {}, [] { StandInScrolling = 0; }},
   };

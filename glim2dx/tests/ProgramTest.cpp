@@ -238,3 +238,26 @@ TEST(Program, TheCaptureHoldsTheHarboursMusicFromItsStartOrSilence) {
     EXPECT_EQ(differ, 0);
   }
 }
+
+TEST(Program, PointingAtTheHarboursDoorBrightensItAndPointingAwayGivesItsColoursBack) {
+  std::string dir = host::test::TempDir("program-door");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  const std::string script = "1500 mousemove 62 240\n2000 screenshot " + dir + "/on.bmp\n2100 mousemove 500 60\n" +
+                             "2600 screenshot " + dir + "/off.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 on, off;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/on.bmp", on));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/off.bmp", off));
+  const std::vector<uint32_t> bright = glimdata::HarbourBrightPalette(), normal = glimdata::HarbourPalette();
+  int brightOn = 0, normalOff = 0;
+  for (int i = 1; i <= glimdata::kHarbourColours; ++i) {
+    if (i == glimdata::kTalkEntry) continue;
+    std::vector<uint8_t> a = on.Entry(i), b = off.Entry(i);
+    brightOn += static_cast<uint32_t>(a[0] | a[1] << 8 | a[2] << 16) == bright[i - 1];
+    normalOff += static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16) == normal[i - 1];
+  }
+  EXPECT_EQ(brightOn, glimdata::kHarbourColours - 1);
+  EXPECT_EQ(normalOff, glimdata::kHarbourColours - 1);
+}

@@ -10,9 +10,11 @@
 #include "platform/Palettes.h"
 #include "platform/Sound.h"
 #include "platform/Sprites.h"
+#include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
 #include "runtime/Interpret.h"
+#include "runtime/Polygons.h"
 #include "runtime/Scene.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/SystemProcessesStandIn.h"
@@ -324,18 +326,25 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   EXPECT_EQ(GetSceneHandle(), kHarbour);
   SetSystemVar(23, 9);
   PlayMusic(1);
+  EXPECT_EQ(PolygonCount(), 10);
+  SetActorRGB(2, 7);
+  SetActorZfactor(2, 5);
   StandInCalls.clear();
   EndScene();
+  // The polygons go with the scene; the actors keep only their colours.
+  EXPECT_EQ(PolygonCount(), 0);
+  EXPECT_EQ(GetActorRGB(2), 7);
+  EXPECT_EQ(GetActorZfactor(2), 0);
   EXPECT_EQ(ChannelState(0), SOUND_IDLE);
   EXPECT_EQ(GetSceneHandle(), 0u);
   EXPECT_EQ(SystemVar(23), 0);
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"CloseInventory", "ClearPolygons", "ResetScrolling", "ResetMovers",
-                                                    "CursorSceneEnd", "ResetActors", "FreeAllTokens"}));
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"CloseInventory", "ResetScrolling", "ResetMovers", "CursorSceneEnd",
+                                                    "FreeAllTokens"}));
   EXPECT_EQ(LiveProcessCount(), 0);
   StandInCalls.clear();
   StartSceneProcesses();
   StartScene(kHarbour, 1);
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"SetMoverAvoidance", "ResetCursorSceneFlags", "InitPolygons", "RegisterTaggedActors",
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"SetMoverAvoidance", "ResetCursorSceneFlags", "RegisterTaggedActors",
                                                     "SetReferralDirection", "SetSceneProcessList"}));
   int scene = 0, watcher = 0, event = 0;
   for (ProcessRecord* p = FirstProcess(); p; p = p->next) {
@@ -345,7 +354,8 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   }
   EXPECT_EQ(scene, 2);
   EXPECT_EQ(watcher, 2);
-  EXPECT_EQ(event, 1);  // the entrance; the harbour has no scene code
+  EXPECT_EQ(PolygonCount(), 10);
+  EXPECT_EQ(event, 3);  // the entrance and the two tags' start; the harbour has no scene code
   EndScene();
   EXPECT_EQ(LiveProcessCount(), 0);  // the scene's processes end with it
 }

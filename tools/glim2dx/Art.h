@@ -24,6 +24,10 @@ constexpr int kGlintsY = 340;
 constexpr int kGlintsWidth = 500;
 constexpr int kGlintsHeight = 80;
 constexpr uint8_t kTalkEntry = 233;
+// Things on the quay that the scene's polygons follow (inclusive bounds).
+constexpr int kDoorLeft = 50, kDoorTop = 205, kDoorRight = 75, kDoorBottom = 249;
+constexpr int kCrateLeft = 165, kCrateTop = 300, kCrateRight = 205, kCrateBottom = 340;
+constexpr int kSatchelLeft = 300, kSatchelTop = 296, kSatchelRight = 320, kSatchelBottom = 312;
 
 inline uint32_t Rgb(int r, int g, int b) {
   auto c = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
@@ -99,6 +103,12 @@ inline IndexedPicture HarbourPicture() {
     box(x0, 190, x0 + 90, 250, [h](int x, int y) { return (x % 30 > 10 && y % 30 > 12 && y < 240) ? 232 : 207 + h * 4 + (y % 3); });
     for (int r = 0; r < 40; ++r) box(x0 - 5 + r, 150 + r, x0 + 95 - r, 151 + r, [h](int, int) { return 195 + h * 3; });
   }
+  // The first house's door, a crate on the quay and a satchel by the water.
+  box(kDoorLeft, kDoorTop, kDoorRight + 1, kDoorBottom + 1, [](int x, int) { return x % 6 ? 168 : 163; });
+  box(kCrateLeft, kCrateTop, kCrateRight + 1, kCrateBottom + 1, [](int x, int y) {
+    return (x - kCrateLeft) % 10 == 0 || (y - kCrateTop) % 10 == 0 ? 162 : 178;
+  });
+  box(kSatchelLeft, kSatchelTop, kSatchelRight + 1, kSatchelBottom + 1, [](int, int y) { return 170 + y % 3; });
   // A boat at the quay and the lighthouse on the far rocks.
   box(900, 300, 1060, 336, [](int x, int y) { return 165 + (y - 300) / 6 + (x % 40 == 0); });
   box(975, 200, 979, 300, [](int, int) { return 176; });

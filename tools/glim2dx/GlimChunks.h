@@ -8,6 +8,8 @@
 //   script FILE           byte code after the chain, assembled from FILE (beside the source)
 //   code ... end          the same from the lines between (GlimScript.h gives the text)
 //   palette NAME ART      label NAME, then the palette record of the art palette ART
+//   polygon KIND field=value...
+//                         a polygon record of the scene's polygon data (GlimPolygons.h)
 //   image NAME ART AX AY @PALETTE [raw]
 //                         label NAME, then the image record of the art picture ART
 //                         (anchor AX, AY; run-length pixels unless "raw") and its pixels
@@ -30,6 +32,7 @@
 
 #include "Bytes.h"
 #include "Art.h"
+#include "GlimPolygons.h"
 #include "GlimScript.h"
 #include "ImageWriter.h"
 
@@ -95,6 +98,25 @@ inline std::vector<uint8_t> ChunkSourceBytes(const std::string& source, uint32_t
   std::istringstream in(source);
   std::string line;
   int number = 0;
+  // The polygon run being written: its first byte in the tail and its node paths
+  // (record offset, nodes), whose arrays follow the run's last record.
+  size_t runStart = 0;
+  bool inRun = false;
+  std::vector<std::pair<size_t, std::vector<int32_t>>> runNodes;
+  auto endRun = [&] {
+    if (!inRun) return;
+    inRun = false;
+    for (const auto& [record, nodes] : runNodes) {
+      const uint32_t n = static_cast<uint32_t>(nodes.size() / 2);
+      const uint32_t at = static_cast<uint32_t>(tail.size() - runStart);
+      SetU32(tail, record + 4 * 27, n);
+      SetU32(tail, record + 4 * 28, at);
+      SetU32(tail, record + 4 * 29, at + 4 * n);
+      SetU32(tail, record + 4 * 30, at + 8 * n);
+      for (int32_t w : NodeArrayWords(nodes)) PutU32(tail, static_cast<uint32_t>(w));
+    }
+    runNodes.clear();
+  };
   // Byte code after the chain; its data handles become fixups of the tail.
   auto addScript = [&](const std::string& text) {
     AssembledScript script = AssembleScript(text);
@@ -110,6 +132,13 @@ inline std::vector<uint8_t> ChunkSourceBytes(const std::string& source, uint32_t
       std::istringstream first(line);
       std::string word, name;
       first >> word;
+      if (word != "polygon" && !word.empty() && word[0] != '#') {
+        try {
+          endRun();
+        } catch (const std::runtime_error& e) {
+          fail(e.what());
+        }
+      }
       if (word == "code") {
         std::string text;
         bool ended = false;
@@ -167,6 +196,21 @@ inline std::vector<uint8_t> ChunkSourceBytes(const std::string& source, uint32_t
       continue;
     }
     try {
+      if (kind == "polygon") {
+        PolygonItem p;
+        try {
+          p = ParsePolygonItem(words);
+        } catch (const std::runtime_error& e) {
+          fail(e.what());
+        }
+        if (!inRun) runStart = tail.size();
+        inRun = true;
+        const size_t record = tail.size();
+        for (int32_t w : p.word) PutU32(tail, static_cast<uint32_t>(w));
+        for (const auto& [word, label] : p.handles) fixups.push_back({false, 0, record + 4 * word, label});
+        if (!p.nodes.empty()) runNodes.push_back({record, p.nodes});
+        continue;
+      }
       if (kind == "palette") {
         if (words.size() != 3) fail("palette takes a name and an art palette");
         labels[words[1]] = tail.size();
@@ -223,6 +267,11 @@ inline std::vector<uint8_t> ChunkSourceBytes(const std::string& source, uint32_t
         PutU32(*out, static_cast<uint32_t>(std::stoll(v, nullptr, 0)));
       }
     }
+  }
+  try {
+    endRun();
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error("chunk source line " + std::to_string(number) + ": " + e.what());
   }
   std::vector<uint8_t> chainBytes = ChainBytes(chunks);
   const size_t tailStart = chainBytes.size();
