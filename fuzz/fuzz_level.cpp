@@ -1,16 +1,19 @@
 // A level's eleven resources from arbitrary bytes, loaded as level 1 and run a few
-// frames: a bad level is a fatal library error (exit code 55), never a read outside
-// what was loaded. The input holds eleven u32 lengths, then the resources in order.
+// frames with its monsters awake, the player shooting, walking into pickups and
+// caught in a blast and a crush: a bad level is a fatal library error (exit code
+// 55), never a read outside what was loaded. The input holds eleven u32 lengths,
+// then the resources in order.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "game/Combat.h"
 #include "game/GameFlow.h"
 #include "game/Level.h"
+#include "game/MoveChecks.h"
 #include "game/Player.h"
-#include "game/StandIns.h"
 #include "game/Things.h"
 #include "host/testing.h"
 #include "lib/ExitHooks.h"
@@ -35,8 +38,24 @@ void Play() {
   Player = PlayerState{};
   Player.state = kPlayerReborn;
   LoadLevel(1);
+  Thing* body = Player.thing;
+  if (body)
+    for (Thing* t = ThingList.oldest; t; t = t->newer)
+      if (t->type->seeState && t != body) {
+        t->target = body;
+        t->flags |= kThingTargetInSight;
+      }
   for (int frame = 0; frame < 4; ++frame) {
     TickStep = 1 + frame * 2;
+    Pulse15 = frame % 2 == 0;
+    if ((body = Player.thing) && Player.state == kPlayerAlive) {
+      Angle angle = body->angle + static_cast<Angle>(frame) * 0x20000000u;
+      LineAttack(body, angle, 2048 * kFixedOne, 10);
+      AimShot(body, angle, 1024 * kFixedOne);
+      TryMove(body, body->x + (frame % 2 ? -8 : 8) * kFixedOne, body->y);
+      RadiusAttack(body, body, 30);
+    }
+    if (Level.sectorCount) CrushCheck(&Level.sectors[0], true);
     RunThings();
   }
   UnloadLevel();

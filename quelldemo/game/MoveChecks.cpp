@@ -1,6 +1,7 @@
 #include "game/MoveChecks.h"
 
-#include "game/StandIns.h"
+#include "game/Actions.h"
+#include "game/Combat.h"
 #include "lib/Numbers.h"
 
 Fixed MoveFloorZ = 0, MoveCeilingZ = 0, MoveDropFloorZ = 0;
@@ -38,10 +39,7 @@ int CheckThingContact(Thing* other) {
   if (other == t || !(other->flags & (kThingPickup | kThingSolid | kThingShootable))) return 1;
   if (!WithinDistance(other->x - g_x, other->y - g_y, t->radius + other->radius)) return 1;
   if (t->flags & kThingCharging) {
-    DamageThing(other, t, t, ContactDamage(t));
-    t->flags &= ~kThingCharging;
-    t->momentumX = t->momentumY = t->momentumZ = 0;
-    SetThingState(t, t->type->spawnState);
+    RushHitThing(t, other);
     return 0;
   }
   if (t->flags & kThingMissile) {

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "game/StandIns.h"
+#include "game/Actions.h"
 #include "game/Weapons.h"
 #include "game/Things.h"
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/Actions.h"
+#include "game/Combat.h"
 #include "game/GameFlow.h"
 #include "game/MoveChecks.h"
 #include "game/Player.h"
@@ -26,6 +28,12 @@ constexpr Fixed kMissileHeight = 32 * kFixedOne;
 constexpr Fixed kAimRange = 1024 * kFixedOne;
 
 uint32_t g_searchStamp = 0;
+
+// The next thing of each running ForThingsInBox, innermost last; a thing leaving
+// its cell hands its place on to its successor.
+constexpr int kMaxVisitDepth = 16;
+Thing* g_visitNext[kMaxVisitDepth];
+int g_visitDepth = 0;
 
 // The things whose actions are running, innermost last; a removed one is cleared
 // here so that SetThingState sees it gone.
@@ -243,6 +251,7 @@ void DiscardThings() {
   ThingList = ThingListHead{nullptr, nullptr};
   ThingCursor = ActiveThing = nullptr;
   g_actingDepth = 0;
+  g_visitDepth = 0;
   if (Player.thing) Player.thing = nullptr;
 }
 
@@ -367,9 +376,7 @@ int MoveThingXY(Thing* t) {
   for (uint32_t i = 0; i < steps; ++i) {
     if (TryMove(t, t->x + stepX, t->y + stepY)) continue;
     if (t->flags & kThingCharging) {
-      t->flags &= ~kThingCharging;
-      t->momentumX = t->momentumY = t->momentumZ = 0;
-      SetThingState(t, t->type->spawnState);
+      RushHitThing(t, nullptr);
       return 1;
     }
     if (!(t->flags & kThingMissile)) {
@@ -379,7 +386,7 @@ int MoveThingXY(Thing* t) {
     if (MoveBlockingLine && MoveBlockingLine->backSector && MoveBlockingLine->backSector->ceilingTexture == kSkyTexture)
       RemoveThing(t);  // into the sky: gone without a blast
     else
-      ExplodeMissile(t);
+      MissileHitThing(t, nullptr);
     return 1;
   }
   ApplyFriction(t);
@@ -427,6 +434,8 @@ void UnlinkThing(Thing* t) {
     t->sectorNext = t->sectorPrevious = nullptr;
   }
   if (!(t->flags & kThingNoBlockGrid)) {
+    for (int i = 0; i < g_visitDepth; ++i)
+      if (g_visitNext[i] == t) g_visitNext[i] = t->blockNext;
     if (t->blockNext) t->blockNext->blockPrevious = t->blockPrevious;
     uint32_t cell;
     if (t->blockPrevious)
@@ -459,13 +468,19 @@ int ForLinesInBox(const Fixed box[4], int (*function)(Line* line)) {
 int ForThingsInBox(const Fixed box[4], Fixed margin, int (*function)(Thing* thing)) {
   CellRange r;
   if (!CellsOf(box, margin, &r)) return 1;
+  if (g_visitDepth >= kMaxVisitDepth) return 1;
   const BlockGrid& g = Level.grid;
+  Thing*& next = g_visitNext[g_visitDepth++];
   for (int64_t row = r.bottom; row <= r.top; ++row)
     for (int64_t column = r.left; column <= r.right; ++column)
       for (Thing* t = g.thingLinks[g.rowTable[row] + column]; t;) {
-        Thing* next = t->blockNext;  // the function may move or remove the thing
-        if (!function(t)) return 0;
+        next = t->blockNext;  // the function may move or remove this thing or the next
+        if (!function(t)) {
+          --g_visitDepth;
+          return 0;
+        }
         t = next;
       }
+  --g_visitDepth;
   return 1;
 }

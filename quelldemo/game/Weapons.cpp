@@ -1,5 +1,6 @@
 #include "game/Weapons.h"
 
+#include "game/Combat.h"
 #include "game/GameFlow.h"
 #include "game/Player.h"
 #include "game/Settings.h"
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr int32_t kRaiseStep = 32;
-constexpr Fixed kMeleeRange = 70 * kFixedOne;
 constexpr Fixed kShotRange = 2048 * kFixedOne;
 constexpr uint32_t kPunchHitSound = 15, kPunchWallSound = 16, kPunchMissSound = 17;
 constexpr uint32_t kShotSound = 82, kSpreadShotSound = 93;

@@ -1,11 +1,13 @@
 // The program run whole on the sample set and on a damaged copy of it: level 1
-// plays until Esc, a walk through it with six shots and the map, and a level whose
-// lines are cut short ends the run with code 55 and the loader's message in the log.
+// plays until Esc, a walk through it with six shots and the map, a fight with the
+// hall's monster after the start room's pickups, and a level whose lines are cut
+// short ends the run with code 55 and the loader's message in the log.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "host/testing.h"
@@ -32,6 +34,25 @@ class LevelProgram : public ::testing::Test {
                                   {{"HOST_SCRIPT", path}, {"HOST_PROGRAM_DIR", dir_}, {"HOST_EXIT_AFTER_MS", "120000"}});
   }
 
+  void WriteFile(const std::map<uint32_t, std::map<uint32_t, rez::Resource>>& all) {
+    std::vector<rez::Group> groups;
+    for (const auto& [type, byId] : all) {
+      auto g = rez::GroupByIds(type, byId);
+      groups.insert(groups.end(), g.begin(), g.end());
+    }
+    rez::Bytes file = rez::BuildFile(groups);
+    std::ofstream(dir_ + "/QuelDemo.Rez", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  }
+
+  // The sample file with level 1 made from the given text.
+  void WriteSampleFile(const std::string& level1) {
+    auto all = sample::SampleResources();
+    auto& pictures = all[sample::kTypePicture];
+    sample::AddSampleLevels(pictures, std::string(DX_SOURCE_DIR) + "/tools/quelldemo/sample");
+    sample::AddLevel(pictures, 1, sample::BuildSampleLevel(level1));
+    WriteFile(all);
+  }
+
   // Past the intro and the title into level 1, some seconds of play, then Esc and
   // Return on the quit screen.
   static std::string PlayThenQuit() { return "2000 key ESC\n9000 key RETURN\n20000 key ESC\n23000 key RETURN\n"; }
@@ -51,13 +72,7 @@ TEST_F(LevelProgram, LevelOneWithItsLinesCutShortEndsWithCode55AndTheLoadersMess
   auto& pictures = all[sample::kTypePicture];
   sample::AddSampleLevels(pictures, std::string(DX_SOURCE_DIR) + "/tools/quelldemo/sample");
   pictures[36].data.resize(pictures[36].data.size() - 28);  // the last line is gone, the count stays
-  std::vector<rez::Group> groups;
-  for (const auto& [type, byId] : all) {
-    auto g = rez::GroupByIds(type, byId);
-    groups.insert(groups.end(), g.begin(), g.end());
-  }
-  rez::Bytes file = rez::BuildFile(groups);
-  std::ofstream(dir_ + "/QuelDemo.Rez", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  WriteFile(all);
   auto r = Run(PlayThenQuit());
   EXPECT_EQ(r.exitCode, 55) << r.stderrText;
   std::string log = ReadAll(dir_ + "/LogFile.Txt");
@@ -87,7 +102,14 @@ TEST_F(LevelProgram, MinusAndPlusResizeTheViewAndClearTheBorder) {
 }
 
 TEST_F(LevelProgram, AWalkThroughTheArchwaySixShotsTheFistAndTheMap) {
-  std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/QuelDemo.Rez", dir_ + "/QuelDemo.Rez");
+  // Without the monsters, which would shoot back and drop ammunition.
+  std::string text = sample::ReadText(std::string(DX_SOURCE_DIR) + "/tools/quelldemo/sample/level1.txt");
+  for (const char* monster : {"thing 10 ", "thing 67 "}) {
+    size_t at = text.find(monster);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, "# ");
+  }
+  WriteSampleFile(text);
   auto shot = [&](const char* name) { return dir_ + "/" + name + ".bmp"; };
   auto r = Run("2000 key ESC\n9000 key RETURN\n"
                "10000 keydown UP\n11200 keyup UP\n11300 keydown RIGHT\n11500 keyup RIGHT\n"
@@ -132,6 +154,75 @@ TEST_F(LevelProgram, AWalkThroughTheArchwaySixShotsTheFistAndTheMap) {
   // And back to the view on the game palette.
   EXPECT_TRUE(shows(back, sample::GamePalette()));
   EXPECT_EQ(count(back, 66, 89, 574, 422, is(sample::kMapArrowColour)), 0);
+}
+
+TEST_F(LevelProgram, TheHallMonsterComesAndFiresThePlayerTakesThePickupsAndKillsIt) {
+  std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/QuelDemo.Rez", dir_ + "/QuelDemo.Rez");
+  const char* const names[] = {"start", "armed", "killed", "still", "stocked"};
+  // A step back onto the second weapon, fire while the monster comes through the
+  // archway, then sidestep south and north over the ammunition, health and an item.
+  auto script = [](const std::string& dir) {
+    auto shot = [&](const char* name) { return " screenshot " + dir + "/" + name + ".bmp\n"; };
+    return "2000 key ESC\n4000" + shot("start") + "9000 key RETURN\n9500 keydown DOWN\n9700 keyup DOWN\n10400" + shot("armed") +
+           "10600 keydown CONTROL\n12900" + shot("killed") + "14000 keyup CONTROL\n14900" + shot("still") +
+           "15000 keydown W\n15800 keyup W\n16300 keydown Q\n17400 keyup Q\n18500" + shot("stocked") +
+           "19000 key ESC\n21000 key RETURN\n";
+  };
+  auto r = Run(script(dir_));
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/LogFile.Txt")) << ReadAll(dir_ + "/LogFile.Txt");
+  std::map<std::string, host::test::Bmp8> b;
+  for (const char* name : names) ASSERT_TRUE(host::test::LoadBmp8(dir_ + "/" + name + ".bmp", b[name])) << name;
+  auto count = [](const host::test::Bmp8& m, int left, int top, int right, int bottom, auto match) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) n += match(m.Colour(x, y));
+    return n;
+  };
+  auto region = [](const host::test::Bmp8& m, int left, int top, int right, int bottom) {
+    std::string out;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) out += static_cast<char>(m.Index(x, y));
+    return out;
+  };
+  // The bar's yellow digits: more of them for a longer number.
+  auto yellow = [](uint32_t c) { return (c >> 16) > 150 && ((c >> 8) & 0xFF) > 150 && (c & 0xFF) < 120; };
+  auto health = [&](const host::test::Bmp8& m) { return count(m, 50, 400, 150, 420, yellow); };
+  auto ammo = [&](const host::test::Bmp8& m) { return count(m, 500, 400, 590, 420, yellow); };
+  // The hall monster's red, and how many rows of the view it spans.
+  auto red = [](uint32_t c) {
+    uint32_t rr = c >> 16, g = (c >> 8) & 0xFF, bl = c & 0xFF;
+    return rr > 50 && rr > 3 * g && rr > 3 * bl;
+  };
+  auto redRows = [&](const host::test::Bmp8& m) {
+    int rows = 0;
+    for (int y = 24; y < 400; ++y) rows += count(m, 32, y, 608, y + 1, red) > 0;
+    return rows;
+  };
+  // At the start the monster is on its way, standing tall.
+  EXPECT_GT(count(b["start"], 32, 24, 608, 400, red), 200);
+  EXPECT_GT(redRows(b["armed"]), 40);
+  // The second weapon has come up with its own count.
+  EXPECT_TRUE(region(b["armed"], 260, 300, 380, 400) != region(b["start"], 260, 300, 380, 400));
+  EXPECT_TRUE(region(b["armed"], 500, 400, 590, 420) != region(b["start"], 500, 400, 590, 420));
+  // Hit by the monster's shots: below 100 percent.
+  EXPECT_LT(health(b["killed"]), health(b["start"]));
+  // Dead, it lies where it fell, low and unchanged.
+  EXPECT_GT(count(b["killed"], 32, 24, 608, 400, red), 200);
+  EXPECT_LT(redRows(b["killed"]), redRows(b["armed"]) / 2);
+  EXPECT_EQ(count(b["still"], 32, 24, 608, 400, red), count(b["killed"], 32, 24, 608, 400, red));
+  // The shells spent, the first weapon is back; the start room's ammunition raises
+  // its count, and the corpse still lies in the archway.
+  EXPECT_TRUE(region(b["still"], 500, 400, 590, 420) == region(b["start"], 500, 400, 590, 420));
+  EXPECT_GT(ammo(b["stocked"]), ammo(b["still"]));
+  EXPECT_GT(count(b["stocked"], 32, 24, 608, 400, red), 200);
+  // The same script gives the same pictures.
+  std::string first = dir_;
+  dir_ = host::test::TempDir("level-program-fight-again");
+  std::filesystem::copy_file(first + "/QuelDemo.Rez", dir_ + "/QuelDemo.Rez");
+  auto r2 = Run(script(dir_));
+  EXPECT_EQ(r2.exitCode, 0) << r2.stderrText;
+  for (const char* name : names) EXPECT_TRUE(ReadAll(first + "/" + name + ".bmp") == ReadAll(dir_ + "/" + name + ".bmp")) << name;
 }
 
 }  // namespace

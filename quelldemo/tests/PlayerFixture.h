@@ -62,7 +62,7 @@ class PlayerTest : public LevelTest {
     sample::AddLevel(pictures, 1, Build(text));
     std::vector<rez::Group> groups = rez::GroupByIds(kTypeGraphics, pictures);
     std::map<uint32_t, rez::Resource> sounds;
-    for (uint32_t id : {15u, 16u, 17u, 65u, 82u, 93u}) sounds[id] = all[kTypeSound][id];
+    for (uint32_t id : soundIds_) sounds[id] = all[kTypeSound][id];
     for (const rez::Group& g : rez::GroupByIds(kTypeSound, sounds)) groups.push_back(g);
     rez::Bytes file = rez::BuildFile(groups);
     WriteFile("QuelDemo.Rez", std::string(file.begin(), file.end()));
@@ -125,4 +125,5 @@ class PlayerTest : public LevelTest {
   static Angle Degrees(double d) { return static_cast<Angle>(std::llround(d / 360.0 * 4294967296.0) & 0xFFFFFFFF); }
 
   uint32_t result_ = 0;
+  std::vector<uint32_t> soundIds_ = {15, 16, 17, 65, 82, 93};  // the effects the file holds
 };

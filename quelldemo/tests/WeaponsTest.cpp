@@ -138,7 +138,7 @@ TEST_F(PlayerTest, HoldingFireThroughTheLastStateRefiresWithoutTheSwayAndStrays)
   for (int i = 0; i < 100 && Player.ammo[0] == 6; ++i) Frame(kInputAttack);
   EXPECT_EQ(Player.ammo[0], 5u);
   EXPECT_EQ(Player.refire, 0);
-  EXPECT_EQ(DrawsSinceReset(), 1);  // the first shot: the damage only
+  EXPECT_EQ(DrawsSinceReset(), 3);  // the first shot: the damage, then the puff's height and tics on the far wall
   ResetRandom();
   std::vector<uint32_t> states;
   while (Player.ammo[0] == 5) {
@@ -147,7 +147,7 @@ TEST_F(PlayerTest, HoldingFireThroughTheLastStateRefiresWithoutTheSwayAndStrays)
     ASSERT_LT(states.size(), 100u);
   }
   EXPECT_EQ(Player.refire, 1);
-  EXPECT_EQ(DrawsSinceReset(), 2);  // the damage and the stray of the refired shot
+  EXPECT_EQ(DrawsSinceReset(), 4);  // the damage and the stray of the refired shot, and its puff
   EXPECT_EQ(std::count(states.begin(), states.end(), kStatePistolReady), 0);  // never back to ready
   EXPECT_EQ(states.back(), 16u);
   EXPECT_EQ(Player.weaponX, 0);

@@ -146,10 +146,23 @@ inline Bytes SingleFrameSprite(const SpriteImage& image) {
   return MakeSpriteResource(std::vector<std::vector<SpriteImage>>(kSpriteFrameEntries, {image}));
 }
 
+// A figure fallen on its side, sinking lower over the frames of a death.
+inline SpriteImage FallenFigure(int ramp, int step) {
+  int h = step < 3 ? 40 - 8 * step : 16;
+  return PaintSprite(56, h, 28, h, [=](int x, int y) -> uint8_t {
+    int dx = x - 28, dy = y - h / 2;
+    if (dx * dx * h * h / 4 + dy * dy * 28 * 28 >= 28 * 28 * h * h / 4) return 0;
+    return Shade(ramp, 8 + (x % 8 < 4 ? 1 : 0));
+  });
+}
+
+// Frames 0-3 walk in eight rotations; from frame 7 on the figure falls.
 inline Bytes MonsterSprite(int ramp) {
   std::vector<std::vector<SpriteImage>> frames;
   for (uint32_t n = 0; n < kSpriteFrameEntries; ++n) {
-    if (n < 4) {
+    if (n >= 7) {
+      frames.push_back({FallenFigure(ramp, static_cast<int>(n) - 7)});
+    } else if (n < 4) {
       std::vector<SpriteImage> rotations;
       for (int r = 0; r < 8; ++r) rotations.push_back(MonsterFigure(ramp, r, static_cast<int>(n)));
       frames.push_back(rotations);
