@@ -8,7 +8,7 @@
 #include "plans/Interactor.h"
 #include "world/Bubble.h"
 #include "world/ObjectKinds.h"
-#include "WorldTestFixture.h"
+#include "FactoryTestFixture.h"
 
 namespace {
 
@@ -25,14 +25,8 @@ std::unique_ptr<CBubbleDesc> Sphere(int16_t id, int16_t component, float radius,
   return d;
 }
 
-class Bubbles : public WorldFolderTest {
+class Bubbles : public FactoryWorldTest {
  protected:
-  void SetUp() override {
-    WorldFolderTest::SetUp();
-    PrepareForObjects();
-    WriteSampleModels();
-  }
-  CGameObject* Create(CObjectDef d, int slot) { return world->CreateObject(d, slot); }
   // An object without a model whose one sphere sits at a world point.
   CGameObject* PointObject(int slot, int16_t id, CVector at, float radius = 1) {
     CObjectDef d = NullDefinition("point");

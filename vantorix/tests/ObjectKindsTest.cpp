@@ -9,19 +9,11 @@
 #include "shell/Seams.h"
 #include "world/ControllerStandIn.h"
 #include "world/ObjectKinds.h"
-#include "WorldTestFixture.h"
+#include "FactoryTestFixture.h"
 
 namespace {
 
-class Kinds : public WorldFolderTest {
- protected:
-  void SetUp() override {
-    WorldFolderTest::SetUp();
-    PrepareForObjects();
-    WriteSampleModels();
-  }
-  CGameObject* Create(CObjectDef d, int slot) { return world->CreateObject(d, slot); }
-};
+using Kinds = FactoryWorldTest;
 
 TEST_F(Kinds, FactoryBuildsTheClassOfEachTypeId) {
   struct Case {
