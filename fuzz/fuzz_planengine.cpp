@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       } catch (const std::string&) {
       }
     }
-    for (size_t k = 0; k < object->messageInteractors.size(); ++k) {
+    for (int k = 1; k < object->messageInteractorCount; ++k) {
       try {
         object->messageInteractors[k]->FireLocalAs(static_cast<uint32_t>(k), -1, round);
       } catch (const std::string&) {

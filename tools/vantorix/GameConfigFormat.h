@@ -3,6 +3,8 @@
 // build their fixtures from the same texts.
 #pragma once
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,19 @@ inline std::string ObjectFileText(const std::string& heading, const std::vector<
   return Lines(lines);
 }
 
+// The field's floor: the lower half of the field ellipsoid (105, 187.5, 105).
+inline float FloorZ(float x, float y) {
+  const float u = 1.0f - (x * x) / (105.0f * 105.0f) - (y * y) / (187.5f * 187.5f);
+  return u > 0 ? -105.0f * std::sqrt(u) : 0.0f;
+}
+
+// "pos = x y z" with z on the floor, raised by `lift`.
+inline std::string FloorPos(float x, float y, float lift = 0.0f) {
+  char text[64];
+  std::snprintf(text, sizeof text, "pos = %.1f %.1f %.1f", x, y, FloorZ(x, y) + lift);
+  return text;
+}
+
 inline const char* GameConfigName() { return "game.cfg"; }
 inline const char* EnvironmentName() { return "Drome.env"; }
 inline const char* ObjectFileName() { return "Ramps.obj"; }
@@ -48,30 +63,41 @@ inline std::string GameConfigText() {
                 std::string("Environment = ") + EnvironmentName(), "HomeTeam = Vipers.tea", "AwayTeam = Ravens.tea"});
 }
 
-// The environment: the rok (6), the goals (7, 8), the main camera (9), the drome (10),
-// the God object (23), the sound receiver (24), the shot camera (25) and the keyboard
-// (86), each with the default plan.
+// The environment: the rok (6) on the centre spot, goal 7 at the -y end and goal 8 at
+// the +y end (behind the points the teams shoot at), the main camera (9), the drome
+// (10), the God object (23), the sound receiver (24), the shot camera (25), a mine
+// (54), a swarf (55), an explosion (60), the keyboard (86), a coach (92) and a ramp, each with
+// its plan of the sample roster.
 inline std::vector<SampleObject> EnvironmentObjects() {
   const std::string still = "fric = 0.0 elas = 0.0";
   return {
-      {"type=Rok modfile=Rok mat=Rok name=Rok", "name = Rok pos = 0.0 0.0 1.0 accel = 0.0 speed = 60.0 fric = 0.05 elas = 0.8",
-       {}, {"type=RokBubble radius=1.0 centroid=0.0 0.0 0.0"}, "Default"},
-      {"type=NGoal modfile=Goal mat=Goal name=NorthGoal", "pos = 0.0 60.0 0.0 " + still, {},
+      {"type=Rok modfile=Rok mat=Rok name=Rok", "name = Rok " + FloorPos(0, 0, 0.5f) + " accel = 0.0 speed = 60.0 fric = 0.05 elas = 0.8",
+       {}, {"type=RokBubble radius=1.0 centroid=0.0 0.0 0.0"}, "Rok"},
+      {"type=NGoal modfile=Goal mat=Goal name=NorthGoal", "pos = 0.0 -185.0 -14.0 " + still, {},
        {"type=GoalZoneBubble radius=8.0 centroid=0.0 -4.0 0.0", "type=GoalCaseBubble radius=5.0 centroid=0.0 0.0 2.0",
         "type=GoalPortBubble radius=3.0 centroid=0.0 -1.0 2.0", "type=GoalSideBubble radius=6.0 centroid=0.0 2.0 2.0"},
-       "Default"},
-      {"type=SGoal modfile=Goal mat=Goal name=SouthGoal", "pos = 0.0 -60.0 0.0 azim = 180.0 " + still, {},
+       "Goal"},
+      {"type=SGoal modfile=Goal mat=Goal name=SouthGoal", "pos = 0.0 185.0 -14.0 azim = 180.0 " + still, {},
        {"type=GoalZoneBubble radius=8.0 centroid=0.0 -4.0 0.0", "type=GoalCaseBubble radius=5.0 centroid=0.0 0.0 2.0",
         "type=GoalPortBubble radius=3.0 centroid=0.0 -1.0 2.0", "type=GoalSideBubble radius=6.0 centroid=0.0 2.0 2.0"},
-       "Default"},
-      {"type=MainCamera modfile=null name=MainCamera", "pos = 0.0 -40.0 12.0 accel = 40.0 speed = 50.0 " + still, {},
-       {"type=CameraBubble radius=2.0 centroid=0.0 0.0 0.0"}, "Default"},
+       "Goal"},
+      {"type=MainCamera modfile=null name=MainCamera", "pos = 0.0 -140.0 -60.0 accel = 40.0 speed = 50.0 " + still, {},
+       {"type=CameraBubble radius=2.0 centroid=0.0 0.0 0.0"}, "Camera"},
       {"type=Drome modfile=Drome mat=Drome name=Drome", "pos = 0.0 0.0 0.0 fric = 0.1 elas = 0.6", {}, {}, "Default"},
-      {"type=God modfile=null name=God", "pos = 0.0 0.0 0.0 " + still, {}, {}, "Default"},
-      {"type=SoundMan modfile=NULL name=SoundMan", "pos = 0.0 0.0 0.0 " + still, {}, {}, "Default"},
-      {"type=HeadCam modfile=null name=ShotCamera", "pos = 0.0 0.0 4.0 speed = 50.0 " + still, {},
-       {"type=HeadCamBubble radius=1.0 centroid=0.0 0.0 0.0"}, "Default"},
+      {"type=God modfile=null name=God", "pos = 0.0 0.0 0.0 " + still, {}, {}, "God"},
+      {"type=SoundMan modfile=NULL name=SoundMan", "pos = 0.0 0.0 0.0 " + still, {}, {}, "Events"},
+      {"type=HeadCam modfile=null name=ShotCamera", FloorPos(0, 0, 4.0f) + " speed = 50.0 " + still, {},
+       {"type=HeadCamBubble radius=1.0 centroid=0.0 0.0 0.0"}, "ShotCam"},
+      {"type=Mine modfile=null name=Mine", FloorPos(40, 60) + " " + still, {},
+       {"type=MineBubble radius=1.5 centroid=0.0 0.0 0.0"}, "Default"},
+      {"type=Swarf modfile=null name=Swarf", FloorPos(-40, 60) + " " + still, {},
+       {"type=SwarfBubble radius=1.0 centroid=0.0 0.0 0.0"}, "Default"},
+      {"type=Explosion modfile=Explosion mat=Explosion name=Explosion", FloorPos(0, 80) + " " + still, {},
+       {"type=ExplosionBubble radius=4.0 centroid=0.0 0.0 0.0"}, "Default"},
       {"type=Keyboard modfile=null name=Keyboard", "", {}, {}, "Default"},
+      {"type=Coach modfile=null name=Coach", FloorPos(60, 0) + " " + still, {}, {}, "Default"},
+      {"type=Ramp modfile=Ramp mat=Ramp name=CentreRamp", FloorPos(-60, 0) + " azim = 90.0 fric = 0.3 elas = 0.2", {},
+       {"type=RampBubble radius=6.0 centroid=0.0 0.0 1.0 useDetail"}, "Default"},
   };
 }
 
@@ -79,9 +105,9 @@ inline std::vector<SampleObject> EnvironmentObjects() {
 // the model's detail.
 inline std::vector<SampleObject> ExtraObjects() {
   return {
-      {"type=Ramp modfile=Ramp mat=Ramp name=EastRamp", "pos = 30.0 0.0 0.0 azim = 90.0 fric = 0.3 elas = 0.2", {},
+      {"type=Ramp modfile=Ramp mat=Ramp name=EastRamp", FloorPos(60, 100) + " azim = 90.0 fric = 0.3 elas = 0.2", {},
        {"type=RampBubble radius=6.0 centroid=0.0 0.0 1.0 useDetail"}, "Default"},
-      {"type=Ramp modfile=Ramp mat=Ramp name=WestRamp", "pos = -30.0 0.0 0.0 azim = 270.0 fric = 0.3 elas = 0.2", {},
+      {"type=Ramp modfile=Ramp mat=Ramp name=WestRamp", FloorPos(-60, -100) + " azim = 270.0 fric = 0.3 elas = 0.2", {},
        {"type=RampBubble radius=6.0 centroid=0.0 0.0 1.0 useDetail"}, "Default"},
   };
 }
@@ -91,21 +117,23 @@ struct SampleTeam {
   const char* name;
   const char* prefix;  // of the logo, selection bitmap and text names
   const char* players[3];
+  float side;  // -1: the -y half, defending goal 7; +1: the +y half, defending goal 8
   const char* material = nullptr;  // the colours' list; the team's name when none
 };
 
 inline const std::vector<SampleTeam>& SampleTeams() {
   static const std::vector<SampleTeam> teams = {
-      {"Vipers.tea", "Vipers", "VIP", {"Kessa", "Marrow", "Dunmore"}},
-      {"Ravens.tea", "Ravens", "RAV", {"Oyelaran", "Brisk", "Tallow"}},
+      {"Vipers.tea", "Vipers", "VIP", {"Kessa", "Marrow", "Dunmore"}, -1.0f},
+      {"Ravens.tea", "Ravens", "RAV", {"Oyelaran", "Brisk", "Tallow"}, 1.0f},
       // The third team wears the first one's colours: a catalogue entry for the set-up screens.
-      {"Jammers.tea", "Jammers", "JAM", {"Quillon", "Fenwick", "Ashdown"}, "Vipers"},
+      {"Jammers.tea", "Jammers", "JAM", {"Quillon", "Fenwick", "Ashdown"}, 1.0f, "Vipers"},
   };
   return teams;
 }
 
-// Two skaters and a goalie; the skaters carry the plans the start of a match picks for
-// slots 0 and 1 ("Human" and "Defense"), the goalie the default plan.
+// Two skaters and a goalie in the team's own half; the skaters carry the plans the
+// start of a match picks for slots 0 and 1 ("Human" and "Defense"), the goalie starts
+// on the "Goalie" plan. Ratings on the game's scale: skills 0-10 around 5.
 inline std::string TeamFileText(const SampleTeam& t) {
   std::string p = t.prefix;
   std::vector<std::string> lines = {
@@ -123,19 +151,20 @@ inline std::string TeamFileText(const SampleTeam& t) {
     SampleObject o;
     o.define = std::string("type=Dromer modfile=") + (i < 2 ? "Dromer" : "Goalie") + " mat=" + (t.material ? t.material : t.name) +
                " name=" + t.players[i] + " UseMyPallette";
-    o.motion = std::string("pos = ") + (i == 0 ? "-8.0" : i == 1 ? "8.0" : "0.0") + " " +
-               (i < 2 ? "-20.0" : "-52.0") + " 0.0 accel = 30.0 speed = 24.0 azim = 0.0 elev = 0.0 fric = 0.2 elas = 0.5";
+    const float x = i == 0 ? -8.0f : i == 1 ? 8.0f : 0.0f, y = t.side * (i < 2 ? 40.0f : 150.0f);
+    o.motion = FloorPos(x, y) + " accel = 30.0 speed = 24.0 azim = " + (t.side < 0 ? "270.0" : "90.0") +
+               " elev = 0.0 fric = 0.2 elas = 0.5";
     o.collisions = skaterBubbles;
     if (i < 2) {
-      o.ratings = {"SetRatings id_RAT_WeightClass=" + std::to_string(2 + i) + " id_RAT_Stamina=80 id_RAT_Checking=60 "
-                   "id_RAT_Balance=70 id_RAT_Speed=" + std::to_string(75 + 5 * i) + " id_RAT_ShotPower=65",
-                   "SetRatings id_RAT_ShotAccuracy=55 id_RAT_PassAccuracy=60 id_RAT_Aggression=40 "
+      o.ratings = {"SetRatings id_RAT_WeightClass=" + std::to_string(2 + i) + " id_RAT_Stamina=6 id_RAT_Checking=5 "
+                   "id_RAT_Balance=5 id_RAT_Speed=7 id_RAT_ShotPower=" + std::to_string(5 + i),
+                   "SetRatings id_RAT_ShotAccuracy=5 id_RAT_PassAccuracy=6 id_RAT_Aggression=4 id_RAT_Damage=100 "
                    "id_RAT_Gender=" + std::to_string(i) + " EndRatings"};
       o.plans = "Defense Human";
     } else {
-      o.ratings = {"SetGoalieRatings id_GRT_WeightClass=4 id_GRT_Strength=70 id_GRT_ReactionTime=65 "
-                   "id_GRT_SaveRight=60 id_GRT_SaveLeft=60 id_GRT_Overall=62 EndRatings"};
-      o.plans = "Default Defense Human";
+      o.ratings = {"SetGoalieRatings id_GRT_WeightClass=4 id_GRT_Strength=6 id_GRT_ReactionTime=6 "
+                   "id_GRT_SaveRight=5 id_GRT_SaveLeft=5 id_GRT_Overall=6 EndRatings"};
+      o.plans = "Goalie Defense Human";
     }
     for (const std::string& l : ObjectBlockLines(o)) lines.push_back(l);
   }

@@ -10,6 +10,7 @@
 #include "shell/Seams.h"
 #include "shell/Startup.h"
 #include "world/GameObjectStandIn.h"
+#include "world/Ratings.h"
 #include "world/TeamCatalog.h"
 
 int32_t LoungeMenuLevel = 0;

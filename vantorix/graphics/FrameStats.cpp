@@ -8,7 +8,7 @@
 #include "host/mmsystem.h"
 #include "shell/Application.h"
 #include "shell/Startup.h"
-#include "world/DromerStandIn.h"
+#include "world/Ratings.h"
 
 CFrameStats theFrameStats;
 char frameRateText[kFrameRateTextSize] = "";

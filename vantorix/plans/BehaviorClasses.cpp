@@ -14,6 +14,7 @@
 #include "world/GameObject.h"
 #include "world/Motion.h"
 #include "world/ObjectDef.h"
+#include "world/ObjectKinds.h"
 #include "world/ProcessStandIns.h"
 #include "world/Sceneman.h"
 #include "world/Surface.h"

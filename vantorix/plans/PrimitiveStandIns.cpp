@@ -257,6 +257,8 @@ int16_t ColObjToObject(int bubbleId) {
   return bubble && bubble->owner ? bubble->owner->GetIndex() : static_cast<int16_t>(-1);
 }
 
-// ---- object kinds
+// Object id to bubble id: dromer i's second bubble for 1-3, dromer 0's for any other.
+int16_t ColObjIndex(int objectId) {
+  return objectId >= 1 && objectId <= 3 ? static_cast<int16_t>(3 * objectId + 1) : static_cast<int16_t>(1);
+}
 
-void SetKindFirstField(CGameObject*, int32_t) {}

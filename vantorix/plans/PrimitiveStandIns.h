@@ -1,7 +1,7 @@
 // The game primitives that plans name and that are not built yet, by name, with the
 // least bodies: actions do nothing, deciders choose nothing. Also the selectors (a
 // decode-time one keeps its tagged word, a run-time one answers -1), the field
-// reference points, the bubble-to-object map and the kinds' first field. Each group
+// reference points and the maps between bubbles and objects. Each group
 // goes when its unit is built.
 #pragma once
 
@@ -239,8 +239,5 @@ void RegisterSelectors();
 const CVector* FieldReferencePoint(int index);
 // The object a bubble belongs to; -1 for an empty or unknown bubble.
 int16_t ColObjToObject(int bubbleId);
-
-// ---- object kinds
-
-// The owning object's first field of its kind (for the rok, its holder's slot).
-void SetKindFirstField(CGameObject* object, int32_t value);
+// The bubble of an object that may hold the rok: dromer i's second bubble.
+int16_t ColObjIndex(int objectId);

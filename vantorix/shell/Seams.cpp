@@ -47,7 +47,6 @@ void InitFieldReferencePoints() { SeamTrace("InitFieldReferencePoints"); }
 CJoystickManager* theJoystickManager = nullptr;
 int joystick1Device = 0;
 int joystick2Device = 1;
-CKeyboardController* theKeyboardController = nullptr;
 
 CJoystickManager::CJoystickManager(HWND, bool) {}  // no joystick answers yet
 void CJoystickManager::ReleaseAll() { SeamTrace("CJoystickManager::ReleaseAll"); }
@@ -62,11 +61,6 @@ void CJoystickManager::OnButtonUp(int joystick, WPARAM wParam) {
   SeamTrace("CJoystickManager::OnButtonUp %d %lu", joystick, static_cast<unsigned long>(wParam));
 }
 
-int CKeyboardController::KeyDown(int) { return -1; }
-int CKeyboardController::KeyUp(int) { return -1; }
-void CKeyboardController::LoadKeyMap(int table) { SeamTrace("CKeyboardController::LoadKeyMap %d", table); }
-void CKeyboardController::ClearHeldKeys() { SeamTrace("CKeyboardController::ClearHeldKeys"); }
-void CKeyboardController::TriggerAction(int action) { SeamTrace("CKeyboardController::TriggerAction %d", action); }
 
 bool LoadPreferences(HWND, const char* name) {
   SeamTrace("LoadPreferences %s", name);

@@ -10,6 +10,7 @@
 
 #include "graphics/ModelLibrary.h"
 #include "host/windows.h"
+#include "world/ControllerStandIn.h"
 #include "world/Sceneman.h"
 
 // When a test points this at a list, every seam call appends one line naming itself.
@@ -59,16 +60,7 @@ constexpr UINT MM_JOY2BUTTONUP = 0x3B8;
 extern int joystick1Device;
 extern int joystick2Device;
 
-class CKeyboardController {
- public:
-  // -1 when the key is not one of the controller's.
-  int KeyDown(int key);
-  int KeyUp(int key);
-  void LoadKeyMap(int table);
-  void ClearHeldKeys();
-  void TriggerAction(int action);
-};
-extern CKeyboardController* theKeyboardController;
+// The keyboard controller is an object of the world: world/ControllerStandIn.h.
 
 bool LoadPreferences(HWND window, const char* name);
 INT_PTR CALLBACK ControlsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

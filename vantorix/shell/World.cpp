@@ -10,6 +10,7 @@
 #include "shell/Seams.h"
 #include "shell/SoundManager.h"
 #include "shell/Startup.h"
+#include "world/Ratings.h"
 
 BYTE hudVisible = 1;
 COLORREF backgroundColor = 0x00808080;  // mid grey: red, green and blue 128

@@ -287,9 +287,10 @@ TEST_F(ConfigReader, GameFileByNameAndItsDeclarations) {
   EXPECT_EQ(world->awayTeam->name, "Ravens");
   // Another name is an object definition file.
   EXPECT_TRUE(world->ReadConfig(vxdata::ObjectFileName()));
-  ASSERT_NE(world->objectTable[12], nullptr);
-  EXPECT_EQ(world->objectTable[12]->name, "EastRamp");
-  EXPECT_EQ(world->objectTable[13]->name, "WestRamp");
+  ASSERT_NE(world->objectTable[14], nullptr);
+  EXPECT_EQ(world->objectTable[12]->name, "CentreRamp");  // the environment's
+  EXPECT_EQ(world->objectTable[13]->name, "EastRamp");
+  EXPECT_EQ(world->objectTable[14]->name, "WestRamp");
 
   struct Case {
     const char* line;
@@ -327,7 +328,7 @@ TEST_F(ConfigReader, MissingEnvironmentStopsTheGameFile) {
 TEST_F(ConfigReader, UnloadedEnvironmentLeavesItsObjectsAndTheSlotCounters) {
   WriteSampleConfig();
   ASSERT_TRUE(world->Init("game.cfg"));
-  EXPECT_EQ(world->environment->count, 9);
+  EXPECT_EQ(world->environment->count, 14);
   ASSERT_NE(world->ObjectAt(6), nullptr);
   EXPECT_EQ(world->ObjectAt(6)->name, "Rok");
   EXPECT_EQ(world->cameraCount, 2);

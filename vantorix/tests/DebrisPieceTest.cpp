@@ -7,7 +7,7 @@
 
 #include "host/crt.h"
 #include "world/DebrisPiece.h"
-#include "world/ObjectFactoryStandIn.h"
+#include "world/ObjectKinds.h"
 
 namespace {
 

@@ -18,12 +18,6 @@
 
 namespace {
 
-CObjectDef NullDefinition(const char* name = "thing") {
-  CObjectDef d("null");
-  d.name = name;
-  return d;
-}
-
 class Objects : public WorldFolderTest {
  protected:
   void SetUp() override {
@@ -406,10 +400,7 @@ class ModelObjects : public Objects {
     WriteSampleModels();
   }
   static CObjectDef ModelDefinition(const char* model, const char* list, bool palette = false) {
-    CObjectDef d(model);
-    d.name = model;
-    d.materialList = list;
-    d.hasMaterialList = true;
+    CObjectDef d = WorldFolderTest::ModelDefinition(model, list);
     d.usePalette = palette;
     return d;
   }

@@ -107,9 +107,7 @@ class Plans : public WorldFolderTest {
   // Two touching bubbles 0 and 1, owned by `owner`.
   void TouchingBubbles(CGameObject* owner) {
     for (int i = 0; i < 2; ++i) {
-      bubbles[i].owner = owner;
-      bubbles[i].radius = 1.0f;
-      bubbles[i].centre = {static_cast<float>(i), 0.0f, 0.0f};
+      PlaceBubble(bubbles[i], owner, {static_cast<float>(i), 0.0f, 0.0f});
       world->bubbleTable[i] = &bubbles[i];
     }
   }
@@ -390,7 +388,7 @@ TEST_F(Plans, MessageInteractorsRegisterByScopeOnEveryAgendaBuild) {
     SCOPED_TRACE(c.mode);
     CGameObject* o = Start(slot++, {"Scopes"}, c.mode);
     std::vector<int> messages;
-    for (Interactor* i : o->messageInteractors) messages.push_back(i->GetMessageId());
+    for (int k = 1; k < o->messageInteractorCount; ++k) messages.push_back(o->messageInteractors[k]->GetMessageId());
     EXPECT_EQ(messages, c.messages);
   }
 }
@@ -654,7 +652,7 @@ TEST_F(Plans, UpdateAttachedNeverArmsAnInteractorOnWhatItRides) {
   CObjectDef d("null");
   CGameObject* carrier = world->CreateObject(d, 41);
   for (int i = 0; i < 3; ++i) {
-    bubbles[i].owner = i == 2 ? carrier : o;
+    PlaceBubble(bubbles[i], i == 2 ? carrier : o, {});
     world->bubbleTable[i] = &bubbles[i];
   }
   CAttachRecord ride;

@@ -42,6 +42,7 @@ TEST(PlansProgram, TheSampleMatchStartsWithEveryPlanAndEndsWithoutAnAnimationLis
     EXPECT_EQ(Count(r.log, "Failed to compile"), 0);
     EXPECT_EQ(Count(r.log, "Plan instantiation failed"), 0);
     EXPECT_EQ(Count(r.log, "text=\"Error opening Animation List files.\\n\""), c.listBoxes);
+    if (!c.removeList) EXPECT_EQ(Count(r.log, "MessageBox"), 0);
   }
 }
 

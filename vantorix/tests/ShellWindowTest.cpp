@@ -83,7 +83,17 @@ void CopyWorldData(const std::string& dir) {
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
-class RecordingController : public CKeyboardController {};
+// A keyboard controller made by hand, outside the world's table.
+class RecordingController : public CKeyboardController {
+ public:
+  RecordingController() : CKeyboardController(86, Definition()) {}
+
+ private:
+  static CObjectDef& Definition() {
+    static CObjectDef d("null");
+    return d;
+  }
+};
 
 // A front-end screen that writes down what reaches it; its one animation, already at
 // its end frame, reports 102 from the paint that draws it.
@@ -379,7 +389,8 @@ TEST_F(Shell, OptionToggles) {
   theSceneman->clockState = 1;
   trace.clear();
   Command(kMenuNewGame);
-  EXPECT_TRUE(trace.empty());
+  // Only the human skater's keyboard behaviour, started again, reaches a seam.
+  EXPECT_EQ(trace, std::vector<std::string>{"CKeyboardController::TriggerAction 4"});
   EXPECT_EQ(theSceneman->clockState, 0);
   trace.clear();
   Command(kMenuBilinear);
@@ -939,7 +950,7 @@ namespace {
 
 TEST_F(Shell, PlayAfterThePauseStepsTheWorldWithThePeriodClockRunning) {
   Start("-w");
-  ASSERT_EQ(theSceneman->objectCount, 15);  // the sample set's world
+  ASSERT_EQ(theSceneman->objectCount, 20);  // the sample set's world
   EXPECT_EQ(theSceneman->clockState, -1);
   RunMatch();
   theSceneman->SetRunning(0);  // paused for the dialog

@@ -20,15 +20,16 @@ TEST(ShellWorld, ManagersAreCreatedInOrderAndDeletedInReverse) {
   SetDataFolders(host::ProgramInstance());
   seamTrace = &trace;
   InitWorld(nullptr, host::ProgramInstance(), nullptr, nullptr);
-  EXPECT_EQ(trace, (std::vector<std::string>{"InitFieldReferencePoints",
-                                             "CAnimList::Load animdata\\AnimAssm.txt", "CInfoBar::Load infobtxt.lst"}));
+  // The human skater's keyboard behaviour starts with the match.
+  EXPECT_EQ(trace, (std::vector<std::string>{"InitFieldReferencePoints", "CAnimList::Load animdata\\AnimAssm.txt",
+                                             "CKeyboardController::TriggerAction 4", "CInfoBar::Load infobtxt.lst"}));
   EXPECT_NE(theModelLibrary, nullptr);
   ASSERT_NE(theSoundManager, nullptr);  // the sample list read, DirectSound up
   EXPECT_EQ(theSoundManager->soundList->soundCount, 16);
   EXPECT_NE(theSoundSystem.directSound, nullptr);
   ASSERT_NE(theSceneman, nullptr);
   EXPECT_EQ(theSceneman->runState, 1);  // the match started on the sample set's world
-  EXPECT_EQ(theSceneman->objectCount, 15);
+  EXPECT_EQ(theSceneman->objectCount, 20);
   trace.clear();
   ShutdownWorld();
   EXPECT_EQ(trace, (std::vector<std::string>{"CInfoBar::Destroy", "delete animation list"}));

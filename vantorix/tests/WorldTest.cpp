@@ -115,8 +115,8 @@ TEST(WorldSample, InitReadsTheSampleSetAndStepsFrameByFrame) {
     EXPECT_FALSE(world.ObjectAt(slot)->planNames.empty());
     for (const PlanWords& words : world.ObjectAt(slot)->planWords) EXPECT_FALSE(words.empty());
   }
-  EXPECT_EQ(world.objectCount, 15);
-  EXPECT_EQ(world.activeCount, 14);  // all but the drome
+  EXPECT_EQ(world.objectCount, 20);
+  EXPECT_EQ(world.activeCount, 19);  // all but the drome
   EXPECT_EQ(world.activeList[0]->GetIndex(), 86);  // the keyboard first
   EXPECT_EQ(world.cameraCount, 2);
   EXPECT_EQ(world.cameras[0], world.ObjectAt(9));
@@ -143,7 +143,10 @@ TEST(WorldSample, InitReadsTheSampleSetAndStepsFrameByFrame) {
     world.Update();
     EXPECT_EQ(PlanSteps(world.ObjectAt(86)), frame);
   }
-  for (int slot : {0, 5, 6, 9, 23, 24, 25}) EXPECT_EQ(PlanSteps(world.ObjectAt(slot)), 10);
+  EXPECT_EQ(PlanSteps(world.ObjectAt(0)), 10);
+  // The start of their first behaviour fired at the first frame's end: their count
+  // started again from 12.
+  for (int slot : {5, 6, 9, 23, 24, 25}) EXPECT_EQ(PlanSteps(world.ObjectAt(slot)), 7);
   EXPECT_EQ(world.ObjectAt(10)->GetPlan(), nullptr);  // the drome is never active
   EXPECT_EQ(world.ObjectAt(0)->planAtFrameStart, world.ObjectAt(0)->FindPlan("Human"));
   EXPECT_NEAR(world.frameTime, 0.02f, 0.0005f);
@@ -425,13 +428,11 @@ TEST_F(World, CollisionInteractorsFireOncePerList) {
   RecordingObject* b = Add(6, 2);
   CBoundBubble bubbles[4];
   for (int i = 0; i < 4; ++i) {
-    bubbles[i].owner = i % 2 ? static_cast<CGameObject*>(b) : a;
-    bubbles[i].radius = 1.0f;
-    bubbles[i].centre = {static_cast<float>(i / 2) * 10.0f, 0.0f, 0.0f};
+    PlaceBubble(bubbles[i], i % 2 ? static_cast<CGameObject*>(b) : a, {static_cast<float>(i / 2) * 10.0f, 0.0f, 0.0f});
     world->bubbleTable[i] = &bubbles[i];
   }
-  bubbles[1].centre.x = 1.99f;  // 0 and 1 meet
-  bubbles[3].centre.x = 11.0f;  // 2 and 3 meet
+  bubbles[1].sphere->x = 1.99f;  // 0 and 1 meet
+  bubbles[3].sphere->x = 11.0f;  // 2 and 3 meet
   RecordingInteractor disarmed(a, 0, 1), first(a, 0, 1), second(a, 2, 3);
   disarmed.it.SetState(0);
   disarmed.it.next = &first.it;
@@ -458,14 +459,14 @@ TEST_F(World, CollisionInteractorsFireOncePerList) {
     firings.clear();
     RecordingInteractor it(a, 0, 1, c.scope);
     a->controlMode = c.ownerMode;
-    bubbles[1].centre.x = c.gap;
+    bubbles[1].sphere->x = c.gap;
     world->TestCollisionInteractors(&it.it);
     EXPECT_EQ(it.Fired(), c.fires ? 1 : 0);
   }
   a->controlMode = 1;
   // Both owners driven elsewhere: no meeting.
   a->controlMode = b->controlMode = 3;
-  bubbles[1].centre.x = 1.0f;
+  bubbles[1].sphere->x = 1.0f;
   firings.clear();
   RecordingInteractor remote(a, 0, 1);
   world->TestCollisionInteractors(&remote.it);

@@ -26,6 +26,18 @@
 #include "world/Sceneman.h"
 #include "world/Surface.h"
 
+// A bubble by hand: a sphere at a world point, owned by an object.
+inline void PlaceBubble(CBoundBubble& bubble, CGameObject* owner, CVector at, float radius = 1.0f) {
+  bubble.owner = owner;
+  bubble.radius = radius;
+  bubble.sphere = std::make_unique<CSphereRecord>();
+  bubble.sphere->component = -2;
+  bubble.sphere->radius = radius;
+  bubble.sphere->x = at.x;
+  bubble.sphere->y = at.y;
+  bubble.sphere->z = at.z;
+}
+
 // The motion steps a plan has been given since it was instantiated (its re-arm
 // countdown starts at 10 and, with nothing fired, counts one down a step).
 inline int PlanSteps(CGameObject* object) {
@@ -38,9 +50,9 @@ class WorldFolderTest : public ::testing::Test {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = host::test::TempDir(std::string("world-") + info->test_suite_name() + "-" + info->name());
     std::filesystem::create_directories(dir + "/Data/Plans");
-    for (const char* plan : {"Default", "Human", "Defense"})
-      std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/Data/Plans/" + plan + ".pbn",
-                                 dir + "/Data/Plans/" + plan + ".pbn",
+    for (const vxdata::SamplePlan& plan : vxdata::SamplePlans())
+      std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/Data/Plans/" + plan.name + ".pbn",
+                                 dir + "/Data/Plans/" + plan.name + ".pbn",
                                  std::filesystem::copy_options::overwrite_existing);
     host::test::Start(dir, "vantorix");
     SetDataFolders(host::ProgramInstance());
@@ -105,6 +117,23 @@ class WorldFolderTest : public ::testing::Test {
   // The world's slot counters set as Init sets them, without reading anything.
   void ResetSlots() {
     for (int k = 0; k < kTypeKeywords; ++k) world->nextSlot[k] = static_cast<uint8_t>(kSlotRanges[k].first);
+  }
+
+  // A definition of an object without a model.
+  static CObjectDef NullDefinition(const char* name = "thing", int typeId = 0) {
+    CObjectDef d("null");
+    d.name = name;
+    d.typeId = typeId;
+    return d;
+  }
+  // A definition of one of the sample models with a material list.
+  static CObjectDef ModelDefinition(const char* model, const char* list, int typeId = 0) {
+    CObjectDef d(model);
+    d.name = model;
+    d.materialList = list;
+    d.hasMaterialList = true;
+    d.typeId = typeId;
+    return d;
   }
 
   // The texts of the message boxes shown so far.

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "host/crt.h"
-#include "world/ObjectFactoryStandIn.h"
+#include "world/ObjectKinds.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "shell/AppErrors.h"
 #include "plans/Behavior.h"
 #include "plans/Plan.h"
+#include "world/Bubble.h"
 #include "world/GameObjectStandIn.h"
 #include "world/ObjectDef.h"
 #include "world/Process.h"
@@ -72,6 +73,8 @@ void CGameObject::Clear() {
   planNames.clear();
   planCount = 0;
   ClearMessageInteractors();
+  outgoing = NetRing();
+  incoming = NetRing();
 }
 
 CGameObject::~CGameObject() {
@@ -278,6 +281,12 @@ void CGameObject::InitCollision(CBubbleDesc* description) {
     return;
   }
   bubble = std::make_unique<CBoundBubble>(this, *description);
+  // A face set on the model's detail gets the record its faces are filled into.
+  if (description->bubbleType == 5 && (description->attachMarker >> 16) == (kUseDetailMarker >> 16)) {
+    bubble->faces = std::make_unique<CFaceRecord>();
+    bubble->faces->skipWord = description->attachMarker & 0xFFFF;
+    bubble->faces->owner = this;
+  }
 }
 
 void CGameObject::CompilePlans() {
@@ -342,6 +351,7 @@ void CGameObject::ChooseStartPlan() {
       AppPrintf(&theApp, "%s", text.c_str());
     }
   }
+  if (bubble && bubble->faces) ComputeFaceNormals(*bubble->faces);
 }
 
 void CGameObject::SetPlan(int16_t index) {

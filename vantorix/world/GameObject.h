@@ -34,6 +34,30 @@ constexpr int32_t kObjectNoModel = 0x04;
 constexpr int32_t kObjectNotDrawn = 0x10;
 constexpr int32_t kObjectDrawnThisFrame = 0x20;
 
+constexpr int kMessageIds = 122;  // messages 0-121
+constexpr int kMessageInteractors = 50;
+constexpr int kNoSender = 102;
+
+// A ring of network events: codes and values, oldest first.
+struct NetRing {
+  static constexpr int kCapacity = 150;
+  NetRing();
+  // False (nothing stored) when full.
+  bool Push(int32_t code, int32_t value);
+  // The oldest entry; -1 and -1 and false when empty.
+  bool Take(int32_t& code, int32_t& value);
+  int16_t count = 0;
+  int16_t head = 0;
+  int32_t codes[kCapacity];
+  int32_t values[kCapacity];
+};
+
+struct NetStateRecord;
+
+// The oldest outgoing event of the first networked static object that has one, taken;
+// that object's place in the list plus 1, or 0 when none has one.
+int TakeNextNetMessage(int32_t& code, int32_t& value);
+
 // The abstract base: the operations every scene object answers.
 class CSceneObject {
  public:
@@ -66,7 +90,7 @@ class CGameObject : public CSceneObject {
   virtual void* GetNetLock();
   virtual void SetPlan(int16_t index);
   virtual int32_t GetControlMode() const;
-  virtual void QueueNetMessage(int32_t code, int32_t value);
+  virtual bool QueueNetMessage(int32_t code, int32_t value);
   virtual int16_t FindPlan(const char* planName);
   virtual CVector GetRootPosition();
   virtual const CVector& GetPosition() const;
@@ -84,7 +108,12 @@ class CGameObject : public CSceneObject {
   void CompilePlans();
   void ChooseStartPlan();
   int16_t FindBehavior(Plan* plan, const char* behaviorName);
-  void ApplyNetState();
+  bool ApplyNetState();
+  void ApplyNetEvents(CPlayer* player, const NetStateRecord& record, int32_t& planIndex, int32_t& behaviorIndex);
+  bool TakeNetMessage(int32_t& code, int32_t& value);
+  void PushIncoming(int32_t code, int32_t value);
+  bool TakeIncoming(int32_t& code, int32_t& value);
+  void QueueNetEcho(int message, int sender, int third, int value);
   void SetVelocity(float x, float y, float z);
   void PointAhead(CVector& out);
   float DistanceIfWithin(CGameObject* other, float cosineLimit);
@@ -127,7 +156,11 @@ class CGameObject : public CSceneObject {
   int16_t planCount = 0;
   int16_t planAtFrameStart = -1;
   int16_t behaviorAtFrameStart = -1;
-  std::vector<Interactor*> messageInteractors;
+  // Message id -> index of the interactor that handles it, 0 for none.
+  uint8_t messageMask[kMessageIds] = {};
+  int16_t messageInteractorCount = 1;
+  Interactor* messageInteractors[kMessageInteractors] = {};  // entry 0 unused
+  NetRing outgoing, incoming;
   // The shadow vertices as last drawn: in view space, before the divide.
   std::vector<float> shadowScratch;
 

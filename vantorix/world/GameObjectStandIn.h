@@ -1,7 +1,6 @@
-// Stand-in for the object factory, the collision bubbles, the animation player, the ratings, the camera and the score
-// until they are built: the names the world calls,
-// with the least bodies that let a world be read from its files and stepped frame by
-// frame. Each is replaced by its own unit.
+// Stand-in for the animation player, the camera and the rok level until they are
+// built: the names the world calls, with the least bodies that let a world be read
+// from its files and stepped frame by frame. Each is replaced by its own unit.
 #pragma once
 
 #include <cstdint>
@@ -14,24 +13,10 @@
 #include "world/GameObject.h"
 #include "world/Process.h"
 
-struct CBubbleDesc;
 class CDDSurface;
 class CGameObject;
 class CObjectDef;
 class CSurface;
-
-// A sphere at a world point, owned by an object.
-class CBoundBubble {
- public:
-  CBoundBubble() = default;
-  CBoundBubble(CGameObject* bubbleOwner, const CBubbleDesc& description);
-  bool SpheresMeet(const CBoundBubble& other) const;
-
-  CGameObject* owner = nullptr;
-  CVector centre;
-  float radius = 0;
-  int16_t bubbleType = 0;
-};
 
 // The animation player bound to an object.
 class CAnimPlayer {
@@ -43,18 +28,8 @@ class CAnimPlayer {
   CGameObject* owner = nullptr;
 };
 
-// A dromer's ratings: every rating at its default of 5.
-class CRatings {
- public:
-  float GetScaledRating(int rating) const;
-  void UpdateEnergy();
-
-  int energyUpdates = 0;
-};
-// The ratings of an object (one shared default set until the kinds carry their own).
-CRatings* RatingsOf(CGameObject* object);
-
-// The camera: an object that renders the frame through the display.
+// The camera: an object that renders the frame through the display and keeps a
+// model-component stack.
 class CCamera : public CGameObject {
  public:
   using CGameObject::CGameObject;
@@ -76,11 +51,7 @@ class CCamera : public CGameObject {
   CDDSurface* renderSurface = nullptr;  // the second camera's inset; null: the back buffer
 };
 
-// The score, the rok's level and a dromer's energy.
-extern int32_t redScore;
-extern int32_t blueScore;
-void ResetScore();
+// The rok's level.
 void ApplyRokLevel(int level);
 void ShowRokLevel(int level);
 void SetRokLevel(CGameObject* rok, int16_t level);
-void RestoreDromerEnergy(CGameObject* dromer);

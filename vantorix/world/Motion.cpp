@@ -9,6 +9,7 @@
 #include "world/GameObject.h"
 #include "world/ObjectDef.h"
 #include "world/Process.h"
+#include "world/Ratings.h"
 #include "world/Sceneman.h"
 #include "world/Surface.h"
 

@@ -55,10 +55,17 @@ extern const int16_t kBubbleKindTypes[kBubbleKinds];
 // The attach record marker of a face set that takes its faces from the model's detail.
 constexpr uint32_t kUseDetailMarker = 0xABCD0000u;
 
+class CTransform;
+
+// Where an object such as the rok is held: the holder's slot, the component the point
+// belongs to and the point; the component's transform is bound when the bubble is
+// built, and the rok holder writes the holding bubble's id.
 struct CAttachRecord {
   int16_t slot = 0;
   int16_t component = 0;
   float x = 0, y = 0, z = 0;
+  CTransform* transform = nullptr;
+  int16_t bubbleId = -1;
 };
 
 struct CSphereRecord {

@@ -15,6 +15,8 @@
 #include "shell/Startup.h"
 #include "graphics/Presentation.h"
 #include "world/FrontEndNetStandIn.h"
+#include "world/ObjectKinds.h"
+#include "world/Ratings.h"
 #include "world/Surface.h"
 
 Sceneman* theSceneman = nullptr;
@@ -124,6 +126,8 @@ void Sceneman::UpdateFrameTiming() {
     if (clockNow - periodStart > kPeriodMs) {
       // The period is over: the screen manager changes from the match to the
       // intermission on its next pass. The clock itself runs on.
+      if (periodEndLogged != periodStart) LogMatchEvent("period-end");
+      periodEndLogged = periodStart;
       IntermissionSlide = 10;
       RequestScreen(kIntermissionScreen);
       LastScreenId = kMatchScreen;
@@ -147,6 +151,7 @@ void Sceneman::Update() {
     CheckCollisions();
     DispatchMessages();
     ClearMessages();
+    if (++runningFrames % 18 == 0) LogMatchEvent(nullptr);
   } else if (runState == 2) {
     if (auto* camera = dynamic_cast<CCamera*>(objectTable[kMainCameraSlot])) camera->Render();
   }

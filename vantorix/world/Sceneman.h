@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/windows.h"
+#include "world/Bubble.h"
 #include "world/GameObjectStandIn.h"
 #include "world/ObjectDef.h"
 #include "world/TeamCatalog.h"
@@ -97,9 +98,13 @@ class Sceneman {
   bool UnloadAwayTeam();
   bool SelectTeams(int homeIndex, int awayIndex);
 
-  // Frame messages.
+  // Frame messages. QueueMessage is false (nothing stored) when the list is full.
+  bool QueueMessage(int slot, int message, int value, int sender, int network);
   void DispatchMessages();
   void ClearMessages();
+  // With HOST_MATCH_LOG=1, one line of the match's state in the host log, led by
+  // the event when there is one.
+  void LogMatchEvent(const char* event);
 
   // The object in a slot, null for an empty slot or one outside the table.
   CGameObject* ObjectAt(int slot) const { return slot >= 0 && slot < kSlots ? objectTable[slot] : nullptr; }
@@ -118,6 +123,8 @@ class Sceneman {
   int16_t controlledSlot = 0;
   CBoundBubble* bubbleTable[kBubbleIds] = {};
   int16_t runState = 0;  // 0 not started, 1 running, 2 paused
+  uint32_t runningFrames = 0;
+  uint32_t periodEndLogged = 0xFFFFFFFFu;  // the period whose end the match log has
   FrameMessages MessagesToProcess;
   float frameRate = 0, previousFrameRate = 0;
   float frameRateSquared = 0, previousFrameRateSquared = 0;

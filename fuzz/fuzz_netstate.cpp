@@ -1,0 +1,105 @@
+// Received state records and ring entries of any bytes, applied to the objects of a
+// world and delivered at the frame's end: nothing crashes, every object stays on a
+// plan of its own, and the rok is held by nothing or by a bubble's attach record.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/host.h"
+#include "host/testing.h"
+#include "plans/Plan.h"
+#include "shell/Startup.h"
+#include "world/Bubble.h"
+#include "world/FrontEndNetStandIn.h"
+#include "world/GameObject.h"
+#include "world/ObjectDef.h"
+#include "world/ObjectKinds.h"
+#include "world/Sceneman.h"
+#include "world/Surface.h"
+
+namespace {
+constexpr int kSlots[] = {6, 7, 23, 40};
+
+void StartHost() {
+  static const std::string root = host::test::TempDir("fuzz-netstate");
+  host::test::Start(root, "vantorix");
+  SetDataFolders(host::ProgramInstance());
+}
+
+struct Match {
+  Sceneman world;
+  CPlayer rokPlayer{6}, staticPlayer{23}, ownPlayer{40};
+  CBoundBubble carrier;
+};
+
+Match* StartMatch() {
+  StartHost();
+  auto* m = new Match;
+  theSceneman = &m->world;
+  m->world.InitTiming();
+  m->world.environment = std::make_unique<EnvironmentRecord>();
+  m->world.environment->surface = &fieldEllipsoid;
+  m->world.InitIdTable();
+  for (int slot : kSlots) {
+    CObjectDef d("null");
+    d.name = "net";
+    d.typeId = slot == 6 ? kTypeRok : 0;
+    CGameObject* o = m->world.CreateObject(d, slot);
+    o->planWords = {DefaultMinimalPlanWords(), DefaultMinimalPlanWords()};
+    o->planNames = {"A", "B"};
+    o->planCount = 2;
+    o->CompilePlans();
+    o->ChooseStartPlan();
+  }
+  m->world.ObjectAt(6)->GetMotion()->networkPlayer = &m->rokPlayer;
+  m->world.ObjectAt(23)->GetMotion()->networkPlayer = &m->staticPlayer;
+  m->world.ObjectAt(7)->GetMotion()->networkPlayer = &m->staticPlayer;
+  m->world.ObjectAt(40)->GetMotion()->networkPlayer = &m->ownPlayer;
+  m->carrier.attach = std::make_unique<CAttachRecord>();
+  m->world.bubbleTable[1] = &m->carrier;
+  netStaticObjects.count = 3;
+  netStaticObjects.slots[0] = 7;
+  netStaticObjects.slots[1] = 40;
+  netStaticObjects.slots[2] = 99;
+  m->world.runState = 1;
+  return m;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Match* m = StartMatch();
+  static int runs = 0;
+  if (++runs % 512 == 0) StartHost();  // keeps the host log small
+  Sceneman& world = m->world;
+  CPlayer* players[] = {&m->rokPlayer, &m->staticPlayer, &m->ownPlayer};
+  // A byte of mode (which player, the objects' control modes), then a record.
+  size_t at = 0;
+  while (at + 1 + NetStateRecord::kSize <= size) {
+    const uint8_t mode = data[at];
+    for (int slot : kSlots) world.ObjectAt(slot)->controlMode = (mode & 0x80) ? 1 : 3;
+    players[(mode & 0x7F) % 3]->PushState(data + at + 1, NetStateRecord::kSize);
+    at += 1 + NetStateRecord::kSize;
+    if (mode & 0x40) {
+      world.Update();
+    }
+  }
+  // The rest: ring entries of the local object.
+  for (; at + 8 <= size; at += 8) {
+    int32_t code, value;
+    std::memcpy(&code, data + at, 4);
+    std::memcpy(&value, data + at + 4, 4);
+    world.ObjectAt(40)->PushIncoming(code, value);
+  }
+  world.Update();
+  world.DispatchMessages();
+  world.ClearMessages();
+  for (int slot : kSlots) {
+    CGameObject* o = world.ObjectAt(slot);
+    if (!o || !o->GetPlan() || o->GetPlan()->index < 0 || o->GetPlan()->index >= o->planCount) std::abort();
+  }
+  const CAttachRecord* held = world.ObjectAt(6)->GetMotion()->attachment;
+  if (held && held != m->carrier.attach.get()) std::abort();
+  world.ObjectAt(6)->GetMotion()->attachment = nullptr;
+  return 0;
+}
