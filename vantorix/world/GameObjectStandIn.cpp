@@ -1,5 +1,4 @@
-// Least bodies of the game objects, the factory, the motion step, the bubbles, the
-// camera (see GameObjectStandIn.h).
+// Least bodies of the game objects, the factory, the motion step, the bubbles (see GameObjectStandIn.h).
 #include "world/GameObjectStandIn.h"
 
 #include "graphics/Display.h"
@@ -46,24 +45,6 @@ CPlayer* CGameObject::GetNetPlayer() { return motion ? motion->networkPlayer : n
 void* CGameObject::GetNetLock() { return nullptr; }
 void CGameObject::QueueNetMessage(int32_t, int32_t) {}
 void CGameObject::ApplyNetState() {}
-
-// ---- the camera
-
-void CCamera::Render() {
-  ++renders;
-  if (RenderState.currentCamera != this) {
-    RenderState.currentCamera = this;
-    SetRenderTarget(renderTarget);
-  }
-  PaintSurface();
-}
-void CCamera::SetupView() {
-  ++viewSetups;
-  view.Init(true, renderTarget, halfFieldOfView * 0.017453292f);
-  renderTarget.viewTransform = &view;
-}
-void CCamera::SetRenderSurface(CDDSurface* surface, int) { renderSurface = surface; }
-void CCamera::DrawObjects(const CSurface*) {}
 
 int32_t redScore = 0;
 int32_t blueScore = 0;

@@ -1,4 +1,4 @@
-// Stand-in for the object factory, the collision bubbles, the animation player, the ratings, the camera and the score
+// Stand-in for the object factory, the collision bubbles, the animation player, the ratings and the score
 // until they are built: the names the world calls,
 // with the least bodies that let a world be read from its files and stepped frame by
 // frame. Each is replaced by its own unit.
@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/RenderState.h"
 #include "graphics/Vector.h"
-#include "graphics/ViewTransform.h"
+#include "graphics/Camera.h"
 #include "world/GameObject.h"
 #include "world/Process.h"
 
@@ -53,28 +52,6 @@ class CRatings {
 };
 // The ratings of an object (one shared default set until the kinds carry their own).
 CRatings* RatingsOf(CGameObject* object);
-
-// The camera: an object that renders the frame through the display.
-class CCamera : public CGameObject {
- public:
-  using CGameObject::CGameObject;
-  // Makes this camera the renderer's current one, bound to its render target, and
-  // paints its view.
-  void Render() override;
-  // The drawing view transform over the render target, bound to it.
-  void SetupView();
-  void SetRenderSurface(CDDSurface* surface, int flag);
-  // The object pass of the frame: draws nothing yet.
-  virtual void DrawObjects(const CSurface* shadowSurface);
-
-  CViewTransform view;  // the drawing view transform
-  float camBungeeLength = 12.0f;
-  int renders = 0;
-  int viewSetups = 0;
-  float halfFieldOfView = 42.5f;  // degrees
-  RenderTarget renderTarget;
-  CDDSurface* renderSurface = nullptr;  // the second camera's inset; null: the back buffer
-};
 
 // The score, the rok's level and a dromer's energy.
 extern int32_t redScore;
