@@ -16,6 +16,7 @@ void D3DEndScene() {}
 void D3DDrawPolygonList(CModComp*, PolygonQueueEntry* const*, int) {}
 void D3DDrawPolygon(CModComp*, uint8_t, const PolygonRecord&, const Material*, const Material*, const uint32_t*,
                     const float*, const CVector*, uint8_t) {}
+void D3DFlush() {}
 void D3DReleaseAll() {}
 
 // ---- Direct3D textures: none to restore.

@@ -32,6 +32,8 @@ void D3DDrawPolygonList(CModComp* component, PolygonQueueEntry* const* queue, in
 void D3DDrawPolygon(CModComp* components, uint8_t reversed, const PolygonRecord& polygon, const Material* material,
                     const Material* backMaterial, const uint32_t* cachedColour, const float* vertices,
                     const CVector* normal, uint8_t clipCode);
+// Sends the polygons waiting for the device.
+void D3DFlush();
 void D3DReleaseAll();
 
 // ---- Direct3D textures

@@ -84,7 +84,7 @@ void InitCameraViews() {
   CDDSurface* frame = DisplayState.hud.ShotCameraFrame;
   CCamera* second = CameraAt(kShotCameraSlot);
   if (!frame || !second) return;
-  second->SetRenderSurface(frame, 1);
+  second->SetRenderSurface(1, frame);
   second->halfFieldOfView = main->halfFieldOfView * kSecondCameraAngleScale;
   second->SetupView();
   second->SetupView();

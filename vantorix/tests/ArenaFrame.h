@@ -1,17 +1,17 @@
-// The sample world read from a program folder, and one arena frame of it drawn from
-// a fixed eye behind dromer 0 the way the match camera draws: every active object in
-// view pushes its components, the drome's pass, then the stack far to near, each
-// component under light A above the field's middle line and light B below it.
+// The sample world read from a program folder, and one arena frame of it drawn
+// through the main camera following dromer 0 from behind.
 #pragma once
 
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "graphics/Camera.h"
 #include "graphics/Clipper.h"
 #include "graphics/GPalette.h"
 #include "graphics/ModComp.h"
 #include "graphics/ModelLibrary.h"
+#include "graphics/Presentation.h"
 #include "host/host.h"
 #include "host/testing.h"
 #include "shell/Startup.h"
@@ -67,47 +67,31 @@ class SampleArena {
     }
   }
 
-  // Behind dromer 0 and above it, looking up the field past it.
+  // Behind dromer 0 and above it, looking up the field past it, following it: placed
+  // the way the tracking places it, frame after frame until both means have settled.
   void PlaceCamera() {
-    const CVector d = world->ObjectAt(0)->GetPosition();
-    LookThrough(camera->view, camera->renderTarget, {d.x, d.y - 14, d.z + 6}, {d.x + 4, d.y + 20, d.z});
+    CGameObject* dromer = world->ObjectAt(0);
+    const CVector d = dromer->GetPosition();
+    CMotion* m = camera->GetMotion();
+    m->position = {d.x, d.y - 14, d.z + 6};
+    CVector heading = CVector{d.x + 4, d.y + 20, d.z} - m->position;
+    Normalize(heading);
+    m->heading = heading;
+    for (int i = 0; i < CCamera::kRingSize; ++i) camera->UpdateAverages();
+    camera->target = dromer;
   }
 
+  // The camera's frame: its view and object pass, then the frame's drawing into the
+  // given pixels, as the display's paint does into its locked surface.
   void DrawFrame(uint8_t* pixels) {
     for (int i = 0; i < world->activeCount; ++i) world->activeList[i]->flags &= ~kObjectDrawnThisFrame;
-    modCompStackCount = 0;
-    const CViewTransform& view = camera->view;
-    for (int i = 0; i < world->activeCount; ++i) {
-      CGameObject* o = world->activeList[i];
-      if (!(o->flags & (kObjectNotDrawn | kObjectDrawnThisFrame))) o->Render();
-      if (o->flags & kObjectNotDrawn) {
-        o->SetRenderFlag(0);
-        continue;
-      }
-      if (!(o->flags & kObjectDrawnWithoutTest)) {
-        CVector c;
-        o->PointAhead(c);
-        float p[4];
-        for (int r = 0; r < 4; ++r) p[r] = view.M(r, 0) * c.x + view.M(r, 1) * c.y + view.M(r, 2) * c.z + view.M(r, 3);
-        SetRenderTarget(camera->renderTarget);
-        if (!SphereInView(p[0], p[1], p[2], p[3], o->boundingRadius)) {
-          o->SetRenderFlag(0);
-          continue;
-        }
-      }
-      o->SetRenderFlag(1);
-      o->SelectDetail(camera);
-    }
+    camera->Render();
     camera->renderTarget.pixels = pixels;
     SetRenderTarget(camera->renderTarget);
-    RenderState.currentCamera = camera;
+    RenderState.pixels = pixels;
+    RenderState.pitch = kWidth;
     std::memset(pixels, kBackground, static_cast<size_t>(kWidth * kHeight));
-    DrawDrome();
-    SortModCompStack();
-    for (int k = modCompStackCount; k >= 1; --k) {
-      RenderState.light = modCompStack[k].worldY > 0 ? RenderState.lightA : RenderState.lightB;
-      modCompStack[k].component->Draw();
-    }
+    RenderFrame();
   }
 
   std::unique_ptr<CModelLibrary> library;

@@ -90,4 +90,26 @@ TEST_F(ArenaFrame, DromeSurroundsThePlayersAndTheRokInTheirRamps) {
   EXPECT_EQ(Count({SampleArena::kBackground, SampleArena::kBackground}), 0);
 }
 
+// The camera's pass: an object drawn without a test is kept even behind the eye, one
+// never drawn is skipped even in plain view.
+TEST_F(ArenaFrame, CameraPassKeepsUntestedObjectsAndSkipsUndrawnOnes) {
+  Sceneman& world = *arena->world;
+  CGameObject* rok = world.ObjectAt(6);
+  CGameObject* dromer = world.ObjectAt(0);
+  ASSERT_EQ(rok->GetRenderFlag(), 1);
+  ASSERT_EQ(dromer->GetRenderFlag(), 1);
+  const int teamA = Count(kTeamA);
+  CMotion* m = rok->GetMotion();
+  m->position = arena->camera->meanPosition - arena->camera->meanHeading * 30.0f;
+  rok->flags |= kObjectDrawnWithoutTest;
+  dromer->flags |= kObjectNotDrawn;
+  arena->DrawFrame(bytes.data() + kGuard);
+  EXPECT_EQ(rok->GetRenderFlag(), 1);
+  EXPECT_EQ(dromer->GetRenderFlag(), 0);
+  EXPECT_LT(Count(kTeamA), teamA);
+  rok->flags &= ~kObjectDrawnWithoutTest;
+  arena->DrawFrame(bytes.data() + kGuard);
+  EXPECT_EQ(rok->GetRenderFlag(), 0);  // behind the eye, tested
+}
+
 }  // namespace

@@ -178,25 +178,28 @@ TEST_F(Surfaces, CamerasAndSpanTables) {
   auto* second = new CCamera(25, noModel);
   theSceneman->AddObject(25, second);
   InitCameraViews();
-  EXPECT_EQ(main->viewSetups, 1);
+  EXPECT_TRUE(main->viewMade);
+  EXPECT_EQ(main->renderTarget.viewTransform, &main->view);
   EXPECT_EQ(main->renderTarget.width, 640);
   EXPECT_EQ(main->renderTarget.height, 480);
-  EXPECT_EQ(second->viewSetups, 0);
+  EXPECT_FALSE(second->viewMade);
   CDDSurface* frame = Bound();
   frame->Create(160, 120, false, true);
   DisplayState.hud.ShotCameraFrame = frame;
   main->halfFieldOfView = 42.5f;
   InitCameraViews();
   EXPECT_EQ(second->renderSurface, frame);
-  EXPECT_EQ(second->viewSetups, 2);
+  EXPECT_TRUE(second->viewMade);
+  EXPECT_EQ(second->renderTarget.width, 160);
   EXPECT_NEAR(second->halfFieldOfView * 2, 14.17f, 0.01f);  // 85 degrees in all becomes a sixth
 
+  main->view.M(0, 0) = 123;
   ResizeRenderEngine(true);
+  EXPECT_NE(main->view.M(0, 0), 123);  // set up again
   ASSERT_NE(left_stack, nullptr);
   ASSERT_NE(right_stack, nullptr);
   left_stack[479] = right_stack[479] = 1;  // one entry per scan line
   EXPECT_EQ(RenderState.currentCamera, nullptr);
-  EXPECT_EQ(main->viewSetups, 3);
   FreeSpanBuffers();
   EXPECT_EQ(left_stack, nullptr);
   EXPECT_EQ(right_stack, nullptr);

@@ -139,8 +139,8 @@ class RecordingPiece final : public CDDSurface {
 class PatternCamera final : public CCamera {
  public:
   PatternCamera() : PatternCamera(CObjectDef("null")) {}
-  explicit PatternCamera(CObjectDef&& noModel) : CCamera(9, noModel) {}
-  void DrawObjects(const CSurface*) override {
+  explicit PatternCamera(CObjectDef&& noModel) : CCamera(9, noModel) { target = this; }
+  void DrawObjects(CSurface*) override {
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) RenderState.pixels[y * RenderState.pitch + x] = static_cast<uint8_t>((x + y) % 200 + 20);
   }

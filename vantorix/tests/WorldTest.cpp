@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/RenderState.h"
 #include "host/mmsystem.h"
 #include "host/winbase.h"
 #include "host/winuser.h"
@@ -321,17 +322,21 @@ TEST_F(World, PausedFrameRendersTheMainCameraOnly) {
   counter.owner = camera;
   counter.Attach();
   const uint32_t clock = world->clockNow, time = world->currentTime;
+  static_cast<CCamera*>(camera)->target = camera;
+  RenderState.currentCamera = nullptr;
   world->Update();
   world->Update();
-  EXPECT_EQ(static_cast<CCamera*>(camera)->renders, 2);
+  EXPECT_EQ(RenderState.currentCamera, camera);
   EXPECT_EQ(counter.frames, 0);  // nothing moved
   EXPECT_EQ(world->clockNow, clock);
   EXPECT_EQ(world->currentTime, time);
   EXPECT_EQ(camera->flags & 0x20, 0);
   world->runState = 0;
+  RenderState.currentCamera = nullptr;
   world->Update();
-  EXPECT_EQ(static_cast<CCamera*>(camera)->renders, 2);
+  EXPECT_EQ(RenderState.currentCamera, nullptr);
   counter.Detach();
+  RenderState = RenderStateRecord{};
 }
 
 TEST_F(World, UpdateOrderOfTheActiveList) {
