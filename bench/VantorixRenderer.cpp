@@ -34,7 +34,6 @@ void Timed(benchmark::State& state, size_t bytes, Body body) {
 void BM_ArenaFrame(benchmark::State& state) {
   static SampleArena arena(DX_BINARY_DIR "/vantorix");
   std::vector<uint8_t> frame(kFrame);
-  arena.LineUpAwayTeam();
   arena.PlaceCamera();
   arena.DrawFrame(frame.data());
   Timed(state, kFrame, [&] { arena.DrawFrame(frame.data()); });

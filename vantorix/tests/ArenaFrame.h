@@ -57,16 +57,6 @@ class SampleArena {
   SampleArena(const SampleArena&) = delete;
   SampleArena& operator=(const SampleArena&) = delete;
 
-  // Both teams' files start their players on the same three spots: the away team is
-  // moved to the mirror of them, in the other half of the field.
-  void LineUpAwayTeam() {
-    for (int slot : {1, 3, 5}) {
-      CMotion* m = world->ObjectAt(slot)->GetMotion();
-      m->position.y = -m->position.y;
-      m->previousPosition = m->position;
-    }
-  }
-
   // Behind dromer 0 and above it, looking up the field past it, following it: placed
   // the way the tracking places it, frame after frame until both means have settled.
   void PlaceCamera() {

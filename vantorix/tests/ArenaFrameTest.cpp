@@ -22,7 +22,6 @@ class ArenaFrame : public ::testing::Test {
   void SetUp() override {
     arena = std::make_unique<SampleArena>(DX_PROGRAM_DIR);
     bytes.assign(kGuard + 640 * 480 + kGuard, 0xA5);
-    arena->LineUpAwayTeam();
     arena->PlaceCamera();
     arena->DrawFrame(bytes.data() + kGuard);
   }
@@ -56,8 +55,8 @@ TEST_F(ArenaFrame, DromeSurroundsThePlayersAndTheRokInTheirRamps) {
     const char* what;
     int x, y;
     Ramp ramp;
-  } regions[] = {{"roof", 320, 5, kRoof}, {"floor", 320, 470, kFloor}, {"left wall", 10, 330, kWalls},
-                 {"right wall", 630, 400, kWalls}};
+  } regions[] = {{"roof", 320, 5, kRoof}, {"floor", 320, 470, kFloor}, {"left wall", 10, 120, kWalls},
+                 {"right wall", 630, 120, kWalls}};
   for (const Region& r : regions) {
     SCOPED_TRACE(r.what);
     EXPECT_TRUE(r.ramp.Holds(At(r.x, r.y))) << int(At(r.x, r.y));
