@@ -126,6 +126,9 @@ void CModComp::Draw() {
   // The owner's level of detail may have no mesh for this component: nothing to draw.
   if (library->GetComponent(owner->model, owner->detailLevel, index, &mesh) <= 0 || !mesh) return;
   const MeshRecord& m = *mesh;
+  // A mesh without vertices has no polygons either (the reader refuses indexes past
+  // its vertices), and the scratch arrays may still be empty.
+  if (m.vertices.empty()) return;
   if (m.vertices.size() > library->vertexScratch.size() || m.polygons.size() > library->polygonRecords.size()) return;
   static CTransform toClip;
   s.view->Concatenate(toClip, world);
