@@ -368,11 +368,11 @@ bool GetPresentedFrame(HWND top, ScreenFrame& out) {
 }
 
 namespace {
-// A 16-bit frame as a 24-bit BMP: each 5:6:5 word widened to bytes.
-std::string ScreenshotBytes24(const ScreenFrame& f) {
-  int rowBytes = (f.width * 3 + 3) & ~3;
+// A bottom-up BMP's file and info headers for rows of `rowBytes`, with `colours`
+// palette entries to follow them; the string is sized for the whole file.
+std::string BmpHeaders(const ScreenFrame& f, int rowBytes, uint16_t bits, uint32_t colours) {
   uint32_t imageSize = static_cast<uint32_t>(rowBytes) * f.height;
-  uint32_t offBits = 14 + 40;
+  uint32_t offBits = 14 + 40 + colours * 4;
   std::string s;
   s.reserve(offBits + imageSize);
   display::Put16(s, 0x4D42);
@@ -383,13 +383,20 @@ std::string ScreenshotBytes24(const ScreenFrame& f) {
   display::Put32(s, static_cast<uint32_t>(f.width));
   display::Put32(s, static_cast<uint32_t>(f.height));
   display::Put16(s, 1);
-  display::Put16(s, 24);
+  display::Put16(s, bits);
   display::Put32(s, 0);  // BI_RGB
   display::Put32(s, imageSize);
   display::Put32(s, 2835);
   display::Put32(s, 2835);
+  display::Put32(s, colours);
   display::Put32(s, 0);
-  display::Put32(s, 0);
+  return s;
+}
+
+// A 16-bit frame as a 24-bit BMP: each 5:6:5 word widened to bytes.
+std::string ScreenshotBytes24(const ScreenFrame& f) {
+  int rowBytes = (f.width * 3 + 3) & ~3;
+  std::string s = BmpHeaders(f, rowBytes, 24, 0);
   for (int y = f.height - 1; y >= 0; --y) {
     const uint8_t* row = f.pixels + static_cast<ptrdiff_t>(y) * f.pitch;
     for (int x = 0; x < f.width; ++x) {
@@ -407,25 +414,7 @@ std::string ScreenshotBytes24(const ScreenFrame& f) {
 std::string ScreenshotBytes(const ScreenFrame& f) {
   if (f.depth == 16) return ScreenshotBytes24(f);
   int rowBytes = (f.width + 3) & ~3;
-  uint32_t imageSize = static_cast<uint32_t>(rowBytes) * f.height;
-  uint32_t offBits = 14 + 40 + 256 * 4;
-  std::string s;
-  s.reserve(offBits + imageSize);
-  display::Put16(s, 0x4D42);
-  display::Put32(s, offBits + imageSize);
-  display::Put32(s, 0);
-  display::Put32(s, offBits);
-  display::Put32(s, 40);
-  display::Put32(s, static_cast<uint32_t>(f.width));
-  display::Put32(s, static_cast<uint32_t>(f.height));
-  display::Put16(s, 1);
-  display::Put16(s, 8);
-  display::Put32(s, 0);  // BI_RGB
-  display::Put32(s, imageSize);
-  display::Put32(s, 2835);
-  display::Put32(s, 2835);
-  display::Put32(s, 256);
-  display::Put32(s, 0);
+  std::string s = BmpHeaders(f, rowBytes, 8, 256);
   for (int i = 0; i < 256; ++i) {
     uint32_t c = f.palette ? f.palette[i] : 0;
     s += char(c & 0xFF);
