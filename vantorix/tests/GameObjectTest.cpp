@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/GraphicsStandIn.h"
 #include "graphics/ModComp.h"
 #include "plans/Behavior.h"
 #include "plans/IDTable.h"
