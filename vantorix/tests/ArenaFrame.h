@@ -2,7 +2,11 @@
 // through the main camera following dromer 0 from behind.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +21,77 @@
 #include "shell/Startup.h"
 #include "world/Sceneman.h"
 #include "RenderTestSupport.h"
+
+// The palette ramps the sample set draws the drome, the teams and the rok in.
+struct Ramp {
+  int first, last;
+  bool Holds(int index) const { return index >= first && index <= last; }
+};
+namespace ramps {
+inline constexpr Ramp kRoof{32, 47}, kFloor{48, 63}, kWalls{64, 79}, kTeamA{128, 159}, kTeamB{160, 191},
+    kRok{192, 223};
+}  // namespace ramps
+
+// A frame's palette index at a pixel, y from the top.
+using PixelAt = std::function<int(int x, int y)>;
+
+// Whether a pixel within two of the point's projection through the view lies in the ramp.
+inline bool SeenIn(const CViewTransform& v, CVector p, Ramp ramp, int width, int height, const PixelAt& at) {
+  float q[4];
+  for (int r = 0; r < 4; ++r) q[r] = v.M(r, 0) * p.x + v.M(r, 1) * p.y + v.M(r, 2) * p.z + v.M(r, 3);
+  if (q[3] <= 0) return false;
+  const int sx = static_cast<int>(q[0] / q[3]), sy = static_cast<int>(q[1] / q[3]);
+  for (int y = std::max(sy - 2, 0); y <= std::min(sy + 2, height - 1); ++y)
+    for (int x = std::max(sx - 2, 0); x <= std::min(sx + 2, width - 1); ++x)
+      if (ramp.Holds(at(x, y))) return true;
+  return false;
+}
+
+// Behind the dromer and above it, looking up the field past it, following it: placed
+// the way the tracking places it, frame after frame until both means have settled.
+inline void PlaceBehind(CCamera& camera, CGameObject& dromer) {
+  const CVector d = dromer.GetPosition();
+  CMotion* m = camera.GetMotion();
+  m->position = {d.x, d.y - 14, d.z + 6};
+  CVector heading = CVector{d.x + 4, d.y + 20, d.z} - m->position;
+  Normalize(heading);
+  m->heading = heading;
+  for (int i = 0; i < CCamera::kRingSize; ++i) camera.UpdateAverages();
+  camera.target = &dromer;
+}
+
+// What a 640 x 480 frame from behind dromer 0 shows: the drome's roof above, its floor
+// below the eye and its walls at the sides; dromer 0 in team A's ramps, an away player
+// in team B's and the rok in its own, each where its position projects.
+inline void ExpectArenaSeenFromBehindDromer0(const Sceneman& world, const CViewTransform& view, const PixelAt& at) {
+  using namespace ramps;
+  struct Region {
+    const char* what;
+    int x, y;
+    Ramp ramp;
+  } regions[] = {{"roof", 320, 5, kRoof}, {"floor", 320, 470, kFloor}, {"left wall", 10, 120, kWalls},
+                 {"right wall", 630, 120, kWalls}};
+  for (const Region& r : regions) {
+    SCOPED_TRACE(r.what);
+    EXPECT_TRUE(r.ramp.Holds(at(r.x, r.y))) << at(r.x, r.y);
+  }
+  struct Seen {
+    int slot;
+    float up;  // from its position to the part looked at
+    Ramp ramp;
+  } seen[] = {{0, 1.8f, kTeamA}, {6, 0.0f, kRok}};
+  for (const Seen& s : seen) {
+    SCOPED_TRACE(s.slot);
+    CVector p = world.ObjectAt(s.slot)->GetPosition();
+    EXPECT_TRUE(SeenIn(view, {p.x, p.y, p.z + s.up}, s.ramp, 640, 480, at));
+  }
+  bool awaySeen = false;
+  for (int slot : {1, 3, 5}) {
+    CVector p = world.ObjectAt(slot)->GetPosition();
+    awaySeen = awaySeen || SeenIn(view, {p.x, p.y, p.z + 1.8f}, kTeamB, 640, 480, at);
+  }
+  EXPECT_TRUE(awaySeen);
+}
 
 class SampleArena {
  public:
@@ -57,19 +132,8 @@ class SampleArena {
   SampleArena(const SampleArena&) = delete;
   SampleArena& operator=(const SampleArena&) = delete;
 
-  // Behind dromer 0 and above it, looking up the field past it, following it: placed
-  // the way the tracking places it, frame after frame until both means have settled.
-  void PlaceCamera() {
-    CGameObject* dromer = world->ObjectAt(0);
-    const CVector d = dromer->GetPosition();
-    CMotion* m = camera->GetMotion();
-    m->position = {d.x, d.y - 14, d.z + 6};
-    CVector heading = CVector{d.x + 4, d.y + 20, d.z} - m->position;
-    Normalize(heading);
-    m->heading = heading;
-    for (int i = 0; i < CCamera::kRingSize; ++i) camera->UpdateAverages();
-    camera->target = dromer;
-  }
+  // Behind dromer 0, settled.
+  void PlaceCamera() { PlaceBehind(*camera, *world->ObjectAt(0)); }
 
   // The camera's frame: its view and object pass, then the frame's drawing into the
   // given pixels, as the display's paint does into its locked surface.

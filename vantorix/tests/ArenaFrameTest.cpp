@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "ArenaFrame.h"
+#include "world/Surface.h"
 #include "WorldTestFixture.h"
 
 namespace {
 
-struct Ramp {
-  int first, last;
-  bool Holds(int index) const { return index >= first && index <= last; }
-};
-constexpr Ramp kRoof{32, 47}, kFloor{48, 63}, kWalls{64, 79}, kTeamA{128, 159}, kTeamB{160, 191}, kRok{192, 223};
+using namespace ramps;
 
 class ArenaFrame : public ::testing::Test {
  protected:
@@ -26,17 +23,8 @@ class ArenaFrame : public ::testing::Test {
     arena->DrawFrame(bytes.data() + kGuard);
   }
   uint8_t At(int x, int y) const { return bytes[kGuard + static_cast<size_t>(y * 640 + x)]; }
-  // Whether a pixel within two of the point's projection lies in the ramp.
-  bool SeenIn(CVector p, Ramp ramp) const {
-    const CViewTransform& v = arena->camera->view;
-    float q[4];
-    for (int r = 0; r < 4; ++r) q[r] = v.M(r, 0) * p.x + v.M(r, 1) * p.y + v.M(r, 2) * p.z + v.M(r, 3);
-    if (q[3] <= 0) return false;
-    const int sx = static_cast<int>(q[0] / q[3]), sy = static_cast<int>(q[1] / q[3]);
-    for (int y = std::max(sy - 2, 0); y <= std::min(sy + 2, 479); ++y)
-      for (int x = std::max(sx - 2, 0); x <= std::min(sx + 2, 639); ++x)
-        if (ramp.Holds(At(x, y))) return true;
-    return false;
+  PixelAt Pixels() const {
+    return [this](int x, int y) { return At(x, y); };
   }
   int Count(Ramp ramp) const {
     return static_cast<int>(std::count_if(bytes.begin() + kGuard, bytes.end() - kGuard,
@@ -50,35 +38,7 @@ class ArenaFrame : public ::testing::Test {
 
 TEST_F(ArenaFrame, DromeSurroundsThePlayersAndTheRokInTheirRamps) {
   EXPECT_EQ(WorldFolderTest::BoxTexts(), std::vector<std::string>{});
-  // The drome: roof above, its floor below the eye, walls at the sides.
-  struct Region {
-    const char* what;
-    int x, y;
-    Ramp ramp;
-  } regions[] = {{"roof", 320, 5, kRoof}, {"floor", 320, 470, kFloor}, {"left wall", 10, 120, kWalls},
-                 {"right wall", 630, 120, kWalls}};
-  for (const Region& r : regions) {
-    SCOPED_TRACE(r.what);
-    EXPECT_TRUE(r.ramp.Holds(At(r.x, r.y))) << int(At(r.x, r.y));
-  }
-  // Each object shows where its position projects, in its team's or its own ramps.
-  const Sceneman& world = *arena->world;
-  struct Seen {
-    int slot;
-    float up;  // from its position to the part looked at
-    Ramp ramp;
-  } seen[] = {{0, 1.8f, kTeamA}, {6, 0.0f, kRok}};
-  for (const Seen& s : seen) {
-    SCOPED_TRACE(s.slot);
-    CVector p = world.ObjectAt(s.slot)->GetPosition();
-    EXPECT_TRUE(SeenIn({p.x, p.y, p.z + s.up}, s.ramp));
-  }
-  bool awaySeen = false;
-  for (int slot : {1, 3, 5}) {
-    CVector p = world.ObjectAt(slot)->GetPosition();
-    awaySeen = awaySeen || SeenIn({p.x, p.y, p.z + 1.8f}, kTeamB);
-  }
-  EXPECT_TRUE(awaySeen);
+  ExpectArenaSeenFromBehindDromer0(*arena->world, arena->camera->view, Pixels());
   for (Ramp r : {kRoof, kFloor, kWalls, kTeamA, kTeamB, kRok}) EXPECT_GT(Count(r), 20) << r.first;
   // Nothing outside the frame was touched, and the background shows nowhere: the drome
   // closes round the eye.
@@ -109,6 +69,96 @@ TEST_F(ArenaFrame, CameraPassKeepsUntestedObjectsAndSkipsUndrawnOnes) {
   rok->flags &= ~kObjectDrawnWithoutTest;
   arena->DrawFrame(bytes.data() + kGuard);
   EXPECT_EQ(rok->GetRenderFlag(), 0);  // behind the eye, tested
+}
+
+// Far to near: of two players on one line of sight the nearer shows, whichever of
+// them comes first in the active list.
+TEST_F(ArenaFrame, TheNearerOfTwoPlayersOnOneLineOfSightShows) {
+  Sceneman& world = *arena->world;
+  const CVector eye = arena->camera->meanPosition, ahead = arena->camera->meanHeading;
+  const CVector nearTorso = eye + ahead * 8.0f, farTorso = eye + ahead * 16.0f;
+  struct Case {
+    int nearSlot, farSlot;
+    Ramp nearRamp, farRamp;
+  } cases[] = {{0, 1, kTeamA, kTeamB}, {1, 0, kTeamB, kTeamA}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nearSlot);
+    world.ObjectAt(c.nearSlot)->GetMotion()->position = nearTorso - CVector{0, 0, 1.8f};
+    world.ObjectAt(c.farSlot)->GetMotion()->position = farTorso - CVector{0, 0, 1.8f};
+    arena->DrawFrame(bytes.data() + kGuard);
+    EXPECT_TRUE(SeenIn(arena->camera->view, nearTorso, c.nearRamp, 640, 480, Pixels()));
+    EXPECT_FALSE(SeenIn(arena->camera->view, nearTorso, c.farRamp, 640, 480, Pixels()));
+  }
+}
+
+// A component beyond the halfway line (its centre's world y above 0) is lit by light
+// A, one on this side by light B: the rok's shades follow only its own side's light.
+TEST_F(ArenaFrame, EachComponentIsLitByTheLightOfItsSideOfTheHalfwayLine) {
+  Sceneman& world = *arena->world;
+  // The camera behind dromer 0 standing near the halfway line, so both sides are in view.
+  CGameObject* dromer = world.ObjectAt(0);
+  dromer->GetMotion()->position = {0, -6, fieldEllipsoid.HeightAt(0, -6)};
+  arena->PlaceCamera();
+  const CVector eye = arena->camera->meanPosition, ahead = arena->camera->meanHeading;
+  const CVector lit = RenderState.lightA, other{0, 0, -1};
+  CGameObject* rok = world.ObjectAt(6);
+  // The rok's pixels alone, with both lights set.
+  auto rokWith = [&](CVector a, CVector b) {
+    RenderState.lightA = a;
+    RenderState.lightB = b;
+    arena->DrawFrame(bytes.data() + kGuard);
+    std::vector<uint8_t> shown(bytes.begin() + kGuard, bytes.end() - kGuard);
+    for (uint8_t& p : shown)
+      if (!kRok.Holds(p)) p = 0;
+    return shown;
+  };
+  struct Case {
+    const char* what;
+    float along;
+    bool byLightA;
+  } cases[] = {{"this side", 9.0f, false}, {"beyond the line", 28.0f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rok->GetMotion()->position = eye + ahead * c.along;
+    const std::vector<uint8_t> mixed = rokWith(lit, other);
+    ASSERT_EQ(rok->GetPosition().y > 0, c.byLightA);
+    const std::vector<uint8_t> onlyLit = rokWith(lit, lit), onlyOther = rokWith(other, other);
+    ASSERT_NE(onlyLit, onlyOther);  // the two lights shade it apart
+    EXPECT_GT(std::count_if(mixed.begin(), mixed.end(), [](uint8_t p) { return p != 0; }), 20);
+    EXPECT_EQ(mixed == onlyLit, c.byLightA);
+    EXPECT_EQ(mixed == onlyOther, !c.byLightA);
+  }
+}
+
+// Every player in view lays its shadow on the floor before the players are drawn,
+// except the goalies in slots 4 and 5.
+TEST_F(ArenaFrame, PlayersInViewCastShadowsButTheGoaliesDoNot) {
+  Sceneman& world = *arena->world;
+  const CVector eye = arena->camera->meanPosition, ahead = arena->camera->meanHeading;
+  CVector level{ahead.x, ahead.y, 0};
+  Normalize(level);
+  const CVector ground = eye + level * 12.0f;
+  for (int slot = 0; slot < 6; ++slot) world.ObjectAt(slot)->flags |= kObjectNotDrawn;
+  std::vector<uint8_t> bare(bytes.size());
+  arena->DrawFrame(bare.data() + kGuard);
+  for (int slot = 0; slot < 6; ++slot) {
+    SCOPED_TRACE(slot);
+    CGameObject* player = world.ObjectAt(slot);
+    ASSERT_GT(player->GetShadowVertexCount(), 0);
+    // The player itself hidden, so only its shadow can show.
+    for (int i = 0; i < player->GetComponentCount(); ++i) player->components[i].flags |= kModCompHidden;
+    player->GetMotion()->position = {ground.x, ground.y, fieldEllipsoid.HeightAt(ground.x, ground.y)};
+    player->flags &= ~kObjectNotDrawn;
+    arena->DrawFrame(bytes.data() + kGuard);
+    EXPECT_EQ(player->GetRenderFlag(), 1);
+    int changed = 0;
+    for (size_t i = kGuard; i < bytes.size() - kGuard; ++i) changed += bytes[i] != bare[i];
+    if (slot == 4 || slot == 5)
+      EXPECT_EQ(changed, 0);
+    else
+      EXPECT_GT(changed, 10);
+    player->flags |= kObjectNotDrawn;
+  }
 }
 
 }  // namespace

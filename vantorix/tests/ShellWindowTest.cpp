@@ -20,6 +20,7 @@
 #include "graphics/GPalette.h"
 #include "host/mmsystem.h"
 #include "host/resources.h"
+#include "host/screen.h"
 #include "host/testing.h"
 #include "graphics/Display.h"
 #include "graphics/Presentation.h"
@@ -32,6 +33,7 @@
 #include "shell/SoundManager.h"
 #include "shell/Startup.h"
 #include "tools/vantorix/PaletteFormat.h"
+#include "ArenaFrame.h"
 #include "ShellTestFixture.h"
 #include "TestSupport.h"
 
@@ -161,6 +163,8 @@ class Shell : public ::testing::Test {
     delete theKeyboardController;
     theKeyboardController = nullptr;
     ResetShellState();
+    // A frame drawn points into surfaces the shut-down released.
+    RenderState = RenderStateRecord{};
     std::set_new_handler(nullptr);
     host::SetSetting("ATOM_DIR", "");
   }
@@ -968,6 +972,50 @@ TEST_F(Shell, PlayAfterThePauseStepsTheWorldWithThePeriodClockRunning) {
   }
   EXPECT_GE(theSceneman->clockNow - clock, 1000u);
   EXPECT_NEAR(theSceneman->frameTime, 0.05f, 0.002f);
+}
+
+}  // namespace
+
+namespace {
+
+// The match as the player sees it: started from the front end, the main camera behind
+// dromer 0 as the tracking places it, the world paused; then once more after another
+// program took the screen and every surface was lost.
+TEST_F(Shell, PausedMatchFrameShowsTheDromeAndBothTeamsThroughTheMainCamera) {
+  Start("");
+  const std::string dir = host::test::TempDir("match-frame");
+  host::test::LoadScript(std::to_string(timeGetTime() + 50) + " screen 16\n");
+  for (int frame = 0; frame < 100 && LastScreenId != kScreenRunning; ++frame) {
+    host::test::AdvanceMs(20);
+    Drain();
+    IdleFrame(window);
+  }
+  ASSERT_EQ(theApp.RequestedScreen, kScreenRunning);
+  ASSERT_TRUE(gameOwnsScreen);
+  auto* camera = dynamic_cast<CCamera*>(theSceneman->ObjectAt(Sceneman::kMainCameraSlot));
+  ASSERT_NE(camera, nullptr);
+  theSceneman->SetRunning(0);
+  PlaceBehind(*camera, *theSceneman->ObjectAt(0));
+  host::test::Bmp8 shots[2];
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "first frame" : "after the surfaces were lost");
+    if (i == 1) {
+      host::test::LoadScript(std::to_string(timeGetTime() + 10) + " losesurfaces\n");
+      host::test::AdvanceMs(20);
+      Drain();
+      ASSERT_EQ(DisplayState.backBuffer->IsLost(), DDERR_SURFACELOST);
+    }
+    IdleFrame(window);
+    const std::string path = dir + "/frame" + std::to_string(i) + ".bmp";
+    ASSERT_TRUE(host::SaveScreenshot(path));
+    ASSERT_TRUE(host::test::LoadBmp8(path, shots[i]));
+    ASSERT_EQ(shots[i].width, 640);
+    ASSERT_EQ(shots[i].height, 480);
+    const host::test::Bmp8& shot = shots[i];
+    ExpectArenaSeenFromBehindDromer0(*theSceneman, camera->view, [&shot](int x, int y) { return shot.Index(x, y); });
+  }
+  EXPECT_EQ(shots[0].bytes, shots[1].bytes);
+  EXPECT_TRUE(Boxes().empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/Camera.h"
 #include "graphics/DDBar.h"
 #include "graphics/DDBitMap.h"
 #include "graphics/DDMeter.h"
@@ -20,6 +21,8 @@
 #include "shell/Application.h"
 #include "shell/Startup.h"
 #include "tools/vantorix/BmpFormat.h"
+#include "world/ObjectDef.h"
+#include "world/Sceneman.h"
 #include "DisplayTestFixture.h"
 
 namespace {
@@ -224,6 +227,95 @@ TEST_F(SurfaceKinds, TransparentBitmapsAreKeyedOnTheirTopLeftPixel) {
       }
     EXPECT_GT(marks, 0);
   }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// The camera's reticle modes on the heads-up reticle: 1-3 show it with their own
+// bitmap, mode 1 also empties the shot charge; 0 hides it and keeps the bitmap.
+TEST_F(SurfaceKinds, CameraReticleModesShowTheirBitmapsOnTheHudReticle) {
+  Sceneman world;
+  theSceneman = &world;
+  CObjectDef noModel("null");
+  CCamera camera(9, noModel);
+  auto* reticle = new CDDBitMap;
+  reticle->Load("Reticl3", true, false);
+  DisplayState.hud.Reticle = reticle;
+  struct Case {
+    int mode;
+    const char* file;
+    bool visible;
+    int charge;
+  } cases[] = {{2, "Reticl3", true, 100}, {3, "Reticl4", true, 100}, {0, "Reticl4", false, 100},
+               {1, "Reticl2", true, 0},   {0, "Reticl2", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    camera.SetReticle(c.mode);
+    EXPECT_EQ(camera.reticleMode, c.mode);
+    EXPECT_EQ(reticle->visible, c.visible);
+    EXPECT_EQ(camera.charge, c.charge);
+    ASSERT_NE(reticle->fileName, nullptr);
+    EXPECT_STREQ(*reticle->fileName, c.file);
+    // The surface holds that file's picture.
+    CDDBitMap fresh;
+    fresh.Load(c.file, true, false);
+    ASSERT_EQ(reticle->width, fresh.width);
+    ASSERT_EQ(reticle->height, fresh.height);
+    int differ = 0;
+    for (int y = 0; y < fresh.height; ++y)
+      for (int x = 0; x < fresh.width; ++x) differ += SurfacePixel(*reticle, x, y) != SurfacePixel(fresh, x, y);
+    EXPECT_EQ(differ, 0);
+  }
+  // Without a reticle on the display the modes are only stored.
+  DisplayState.hud.Reticle = nullptr;
+  camera.SetReticle(2);
+  EXPECT_EQ(camera.reticleMode, 2);
+  DisplayState.hud.Reticle = reticle;
+  theSceneman = nullptr;
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// A camera drawing into a surface of its own draws over the surface less its source
+// offset at each edge, the width rounded up to a multiple of 4: what lies straight
+// ahead falls in the middle of that inside.
+TEST_F(SurfaceKinds, CameraRenderSurfaceWithAnOffsetSizesTheViewToItsInside) {
+  Sceneman world;
+  theSceneman = &world;
+  CObjectDef noModel("null");
+  CCamera camera(25, noModel), target(0, noModel);
+  target.GetMotion()->normal = {0, 0, 1};
+  camera.GetMotion()->position = {0, -30, 5};
+  camera.GetMotion()->heading = {0, 1, 0};
+  for (int i = 0; i < CCamera::kRingSize; ++i) camera.UpdateAverages();
+  camera.target = &target;
+  struct Case {
+    int width, height, offsetX, offsetY;
+    int targetWidth, targetHeight;
+  } cases[] = {{160, 120, 0, 0, 160, 120}, {168, 128, 4, 4, 160, 120}, {170, 130, 3, 5, 164, 120},
+               {171, 100, 2, 0, 168, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    CDDSurface frame;
+    frame.Create(c.width, c.height, false, true);
+    ASSERT_NE(frame.surface, nullptr);
+    frame.SetSourceOffset(true, c.offsetX, c.offsetY);
+    camera.SetRenderSurface(7, &frame);
+    EXPECT_EQ(camera.renderSurface, &frame);
+    EXPECT_EQ(camera.renderSurfaceValue, 7);
+    EXPECT_EQ(camera.renderTarget.pixels, nullptr);
+    EXPECT_EQ(camera.renderTarget.width, c.targetWidth);
+    EXPECT_EQ(camera.renderTarget.height, c.targetHeight);
+    camera.SetupView();
+    camera.Render();
+    const CVector p{0, -20, 5};
+    float q[4];
+    for (int row = 0; row < 4; ++row)
+      q[row] = camera.view.M(row, 0) * p.x + camera.view.M(row, 1) * p.y + camera.view.M(row, 2) * p.z + camera.view.M(row, 3);
+    EXPECT_NEAR(q[0] / q[3], c.targetWidth / 2.0f, 1.0f);
+    EXPECT_NEAR(q[1] / q[3], c.targetHeight / 2.0f, 1.0f);
+    camera.SetRenderSurface(0, nullptr);
+    RenderState.currentCamera = nullptr;
+  }
+  theSceneman = nullptr;
   EXPECT_TRUE(Boxes().empty());
 }
 
