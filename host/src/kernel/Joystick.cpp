@@ -47,6 +47,9 @@ Stick* StickAt(UINT id) {
   return id < sticks.size() ? &sticks[id] : nullptr;
 }
 
+// x | y << 16 as the 32-bit LONG the messages carry.
+LPARAM Position(const Stick& s) { return static_cast<LPARAM>(static_cast<int32_t>(s.x | (s.y << 16))); }
+
 DWORD Distance(DWORD a, DWORD b) { return a > b ? a - b : b - a; }
 
 void ScriptProblem(const char* kind, const std::string& what) {
@@ -72,7 +75,7 @@ void JoystickMoved(UINT id, DWORD x, DWORD y) {
   if (Distance(s->x, s->reportedX) <= s->threshold && Distance(s->y, s->reportedY) <= s->threshold) return;
   s->reportedX = s->x;
   s->reportedY = s->y;
-  PostMessageA(s->capture, MM_JOY1MOVE + id, s->buttons & 0xF, static_cast<LPARAM>(s->x | (s->y << 16)));
+  PostMessageA(s->capture, MM_JOY1MOVE + id, s->buttons & 0xF, Position(*s));
 }
 
 void JoystickButton(UINT id, int button, bool down) {
@@ -85,7 +88,7 @@ void JoystickButton(UINT id, int button, bool down) {
   if (!s->capture || id > JOYSTICKID2 || button > 4) return;
   WPARAM wParam = (bit << 8) | (s->buttons & 0xF);
   UINT message = (down ? MM_JOY1BUTTONDOWN : MM_JOY1BUTTONUP) + id;
-  PostMessageA(s->capture, message, wParam, static_cast<LPARAM>(s->x | (s->y << 16)));
+  PostMessageA(s->capture, message, wParam, Position(*s));
 }
 
 void ResetJoysticks() {
