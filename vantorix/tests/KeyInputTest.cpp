@@ -223,11 +223,7 @@ TEST_F(Joysticks, StickMovesBecomeArrowKeysOfTheController) {
   DWORD at = timeGetTime() + 1000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    host::test::LoadScript(std::to_string(at) + " " + c.script + "\n");
-    while (timeGetTime() < at + 5) {
-      host::test::AdvanceMs(1);
-      Drain();
-    }
+    PlayAt(at, c.script);
     at += 300;
     EXPECT_EQ(keys->heldKeys, c.held);
   }
@@ -263,11 +259,7 @@ TEST_F(Joysticks, ButtonsPressKeysInAMatchAndTypeKeysOutsideOne) {
     SCOPED_TRACE(c.script);
     theApp.RequestedScreen = c.match ? kScreenRunning : kScreenLobby;
     theSceneman->runState = c.match ? 1 : 2;
-    host::test::LoadScript(std::to_string(at) + " " + c.script + "\n");
-    while (timeGetTime() < at + 5) {
-      host::test::AdvanceMs(1);
-      Drain();
-    }
+    PlayAt(at, c.script);
     at += 300;
     EXPECT_EQ(keys->heldKeys, c.held);
     if (c.keyDown) EXPECT_TRUE(GetAsyncKeyState(c.keyDown) & 0x8000);

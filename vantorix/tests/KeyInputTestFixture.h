@@ -67,6 +67,14 @@ class KeyInputFixture : public FrontEndFixture {
       DispatchMessage(&msg);
     }
   }
+  // Runs one script line at `at` (absolute ms) and the clock on until just after it.
+  void PlayAt(DWORD at, const std::string& line) {
+    host::test::LoadScript(std::to_string(at) + " " + line + "\n");
+    while (timeGetTime() < at + 5) {
+      host::test::AdvanceMs(1);
+      Drain();
+    }
+  }
   std::vector<std::string> LogWith(const std::string& start) {
     std::vector<std::string> out;
     for (const std::string& line : host::LogLines())

@@ -74,8 +74,9 @@ void CopyWorldData(const std::string& dir) {
   namespace fs = std::filesystem;
   fs::path from = fs::path(DX_PROGRAM_DIR) / "Data";
   fs::create_directories(fs::path(dir) / "Data" / "Plans");
-  for (const char* name : {"game.cfg", "Prefs.txt", "DftKeybd.cfg", "DftStick.cfg", "Drome.env", "Vipers.tea", "Ravens.tea", "teams.cat", "Custom.pal", "Palette.gif",
-                           "SndFiles.lst", "HitAnims.lst", "ChkAnims.lst", "JmpAnims.lst", "ThrAnims.lst"})
+  for (const char* name : {"game.cfg", "Drome.env", "Vipers.tea", "Ravens.tea", "teams.cat", "Custom.pal", "Palette.gif",
+                           "SndFiles.lst", "HitAnims.lst", "ChkAnims.lst", "JmpAnims.lst", "ThrAnims.lst", "Prefs.txt",
+                           "DftKeybd.cfg", "DftStick.cfg"})
     fs::copy_file(from / name, fs::path(dir) / "Data" / name, fs::copy_options::overwrite_existing);
   for (const auto& entry : fs::directory_iterator(from / "Plans"))
     if (entry.path().extension() == ".pbn")
