@@ -92,9 +92,37 @@ const Control kDebugControls[] = {
     {"BUTTON", "Cancel", 2, 100, 90, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
 };
 
+// 317: the key bindings and the standard key configuration files.
+const Control kControlsControls[] = {
+    {"STATIC", "Control_Functions", -1, 10, 8, 110, 10, SS_LEFT},
+    {"COMBOBOX", "", 1008, 10, 20, 110, 120, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+    {"STATIC", "Keystrokes", -1, 130, 8, 110, 10, SS_LEFT},
+    {"COMBOBOX", "", 1009, 130, 20, 110, 120, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+    {"BUTTON", "Ctrl", 1014, 130, 38, 40, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"BUTTON", "Shift", 1015, 180, 38, 40, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"STATIC",
+     "Select function from left hand list to see its binding on the right.\nMake selections in the right hand list "
+     "to assign functions to new keys.   ",
+     -1, 10, 54, 230, 20, SS_LEFT},
+    {"BUTTON", "Configurations", -1, 10, 78, 230, 74, BS_GROUPBOX},
+    {"BUTTON", "Standard &Keyboard Interface", 1021, 18, 90, 130, 10,
+     BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
+    {"BUTTON", "Standard &Joystick Interface", 1020, 18, 102, 130, 10, BS_AUTORADIOBUTTON},
+    {"BUTTON", "Use as default ", 1050, 160, 90, 70, 10, BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP},
+    {"STATIC", "when starting up ", -1, 170, 101, 66, 10, SS_LEFT},
+    {"STATIC", "Custom File:", -1, 18, 118, 50, 10, SS_LEFT},
+    {"EDIT", "", 1052, 70, 116, 162, 12, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER},
+    {"BUTTON", "Save As. . .", 1011, 70, 132, 70, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "Load Config. . .", 1012, 150, 132, 70, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "Accept", 1, 70, 160, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "Cancel", 2, 130, 160, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+};
+
 const host::DialogResource kDialogs[] = {
     {nullptr, 314, DS_MODALFRAME | WS_POPUP | WS_BORDER, 0, 0, 0, 210, 140, nullptr, "MS Sans Serif", 8,
      kStartupControls, sizeof kStartupControls / sizeof kStartupControls[0]},
+    {nullptr, 317, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 250, 182, "Configure Keyboard",
+     "MS Sans Serif", 8, kControlsControls, sizeof kControlsControls / sizeof kControlsControls[0]},
     {nullptr, 321, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 190, 112, "Debug Parameters",
      "MS Sans Serif", 8, kDebugControls, sizeof kDebugControls / sizeof kDebugControls[0]},
 };

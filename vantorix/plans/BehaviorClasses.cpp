@@ -10,6 +10,7 @@
 #include "plans/Plan.h"
 #include "plans/PrimitiveStandIns.h"
 #include "shell/AppErrors.h"
+#include "shell/KeyboardController.h"
 #include "shell/Seams.h"
 #include "world/GameObject.h"
 #include "world/Motion.h"

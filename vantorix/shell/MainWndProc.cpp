@@ -8,7 +8,10 @@
 #include "host/mmsystem.h"
 #include "shell/AboutDialog.h"
 #include "shell/Application.h"
+#include "shell/ControlsDialog.h"
 #include "shell/GdiHelpers.h"
+#include "shell/JoystickManager.h"
+#include "shell/KeyboardController.h"
 #include "shell/Seams.h"
 #include "shell/SoundManager.h"
 #include "plans/PlanCompiler.h"
@@ -57,7 +60,7 @@ LRESULT OnInputDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (key == VK_F9) {
       if (theKeyboardController) {
         alternateKeys = !alternateKeys;
-        theKeyboardController->LoadKeyMap(alternateKeys);
+        theKeyboardController->LoadKeyMap(alternateKeys ? GetAlternateKeyMap() : GetDefaultKeyMap());
         ModalMessageBox(window,
                         alternateKeys ? "Using alternate key configuration." : "Using default key configuration.",
                         "Vantorix", MB_OK);
@@ -154,12 +157,14 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case MM_JOY1BUTTONDOWN:
     case MM_JOY2BUTTONDOWN:
       if (theJoystickManager)
-        theJoystickManager->OnButtonDown(message == MM_JOY1BUTTONDOWN ? joystick1Device : joystick2Device, wParam);
+        theJoystickManager->OnButtonDown(message == MM_JOY1BUTTONDOWN ? joystick1Device : joystick2Device, wParam,
+                                         lParam, HIWORD(lParam));
       return 0;
     case MM_JOY1BUTTONUP:
     case MM_JOY2BUTTONUP:
       if (theJoystickManager)
-        theJoystickManager->OnButtonUp(message == MM_JOY1BUTTONUP ? joystick1Device : joystick2Device, wParam);
+        theJoystickManager->OnButtonUp(message == MM_JOY1BUTTONUP ? joystick1Device : joystick2Device, wParam, lParam,
+                                       HIWORD(lParam));
       return 0;
     default: return DefWindowProc(window, message, wParam, lParam);
   }
@@ -172,7 +177,7 @@ BOOL OnCreate(HWND window, LPCREATESTRUCT) {
     theApp.paletteHandle = thePalette->Install(3);
   }
   theJoystickManager = new CJoystickManager(window, true);
-  if (theJoystickManager->count == 0) {
+  if (theJoystickManager->deviceCount == 0) {
     theJoystickManager->ReleaseAll();
     delete theJoystickManager;
     theJoystickManager = nullptr;

@@ -41,31 +41,7 @@ int16_t CAnimList::FindAssembly(const char*) { return -1; }
 // ---- world
 
 void InitFieldReferencePoints() { SeamTrace("InitFieldReferencePoints"); }
-
-// ---- input
-
-CJoystickManager* theJoystickManager = nullptr;
-int joystick1Device = 0;
-int joystick2Device = 1;
-
-CJoystickManager::CJoystickManager(HWND, bool) {}  // no joystick answers yet
-void CJoystickManager::ReleaseAll() { SeamTrace("CJoystickManager::ReleaseAll"); }
-void CJoystickManager::OnMove(int joystick, WPARAM wParam, LPARAM lParam, int z) {
-  SeamTrace("CJoystickManager::OnMove %d %lu %ld %d", joystick, static_cast<unsigned long>(wParam),
-            static_cast<long>(lParam), z);
-}
-void CJoystickManager::OnButtonDown(int joystick, WPARAM wParam) {
-  SeamTrace("CJoystickManager::OnButtonDown %d %lu", joystick, static_cast<unsigned long>(wParam));
-}
-void CJoystickManager::OnButtonUp(int joystick, WPARAM wParam) {
-  SeamTrace("CJoystickManager::OnButtonUp %d %lu", joystick, static_cast<unsigned long>(wParam));
-}
-
-
-bool LoadPreferences(HWND, const char* name) {
-  SeamTrace("LoadPreferences %s", name);
-  return true;
-}
+CVector PlanVectors[5];
 
 // ---- front end: the heads-up display and the info bar
 
@@ -110,9 +86,6 @@ INT_PTR CloseOnButton(HWND dialog, UINT message, WPARAM wParam) {
 }
 }  // namespace
 
-INT_PTR CALLBACK ControlsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  return CloseOnButton(dialog, message, wParam);
-}
 INT_PTR CALLBACK PhysicsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return CloseOnButton(dialog, message, wParam);
 }

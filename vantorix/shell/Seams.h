@@ -1,5 +1,5 @@
 // What the shell calls in the subsystems that are not built yet: the display and
-// renderer, the world, input, the front end and network play.
+// renderer, the world, the front end and network play.
 // Each section is replaced by its subsystem's own header when that work lands; the
 // bodies in Seams.cpp are the least that lets the program start, run and end.
 #pragma once
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "graphics/ModelLibrary.h"
+#include "graphics/Vector.h"
 #include "host/windows.h"
-#include "world/ControllerStandIn.h"
 #include "world/Sceneman.h"
 
 // When a test points this at a list, every seam call appends one line naming itself.
@@ -37,33 +37,8 @@ extern CAnimList* theAnimList;
 // ---- world: the world's own header; the field reference points are the plans'
 
 void InitFieldReferencePoints();
-
-// ---- input: joysticks, keyboard controller, key configuration
-
-class CJoystickManager {
- public:
-  CJoystickManager(HWND window, bool capture);
-  void ReleaseAll();
-  void OnMove(int joystick, WPARAM wParam, LPARAM lParam, int z);
-  void OnButtonDown(int joystick, WPARAM wParam);
-  void OnButtonUp(int joystick, WPARAM wParam);
-  int count = 0;
-};
-extern CJoystickManager* theJoystickManager;
-// The joystick capture's messages, until the joystick calls are in the host.
-constexpr UINT MM_JOY1MOVE = 0x3A0;
-constexpr UINT MM_JOY2MOVE = 0x3A1;
-constexpr UINT MM_JOY1BUTTONDOWN = 0x3B5;
-constexpr UINT MM_JOY2BUTTONDOWN = 0x3B6;
-constexpr UINT MM_JOY1BUTTONUP = 0x3B7;
-constexpr UINT MM_JOY2BUTTONUP = 0x3B8;
-extern int joystick1Device;
-extern int joystick2Device;
-
-// The keyboard controller is an object of the world: world/ControllerStandIn.h.
-
-bool LoadPreferences(HWND window, const char* name);
-INT_PTR CALLBACK ControlsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The plans' tuning vectors; the key configuration file holds the first four.
+extern CVector PlanVectors[5];
 
 // ---- front end: the heads-up display and the info bar
 

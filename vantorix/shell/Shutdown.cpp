@@ -7,6 +7,7 @@
 #include "graphics/Presentation.h"
 #include "graphics/SoftRenderer.h"
 #include "shell/Application.h"
+#include "shell/JoystickManager.h"
 #include "shell/Seams.h"
 #include "shell/GdiHelpers.h"
 #include "shell/Startup.h"

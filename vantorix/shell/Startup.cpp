@@ -10,6 +10,8 @@
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"
 #include "shell/MainWndProc.h"
+#include "shell/JoystickManager.h"
+#include "shell/KeyConfig.h"
 #include "shell/Seams.h"
 #include "shell/SoundManager.h"
 #include "shell/Startup.h"

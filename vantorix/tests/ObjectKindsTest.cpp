@@ -7,7 +7,7 @@
 
 #include "host/crt.h"
 #include "shell/Seams.h"
-#include "world/ControllerStandIn.h"
+#include "shell/KeyboardController.h"
 #include "world/ObjectKinds.h"
 #include "FactoryTestFixture.h"
 
@@ -24,7 +24,7 @@ TEST_F(Kinds, FactoryBuildsTheClassOfEachTypeId) {
       {1, 0, typeid(CDromer)},         {2, 6, typeid(CRok)},        {3, 10, typeid(CDrome)},
       {4, 12, typeid(CRamp)},          {5, 7, typeid(CGoal)},       {6, 9, typeid(CCamera)},
       {18, 60, typeid(CExplosion)},    {20, 86, typeid(CKeyboardController)},
-      {23, 87, typeid(CKeyboardController)}, {26, 54, typeid(CMine)}, {27, 55, typeid(CMine)},
+      {23, 87, typeid(CMouseController)}, {26, 54, typeid(CMine)}, {27, 55, typeid(CMine)},
       {28, 92, typeid(CCoach)},        {13, 23, typeid(CGameObject)}, {14, 24, typeid(CGameObject)},
   };
   for (const Case& c : cases) {
@@ -59,20 +59,34 @@ TEST_F(Kinds, FifthCameraAndThirdInputDeviceEndTheProgram) {
   EXPECT_EQ(world->inputDeviceCount, 2);
 }
 
-TEST_F(Kinds, KeyboardControllerHoldsNoKeysAndRecordsItsActions) {
-  auto* keys = dynamic_cast<CKeyboardController*>(Create(NullDefinition("keys", 20), 86));
-  ASSERT_NE(keys, nullptr);
-  std::vector<std::string> lines;
-  seamTrace = &lines;
-  EXPECT_EQ(keys->heldKeys, 0u);
-  EXPECT_EQ(keys->KeyDown('W'), -1);
-  keys->TriggerAction(4);
-  keys->ExpireKeys();
-  seamTrace = nullptr;
-  EXPECT_EQ(lines, (std::vector<std::string>{"CKeyboardController::TriggerAction 4", "CKeyboardController::ExpireKeys"}));
-  world->RemoveObject(86);
-  delete keys;
-  EXPECT_EQ(theKeyboardController, nullptr);
+TEST_F(Kinds, EachInputTypeMakesItsControllerAndOnlyTheKeyboardHasMaps) {
+  struct Case {
+    int typeId;
+    const std::type_info& kind;
+    int maps;
+  } cases[] = {{20, typeid(CKeyboardController), 7},
+               {21, typeid(CGamepadController), 0},
+               {22, typeid(CJoystickController), 0},
+               {23, typeid(CMouseController), 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typeId);
+    auto* controller = dynamic_cast<CController*>(Create(NullDefinition("input", c.typeId), 86));
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(typeid(*controller), c.kind);
+    EXPECT_EQ(controller->inputMapCount, c.maps);
+    EXPECT_EQ(controller->currentMap, controller->inputMaps);
+    EXPECT_EQ(controller->currentMapIndex, 0);
+    EXPECT_EQ(controller->controlledObject, controller);
+    EXPECT_EQ(controller->messageTarget, controller);
+    EXPECT_EQ(theKeyboardController == controller, c.typeId == 20);
+    controller->ExpireKeys();  // nothing pending: nothing happens, with or without maps
+    world->Deactivate(86);
+    world->RemoveObject(86);
+    delete controller;
+    EXPECT_EQ(theKeyboardController, nullptr);  // a deleted keyboard controller is forgotten
+    world->inputDeviceCount = 0;
+    world->inputDevices[0] = nullptr;
+  }
 }
 
 TEST_F(Kinds, DromerTakesItsRatingsAndPlacement) {

@@ -9,7 +9,7 @@
 
 #include "host/crt.h"
 #include "plans/Plan.h"
-#include "world/ControllerStandIn.h"
+#include "shell/KeyboardController.h"
 #include "world/ObjectKinds.h"
 #include "world/Ratings.h"
 #include "WorldTestFixture.h"

@@ -28,6 +28,8 @@
 #include "plans/PlanCompiler.h"
 #include "shell/AboutDialog.h"
 #include "shell/Application.h"
+#include "shell/KeyConfig.h"
+#include "shell/KeyboardController.h"
 #include "shell/MainWndProc.h"
 #include "shell/Seams.h"
 #include "shell/SoundManager.h"
@@ -75,7 +77,8 @@ void CopyWorldData(const std::string& dir) {
   fs::path from = fs::path(DX_PROGRAM_DIR) / "Data";
   fs::create_directories(fs::path(dir) / "Data" / "Plans");
   for (const char* name : {"game.cfg", "Drome.env", "Vipers.tea", "Ravens.tea", "teams.cat", "Custom.pal", "Palette.gif",
-                           "SndFiles.lst", "HitAnims.lst", "ChkAnims.lst", "JmpAnims.lst", "ThrAnims.lst"})
+                           "SndFiles.lst", "HitAnims.lst", "ChkAnims.lst", "JmpAnims.lst", "ThrAnims.lst", "Prefs.txt",
+                           "DftKeybd.cfg", "DftStick.cfg"})
     fs::copy_file(from / name, fs::path(dir) / "Data" / name, fs::copy_options::overwrite_existing);
   for (const auto& entry : fs::directory_iterator(from / "Plans"))
     if (entry.path().extension() == ".pbn")
@@ -249,10 +252,13 @@ TEST_F(Shell, StartsWithItsWindowMenuAndWorld) {
   EXPECT_NE(DisplayState.gameDDraw, nullptr);
   std::vector<std::string> order = Calls();
   EXPECT_FLOAT_EQ(theApp.lightDirection[2], 5.2883477f);  // the lights were set on the main window
-  std::vector<std::string> expected = {"CJoystickManager::ReleaseAll", "CreateHUDSurfaces",
-                                       "LayoutHudSurfaces", "CheckGodsInventory", "LoadPreferences Prefs.txt"};
+  std::vector<std::string> expected = {"CreateHUDSurfaces", "LayoutHudSurfaces", "CheckGodsInventory"};
   ASSERT_GE(order.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + expected.size()), expected);
+  // The preferences named the standard keyboard file, and its bindings were read.
+  EXPECT_STREQ(keyConfigName, "Data\\DftKeybd.cfg");
+  EXPECT_EQ(KeyBindings[0].flags, 1);
+  EXPECT_EQ(KeyBindings[39].listIndex, 23);
 }
 
 // The clock at the traced call that starts with the text, or -1.
@@ -306,11 +312,9 @@ TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {
     // The start time is taken before the preferences are read; the world loads after
     // the timed splashes, under the third.
     long network = TracedAt("CheckGodsInventory");
-    long preferences = TracedAt("LoadPreferences Prefs.txt");
     long world = TracedAt("InitFieldReferencePoints");
     ASSERT_GE(network, 0);
     ASSERT_GE(world, 0);
-    EXPECT_LE(network, preferences);
     EXPECT_GE(world - network, c.minMs - 1);  // the start time was read just before the network check
     EXPECT_LT(world - network, c.maxMs);
     EXPECT_EQ(static_cast<int>(Boxes().size()), c.boxes);
@@ -391,10 +395,13 @@ TEST_F(Shell, OptionToggles) {
   EXPECT_TRUE(IsActive(5));
   // A new game starts a new period with the clock stopped.
   theSceneman->clockState = 1;
+  theSceneman->controlledSlot = -7;
   trace.clear();
   Command(kMenuNewGame);
-  // Only the human skater's keyboard behaviour, started again, reaches a seam.
-  EXPECT_EQ(trace, std::vector<std::string>{"CKeyboardController::TriggerAction 4"});
+  // The human skater's keyboard behaviour, started again, takes the controlled slot;
+  // no seam is called.
+  EXPECT_TRUE(trace.empty());
+  EXPECT_GE(theSceneman->controlledSlot, 0);
   EXPECT_EQ(theSceneman->clockState, 0);
   trace.clear();
   Command(kMenuBilinear);
@@ -523,15 +530,17 @@ TEST_F(Shell, GameKeysNeedDeveloperSwitchAndARunningMatch) {
   EXPECT_EQ(theSceneman->runState, 2);
   // With -k, Q switches the pause; the keys held when it paused are let go as it resumes.
   developerKeys = 1;
-  const std::string clear = "CKeyboardController::ClearHeldKeys";
-  trace.clear();
+  theSceneman->runState = 1;
+  SendMessage(window, WM_KEYDOWN, VK_UP, 0);
+  theSceneman->runState = 2;
+  ASSERT_EQ(theKeyboardController->heldKeys, 1u);
   SendMessage(window, WM_KEYDOWN, 'Q', 0);
   EXPECT_EQ(theSceneman->runState, 1);
-  EXPECT_EQ(std::count(trace.begin(), trace.end(), clear), 1);
-  trace.clear();
+  EXPECT_EQ(theKeyboardController->heldKeys, 0u);
+  SendMessage(window, WM_KEYDOWN, VK_LEFT, 0);
   SendMessage(window, WM_KEYDOWN, 'Q', 0);
   EXPECT_EQ(theSceneman->runState, 2);
-  EXPECT_EQ(std::count(trace.begin(), trace.end(), clear), 0);
+  EXPECT_EQ(theKeyboardController->heldKeys, 4u);  // pausing keeps them
 }
 
 TEST_F(Shell, F9SwapsKeyTablesOnlyWhileTheMatchRuns) {
@@ -541,9 +550,18 @@ TEST_F(Shell, F9SwapsKeyTablesOnlyWhileTheMatchRuns) {
   trace.clear();
   SendMessage(window, WM_KEYDOWN, VK_F9, 0);
   EXPECT_EQ(alternateKeys, 1);
-  EXPECT_NE(std::find(trace.begin(), trace.end(), "CKeyboardController::LoadKeyMap 1"), trace.end());
+  // The alternate table: Shift, Control and Z in place of D, S and C, in every map.
+  for (int m = 0; m < kInputMapCount; ++m) {
+    SCOPED_TRACE(m);
+    const InputMap& map = theKeyboardController->inputMaps[m];
+    if (map.keyCount == 0) continue;
+    EXPECT_EQ(std::vector<int>(map.keys, map.keys + 8),
+              (std::vector<int>{VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_SHIFT, VK_CONTROL, VK_SPACE, 'Z'}));
+  }
+  EXPECT_EQ(theKeyboardController->KeyDown('D'), -1);  // no longer one of its keys: a hotkey again
   SendMessage(window, WM_KEYDOWN, VK_F9, 0);
   EXPECT_EQ(alternateKeys, 0);
+  EXPECT_EQ(theKeyboardController->inputMaps[0].keys[4], 'D');
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_NE(boxes[0].find("Using alternate key configuration."), std::string::npos);
@@ -688,31 +706,6 @@ TEST_F(Shell, WindowedTheDisplayStaysAndTheScreenIsTheClientArea) {
   EXPECT_EQ(ScreenRect.top, origin.y);
   EXPECT_EQ(ScreenRect.right, origin.x + client.right);
   EXPECT_EQ(ScreenRect.bottom, origin.y + client.bottom);
-}
-
-TEST_F(Shell, JoystickMessagesGoToTheManagerWithTheirJoystick) {
-  Start("-w");
-  ASSERT_EQ(theJoystickManager, nullptr);  // none answered at start-up
-  SendMessage(window, MM_JOY1MOVE, 3, MAKELONG(100, 200));  // nobody to tell: nothing happens
-  theJoystickManager = new CJoystickManager(window, true);
-  const LPARAM position = MAKELONG(100, 200);
-  struct Case {
-    UINT message;
-    std::string call;
-  } cases[] = {
-      {MM_JOY1MOVE, "CJoystickManager::OnMove 0 3 " + std::to_string(position) + " 200"},
-      {MM_JOY2MOVE, "CJoystickManager::OnMove 1 3 " + std::to_string(position) + " 200"},
-      {MM_JOY1BUTTONDOWN, "CJoystickManager::OnButtonDown 0 3"},
-      {MM_JOY2BUTTONDOWN, "CJoystickManager::OnButtonDown 1 3"},
-      {MM_JOY1BUTTONUP, "CJoystickManager::OnButtonUp 0 3"},
-      {MM_JOY2BUTTONUP, "CJoystickManager::OnButtonUp 1 3"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    trace.clear();
-    EXPECT_EQ(SendMessage(window, c.message, 3, position), 0);
-    EXPECT_EQ(TracedCalls("CJoystickManager"), std::vector<std::string>{c.call});
-  }
 }
 
 TEST_F(Shell, PlansDialogOwnsTheCompilerOnceItRuns) {

@@ -20,9 +20,11 @@ TEST(ShellWorld, ManagersAreCreatedInOrderAndDeletedInReverse) {
   SetDataFolders(host::ProgramInstance());
   seamTrace = &trace;
   InitWorld(nullptr, host::ProgramInstance(), nullptr, nullptr);
-  // The human skater's keyboard behaviour starts with the match.
   EXPECT_EQ(trace, (std::vector<std::string>{"InitFieldReferencePoints", "CAnimList::Load animdata\\AnimAssm.txt",
-                                             "CKeyboardController::TriggerAction 4", "CInfoBar::Load infobtxt.lst"}));
+                                             "CInfoBar::Load infobtxt.lst"}));
+  // The human skater's keyboard behaviour starts with the match and takes the controls.
+  ASSERT_NE(theSceneman, nullptr);
+  EXPECT_GE(theSceneman->controlledSlot, 0);
   EXPECT_NE(theModelLibrary, nullptr);
   ASSERT_NE(theSoundManager, nullptr);  // the sample list read, DirectSound up
   EXPECT_EQ(theSoundManager->soundList->soundCount, 16);

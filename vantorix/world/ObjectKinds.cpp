@@ -6,7 +6,7 @@
 #include "graphics/ModelLibrary.h"
 #include "host/crt.h"
 #include "shell/AppErrors.h"
-#include "world/ControllerStandIn.h"
+#include "shell/KeyboardController.h"
 #include "world/ObjectDef.h"
 #include "world/Sceneman.h"
 
@@ -247,9 +247,14 @@ CGameObject* Sceneman::CreateObject(CObjectDef& definition, int slot) {
     case kTypeCoach: object = new CCoach(slot, definition); break;
     default:
       if (inputDevice) {
-        auto* controller = new CKeyboardController(slot, definition);
+        CController* controller;
+        switch (type) {
+          case kTypeKeyboard: controller = theKeyboardController = new CKeyboardController(slot, definition); break;
+          case kTypeGamepad: controller = new CGamepadController(slot, definition); break;
+          case kTypeJoystick: controller = new CJoystickController(slot, definition); break;
+          default: controller = new CMouseController(slot, definition); break;
+        }
         inputDevices[inputDeviceCount++] = controller;
-        if (type == kTypeKeyboard) theKeyboardController = controller;
         object = controller;
       } else {
         object = new CGameObject(slot, definition);

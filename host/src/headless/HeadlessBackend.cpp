@@ -81,6 +81,8 @@ class HeadlessBackend final : public Backend {
   void SetScreenSaver(bool) override {}
   void OpenMenu(HWND, bool, int) override {}
   bool SaveWindowPicture(HWND, const std::string&) override { return false; }
+  // HOST_JOYSTICKS of them, centred, moved only by the script.
+  int OpenJoysticks() override { return static_cast<int>(std::max(0L, SettingInt("JOYSTICKS", 0))); }
 
   // Only the main thread moves the clock: what other threads do must not change
   // what the program sees of time.

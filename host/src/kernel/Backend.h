@@ -69,6 +69,11 @@ class Backend {
   // Writes what the window shows, menus and dialogs included, as a BMP; false when the
   // backend shows nothing.
   virtual bool SaveWindowPicture(HWND top, const std::string& path) = 0;
+
+  // ---- joysticks
+  // Opens the attached joysticks and answers how many there are; they are numbered
+  // from 0 and report through JoystickMoved and JoystickButton (kernel/Window.h).
+  virtual int OpenJoysticks() = 0;
 };
 
 Backend& TheBackend();

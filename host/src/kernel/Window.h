@@ -117,6 +117,12 @@ const KeyInfo* KeyByName(const std::string& name);  // "VK_RETURN", "RETURN", "A
 const KeyInfo* KeyByVk(int vk);
 void ResetInput();
 
+// ---- joysticks (Joystick.cpp): the backend reports what a stick did
+void JoystickMoved(UINT id, DWORD x, DWORD y);  // positions 0 to 65535
+void JoystickButton(UINT id, int button, bool down);  // buttons from 1
+void ResetJoysticks();
+void RegisterJoystickScriptKinds();
+
 // ---- menus (Menus.cpp)
 HMENU LoadMenuByName(HINSTANCE instance, const std::string& name);
 void DestroyMenusOf(Window& w);

@@ -11,8 +11,10 @@ void ResetWindowSystem() {
   ResetWindows();
   ResetMenus();
   ResetInput();
+  ResetJoysticks();
   RegisterScriptKindsOfWindows();
   RegisterMenuScriptKinds();
+  RegisterJoystickScriptKinds();
 }
 
 void NotifyPresented(HWND top) {

@@ -209,6 +209,7 @@ class SdlBackend final : public Backend {
   bool SaveWindowPicture(HWND top, const std::string& path) override {
     return !Lost() && sdl::SavePicture(top, path);
   }
+  int OpenJoysticks() override { return Lost() ? 0 : sdl::OpenJoysticks(); }
 
  private:
   std::chrono::steady_clock::time_point start_;

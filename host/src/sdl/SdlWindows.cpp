@@ -348,6 +348,9 @@ void PumpInput() {
         }
         break;
       case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
+      case SDL_JOYAXISMOTION:
+      case SDL_JOYBUTTONDOWN:
+      case SDL_JOYBUTTONUP: OnJoystickEvent(e); break;
       case SDL_QUIT:
         if (HWND m = MainWindow()) PostMessageA(m, WM_SYSCOMMAND, 0xF060, 0);
         break;

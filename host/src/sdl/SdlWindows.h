@@ -20,6 +20,9 @@ void WindowDestroyed(HWND top);
 void Redraw(HWND top);
 void ShowPresented(HWND top);
 void PumpInput();
+// ---- joysticks (SdlJoysticks.cpp)
+int OpenJoysticks();
+void OnJoystickEvent(const SDL_Event& e);
 void WaitInput(uint64_t untilUs, uint64_t nowUs);
 void WakeInput();
 void SetCursorVisible(bool visible);
