@@ -64,6 +64,10 @@ extern int joystick2Device;
 
 bool LoadPreferences(HWND window, const char* name);
 INT_PTR CALLBACK ControlsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The Impactview camera option (the key configuration file's), and the "Save As..."
+// of the configuration that the physics and controls dialogs share.
+extern uint8_t impactviewOn;
+int SaveConfigAs(HWND window, void* bindings);
 
 // ---- front end: the heads-up display and the info bar
 
@@ -97,9 +101,3 @@ void EndNetSession(int unused);
 // when the player quits.
 INT_PTR CALLBACK NetSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK NetPeriodDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-// ---- developer dialogs of the world and the plans
-
-INT_PTR CALLBACK PhysicsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK RatingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK PlanDebugDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
