@@ -20,12 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Six clicks `gap` ms apart page through the intro slides and start the match; Q (a
-// developer key) then pauses it, which brings the menu bar back.
-std::string IntoAPausedMatch(int gap) {
+// Clicks `gap` ms apart page through the six intro slides and start the match (on the
+// real clock a slide still loading lets a click pass, so there are spare ones; in the
+// match a click does nothing); Q (a developer key) then pauses it, which brings the
+// menu bar back.
+std::string IntoAPausedMatch(int gap, int clicks) {
   std::string lines;
-  for (int i = 0; i < 6; ++i) lines += std::to_string(9000 + gap * i) + " click 300 300\n";
-  return lines + std::to_string(9000 + gap * 6 + 200) + " key Q\n";
+  for (int i = 0; i < clicks; ++i) lines += std::to_string(9000 + gap * i) + " click 300 300\n";
+  return lines + std::to_string(9000 + gap * clicks + 200) + " key Q\n";
 }
 
 // A copy of the program folder, so that the sample set itself stays as built.
@@ -43,7 +45,7 @@ TEST(DeveloperDialogsProgram, PlansDialogCompilesEveryPlanAndLoadsOne) {
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
   for (const auto& entry : fs::directory_iterator(plans))
     if (entry.path().extension() == ".pbn") fs::last_write_time(entry.path(), old);
-  std::string script = IntoAPausedMatch(600) +
+  std::string script = IntoAPausedMatch(600, 6) +
                        "13000 menu 134\n"
                        "13200 dlgpress 1058\n"
                        "13400 dlgpress 1032\n"
@@ -92,14 +94,14 @@ TEST(DeveloperDialogsProgram, ReopenedRatingsAndPhysicsDialogsArePicturedOnAReal
   const std::string shots[] = {(folder / "ratings.bmp").string(), (folder / "physics.bmp").string()};
   int shot = 0;
   // Steps of the real clock, long enough for a loaded machine to draw each.
-  std::string script = IntoAPausedMatch(1500) +
-                       DeveloperDialogsScript(19000, 500, [&](int) { return "windowshot " + shots[shot++]; }) +
-                       "28000 close\n";
+  std::string script = IntoAPausedMatch(1500, 10) +
+                       DeveloperDialogsScript(25000, 500, [&](int) { return "windowshot " + shots[shot++]; }) +
+                       "34000 close\n";
   auto r = host::test::RunProgram(xvfb,
                                   {"-a", "-s", "-screen 0 1024x768x24",
                                    (folder / fs::path(DX_PROGRAM_EXE).filename()).string(), "-w", "-k"},
                                   {{"HOST_BACKEND", "sdl"}, {"HOST_SCRIPT", WriteScript("developer-dialogs-sdl-script", script)},
-                                   {"HOST_EXIT_AFTER_MS", "60000"}, {"SDL_AUDIODRIVER", "dummy"},
+                                   {"HOST_EXIT_AFTER_MS", "70000"}, {"SDL_AUDIODRIVER", "dummy"},
                                    {"HOST_ATOM_DIR", (folder / "atoms").string()}},
                                   150);
   if (r.stderrText.find("xvfb-run: error") != std::string::npos ||
@@ -112,9 +114,9 @@ TEST(DeveloperDialogsProgram, ReopenedRatingsAndPhysicsDialogsArePicturedOnAReal
     EXPECT_EQ(Count(r.log, "windowshot " + path), 1) << r.stderrText;
     Shot s = ReadShot(path);
     ASSERT_GT(s.width, 0);
-    // The dialog's face and the dark text of its labels and edits.
-    EXPECT_GT(std::count(s.pixels.begin(), s.pixels.end(), 0xC0C0C0u), 1000);
-    EXPECT_GT(std::count(s.pixels.begin(), s.pixels.end(), 0x000000u), 100);
+    // The dialog's face and its white edits over the paused match.
+    EXPECT_GT(std::count(s.pixels.begin(), s.pixels.end(), 0xC0C0C0u), 20000);
+    EXPECT_GT(std::count(s.pixels.begin(), s.pixels.end(), 0xFFFFFFu), 1000);
   }
 }
 
