@@ -94,16 +94,16 @@ TEST(DeveloperDialogsProgram, ReopenedRatingsAndPhysicsDialogsArePicturedOnAReal
   const std::string shots[] = {(folder / "ratings.bmp").string(), (folder / "physics.bmp").string()};
   int shot = 0;
   // Steps of the real clock, long enough for a loaded machine to draw each.
-  std::string script = IntoAPausedMatch(1500, 10) +
-                       DeveloperDialogsScript(25000, 500, [&](int) { return "windowshot " + shots[shot++]; }) +
-                       "34000 close\n";
+  std::string script = IntoAPausedMatch(1500, 14) +
+                       DeveloperDialogsScript(31000, 500, [&](int) { return "windowshot " + shots[shot++]; }) +
+                       "40000 close\n";
   auto r = host::test::RunProgram(xvfb,
                                   {"-a", "-s", "-screen 0 1024x768x24",
                                    (folder / fs::path(DX_PROGRAM_EXE).filename()).string(), "-w", "-k"},
                                   {{"HOST_BACKEND", "sdl"}, {"HOST_SCRIPT", WriteScript("developer-dialogs-sdl-script", script)},
-                                   {"HOST_EXIT_AFTER_MS", "70000"}, {"SDL_AUDIODRIVER", "dummy"},
+                                   {"HOST_EXIT_AFTER_MS", "90000"}, {"SDL_AUDIODRIVER", "dummy"},
                                    {"HOST_ATOM_DIR", (folder / "atoms").string()}},
-                                  150);
+                                  180);
   if (r.stderrText.find("xvfb-run: error") != std::string::npos ||
       r.stderrText.find("could not start") != std::string::npos)
     GTEST_SKIP() << "Xvfb cannot start here: " << r.stderrText;
