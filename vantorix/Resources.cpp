@@ -118,6 +118,67 @@ const Control kControlsControls[] = {
     {"BUTTON", "Cancel", 2, 130, 160, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
 };
 
+// 318, 319 and 320: the developer dialogs of the world and the plans.
+const Control kPhysicsControls[] = {
+    {"STATIC", "Force Increment ", -1, 7, 9, 90, 8, SS_LEFT},
+    {"EDIT", "", 1017, 100, 7, 50, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {"STATIC", "Maximum Acceleration", -1, 7, 25, 90, 8, SS_LEFT},
+    {"EDIT", "", 1018, 100, 23, 50, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {"STATIC", "Maximum Speed", -1, 7, 41, 90, 8, SS_LEFT},
+    {"EDIT", "", 1019, 100, 39, 50, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {"STATIC", "Force Relaxation Factor", -1, 7, 57, 90, 8, SS_LEFT},
+    {"EDIT", "", 1022, 100, 55, 50, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {"STATIC", "Stop Force Factor", -1, 7, 73, 90, 8, SS_LEFT},
+    {"EDIT", "", 1023, 100, 71, 50, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {"STATIC", "Speed Burst Factor", -1, 7, 89, 90, 8, SS_LEFT},
+    {"EDIT", "", 1024, 100, 87, 50, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {"STATIC", "Gliding Gravity", -1, 162, 9, 90, 8, SS_LEFT},
+    {"EDIT", "", 1035, 255, 7, 50, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {"STATIC", "Flying Gravity", -1, 162, 25, 90, 8, SS_LEFT},
+    {"EDIT", "", 1036, 255, 23, 50, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {"STATIC", "Bandwidth", -1, 162, 41, 90, 8, SS_LEFT},
+    {"EDIT", "", 1037, 255, 39, 50, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {"STATIC", "Net tracking \"stiffness\"", -1, 162, 57, 90, 8, SS_LEFT},
+    {"EDIT", "", 1041, 255, 55, 50, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {"STATIC", "View Steepness Factor", -1, 162, 73, 90, 8, SS_LEFT},
+    {"EDIT", "", 1044, 255, 71, 50, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {"STATIC", "All Scaling Factors Are Relative", -1, 162, 89, 140, 8, SS_LEFT},
+    {"BUTTON", "Energy On", 1038, 7, 107, 90, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"BUTTON", "Enable Impactview (TM)", 1054, 100, 107, 110, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"BUTTON", "&OK", 1, 7, 125, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "&Cancel", 2, 65, 125, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "Save As...", 1011, 255, 125, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+};
+
+const Control kPlanDebugControls[] = {
+    {"STATIC", "Models", -1, 7, 7, 110, 8, SS_LEFT},
+    {"COMBOBOX", "", 1055, 7, 17, 110, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+    {"STATIC", "Plans", -1, 125, 7, 110, 8, SS_LEFT},
+    {"COMBOBOX", "", 1056, 125, 17, 110, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+    {"STATIC", "Behaviors", -1, 7, 37, 110, 8, SS_LEFT},
+    {"COMBOBOX", "", 1071, 7, 47, 110, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+    {"STATIC", "Messages", -1, 125, 37, 110, 8, SS_LEFT},
+    {"COMBOBOX", "", 1072, 125, 47, 110, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+    {"BUTTON", "&Load Plan", 1032, 7, 70, 54, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "&Compile", 1057, 65, 70, 54, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "Compile &All", 1058, 123, 70, 54, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "&Proceed To", 1074, 7, 88, 54, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "&Send", 1075, 65, 88, 54, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "OK", 1, 181, 70, 54, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "Cancel", 2, 181, 88, 54, 14, BS_PUSHBUTTON | WS_TABSTOP},
+};
+
+const Control kRatingsControls[] = {
+    {"STATIC", "Player", -1, 7, 7, 100, 8, SS_LEFT},
+    {"COMBOBOX", "", 1055, 7, 17, 100, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+    {"STATIC", "Rating Category", -1, 115, 7, 100, 8, SS_LEFT},
+    {"COMBOBOX", "", 1060, 115, 17, 100, 120, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+    {"STATIC", "Rating Value", -1, 7, 39, 60, 8, SS_LEFT},
+    {"EDIT", "", 1059, 70, 37, 50, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {"BUTTON", "OK", 1, 107, 58, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "Cancel", 2, 165, 58, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+};
+
 const host::DialogResource kDialogs[] = {
     {nullptr, 314, DS_MODALFRAME | WS_POPUP | WS_BORDER, 0, 0, 0, 210, 140, nullptr, "MS Sans Serif", 8,
      kStartupControls, sizeof kStartupControls / sizeof kStartupControls[0]},
@@ -125,6 +186,12 @@ const host::DialogResource kDialogs[] = {
      "MS Sans Serif", 8, kControlsControls, sizeof kControlsControls / sizeof kControlsControls[0]},
     {nullptr, 321, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 190, 112, "Debug Parameters",
      "MS Sans Serif", 8, kDebugControls, sizeof kDebugControls / sizeof kDebugControls[0]},
+    {nullptr, 318, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 312, 146, "Configure Physics",
+     "MS Sans Serif", 8, kPhysicsControls, sizeof kPhysicsControls / sizeof kPhysicsControls[0]},
+    {nullptr, 319, DS_MODALFRAME | WS_POPUP | WS_BORDER, 0, 0, 0, 242, 109, nullptr, "MS Sans Serif", 8,
+     kPlanDebugControls, sizeof kPlanDebugControls / sizeof kPlanDebugControls[0]},
+    {nullptr, 320, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 222, 79, "Ratings",
+     "MS Sans Serif", 8, kRatingsControls, sizeof kRatingsControls / sizeof kRatingsControls[0]},
 };
 
 // The music disc: drive D: is the folder "CD" beside the program.

@@ -15,7 +15,9 @@
 #include "shell/Seams.h"
 #include "shell/SoundManager.h"
 #include "plans/PlanCompiler.h"
+#include "plans/PlanDebugDialog.h"
 #include "shell/Startup.h"
+#include "world/DeveloperDialogs.h"
 
 int alternateKeys = 0;
 BYTE scanningModes = 0;
@@ -243,7 +245,7 @@ LRESULT OnCommand(HWND window, int id, HWND control, UINT notification) {
         CheckMenuItem(menu, kMenuSoundOff, CheckState(theSoundManager->soundOff));
       }
       return 0;
-    case kMenuPhysics: RunDialog(kDialogPhysics, PhysicsDlgProc); return 0;
+    case kMenuPhysics: RunDialog(kDialogPhysics, ConfigurePhysicsDlgProc); return 0;
     case kMenuNewGame:
       if (theSceneman) theSceneman->NewGame();
       return 0;

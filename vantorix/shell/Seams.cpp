@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "host/mmsystem.h"
-#include "plans/PlanCompiler.h"
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"
 
@@ -86,31 +85,10 @@ INT_PTR CloseOnButton(HWND dialog, UINT message, WPARAM wParam) {
 }
 }  // namespace
 
-INT_PTR CALLBACK PhysicsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  return CloseOnButton(dialog, message, wParam);
-}
-INT_PTR CALLBACK RatingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  return CloseOnButton(dialog, message, wParam);
-}
 // The network dialogs' procedures (their templates are not built yet, so neither opens).
 INT_PTR CALLBACK NetSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return CloseOnButton(dialog, message, wParam);
 }
 INT_PTR CALLBACK NetPeriodDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return CloseOnButton(dialog, message, wParam);
-}
-// OK and Cancel both free the compiler the dialog was given and end with 1; only a
-// dialog that ends with -1 leaves the compiler to its caller.
-INT_PTR CALLBACK PlanDebugDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLong(dialog, DWL_USER, lParam);
-    return 1;
-  }
-  if (message == WM_COMMAND && HIWORD(wParam) == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-    delete reinterpret_cast<PlanCompiler*>(GetWindowLong(dialog, DWL_USER));
-    SeamTrace("PlanDebugDlgProc deletes the compiler");
-    EndDialog(dialog, 1);
-    return 1;
-  }
-  return 0;
 }

@@ -26,6 +26,7 @@
 #include "graphics/Presentation.h"
 #include "plans/Plan.h"
 #include "plans/PlanCompiler.h"
+#include "plans/PlanDebugDialog.h"
 #include "shell/AboutDialog.h"
 #include "shell/Application.h"
 #include "shell/KeyConfig.h"
@@ -34,8 +35,11 @@
 #include "shell/Seams.h"
 #include "shell/SoundManager.h"
 #include "shell/Startup.h"
+#include "world/Motion.h"
+#include "world/Ratings.h"
 #include "tools/vantorix/PaletteFormat.h"
 #include "ArenaFrame.h"
+#include "DeveloperDialogsScript.h"
 #include "ShellTestFixture.h"
 #include "TestSupport.h"
 
@@ -710,44 +714,62 @@ TEST_F(Shell, WindowedTheDisplayStaysAndTheScreenIsTheClientArea) {
 
 TEST_F(Shell, PlansDialogOwnsTheCompilerOnceItRuns) {
   Start("-w");
+  // Both buttons end the dialog with 1 after it freed the compiler; through the menu
+  // the command does not free it a second time.
+  for (const char* button : {"dlgpress 1", "dlgpress 2"}) {
+    SCOPED_TRACE(button);
+    host::test::LoadScript(std::to_string(timeGetTime() + 50) + " " + button + "\n");
+    EXPECT_EQ(DialogBoxParam(theApp.instance, MAKEINTRESOURCE(kDialogPlanDebug), window, PlanDebugDlgProc,
+                             reinterpret_cast<LPARAM>(new PlanCompiler)),
+              1);
+    host::test::LoadScript(std::to_string(timeGetTime() + 50) + " " + button + "\n");
+    EXPECT_EQ(Command(kMenuPlans), 0);
+  }
+  // A dialog that cannot be made ends with -1: the menu command frees the compiler.
   const host::ProgramResources* original = host::ProgramResourceTables();
   std::vector<host::DialogResource> dialogs;
   for (size_t i = 0; i < original->dialogCount; ++i)
     if (original->dialogs[i].name || original->dialogs[i].id != kDialogPlanDebug) dialogs.push_back(original->dialogs[i]);
   host::ProgramResources changed = *original;
-  // A dialog 319 that has just its two buttons.
-  const host::DialogControlResource buttons[] = {
-      {"BUTTON", "OK", IDOK, 10, 10, 40, 14, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON},
-      {"BUTTON", "Cancel", IDCANCEL, 60, 10, 40, 14, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON},
-  };
-  std::vector<host::DialogResource> withPlans = dialogs;
-  withPlans.push_back({nullptr, static_cast<UINT>(kDialogPlanDebug), DS_MODALFRAME | WS_POPUP, 0, 0, 0, 110, 40, nullptr,
-                       "MS Sans Serif", 8, buttons, 2});
-  changed.dialogs = withPlans.data();
-  changed.dialogCount = withPlans.size();
-  host::RegisterProgramResources(&changed);
-  // Both buttons end the dialog with 1 after it freed the compiler.
-  for (const char* button : {"dlgpress 1", "dlgpress 2"}) {
-    SCOPED_TRACE(button);
-    trace.clear();
-    host::test::LoadScript(std::to_string(timeGetTime() + 50) + " " + button + "\n");
-    EXPECT_EQ(DialogBoxParam(theApp.instance, MAKEINTRESOURCE(kDialogPlanDebug), window, PlanDebugDlgProc,
-                             reinterpret_cast<LPARAM>(new PlanCompiler)),
-              1);
-    EXPECT_EQ(TracedCalls("PlanDebugDlgProc"), std::vector<std::string>{"PlanDebugDlgProc deletes the compiler"});
-    // Through the menu: the dialog frees it, the menu command does not free it again.
-    trace.clear();
-    host::test::LoadScript(std::to_string(timeGetTime() + 50) + " " + button + "\n");
-    EXPECT_EQ(Command(kMenuPlans), 0);
-    EXPECT_EQ(TracedCalls("PlanDebugDlgProc"), std::vector<std::string>{"PlanDebugDlgProc deletes the compiler"});
-  }
-  // A dialog that cannot be made ends with -1: the menu command frees the compiler.
   changed.dialogs = dialogs.data();
   changed.dialogCount = dialogs.size();
-  trace.clear();
+  host::RegisterProgramResources(&changed);
+  EXPECT_EQ(DialogBoxParam(theApp.instance, MAKEINTRESOURCE(kDialogPlanDebug), window, PlanDebugDlgProc, 0), -1);
   EXPECT_EQ(Command(kMenuPlans), 0);
-  EXPECT_TRUE(TracedCalls("PlanDebugDlgProc").empty());
   host::RegisterProgramResources(original);
+}
+
+// What the script's "look" lines read from the open dialog.
+std::vector<std::string> looked;
+
+TEST_F(Shell, RatingsAndPhysicsFromTheMenuShowWhatWasSetWhenReopened) {
+  Start("-w -k");
+  RunMatch();
+  looked.clear();
+  bool ended = false;
+  host::RegisterLoopScriptKind("look", [](const std::vector<std::string>& args) {
+    char text[64] = "";
+    GetDlgItemText(GetActiveWindow(), std::stoi(args.at(0)), text, sizeof text);
+    looked.emplace_back(text);
+  });
+  host::RegisterLoopScriptKind("end", [&ended](const std::vector<std::string>&) { ended = true; });
+  const DWORD from = timeGetTime();
+  // Q pauses the match, which brings the menu bar back.
+  std::string script = std::to_string(from + 50) + " key Q\n" +
+                       DeveloperDialogsScript(static_cast<int>(from) + 200, 100,
+                                              [](int id) { return "look " + std::to_string(id); }) +
+                       std::to_string(from + 2000) + " end\n";
+  host::test::LoadScript(script);
+  while (!ended && timeGetTime() < from + 10000) {
+    Drain();
+    host::test::AdvanceMs(10);
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(looked, (std::vector<std::string>{"8.000000", "2.500000"}));
+  EXPECT_FLOAT_EQ(RatingsOf(theSceneman->ObjectAt(1))->GetRating(1), 8.0f);
+  EXPECT_FLOAT_EQ(maximumSpeed, 2.5f);
+  maximumSpeed = 1.0f;
+  host::RegisterLoopScriptKind("end", [](const std::vector<std::string>&) {});
 }
 
 TEST_F(Shell, RetiredAndUnboundMenuIdsDoNothing) {

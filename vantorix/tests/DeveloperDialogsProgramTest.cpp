@@ -1,0 +1,124 @@
+// The developer dialogs in the program run whole from its menu: the plan debugger's
+// Compile All and Load Plan headless, and the Ratings and Configure Physics dialogs on
+// a real window under a virtual display, where the reopened dialogs are pictured.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/testing.h"
+#include "DeveloperDialogsScript.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Clicks `gap` ms apart page through the six intro slides and start the match (on the
+// real clock a slide still loading lets a click pass, so there are spare ones; in the
+// match a click does nothing); Q (a developer key) then pauses it, which brings the
+// menu bar back.
+std::string IntoAPausedMatch(int gap, int clicks) {
+  std::string lines;
+  for (int i = 0; i < clicks; ++i) lines += std::to_string(9000 + gap * i) + " click 300 300\n";
+  return lines + std::to_string(9000 + gap * clicks + 200) + " key Q\n";
+}
+
+// A copy of the program folder, so that the sample set itself stays as built.
+fs::path ProgramCopy(const std::string& name) {
+  const fs::path folder = host::test::TempDir(name);
+  fs::copy_file(DX_PROGRAM_EXE, folder / fs::path(DX_PROGRAM_EXE).filename(), fs::copy_options::overwrite_existing);
+  fs::copy(fs::path(DX_PROGRAM_DIR) / "Data", folder / "Data",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  return folder;
+}
+
+TEST(DeveloperDialogsProgram, PlansDialogCompilesEveryPlanAndLoadsOne) {
+  const fs::path folder = ProgramCopy("plans-dialog-program");
+  const fs::path plans = folder / "Data" / "Plans";
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  for (const auto& entry : fs::directory_iterator(plans))
+    if (entry.path().extension() == ".pbn") fs::last_write_time(entry.path(), old);
+  std::string script = IntoAPausedMatch(600, 6) +
+                       "13000 menu 134\n"
+                       "13200 dlgpress 1058\n"
+                       "13400 dlgpress 1032\n"
+                       "13600 dlgpress 1\n"
+                       "14000 close\n";
+  auto r = host::test::RunProgram((folder / fs::path(DX_PROGRAM_EXE).filename()).string(), {"-w", "-k"},
+                                  {{"HOST_SCRIPT", WriteScript("plans-dialog-script", script)},
+                                   {"HOST_EXIT_AFTER_MS", "30000"}, {"HOST_ATOM_DIR", (folder / "atoms").string()}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "text=\"Compilation successful!\""), 1) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "text=\"New plan successfully loaded\""), 1);
+  EXPECT_EQ(Count(r.log, "MessageBox"), 2);
+  for (const char* plan : {"Default", "Defense", "Human"}) {
+    SCOPED_TRACE(plan);
+    EXPECT_GT(fs::last_write_time(plans / (std::string(plan) + ".pbn")), old);
+  }
+}
+
+// A 32-bit BMP as SDL writes it: width, height, and the pixels as 0xRRGGBB.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+Shot ReadShot(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Shot s;
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(d[at]) | static_cast<uint8_t>(d[at + 1]) << 8 |
+                                 static_cast<uint8_t>(d[at + 2]) << 16 | static_cast<uint8_t>(d[at + 3]) << 24);
+  };
+  if (d.size() < 54 || d[0] != 'B' || d[1] != 'M' || (static_cast<uint8_t>(d[28]) != 32)) return s;
+  size_t offset = u32(10);
+  int w = static_cast<int>(u32(18)), h = static_cast<int>(u32(22));
+  if (w <= 0 || h == 0 || d.size() < offset + static_cast<size_t>(w) * static_cast<size_t>(h < 0 ? -h : h) * 4) return s;
+  s.width = w;
+  s.height = h < 0 ? -h : h;
+  for (int i = 0; i < s.width * s.height; ++i) s.pixels.push_back(u32(offset + static_cast<size_t>(i) * 4) & 0xFFFFFF);
+  return s;
+}
+
+TEST(DeveloperDialogsProgram, ReopenedRatingsAndPhysicsDialogsArePicturedOnARealWindow) {
+  const char* xvfb = "/usr/bin/xvfb-run";
+  if (!fs::exists(xvfb)) GTEST_SKIP() << "xvfb-run is not installed";
+  const fs::path folder = ProgramCopy("developer-dialogs-sdl");
+  const std::string shots[] = {(folder / "ratings.bmp").string(), (folder / "physics.bmp").string()};
+  int shot = 0;
+  // Steps of the real clock, long enough for a loaded machine to draw each.
+  // Clicks past the intro cost nothing in the match, so there are many to spare.
+  std::string script = IntoAPausedMatch(1000, 30) +
+                       DeveloperDialogsScript(40000, 500, [&](int) { return "windowshot " + shots[shot++]; }) +
+                       "50000 close\n";
+  auto r = host::test::RunProgram(xvfb,
+                                  {"-a", "-s", "-screen 0 1024x768x24",
+                                   (folder / fs::path(DX_PROGRAM_EXE).filename()).string(), "-w", "-k"},
+                                  {{"HOST_BACKEND", "sdl"}, {"HOST_SCRIPT", WriteScript("developer-dialogs-sdl-script", script)},
+                                   {"HOST_EXIT_AFTER_MS", "90000"}, {"SDL_AUDIODRIVER", "dummy"},
+                                   {"HOST_ATOM_DIR", (folder / "atoms").string()}},
+                                  180);
+  if (r.stderrText.find("xvfb-run: error") != std::string::npos ||
+      r.stderrText.find("could not start") != std::string::npos)
+    GTEST_SKIP() << "Xvfb cannot start here: " << r.stderrText;
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "nothing shown"), 0);
+  for (const std::string& path : shots) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Count(r.log, "windowshot " + path), 1) << r.stderrText;
+    Shot s = ReadShot(path);
+    ASSERT_GT(s.width, 0);
+    // The dialog's face and its white edits over the paused match.
+    EXPECT_GT(std::count(s.pixels.begin(), s.pixels.end(), 0xC0C0C0u), 20000);
+    EXPECT_GT(std::count(s.pixels.begin(), s.pixels.end(), 0xFFFFFFu), 1000);
+  }
+}
+
+}  // namespace
