@@ -11,6 +11,7 @@
 #include "host/dplay.h"
 #include "host/host.h"
 #include "host/testing.h"
+#include "kernel/Internal.h"
 #include "net/NetSession.h"
 #include "net/NetSetup.h"
 #include "net/Player.h"
@@ -72,6 +73,7 @@ void StartHost() {
 struct Match {
   Sceneman world;
   Inbox inbox;
+  CDirectPlay* session = nullptr;
 };
 
 Match* StartMatch() {
@@ -92,6 +94,8 @@ Match* StartMatch() {
   netStaticObjects.slots[0] = 40;
   netStaticObjects.slots[1] = 41;
   netStaticObjects.slots[2] = 99;
+  m->session = new CDirectPlay(nullptr, &m->inbox);
+  m->session->Open(CDirectPlay::kJoinSession, nullptr);
   return m;
 }
 
@@ -108,11 +112,13 @@ bool SoundRing(CPlayer* p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Match* m = StartMatch();
-  static int runs = 0;
-  if (++runs % 512 == 0) StartHost();  // keeps the host log small
-  // The session of a machine that joined: its carrier and a peer's lead at position 1.
-  auto* session = new CDirectPlay(nullptr, &m->inbox);
-  session->Open(CDirectPlay::kJoinSession, nullptr);
+  // The session of a machine that joined, as it was: its carrier and a peer's lead
+  // at position 1.
+  CDirectPlay* session = m->session;
+  for (CPlayer* p : session->players) p->Reset();
+  session->playerIdCount = 0;
+  session->lead = nullptr;
+  session->dropped = 0;
   session->players[kCarrierPosition]->record.playerId = kOwnCarrier;
   char peer[kNameFieldSize] = {0x51, 'P', 'e', 'e', 'r'};
   session->AddPlayer(13, peer);
@@ -142,6 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!sound || p->record.name[kNameFieldSize - 1] != 0) std::abort();
   }
   if (session->players[kCarrierPosition]->record.playerId != static_cast<int32_t>(kOwnCarrier)) std::abort();
-  session->Shutdown();
+  host::ResetLog();  // the boxes' lines go, so that a run holds no memory it took
   return 0;
 }

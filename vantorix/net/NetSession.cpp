@@ -38,10 +38,19 @@ int Teammate(int position) {
   }
 }
 
-void CopyNameField(char (&to)[kNameFieldSize], const char* from) {
-  std::memset(to, 0, sizeof to);
-  if (from) std::memcpy(to, from, sizeof to - 1);
-  to[kNameFieldSize - 1] = 0;
+// The record of a position taken here (remote 0) or announced by a peer.
+void TakePosition(PlayerRecord& r, int32_t id, int32_t remote, uint8_t flags, const char* nameField) {
+  const int position = flags & kFlagPositionMask;
+  r.playerId = id;
+  r.remote = remote;
+  r.human = (flags & kFlagHuman) != 0;
+  r.objectId = NetPositions[position].objectSlot;
+  std::memset(r.name, 0, sizeof r.name);
+  if (nameField) std::memcpy(r.name, nameField, sizeof r.name - 1);
+  r.lead = (flags & kFlagLead) != 0;
+  r.host = (flags & kFlagHost) != 0;
+  r.position = position;
+  r.ready = r.nameSent = r.dropped = 0;
 }
 
 }  // namespace
@@ -121,17 +130,8 @@ int CDirectPlay::CreatePlayer(uint8_t flags, const char* nameField) {
               NetPositions[position].name);
     return 0;
   }
-  PlayerRecord& r = p->record;
-  r.playerId = -1;
-  r.remote = 0;
-  r.human = (flags & kFlagHuman) != 0;
-  r.objectId = NetPositions[position].objectSlot;
-  CopyNameField(r.name, nameField);
-  r.lead = (flags & kFlagLead) != 0;
-  r.host = (flags & kFlagHost) != 0;
-  r.position = position;
-  r.ready = r.nameSent = r.dropped = 0;
-  if (r.lead) lead = p;
+  TakePosition(p->record, -1, 0, flags, nameField);
+  if (p->record.lead) lead = p;
   p->BindObject(position);
   return 1;
 }
@@ -150,16 +150,7 @@ int CDirectPlay::AddPlayer(DPID id, const char* nameField) {
     return 0;
   }
   EnterCriticalSection(&idLock);
-  PlayerRecord& r = p->record;
-  r.playerId = static_cast<int32_t>(id);
-  r.remote = 1;
-  r.human = (flags & kFlagHuman) != 0;
-  r.objectId = NetPositions[position].objectSlot;
-  CopyNameField(r.name, nameField);
-  r.lead = (flags & kFlagLead) != 0;
-  r.host = (flags & kFlagHost) != 0;
-  r.position = position;
-  r.ready = r.nameSent = r.dropped = 0;
+  TakePosition(p->record, static_cast<int32_t>(id), 1, flags, nameField);
   p->BindObject(position);
   LeaveCriticalSection(&idLock);
   return 1;

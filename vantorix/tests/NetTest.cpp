@@ -471,6 +471,8 @@ TEST_F(Net, BadMessagesAreReportedAndDropped) {
       {"a position beyond the sixteen", Cat({{7, 16}, Bytes(24, 0)}), "RCV: MovingPacket for unknown player 10!\\n"},
       {"one byte", {5}, "RCV: packet length 1 is too short\\n"},
       {"a short ADD_NAME", {4, 1, 0x51, 'B', 0}, "RCV: packet type 4 length 5 instead of 66\\n"},
+      {"a name for a seventeenth position", Cat({{4, 16}, NameField(0x51, "B")}),
+       "Trying to process ADD_NAME for NULL player 16"},
       {"an unused type", {10, 1}, "CPlayer  Packet Carrier received Unknown Message TypeA!\\n"},
       {"an unknown system message", Cat({IntBytes(0x99), IntBytes(0)}),
        "CPlayer 0xF received Unknown System Message 99!\\n"},

@@ -131,7 +131,7 @@ class DirectPlay final : public IDirectPlay {
   HRESULT Open(LPDPSESSIONDESC desc) override {
     if (!desc || desc->dwSize != sizeof(DPSESSIONDESC)) return DPERR_INVALIDPARAMS;
     std::lock_guard<std::mutex> api(apiLock_);
-    if (open_) return DPERR_ALREADYINITIALIZED;
+    if (IsOpen()) return DPERR_ALREADYINITIALIZED;
     if (desc->dwFlags & DPOPEN_CREATESESSION) {
       if (!Listen()) return DPERR_CANTCREATESESSION;
       session_ = *desc;
@@ -147,14 +147,17 @@ class DirectPlay final : public IDirectPlay {
     } else {
       return DPERR_INVALIDFLAGS;
     }
-    open_ = true;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      open_ = true;
+    }
     StartThread();
     return DP_OK;
   }
 
   HRESULT Close() override {
     std::lock_guard<std::mutex> api(apiLock_);
-    if (!open_) return DP_OK;
+    if (!IsOpen()) return DP_OK;
     {
       std::lock_guard<std::mutex> g(lock_);
       for (auto& [id, p] : locals_) SendToLinks(DeleteFrame(id));
@@ -173,6 +176,7 @@ class DirectPlay final : public IDirectPlay {
     for (int& fd : accepted_) CloseSocket(fd);
     accepted_.clear();
     CloseSocket(listener_);
+    std::lock_guard<std::mutex> g(lock_);
     open_ = false;
     stopping_ = false;
     return DP_OK;
@@ -300,6 +304,11 @@ class DirectPlay final : public IDirectPlay {
   }
 
  private:
+  bool IsOpen() {
+    std::lock_guard<std::mutex> g(lock_);
+    return open_;
+  }
+
   static std::string Clip(const char* s, size_t limit) {
     std::string t = s ? s : "";
     if (t.size() > limit) t.resize(limit);
