@@ -11,7 +11,8 @@
 #include "plans/Plan.h"
 #include "shell/Startup.h"
 #include "world/Bubble.h"
-#include "world/FrontEndNetStandIn.h"
+#include "net/NetSetup.h"
+#include "net/Player.h"
 #include "world/GameObject.h"
 #include "world/ObjectDef.h"
 #include "world/ObjectKinds.h"
@@ -20,6 +21,32 @@
 
 namespace {
 constexpr int kSlots[] = {6, 7, 23, 40};
+constexpr size_t kRecordBytes = 54;
+
+struct SlotPlayer : CPlayer {
+  explicit SlotPlayer(int objectSlot) : CPlayer(nullptr) { record.objectId = objectSlot; }
+};
+
+// A record in its packed order: kind, position, four event words, object, plan,
+// behaviour, position, velocity; the last 24 bytes are also the nibbles.
+NetStateRecord RecordFrom(const uint8_t* b) {
+  NetStateRecord r;
+  r.kind = b[0];
+  r.sender = b[1];
+  r.event = NetIntAt(b + 2);
+  r.eventValue = NetIntAt(b + 6);
+  r.secondEvent = NetIntAt(b + 10);
+  r.secondEventValue = NetIntAt(b + 14);
+  r.object = NetIntAt(b + 18);
+  r.plan = NetIntAt(b + 22);
+  r.behavior = NetIntAt(b + 26);
+  for (int k = 0; k < 3; ++k) {
+    r.position[k] = NetFloatAt(b + 30 + 4 * k);
+    r.velocity[k] = NetFloatAt(b + 42 + 4 * k);
+  }
+  std::memcpy(r.nibbles, b + 30, 24);
+  return r;
+}
 
 void StartHost() {
   static const std::string root = host::test::TempDir("fuzz-netstate");
@@ -29,7 +56,7 @@ void StartHost() {
 
 struct Match {
   Sceneman world;
-  CPlayer rokPlayer{6}, staticPlayer{23}, ownPlayer{40};
+  SlotPlayer rokPlayer{6}, staticPlayer{23}, ownPlayer{40};
   CBoundBubble carrier;
 };
 
@@ -75,11 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CPlayer* players[] = {&m->rokPlayer, &m->staticPlayer, &m->ownPlayer};
   // A byte of mode (which player, the objects' control modes), then a record.
   size_t at = 0;
-  while (at + 1 + NetStateRecord::kSize <= size) {
+  while (at + 1 + kRecordBytes <= size) {
     const uint8_t mode = data[at];
     for (int slot : kSlots) world.ObjectAt(slot)->controlMode = (mode & 0x80) ? 1 : 3;
-    players[(mode & 0x7F) % 3]->PushState(data + at + 1, NetStateRecord::kSize);
-    at += 1 + NetStateRecord::kSize;
+    CPlayer* player = players[(mode & 0x7F) % 3];
+    EnterCriticalSection(&player->queueLock);
+    player->PushState(RecordFrom(data + at + 1));
+    LeaveCriticalSection(&player->queueLock);
+    at += 1 + kRecordBytes;
     if (mode & 0x40) {
       world.Update();
     }

@@ -247,7 +247,7 @@ void CLounge::OnControl(UINT message, int index) {
         ReturnScreen = kScreenIdLounge;
         INT_PTR result = ModalDialogBox(theApp.instance, MAKEINTRESOURCE(kDialogNetSetup), theApp.mainWindow,
                                         NetSetupDlgProc, 0);
-        if (result != 0 && NetSetupState.active) RequestScreen(kScreenIdStartMatch);
+        if (result != 0 && NetSetupState.started) RequestScreen(kScreenIdStartMatch);
       }
       break;
     case kItem3:
@@ -302,7 +302,7 @@ void CArenaRoom::OnControl(UINT, int index) {
   if (index != kIndexMouse && index != kIndexKeyboard) return;
   RequestScreen(kScreenIdStartMatch);
   Invalidate();
-  if (!NetSetupState.active) return;
+  if (!NetSetupState.started) return;
   INT_PTR result =
       ModalDialogBox(theApp.instance, MAKEINTRESOURCE(kDialogNetPeriod), theApp.mainWindow, NetPeriodDlgProc, 0);
   if (result == 0) theApp.Shutdown();

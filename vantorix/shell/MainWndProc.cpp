@@ -326,7 +326,7 @@ void OnGameKey(HWND window, int key) {
   switch (key) {
     case VK_TAB: PostToSlot(kSlotCamera, kMessageCameraView, 5); break;
     case 'A':
-      if (!NetSetupState.directPlay) theSceneman->Broadcast(11, 0, theSceneman->controlledSlot);
+      if (!NetSetupState.session) theSceneman->Broadcast(11, 0, theSceneman->controlledSlot);
       break;
     case 'M': PostToSlot(goalie, 7, 0); break;
     case 'N': PostToSlot(goalie, 25, 0); break;

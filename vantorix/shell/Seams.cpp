@@ -66,11 +66,6 @@ void CInfoBar::Destroy() { SeamTrace("CInfoBar::Destroy"); }
 
 NetSetup NetSetupState;
 void CheckGodsInventory() { SeamTrace("CheckGodsInventory"); }
-void EndNetSession(int) {
-  SeamTrace("EndNetSession");
-  NetSetupState.active = 0;
-  NetSetupState.playerIds = 0;
-}
 
 // ---- developer dialogs: each closes on OK or Cancel
 

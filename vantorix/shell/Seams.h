@@ -4,6 +4,7 @@
 // bodies in Seams.cpp are the least that lets the program start, run and end.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,14 +61,16 @@ extern CInfoBar* theInfoBar;
 // ---- network play
 
 class CDirectPlay;
+struct IDirectPlay;
 struct NetSetup {
-  BYTE active = 0;
-  int playerIds = 0;
-  CDirectPlay* directPlay = nullptr;
+  std::atomic<int32_t> peers{0};  // remote ids are known; the receive thread keeps it
+  int32_t started = 0;            // the network game has started
+  CDirectPlay* session = nullptr;
+  int32_t state = 0;
+  IDirectPlay* directPlay = nullptr;
 };
 extern NetSetup NetSetupState;
 void CheckGodsInventory();
-void EndNetSession(int unused);
 // The set-up dialog (602) answers 1 when a game started; the period dialog (603) 0
 // when the player quits.
 INT_PTR CALLBACK NetSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

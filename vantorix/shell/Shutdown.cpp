@@ -6,6 +6,7 @@
 #include "graphics/GPalette.h"
 #include "graphics/Presentation.h"
 #include "graphics/SoftRenderer.h"
+#include "net/NetSession.h"
 #include "shell/Application.h"
 #include "shell/JoystickManager.h"
 #include "shell/Seams.h"
@@ -37,7 +38,7 @@ void AppShutdown(HWND) {
     delete theJoystickManager;
     theJoystickManager = nullptr;
   }
-  if (NetSetupState.active) EndNetSession(0);
+  if (NetSetupState.started) EndNetSession(0);
   ShutdownWorld();
   if (thePalette) {
     DeleteGdiObject(thePalette->hpalette);

@@ -8,7 +8,8 @@
 
 #include "plans/Interactor.h"
 #include "plans/Plan.h"
-#include "world/FrontEndNetStandIn.h"
+#include "net/NetSetup.h"
+#include "net/Player.h"
 #include "world/ObjectKinds.h"
 #include "WorldTestFixture.h"
 
@@ -28,27 +29,33 @@ class Listener : public CGameObject {
   std::function<void(int)> onMessage;
 };
 
-// A state record of 54 bytes, written field by field.
+// A received state record, as the packet parsers queue it.
 struct RecordBytes {
-  uint8_t b[54] = {};
-  void Int(size_t at, int32_t v) {
-    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k));
-  }
-  void Float(size_t at, float f) {
-    int32_t v;
-    std::memcpy(&v, &f, 4);
-    Int(at, v);
-  }
+  NetStateRecord r;
   RecordBytes(int32_t plan = 255, int32_t behavior = 0) {
-    Int(2, -1);
-    Int(10, -1);
-    Int(22, plan);
-    Int(26, behavior);
+    r.plan = plan;
+    r.behavior = behavior;
   }
-  RecordBytes& Event1(int32_t code, int32_t value) { return Int(2, code), Int(6, value), *this; }
-  RecordBytes& Event2(int32_t code, int32_t value) { return Int(10, code), Int(14, value), *this; }
-  RecordBytes& Target(int32_t word) { return Int(18, word), *this; }
-  RecordBytes& Position(float x, float y, float z) { return Float(42, x), Float(46, y), Float(50, z), *this; }
+  RecordBytes& Event1(int32_t code, int32_t value) { return r.event = code, r.eventValue = value, *this; }
+  RecordBytes& Event2(int32_t code, int32_t value) {
+    return r.secondEvent = code, r.secondEventValue = value, *this;
+  }
+  RecordBytes& Target(int32_t word) { return r.object = word, *this; }
+  RecordBytes& Position(float x, float y, float z) {
+    return r.position[0] = x, r.position[1] = y, r.position[2] = z, *this;
+  }
+};
+
+// A network player position driving the object of a slot, filled as the receive
+// thread fills it: under its queue lock.
+struct SlotPlayer : CPlayer {
+  explicit SlotPlayer(int objectSlot) : CPlayer(nullptr) { record.objectId = objectSlot; }
+  bool PushState(const RecordBytes& state) {
+    EnterCriticalSection(&queueLock);
+    const bool pushed = CPlayer::PushState(state.r);
+    LeaveCriticalSection(&queueLock);
+    return pushed;
+  }
 };
 
 class Messages : public WorldFolderTest {
@@ -224,7 +231,7 @@ TEST_F(Messages, RingsKeepTheirLimits) {
 TEST_F(Messages, LocallySimulatedNetworkObjectEchoesWhatItHandles) {
   Listener* a = MakeListener(40);
   Listen(a, 30);
-  CPlayer player(40);
+  SlotPlayer player(40);
   a->GetMotion()->networkPlayer = &player;
   EXPECT_EQ(a->GetNetLock(), &player.queueLock);
   a->PostMessage2(30, 77, 5);
@@ -242,15 +249,14 @@ TEST_F(Messages, LocallySimulatedNetworkObjectEchoesWhatItHandles) {
 TEST_F(Messages, StateRecordsMoveTheObjectAndDeliverTheirEventsAtTheFrameEnd) {
   Listener* a = MakeListener(40);
   MsgInteractor* hears = Listen(a, 30);
-  CPlayer player(40);
+  SlotPlayer player(40);
   a->GetMotion()->networkPlayer = &player;
   a->controlMode = 3;
   EXPECT_FALSE(a->ApplyNetState());
   // Plan byte 255: no plan change, but the object moves and the event arrives.
   RecordBytes r;
   r.Event1(static_cast<int32_t>(PackMessageData(30, 9, 2)), 55).Position(1, 2, 3);
-  ASSERT_TRUE(player.PushState(r.b, sizeof r.b));
-  EXPECT_FALSE(player.PushState(r.b, 53));  // a short record
+  ASSERT_TRUE(player.PushState(r));
   Frame();
   EXPECT_EQ(a->GetMotion()->networkPosition, (CVector{1, 2, 3}));
   EXPECT_EQ(a->GetMotion()->networkFlag, 1);
@@ -262,7 +268,7 @@ TEST_F(Messages, StateRecordsMoveTheObjectAndDeliverTheirEventsAtTheFrameEnd) {
 TEST_F(Messages, PlanAndBehaviourChangesFromThePeer) {
   CGameObject* o = MakePlanned(40, {"Goal", "Rok"});
   ASSERT_NE(o->GetPlan(), nullptr);
-  CPlayer player(40);
+  SlotPlayer player(40);
   o->GetMotion()->networkPlayer = &player;
   o->controlMode = 3;
   struct Case {
@@ -279,7 +285,7 @@ TEST_F(Messages, PlanAndBehaviourChangesFromThePeer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RecordBytes r(c.plan, c.behavior);
-    ASSERT_TRUE(player.PushState(r.b, sizeof r.b));
+    ASSERT_TRUE(player.PushState(r));
     Frame();
     EXPECT_EQ(o->GetPlan()->index, c.expectPlan);
     EXPECT_EQ(o->GetPlan()->currentIndex, c.expectBehavior);
@@ -294,7 +300,7 @@ TEST_F(Messages, StaticObjectsPlayerAddressesSlotsAndDropsBadEntries) {
   MsgInteractor* hears = Listen(l, 30);
   Frame();  // both plans answer their start: behaviour 1
   ASSERT_EQ(goal->GetPlan()->currentIndex, 1);
-  CPlayer player(23);
+  SlotPlayer player(23);
   god->GetMotion()->networkPlayer = &player;
   god->controlMode = 3;
   goal->controlMode = 3;
@@ -304,18 +310,18 @@ TEST_F(Messages, StaticObjectsPlayerAddressesSlotsAndDropsBadEntries) {
   netStaticObjects.count = 60;  // more than a record holds nibbles for
   for (int i = 0; i < 60; ++i) netStaticObjects.slots[i] = i == 0 ? 7 : 101;
   RecordBytes r(0, 0);
-  r.b[30] = 0x10;  // object 0: behaviour 0, object 1: 1
+  r.r.nibbles[0] = 0x10;  // object 0: behaviour 0, object 1: 1
   // Event 1 to slot 40, event 2 to slot 200: outside the table, dropped.
   r.Event1(static_cast<int32_t>(PackMessageData(30, 3, 0xFF)), 1).Event2(static_cast<int32_t>(PackMessageData(30, 4, 0xFF)), 2);
   r.Target(40 << 16 | 200 << 24);
-  ASSERT_TRUE(player.PushState(r.b, sizeof r.b));
+  ASSERT_TRUE(player.PushState(r));
   // A peer's message outside 0-121, an interactor event for no interactor.
   RecordBytes bad(255, 0);
   bad.Event1(static_cast<int32_t>(PackMessageData(0x7000, 3, 0xFF)), 1).Target(40 << 16);
-  ASSERT_TRUE(player.PushState(bad.b, sizeof bad.b));
+  ASSERT_TRUE(player.PushState(bad));
   RecordBytes event(255, 0);
   event.Event1(static_cast<int32_t>(PackNetEvent(5, 1, 2, 0)), 1).Target(40 << 16);
-  ASSERT_TRUE(player.PushState(event.b, sizeof event.b));
+  ASSERT_TRUE(player.PushState(event));
   Frame();
   EXPECT_EQ(goal->GetPlan()->currentIndex, 0);
   EXPECT_EQ(hears->firstField, 3);
@@ -328,7 +334,7 @@ TEST_F(Messages, StaticObjectsPlayerAddressesSlotsAndDropsBadEntries) {
 TEST_F(Messages, RokCarrierFromTheRoksPlayer) {
   CObjectDef d = NullDefinition("rok", kTypeRok);
   CGameObject* rok = world->CreateObject(d, 6);
-  CPlayer player(6);
+  SlotPlayer player(6);
   rok->GetMotion()->networkPlayer = &player;
   rok->controlMode = 3;
   // Carrier 2 is object 1's bubble 4, which holds an attach record.
@@ -338,15 +344,15 @@ TEST_F(Messages, RokCarrierFromTheRoksPlayer) {
   world->bubbleTable[4] = &scoop;
   RecordBytes held;
   held.Target(2 << 16);
-  ASSERT_TRUE(player.PushState(held.b, sizeof held.b));
+  ASSERT_TRUE(player.PushState(held));
   EXPECT_TRUE(rok->ApplyNetState());
   EXPECT_EQ(rok->GetMotion()->attachment, scoop.attach.get());
   RecordBytes free;
-  ASSERT_TRUE(player.PushState(free.b, sizeof free.b));
+  ASSERT_TRUE(player.PushState(free));
   rok->ApplyNetState();
   EXPECT_EQ(rok->GetMotion()->attachment, nullptr);
   world->bubbleTable[4] = nullptr;
-  ASSERT_TRUE(player.PushState(held.b, sizeof held.b));
+  ASSERT_TRUE(player.PushState(held));
   rok->ApplyNetState();
   EXPECT_EQ(FirstBox(), "ERROR: GetColObjPtr: NULL Pointer\\n");
   rok->GetMotion()->networkPlayer = nullptr;
@@ -354,7 +360,7 @@ TEST_F(Messages, RokCarrierFromTheRoksPlayer) {
 
 TEST_F(Messages, RecordsFromAReceiveThreadArriveWholeAndInOrder) {
   Listener* a = MakeListener(40);
-  CPlayer player(40);
+  SlotPlayer player(40);
   a->GetMotion()->networkPlayer = &player;
   a->controlMode = 3;
   constexpr int kRecords = 2000;
@@ -362,7 +368,14 @@ TEST_F(Messages, RecordsFromAReceiveThreadArriveWholeAndInOrder) {
     for (int i = 1; i <= kRecords; ++i) {
       RecordBytes r;
       r.Position(static_cast<float>(i), static_cast<float>(-i), static_cast<float>(2 * i));
-      while (!player.PushState(r.b, sizeof r.b)) std::this_thread::yield();
+      for (;;) {  // waits for room, so that none is dropped
+        EnterCriticalSection(&player.queueLock);
+        const bool room = player.ringCount < CPlayer::kRingSize;
+        if (room) player.CPlayer::PushState(r.r);
+        LeaveCriticalSection(&player.queueLock);
+        if (room) break;
+        std::this_thread::yield();
+      }
     }
   });
   float last = 0;

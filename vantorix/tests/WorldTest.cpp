@@ -15,7 +15,7 @@
 #include "plans/Interactor.h"
 #include "plans/Plan.h"
 #include "shell/Seams.h"
-#include "world/FrontEndNetStandIn.h"
+#include "net/NetSession.h"
 #include "WorldTestFixture.h"
 
 namespace {
@@ -495,23 +495,17 @@ TEST_F(World, CollisionInteractorsFireOncePerList) {
   IDTable.SetAction(kRecordingAction, nullptr);
 }
 
-class LastPlayerGone : public CDirectPlay {
- public:
-  int Update() override { return 0; }
-};
-
 TEST_F(World, SessionWithoutRemotePlayersIsEnded) {
   world->InitTiming();
   world->runState = 1;
   RecordingObject* rok = Add(6, 2);
   world->Update();  // no session: the network step is skipped
   EXPECT_EQ(rok->Steps(), 1);
-  NetSetupState.directPlay = new LastPlayerGone;
-  NetSetupState.active = 1;
+  NetSetupState.session = new CDirectPlay(nullptr, nullptr);  // no remote id is known
+  NetSetupState.started = 1;
   world->Update();
-  EXPECT_EQ(NetSetupState.active, 0);
-  delete NetSetupState.directPlay;
-  NetSetupState.directPlay = nullptr;
+  EXPECT_EQ(NetSetupState.started, 0);
+  EXPECT_EQ(NetSetupState.session, nullptr);  // shut down and forgotten
   EXPECT_EQ(rok->Steps(), 2);  // and the frame goes on
 }
 

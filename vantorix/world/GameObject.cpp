@@ -313,6 +313,9 @@ void CGameObject::CompilePlans() {
 }
 
 void CGameObject::UseDefaultPlan() {
+  // The plan in use goes with the array it lives in: a second start finds it gone.
+  if (currentPlan) currentPlan->Reset();
+  currentPlan = nullptr;
   planCount = 1;
   planNames.assign(1, "Default");
   plans = std::make_unique<Plan[]>(1);

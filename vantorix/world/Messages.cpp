@@ -5,13 +5,14 @@
 #include <string>
 
 #include "host/host.h"
+#include "net/NetSetup.h"
+#include "net/Player.h"
 #include "plans/Behavior.h"
 #include "plans/Interactor.h"
 #include "plans/Plan.h"
 #include "plans/PrimitiveStandIns.h"
 #include "shell/AppErrors.h"
 #include "world/Bubble.h"
-#include "world/FrontEndNetStandIn.h"
 #include "world/GameObject.h"
 #include "world/ObjectKinds.h"
 #include "world/Sceneman.h"
@@ -191,9 +192,15 @@ bool CGameObject::ApplyNetState() {
   CPlayer* player = GetNetPlayer();
   if (!player) return false;
   NetStateRecord record;
-  EnterCriticalSection(&player->queueLock);
-  bool popped = player->PopState(record);
-  LeaveCriticalSection(&player->queueLock);
+  // Copied out under the queue lock: the receive thread may push over the slot next.
+  auto pop = [&] {
+    EnterCriticalSection(&player->queueLock);
+    const NetStateRecord* oldest = player->PopState();
+    if (oldest) record = *oldest;
+    LeaveCriticalSection(&player->queueLock);
+    return oldest != nullptr;
+  };
+  bool popped = pop();
   if (!popped) return false;
   while (popped) {
     motion->networkPosition = {record.position[0], record.position[1], record.position[2]};
@@ -203,16 +210,16 @@ bool CGameObject::ApplyNetState() {
     // The static objects' player addresses its events by slot; an empty or unknown
     // slot drops the event.
     auto targetOf = [&](int shift) -> CGameObject* {
-      if (player->slot != kStaticObjectsPlayer) return this;
-      return theSceneman ? theSceneman->ObjectAt((record.target >> shift) & 0xFF) : nullptr;
+      if (player->record.objectId != kStaticObjectsPlayer) return this;
+      return theSceneman ? theSceneman->ObjectAt((record.object >> shift) & 0xFF) : nullptr;
     };
-    if (record.event1Code != -1) {
-      if (CGameObject* t = targetOf(16)) t->PushIncoming(record.event1Code, record.event1Value);
-      if (record.event2Code != -1)
-        if (CGameObject* t = targetOf(24)) t->PushIncoming(record.event2Code, record.event2Value);
+    if (record.event != -1) {
+      if (CGameObject* t = targetOf(16)) t->PushIncoming(record.event, record.eventValue);
+      if (record.secondEvent != -1)
+        if (CGameObject* t = targetOf(24)) t->PushIncoming(record.secondEvent, record.secondEventValue);
     }
-    if (player->slot == kRokPlayer && controlMode == kNetworkMode) {
-      const int carrier = (static_cast<uint32_t>(record.target) >> 16) & 0xFFFF;
+    if (player->record.objectId == kRokPlayer && controlMode == kNetworkMode) {
+      const int carrier = (static_cast<uint32_t>(record.object) >> 16) & 0xFFFF;
       if (carrier == 0) {
         motion->attachment = nullptr;
       } else {
@@ -226,9 +233,7 @@ bool CGameObject::ApplyNetState() {
         }
       }
     }
-    EnterCriticalSection(&player->queueLock);
-    popped = player->PopState(record);
-    LeaveCriticalSection(&player->queueLock);
+    popped = pop();
   }
   return true;
 }
@@ -236,7 +241,7 @@ bool CGameObject::ApplyNetState() {
 void CGameObject::ApplyNetEvents(CPlayer* player, const NetStateRecord& record, int32_t& planIndex,
                                  int32_t& behaviorIndex) {
   if ((record.plan & 0xFF) == 255 || controlMode != kNetworkMode) return;
-  if (player->slot == kStaticObjectsPlayer) {
+  if (player->record.objectId == kStaticObjectsPlayer) {
     for (int i = 0; i < netStaticObjects.count; ++i) {
       const int nibble = record.Nibble(i);
       if (nibble < 0) break;  // the record holds no more

@@ -14,6 +14,7 @@
 #include "shell/Seams.h"
 #include "shell/Startup.h"
 #include "graphics/Presentation.h"
+#include "net/NetSession.h"
 #include "world/FrontEndNetStandIn.h"
 #include "world/ObjectKinds.h"
 #include "world/Ratings.h"
@@ -138,7 +139,7 @@ void Sceneman::UpdateFrameTiming() {
 void Sceneman::Update() {
   for (int i = 0; i < activeCount; ++i) activeList[i]->flags &= ~kFlagDrawnThisFrame;
   if (runState == 1) {
-    if (NetSetupState.directPlay && NetSetupState.directPlay->Update() == 0) EndNetSession(0);
+    if (NetSetupState.session && NetSetupState.session->Update() == 0) EndNetSession(0);
     UpdateFrameTiming();
     gravityStep = 32.0f * frameTimeSquared;
     for (int i = 0; i < activeCount; ++i) {

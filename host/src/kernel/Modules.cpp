@@ -21,7 +21,7 @@ struct Loaded {
 std::mutex g_lock;
 
 std::vector<Loaded>& Table() {
-  static std::vector<Loaded> table = {{&SosModule(), 0}};
+  static std::vector<Loaded> table = {{&SosModule(), 0}, {&DPlayModule(), 0}};
   return table;
 }
 

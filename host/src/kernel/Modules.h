@@ -19,5 +19,6 @@ struct Module {
 };
 
 const Module& SosModule();
+const Module& DPlayModule();
 
 }  // namespace host::modules

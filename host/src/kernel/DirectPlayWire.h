@@ -1,0 +1,55 @@
+// The frames that the host's DirectPlay members exchange over TCP: a 32-bit length
+// of what follows, a kind byte and the kind's fields, little-endian, each of an
+// explicit size. A frame that does not read whole and exact is refused.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/dplay.h"
+
+namespace host::dplay {
+
+constexpr size_t kMaxFrame = 1024;  // length field limit: kind byte and fields
+constexpr size_t kMaxMessage = 512;  // an application message's bytes
+constexpr size_t kMaxName = 64;
+
+enum FrameKind : uint8_t {
+  kEnum = 1,  // a prober asks a member for its session: application GUID
+  kSession,   // the answer: the session description
+  kJoin,      // a joiner to its first member: session number, the joiner's port
+  kMembers,   // the answer: the session description and the other members' ports
+  kLink,      // a joiner to each other member: session number, the joiner's port
+  kPlayers,   // a member's players, sent on each new link
+  kAdd,       // a player was created
+  kDelete,    // a player was destroyed
+  kData,      // an application message: from, to, bytes
+};
+
+struct PlayerEntry {
+  DPID id = 0;
+  std::string shortName, longName;
+};
+
+struct Frame {
+  uint8_t kind = 0;
+  GUID application{};
+  DPSESSIONDESC session{};
+  uint32_t number = 0;
+  uint16_t port = 0;
+  std::vector<uint16_t> ports;
+  std::vector<PlayerEntry> players;  // kPlayers; kAdd holds one
+  DPID id = 0, from = 0, to = 0;
+  std::vector<uint8_t> data;
+};
+
+enum class ReadResult { kFrame, kMore, kBad };
+
+// Reads the frame at the front of bytes. kFrame sets *used to its size; kBad sets
+// *error to what was wrong; kMore means the frame has not all arrived.
+ReadResult ReadFrame(const uint8_t* bytes, size_t size, Frame& frame, size_t* used, std::string* error);
+std::vector<uint8_t> WriteFrame(const Frame& frame);
+
+}  // namespace host::dplay

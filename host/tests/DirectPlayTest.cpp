@@ -1,0 +1,291 @@
+// DirectPlay over TCP on 127.0.0.1, reached through "dplay.dll" by ordinal as the
+// game does: sessions found and joined, players announced, messages to one player
+// and to all, a member's departure seen by the others, and the frame reader.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/dplay.h"
+#include "host/host.h"
+#include "host/testing.h"
+#include "host/windows.h"
+#include "kernel/DirectPlayWire.h"
+
+namespace {
+
+const GUID kGame = {0x11223344, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+struct Api {
+  LPDIRECTPLAYENUMERATE enumerate = nullptr;
+  LPDIRECTPLAYCREATE create = nullptr;
+};
+
+Api LoadDirectPlay() {
+  HMODULE m = LoadLibraryA("DPLAY.DLL");
+  Api api;
+  api.create = reinterpret_cast<LPDIRECTPLAYCREATE>(reinterpret_cast<void (*)()>(GetProcAddress(m, MAKEINTRESOURCE(1))));
+  api.enumerate =
+      reinterpret_cast<LPDIRECTPLAYENUMERATE>(reinterpret_cast<void (*)()>(GetProcAddress(m, MAKEINTRESOURCE(2))));
+  return api;
+}
+
+// Each test process looks at its own 16 ports so that parallel runs do not meet.
+void StartOwnPorts(const char* name) {
+  host::test::Start(host::test::TempDir(name));
+  host::SetSetting("DPLAY_PORT", std::to_string(20000 + (::getpid() % 2400) * 16));
+}
+
+GUID Provider(const Api& api) {
+  GUID found{};
+  api.enumerate(
+      [](LPGUID g, LPSTR, DWORD, DWORD, LPVOID c) -> BOOL {
+        *static_cast<GUID*>(c) = *g;
+        return TRUE;
+      },
+      &found);
+  return found;
+}
+
+LPDIRECTPLAY Create(const Api& api) {
+  GUID provider = Provider(api);
+  LPDIRECTPLAY dp = nullptr;
+  EXPECT_EQ(api.create(&provider, &dp, nullptr), DP_OK);
+  return dp;
+}
+
+DPSESSIONDESC Described(const char* name, DWORD flags) {
+  DPSESSIONDESC d{};
+  d.dwSize = sizeof d;
+  d.guidSession = kGame;
+  d.dwFlags = flags;
+  d.dwMaxPlayers = 4;
+  std::strncpy(d.szSessionName, name, sizeof d.szSessionName - 1);
+  return d;
+}
+
+std::vector<DPSESSIONDESC> Sessions(LPDIRECTPLAY dp) {
+  std::vector<DPSESSIONDESC> found;
+  DPSESSIONDESC ask = Described("", 0);
+  dp->EnumSessions(&ask, 1000,
+                   [](LPDPSESSIONDESC s, LPVOID c, LPDWORD, DWORD flags) -> BOOL {
+                     if (!(flags & DPESC_TIMEDOUT)) static_cast<std::vector<DPSESSIONDESC>*>(c)->push_back(*s);
+                     return TRUE;
+                   },
+                   &found, 0);
+  return found;
+}
+
+struct Player {
+  DPID id = 0;
+  HANDLE event = nullptr;
+};
+
+Player MakePlayer(LPDIRECTPLAY dp, const char* name) {
+  Player p;
+  EXPECT_EQ(dp->CreatePlayer(&p.id, const_cast<LPSTR>(name), const_cast<LPSTR>(name), &p.event), DP_OK);
+  return p;
+}
+
+struct Received {
+  DPID from = 0;
+  std::vector<uint8_t> bytes;
+  uint32_t Word(size_t at) const {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+  }
+};
+
+// Waits on the player's event until a message is there for it.
+void WaitForMessage(LPDIRECTPLAY dp, const Player& p) {
+  DWORD count = 0;
+  while (dp->GetMessageCount(p.id, &count) == DP_OK && count == 0) {
+    ResetEvent(p.event);
+    if (dp->GetMessageCount(p.id, &count) == DP_OK && count == 0) WaitForSingleObject(p.event, INFINITE);
+  }
+}
+
+Received Next(LPDIRECTPLAY dp, const Player& p) {
+  WaitForMessage(dp, p);
+  DPID from = 0, to = p.id;
+  uint8_t buffer[256];
+  DWORD size = sizeof buffer;
+  EXPECT_EQ(dp->Receive(&from, &to, DPRECEIVE_TOPLAYER, buffer, &size), DP_OK);
+  return {from, std::vector<uint8_t>(buffer, buffer + size)};
+}
+
+TEST(DirectPlay, ProvidersAndInterfacesThroughTheLibraryOrdinals) {
+  StartOwnPorts("dplay-create");
+  Api api = LoadDirectPlay();
+  ASSERT_NE(api.create, nullptr);
+  ASSERT_NE(api.enumerate, nullptr);
+  int providers = 0;
+  api.enumerate([](LPGUID, LPSTR, DWORD, DWORD, LPVOID c) -> BOOL { return ++*static_cast<int*>(c) > 0; },
+                &providers);
+  EXPECT_EQ(providers, 1);
+  GUID unknown = kGame;
+  LPDIRECTPLAY dp = reinterpret_cast<LPDIRECTPLAY>(1);
+  EXPECT_EQ(api.create(&unknown, &dp, nullptr), DPERR_UNAVAILABLE);
+  EXPECT_EQ(dp, nullptr);
+  dp = Create(api);
+  ASSERT_NE(dp, nullptr);
+  DPID id = 0;
+  HANDLE event = nullptr;
+  EXPECT_EQ(dp->CreatePlayer(&id, const_cast<LPSTR>("x"), const_cast<LPSTR>("x"), &event), DPERR_NOCONNECTION);
+  EXPECT_EQ(dp->Release(), 0u);
+}
+
+TEST(DirectPlay, TwoMembersFindEachOtherAndExchangeMessages) {
+  StartOwnPorts("dplay-two");
+  Api api = LoadDirectPlay();
+  LPDIRECTPLAY host = Create(api);
+  DPSESSIONDESC made = Described("\x83\x21" "Arena", DPOPEN_CREATESESSION);
+  ASSERT_EQ(host->Open(&made), DP_OK);
+  Player h = MakePlayer(host, " Packet Carrier");
+  EXPECT_GE(h.id, 256u);
+
+  LPDIRECTPLAY guest = Create(api);
+  std::vector<DPSESSIONDESC> found = Sessions(guest);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_STREQ(found[0].szSessionName, "\x83\x21" "Arena");
+  EXPECT_EQ(found[0].dwCurrentPlayers, 1u);
+  DPSESSIONDESC join = found[0];
+  join.dwFlags = DPOPEN_OPENSESSION;
+  ASSERT_EQ(guest->Open(&join), DP_OK);
+  std::vector<DPID> known;
+  guest->EnumPlayers(0, [](DPID id, LPSTR, LPSTR, DWORD, LPVOID c) -> BOOL {
+    static_cast<std::vector<DPID>*>(c)->push_back(id);
+    return TRUE;
+  }, &known, 0);
+  EXPECT_EQ(known, std::vector<DPID>{h.id});
+  Player g = MakePlayer(guest, " Packet Carrier");
+  EXPECT_NE(g.id, h.id);
+
+  Received added = Next(host, h);
+  EXPECT_EQ(added.from, static_cast<DPID>(DPID_SYSMSG));
+  ASSERT_EQ(added.bytes.size(), sizeof(DPMSG_ADDPLAYER));
+  EXPECT_EQ(added.Word(0), static_cast<uint32_t>(DPSYS_ADDPLAYER));
+  EXPECT_EQ(added.Word(8), g.id);
+
+  // To all: the sender gets its own copy too; to one player: only that one.
+  uint8_t hello[] = {1, 2};
+  ASSERT_EQ(guest->Send(g.id, DPID_ALLPLAYERS, 0, hello, sizeof hello), DP_OK);
+  uint8_t accept[] = {2, 2};
+  ASSERT_EQ(host->Send(h.id, g.id, 0, accept, sizeof accept), DP_OK);
+  Received own = Next(guest, g);
+  EXPECT_EQ(own.from, g.id);
+  EXPECT_EQ(own.bytes, std::vector<uint8_t>(hello, hello + 2));
+  EXPECT_EQ(Next(guest, g).bytes, std::vector<uint8_t>(accept, accept + 2));
+  Received there = Next(host, h);
+  EXPECT_EQ(there.from, g.id);
+  EXPECT_EQ(there.bytes, std::vector<uint8_t>(hello, hello + 2));
+  DWORD count = 9;
+  EXPECT_EQ(host->GetMessageCount(h.id, &count), DP_OK);
+  EXPECT_EQ(count, 0u);
+
+  // Receive: a small buffer is told the size and keeps the message.
+  uint8_t big[200] = {9};
+  ASSERT_EQ(host->Send(h.id, g.id, 0, big, sizeof big), DP_OK);
+  WaitForMessage(guest, g);
+  DPID from = 0, to = g.id;
+  uint8_t small[16];
+  DWORD size = sizeof small;
+  EXPECT_EQ(guest->Receive(&from, &to, DPRECEIVE_TOPLAYER, small, &size), DPERR_BUFFERTOOSMALL);
+  EXPECT_EQ(size, 200u);
+  EXPECT_EQ(Next(guest, g).bytes.size(), 200u);
+  uint8_t huge[600] = {};
+  EXPECT_EQ(host->Send(h.id, g.id, 0, huge, sizeof huge), DPERR_SENDTOOBIG);
+  EXPECT_EQ(host->Send(12345, g.id, 0, hello, 2), DPERR_INVALIDPLAYER);
+  EXPECT_EQ(host->Send(h.id, 12345, 0, hello, 2), DPERR_INVALIDPLAYER);
+
+  // The guest leaves: the host hears of its player's deletion.
+  guest->Release();
+  Received gone = Next(host, h);
+  EXPECT_EQ(gone.from, static_cast<DPID>(DPID_SYSMSG));
+  ASSERT_EQ(gone.bytes.size(), sizeof(DPMSG_DELETEPLAYER));
+  EXPECT_EQ(gone.Word(0), static_cast<uint32_t>(DPSYS_DELETEPLAYER));
+  EXPECT_EQ(gone.Word(4), g.id);
+  CloseHandle(g.event);
+  CloseHandle(h.event);
+  host->Release();
+}
+
+TEST(DirectPlay, TheCreatorsGoingLeavesTheOthersConnected) {
+  StartOwnPorts("dplay-three");
+  Api api = LoadDirectPlay();
+  LPDIRECTPLAY a = Create(api);
+  DPSESSIONDESC made = Described("game", DPOPEN_CREATESESSION);
+  ASSERT_EQ(a->Open(&made), DP_OK);
+  Player pa = MakePlayer(a, "a");
+  LPDIRECTPLAY b = Create(api);
+  LPDIRECTPLAY c = Create(api);
+  std::vector<DPSESSIONDESC> found = Sessions(b);
+  ASSERT_EQ(found.size(), 1u);
+  DPSESSIONDESC join = found[0];
+  join.dwFlags = DPOPEN_OPENSESSION;
+  ASSERT_EQ(b->Open(&join), DP_OK);
+  Player pb = MakePlayer(b, "b");
+  EXPECT_EQ(Next(a, pa).Word(8), pb.id);  // a knows b before c joins
+  // c finds the one session although two members answer for it.
+  found = Sessions(c);
+  ASSERT_EQ(found.size(), 1u);
+  ASSERT_EQ(c->Open(&join), DP_OK);
+  Player pc = MakePlayer(c, "c");
+  EXPECT_EQ(Next(a, pa).Word(8), pc.id);
+  EXPECT_EQ(Next(b, pb).Word(8), pc.id);
+
+  a->Release();
+  EXPECT_EQ(Next(b, pb).Word(4), pa.id);
+  EXPECT_EQ(Next(c, pc).Word(4), pa.id);
+  uint8_t ping[] = {7, 1};
+  ASSERT_EQ(b->Send(pb.id, pc.id, 0, ping, 2), DP_OK);
+  Received r = Next(c, pc);
+  EXPECT_EQ(r.from, pb.id);
+  EXPECT_EQ(r.bytes, std::vector<uint8_t>(ping, ping + 2));
+  for (HANDLE e : {pa.event, pb.event, pc.event}) CloseHandle(e);
+  b->Release();
+  c->Release();
+}
+
+TEST(DirectPlay, FramesReadWholeAndExactOrNotAtAll) {
+  using namespace host::dplay;
+  Frame data;
+  data.kind = kData;
+  data.from = 300;
+  data.to = 0;
+  data.data = {7, 1, 2};
+  const std::vector<uint8_t> golden = {12, 0, 0, 0, kData, 0x2C, 1, 0, 0, 0, 0, 0, 0, 7, 1, 2};
+  EXPECT_EQ(WriteFrame(data), golden);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    ReadResult expect;
+    const char* error;
+  } cases[] = {
+      {"a whole frame", golden, ReadResult::kFrame, ""},
+      {"a part of one", std::vector<uint8_t>(golden.begin(), golden.end() - 1), ReadResult::kMore, ""},
+      {"no length yet", {12, 0}, ReadResult::kMore, ""},
+      {"length zero", {0, 0, 0, 0}, ReadResult::kBad, "frame length out of range"},
+      {"too long", {0, 0x10, 0, 0}, ReadResult::kBad, "frame length out of range"},
+      {"unknown kind", {1, 0, 0, 0, 99}, ReadResult::kBad, "unknown frame kind"},
+      {"short delete", {3, 0, 0, 0, kDelete, 1, 2}, ReadResult::kBad, "frame shorter than its kind"},
+      {"long delete", {6, 0, 0, 0, kDelete, 1, 2, 3, 4, 5}, ReadResult::kBad, "frame longer than its kind"},
+      {"name past the frame", {7, 0, 0, 0, kAdd, 1, 1, 0, 0, 9, 65}, ReadResult::kBad, "frame shorter than its kind"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frame f;
+    size_t used = 0;
+    std::string error;
+    EXPECT_EQ(ReadFrame(c.bytes.data(), c.bytes.size(), f, &used, &error), c.expect);
+    EXPECT_EQ(error, c.error);
+    if (c.expect == ReadResult::kFrame) {
+      EXPECT_EQ(used, golden.size());
+      EXPECT_EQ(f.from, 300u);
+      EXPECT_EQ(f.data, data.data);
+    }
+  }
+}
+
+}  // namespace
