@@ -38,10 +38,6 @@ CAnimList::~CAnimList() { SeamTrace("delete animation list"); }
 void CAnimList::FreeAll() {}
 int16_t CAnimList::FindAssembly(const char*) { return -1; }
 
-// ---- world
-
-void InitFieldReferencePoints() { SeamTrace("InitFieldReferencePoints"); }
-
 // ---- input
 
 CJoystickManager* theJoystickManager = nullptr;

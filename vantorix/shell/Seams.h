@@ -34,10 +34,6 @@ class CAnimList {
 };
 extern CAnimList* theAnimList;
 
-// ---- world: the world's own header; the field reference points are the plans'
-
-void InitFieldReferencePoints();
-
 // ---- input: joysticks, keyboard controller, key configuration
 
 class CJoystickManager {

@@ -21,7 +21,7 @@ TEST(ShellWorld, ManagersAreCreatedInOrderAndDeletedInReverse) {
   seamTrace = &trace;
   InitWorld(nullptr, host::ProgramInstance(), nullptr, nullptr);
   // The human skater's keyboard behaviour starts with the match.
-  EXPECT_EQ(trace, (std::vector<std::string>{"InitFieldReferencePoints", "CAnimList::Load animdata\\AnimAssm.txt",
+  EXPECT_EQ(trace, (std::vector<std::string>{"CAnimList::Load animdata\\AnimAssm.txt",
                                              "CKeyboardController::TriggerAction 4", "CInfoBar::Load infobtxt.lst"}));
   EXPECT_NE(theModelLibrary, nullptr);
   ASSERT_NE(theSoundManager, nullptr);  // the sample list read, DirectSound up
