@@ -54,6 +54,9 @@ void WriteSampleSet() {
   Write("Custom.pal", EncodeCustomPal(kSampleGifName));
   Write(kSampleGifName, EncodeGif(SamplePalette()));
   Write("enumIDs.h", EnumIDsText());
+  Write("AnimData/AnimAssm.txt", AnimAssemblyText());
+  Write("SndFiles.lst", SoundListText());
+  Write("infobtxt.lst", InfoBarListText());
   for (const SamplePlan& plan : SamplePlans()) Write(std::string("Plans/") + plan.name + ".txt", SamplePlanText(plan));
   host::test::Start(Root(), "vantorix");
   SetDataFolders(host::ProgramInstance());
