@@ -42,6 +42,12 @@ float RealArg(const Instruction* in, int k) { return std::bit_cast<float>(Arg(in
 
 float Length(const CVector& v) { return std::sqrt(Dot(v, v)); }
 
+void TurnAboutZ(CTransform& t, float angle) {
+  t.cosZ = std::cos(angle);
+  t.sinZ = std::sin(angle);
+  t.ApplyRotationZ();
+}
+
 // The turn rate of the steering types 1 and 5.
 float SteerTurnRate(CGameObject* owner) {
   return (RatingsOf(owner)->GetScaledRating(kBalanceRating) * 0.1f + 1.5f) * FrameTimeSquared() * 40.0f;
@@ -557,11 +563,7 @@ void COrientToSurface::Orient(bool limitPitch) {
     t->M(r, 0) = (&right.x)[r];
     t->M(r, 2) = (&top.x)[r];
   }
-  if (m.headingAngle != 0) {
-    t->cosZ = std::cos(m.headingAngle);
-    t->sinZ = std::sin(m.headingAngle);
-    t->ApplyRotationZ();
-  }
+  if (m.headingAngle != 0) TurnAboutZ(*t, m.headingAngle);
 }
 
 void COrientToSurface::Process(int32_t value) {
@@ -603,10 +605,7 @@ void CSpinDecay::EndWhenSmall() {
 
 void CSpinDecay::Process(int32_t value) {
   if (angle != 0) {
-    CTransform* t = owner->GetTransform();
-    t->cosZ = std::cos(angle);
-    t->sinZ = std::sin(angle);
-    t->ApplyRotationZ();
+    TurnAboutZ(*owner->GetTransform(), angle);
     angle *= decay;
   }
   if (!pooled) PassOn(value);
@@ -616,12 +615,7 @@ void CSpinDecay::Process(int32_t value) {
 void CSpinDecay::ProcessNetDriven(int32_t value) {
   if (angle != 0) {
     motion->headingAngle = angle;
-    if (owner->GetIndex() > 25) {
-      CTransform* t = owner->GetTransform();
-      t->cosZ = std::cos(angle);
-      t->sinZ = std::sin(angle);
-      t->ApplyRotationZ();
-    }
+    if (owner->GetIndex() > 25) TurnAboutZ(*owner->GetTransform(), angle);
     angle *= decay;
   }
   PassOnNet(value);
