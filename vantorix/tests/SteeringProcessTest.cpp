@@ -214,6 +214,9 @@ TEST_F(Steering, MissingTargetsPassTheStepOnAndANonDromerHasNoKeptGoal) {
   auto* steer = Take<CSteerToObject>(o);
   steer->SetTarget(200);
   steer->Attach();
+  // A reference far off in y: mode 0 would post 70, but this owner keeps no goal.
+  Make(3, 0, 60);
+  const CVector point4 = *FieldReferencePoint(4);
   auto* relative = Take<CUpdateRelativePos>(o);
   auto words = Words({2, 3, 4, 0});
   relative->Hook(o, nullptr, words.get(), 0);
@@ -233,6 +236,7 @@ TEST_F(Steering, MissingTargetsPassTheStepOnAndANonDromerHasNoKeptGoal) {
   EXPECT_EQ(m.extraDisplacement, (CVector{}));
   EXPECT_EQ(m.secondExtraDisplacement, (CVector{}));
   EXPECT_EQ(Posted(40, 70), 0);
+  EXPECT_EQ(*FieldReferencePoint(4), point4);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
 }
 
