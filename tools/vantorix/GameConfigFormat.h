@@ -95,7 +95,7 @@ inline std::vector<SampleObject> EnvironmentObjects() {
       {"type=Explosion modfile=Explosion mat=Explosion name=Explosion", FloorPos(0, 80) + " " + still, {},
        {"type=ExplosionBubble radius=4.0 centroid=0.0 0.0 0.0"}, "Default"},
       {"type=Keyboard modfile=null name=Keyboard", "", {}, {}, "Default"},
-      {"type=Coach modfile=null name=Coach", FloorPos(60, 0) + " " + still, {}, {}, "Default"},
+      {"type=Coach modfile=null name=Coach", FloorPos(60, 0) + " " + still, {}, {}, "Coach"},
       {"type=Ramp modfile=Ramp mat=Ramp name=CentreRamp", FloorPos(-60, 0) + " azim = 90.0 fric = 0.3 elas = 0.2", {},
        {"type=RampBubble radius=6.0 centroid=0.0 0.0 1.0 useDetail"}, "Default"},
   };

@@ -9,6 +9,7 @@
 #include "plans/Interactor.h"
 #include "plans/Plan.h"
 #include "plans/PrimitiveStandIns.h"
+#include "plans/Selectors.h"
 #include "shell/AppErrors.h"
 #include "shell/KeyboardController.h"
 #include "shell/Seams.h"
@@ -16,6 +17,7 @@
 #include "world/Motion.h"
 #include "world/ObjectDef.h"
 #include "world/ObjectKinds.h"
+#include "world/MotionProcesses.h"
 #include "world/ProcessStandIns.h"
 #include "world/Sceneman.h"
 #include "world/Surface.h"
@@ -113,14 +115,23 @@ void MonitorKeyboard::Start() {
   theSceneman->humanPlayer1 = theSceneman->humanPlayer2 = owner;
 }
 
+namespace {
+int BubbleOwnerSlot(int bubbleId) {
+  if (!theSceneman || bubbleId < 0 || bubbleId >= kBubbleIds) return -1;
+  CBoundBubble* bubble = theSceneman->bubbleTable[static_cast<size_t>(bubbleId)];
+  return bubble && bubble->owner ? bubble->owner->GetIndex() : -1;
+}
+}  // namespace
+
 void UpdateAttached::SetInteractorState(int32_t newState) {
   const int16_t carrier = motion && motion->attachment ? motion->attachment->slot : static_cast<int16_t>(-1);
   for (Interactor* list : {collisionInteractors, messageInteractors})
     for (Interactor* i = list; i; i = i->next) {
       if (i->GetState() == -1) continue;
       i->SetState(newState);
-      // Interactor ids are bubble ids: one of the carrier's never fires.
-      if (list == collisionInteractors && carrier >= 0 && ColObjToObject(i->GetFirstId()) == carrier)
+      // Interactor ids are bubble ids: one of the carrier's never fires. The rider's
+      // own bubble has no entry in the bubble-to-object map, so the table is asked.
+      if (list == collisionInteractors && carrier >= 0 && BubbleOwnerSlot(i->GetFirstId()) == carrier)
         i->SetState(0);
     }
 }

@@ -1,8 +1,6 @@
 // Least bodies of the primitives not built yet (see PrimitiveStandIns.h).
 #include "plans/PrimitiveStandIns.h"
 
-#include "world/GameObject.h"
-#include "world/Sceneman.h"
 
 // ---- animation, camera and tuning actions
 
@@ -230,35 +228,3 @@ uint32_t SetFlagA(ActionSource, const Instruction&, int16_t*, uint32_t) { return
 uint32_t ClearUnavailable(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
 uint32_t SetFlagB(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
 uint32_t ShowInfoText(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
-
-// ---- selectors and field reference points
-
-namespace {
-void KeepTaggedWord(Plan*, const uint32_t* taggedWord, PlanCell* result) {
-  result->kind = PlanCell::Kind::Literal;
-  result->value = *taggedWord;
-}
-uint16_t NoSelection(CGameObject*, const Instruction*) { return 0xFFFF; }
-}  // namespace
-
-void RegisterSelectors() {
-  for (int n = 0; n < PlanIDTable::kDecodeEvaluatorCount; ++n) IDTable.SetDecodeEvaluator(n, KeepTaggedWord);
-  for (int n = 0; n < PlanIDTable::kRunEvaluatorCount; ++n) IDTable.SetRunEvaluator(n, NoSelection);
-}
-
-const CVector* FieldReferencePoint(int) {
-  static const CVector origin;
-  return &origin;
-}
-
-int16_t ColObjToObject(int bubbleId) {
-  if (!theSceneman || bubbleId < 0 || bubbleId >= kBubbleIds) return -1;
-  CBoundBubble* bubble = theSceneman->bubbleTable[static_cast<size_t>(bubbleId)];
-  return bubble && bubble->owner ? bubble->owner->GetIndex() : static_cast<int16_t>(-1);
-}
-
-// Object id to bubble id: dromer i's second bubble for 1-3, dromer 0's for any other.
-int16_t ColObjIndex(int objectId) {
-  return objectId >= 1 && objectId <= 3 ? static_cast<int16_t>(3 * objectId + 1) : static_cast<int16_t>(1);
-}
-

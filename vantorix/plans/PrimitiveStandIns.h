@@ -1,16 +1,12 @@
 // The game primitives that plans name and that are not built yet, by name, with the
-// least bodies: actions do nothing, deciders choose nothing. Also the selectors (a
-// decode-time one keeps its tagged word, a run-time one answers -1), the field
-// reference points and the maps between bubbles and objects. Each group
-// goes when its unit is built.
+// least bodies: actions do nothing, deciders choose nothing. Each group goes when its
+// unit is built.
 #pragma once
 
 #include <cstdint>
 
-#include "graphics/Vector.h"
 #include "plans/IDTable.h"
 
-class CGameObject;
 
 // ---- animation, camera and tuning actions
 uint32_t AnimCameraAction16(ActionSource, const Instruction&, int16_t*, uint32_t);
@@ -231,13 +227,3 @@ uint32_t SetFlagA(ActionSource, const Instruction&, int16_t*, uint32_t);
 uint32_t ClearUnavailable(ActionSource, const Instruction&, int16_t*, uint32_t);
 uint32_t SetFlagB(ActionSource, const Instruction&, int16_t*, uint32_t);
 uint32_t ShowInfoText(ActionSource, const Instruction&, int16_t*, uint32_t);
-
-// ---- selectors and field reference points
-
-void RegisterSelectors();
-// A field reference point by index 0-9; the origin until the points are computed.
-const CVector* FieldReferencePoint(int index);
-// The object a bubble belongs to; -1 for an empty or unknown bubble.
-int16_t ColObjToObject(int bubbleId);
-// The bubble of an object that may hold the rok: dromer i's second bubble.
-int16_t ColObjIndex(int objectId);

@@ -37,9 +37,8 @@ CAnimList::~CAnimList() { SeamTrace("delete animation list"); }
 void CAnimList::FreeAll() {}
 int16_t CAnimList::FindAssembly(const char*) { return -1; }
 
-// ---- world
+// ---- plans: the tuning vectors
 
-void InitFieldReferencePoints() { SeamTrace("InitFieldReferencePoints"); }
 CVector PlanVectors[5];
 
 // ---- front end: the heads-up display and the info bar

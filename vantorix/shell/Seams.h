@@ -35,10 +35,8 @@ class CAnimList {
 };
 extern CAnimList* theAnimList;
 
-// ---- world: the world's own header; the field reference points are the plans'
+// ---- plans: the tuning vectors; the key configuration file holds the first four.
 
-void InitFieldReferencePoints();
-// The plans' tuning vectors; the key configuration file holds the first four.
 extern CVector PlanVectors[5];
 
 // ---- front end: the heads-up display and the info bar

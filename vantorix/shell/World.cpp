@@ -6,6 +6,7 @@
 #include "graphics/Presentation.h"
 #include "graphics/SoftRenderer.h"
 #include "host/mmsystem.h"
+#include "plans/Selectors.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
 #include "shell/SoundManager.h"

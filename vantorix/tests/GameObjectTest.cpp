@@ -135,7 +135,7 @@ TEST_F(Objects, DetachReleaseAndAttachWithoutOwner) {
 
 TEST_F(Objects, ChainRunsEveryProcessOnceAFrameInTypeOrder) {
   CGameObject* owner = MakeNull();
-  auto* glide = static_cast<CGlideOnSurface*>(Take(11, owner));
+  auto* glide = static_cast<CTableStep*>(Take(15, owner));
   auto* timer = static_cast<CTimedMessage*>(Take(18, owner));
   // The start plan's behaviour holds nothing and clears the chain: attach after it.
   owner->ChooseStartPlan();

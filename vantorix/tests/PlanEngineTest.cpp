@@ -17,6 +17,7 @@
 #include "plans/PlanCompiler.h"
 #include "plans/Primitives.h"
 #include "shell/Seams.h"
+#include "world/MotionProcesses.h"
 #include "world/ProcessStandIns.h"
 #include "world/Surface.h"
 #include "WorldTestFixture.h"
@@ -196,8 +197,10 @@ TEST_F(Plans, TheSampleSetsPlansInstantiateForEveryObjectOfAMatch) {
   EXPECT_EQ(Chain(sample.ObjectAt(0)), (std::vector<int>{9}));
   Plan* defense = sample.ObjectAt(1)->GetPlan();
   ASSERT_NE(defense, nullptr);
-  EXPECT_STREQ(defense->currentBehavior->name, "Cover");
-  EXPECT_EQ(Chain(sample.ObjectAt(1)), (std::vector<int>{1, 4, 11, 14, 16}));
+  EXPECT_STREQ(defense->currentBehavior->name, "Chase");
+  // The behaviour's own components, and the relative point, the pull and the
+  // avoidance its start added.
+  EXPECT_EQ(Chain(sample.ObjectAt(1)), (std::vector<int>{1, 2, 4, 7, 8, 11, 14, 16}));
   theSceneman = world.get();
 }
 
@@ -606,11 +609,24 @@ TEST_F(Plans, TheTargetObjectSetterClearsTwoComponentsForNoObject) {
   CompilePlan("Target", {"DECLARE_BEHAVIOR _4_ id_BEH_GlideToObject \"Go\"",
                          "  SET_BEHAVIOR_PARAM _2_ id_BPS_TargetObject _5_",
                          "  SET_BEHAVIOR_PARAM _2_ id_BPS_TargetObject 102", "END_PLAN"});
-  CGameObject* o = Start(40, {"Target"});
+  // Object 5 to the owner's left, both on the floor.
+  CObjectDef mark("null");
+  mark.name = "mark";
+  mark.y = 20;
+  mark.z = fieldEllipsoid.HeightAt(0, 20);
+  world->CreateObject(mark, 5);
+  CObjectDef d("null");
+  d.name = "trial";
+  d.planNames = {"Target"};
+  d.z = fieldEllipsoid.HeightAt(0, 0);
+  CGameObject* o = world->CreateObject(d, 40);
+  o->controlMode = 1;
+  o->CompilePlans();
+  o->ChooseStartPlan();
   Behavior* b = o->GetPlan()->currentBehavior;
-  EXPECT_EQ(static_cast<CSteerToObject*>(b->processes[0])->targetObject, 102);
-  EXPECT_EQ(static_cast<CApplyVelocity*>(b->processes[1])->targetObject, 102);
-  EXPECT_EQ(static_cast<COrientToSurface*>(b->processes[4])->targetObject, 5);
+  EXPECT_EQ(static_cast<CSteerToObject*>(b->processes[0])->target, nullptr);
+  // The orientation was turned toward the first only (on the floor, so without a box);
+  // the behaviour's start then seats the owner afresh.
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
 }
 

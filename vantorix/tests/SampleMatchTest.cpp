@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "host/crt.h"
@@ -126,6 +128,65 @@ TEST_F(SampleMatch, AMinuteOfPlayDeliversTheStartMessagesAndTakesTheRok) {
   ScoreGoal(4);
   EXPECT_EQ(MatchLines("match goal t="), 1);
   EXPECT_NE(host::LogLines().back().find("score=0:1"), std::string::npos);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(SampleMatch, SkatersGlideAfterTheRokThatBouncesInTheBowl) {
+  srand(1);
+  ASSERT_TRUE(world->Init("game.cfg"));
+  world->StartMatch();
+  StartAsTheScreenDoes();
+  const CVector rokStart = world->ObjectAt(6)->GetPosition();
+  EXPECT_EQ(rokStart.x, 0);
+  EXPECT_EQ(rokStart.y, 0);
+  const int skaters[] = {1, 2, 3};
+  CVector start[4];
+  float nearest[4] = {1e9f, 1e9f, 1e9f, 1e9f};
+  for (int s : skaters) start[s] = world->ObjectAt(s)->GetPosition();
+  float rokLowest = rokStart.z, rokHighestAfterLowest = -1e9f;
+  int chasing = 0;
+  for (int frame = 0; frame < 18 * 20; ++frame) {
+    Frame();
+    const CVector rok = world->ObjectAt(6)->GetPosition();
+    if (rok.z < rokLowest) {
+      rokLowest = rok.z;
+      rokHighestAfterLowest = -1e9f;
+    } else {
+      rokHighestAfterLowest = std::max(rokHighestAfterLowest, rok.z);
+    }
+    EXPECT_GE(rok.z, fieldEllipsoid.HeightAt(rok.x, rok.y) - 1e-3f) << frame;
+    for (int s : skaters) {
+      const CVector& p = world->ObjectAt(s)->GetPosition();
+      EXPECT_NEAR(p.z, fieldEllipsoid.HeightAt(p.x, p.y), 0.05f) << s << " frame " << frame;
+      const CVector to = rok - p;
+      nearest[s] = std::min(nearest[s], std::sqrt(to.x * to.x + to.y * to.y));
+    }
+    if (frame == 18) {
+      // A second in, each one is on its way to the rok.
+      for (int s : skaters) {
+        const CVector& p = world->ObjectAt(s)->GetPosition();
+        const CVector before = start[s] - rok, now = p - rok;
+        chasing += Dot(now, now) < Dot(before, before) - 25.0f;
+      }
+    }
+  }
+  EXPECT_EQ(chasing, 3);
+  for (int s : skaters) EXPECT_LT(nearest[s], 6.0f) << s;
+  // It fell to the floor and came up again: a bounce.
+  EXPECT_LT(rokLowest, rokStart.z - 0.2f);
+  EXPECT_GT(rokHighestAfterLowest, rokLowest);
+  EXPECT_EQ(Behavior(6), 1);  // still loose: no home scoop came by
+  // Every point the match log gave is inside the drome, on or above its floor.
+  int points = 0;
+  for (const std::string& line : host::LogLines()) {
+    unsigned t = 0;
+    float x = 0, y = 0, z = 0;
+    if (std::sscanf(line.c_str(), "match t=%u rok=%f,%f,%f", &t, &x, &y, &z) != 4) continue;
+    ++points;
+    EXPECT_GE(z, fieldEllipsoid.HeightAt(x, y) - 0.01f) << line;
+    EXPECT_LE(x * x / (105.0f * 105.0f) + y * y / (187.5f * 187.5f), 1.0f) << line;
+  }
+  EXPECT_GE(points, 19);
   EXPECT_TRUE(BoxTexts().empty());
 }
 

@@ -314,9 +314,9 @@ TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {
     Start("-w", dir);
     seamTraceClock = false;
     // The start time is taken before the preferences are read; the world loads after
-    // the timed splashes, under the third.
+    // the timed splashes, under the third (its animation list is read at its start).
     long network = TracedAt("CheckGodsInventory");
-    long world = TracedAt("InitFieldReferencePoints");
+    long world = TracedAt("CAnimList::Load animdata\\AnimAssm.txt");
     ASSERT_GE(network, 0);
     ASSERT_GE(world, 0);
     EXPECT_GE(world - network, c.minMs - 1);  // the start time was read just before the network check

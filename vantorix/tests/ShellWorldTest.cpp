@@ -20,7 +20,7 @@ TEST(ShellWorld, ManagersAreCreatedInOrderAndDeletedInReverse) {
   SetDataFolders(host::ProgramInstance());
   seamTrace = &trace;
   InitWorld(nullptr, host::ProgramInstance(), nullptr, nullptr);
-  EXPECT_EQ(trace, (std::vector<std::string>{"InitFieldReferencePoints", "CAnimList::Load animdata\\AnimAssm.txt",
+  EXPECT_EQ(trace, (std::vector<std::string>{"CAnimList::Load animdata\\AnimAssm.txt",
                                              "CInfoBar::Load infobtxt.lst"}));
   // The human skater's keyboard behaviour starts with the match and takes the controls.
   ASSERT_NE(theSceneman, nullptr);

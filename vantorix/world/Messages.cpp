@@ -10,7 +10,7 @@
 #include "plans/Behavior.h"
 #include "plans/Interactor.h"
 #include "plans/Plan.h"
-#include "plans/PrimitiveStandIns.h"
+#include "plans/Selectors.h"
 #include "shell/AppErrors.h"
 #include "world/Bubble.h"
 #include "world/GameObject.h"

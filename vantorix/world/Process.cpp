@@ -3,6 +3,7 @@
 
 #include "plans/IDTable.h"
 #include "world/GameObject.h"
+#include "world/MotionProcesses.h"
 #include "world/ProcessStandIns.h"
 
 CProcess::~CProcess() = default;

@@ -1,4 +1,4 @@
-// Stand-ins for the 34 process types until their families are built: each binds to
+// Stand-ins for the process types until their families are built: each binds to
 // its owner, passes the step on down the chain and goes back to its pool, with its
 // type id, its pre-fill count and the answers the chain asks of it.
 #pragma once
@@ -31,11 +31,9 @@ class CPassOnProcess : public CProcess {
     targetPoint = point;
     if (point) storedPoint = *point;
   }
-  // Only the types that keep a point give one.
-  const CVector* GetTargetPoint() override { return Type == 5 ? &storedPoint : nullptr; }
   void SetTargetObject(int16_t slot) override { targetObject = slot; }
-  bool DropOnBehaviorChange() override { return Type == 7 || Type == 15 || Type == 18; }
-  bool KeepExisting() override { return Type == 8 || Type == 18 || Type == 27; }
+  bool DropOnBehaviorChange() override { return Type == 15 || Type == 18; }
+  bool KeepExisting() override { return Type == 18 || Type == 27; }
   void Release() override {
     if (!ReturnToPool()) return;
     steps = 0;
@@ -50,38 +48,10 @@ class CPassOnProcess : public CProcess {
   int16_t targetObject = -1;
 };
 
-class CUpdateAttached : public CPassOnProcess<0, 2> {};
-class CSteerToObject : public CPassOnProcess<1, 10> {
- public:
-  void SetTarget(int32_t target) { steerTarget = target; }
-  int32_t steerTarget = -1;
-};
-class CUpdateRelativePos : public CPassOnProcess<2, 4> {
- public:
-  void SetOffset(const CVector* point) { offset = point; }
-  void SetReference(int32_t object) { reference = object; }
-  const CVector* offset = nullptr;
-  int32_t reference = -1;
-};
-class CFlyToward : public CPassOnProcess<3, 3> {};
-class CApplyVelocity : public CPassOnProcess<4, 20> {};
-class CGlideToPosition : public CPassOnProcess<5, 8> {};
-class CGlideBetweenFacing : public CPassOnProcess<6, 5> {};
-class CSteerToPoint : public CPassOnProcess<7, 10> {};
-class CAvoidance : public CPassOnProcess<8, 6> {
- public:
-  void AddObstacle(int32_t object) { lastObstacle = object; }
-  int32_t lastObstacle = -1;
-};
 class CMonitorKeyboard : public CPassOnProcess<9, 4> {};
 class CSpeedFactor : public CPassOnProcess<10, 5> {};
-class CGlideOnSurface : public CPassOnProcess<11, 20> {};
-class CRailSlide : public CPassOnProcess<12, 3> {};
-class CProjectAndBounce : public CPassOnProcess<13, 10> {};
 class CAnimateStep : public CPassOnProcess<14, 10> {};
 class CTableStep : public CPassOnProcess<15, 3> {};
-class COrientToSurface : public CPassOnProcess<16, 10> {};
-class CSpinDecay : public CPassOnProcess<17, 7> {};
 class CTimedMessage : public CPassOnProcess<18, 10> {};
 class CTracking : public CPassOnProcess<19, 2> {};
 class CTrackTrajectory : public CPassOnProcess<20, 4> {};

@@ -8,7 +8,7 @@
 #include "plans/IDTable.h"
 #include "plans/Interactor.h"
 #include "plans/Plan.h"
-#include "plans/PrimitiveStandIns.h"
+#include "plans/Selectors.h"
 #include "plans/Primitives.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"

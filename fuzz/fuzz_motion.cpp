@@ -1,0 +1,187 @@
+// The sample match with arbitrary plan argument words handed to the processes' Hooks,
+// the behaviour parameter setters, the selectors and the actions, then stepped a few
+// frames: nothing crashes, and every object's process chain stays its own, sorted by
+// type.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "graphics/GPalette.h"
+#include "graphics/ModComp.h"
+#include "graphics/ModelLibrary.h"
+#include "host/host.h"
+#include "host/testing.h"
+#include "plans/Behavior.h"
+#include "plans/IDTable.h"
+#include "plans/Plan.h"
+#include "plans/PlanCompiler.h"
+#include "shell/Startup.h"
+#include "tools/vantorix/GameConfigFormat.h"
+#include "tools/vantorix/ModelFormat.h"
+#include "tools/vantorix/PaletteFormat.h"
+#include "tools/vantorix/PlanFormat.h"
+#include "world/GameObject.h"
+#include "world/Process.h"
+#include "world/Sceneman.h"
+
+namespace {
+const std::string& Root() {
+  static const std::string root = host::test::TempDir("fuzz-motion");
+  return root;
+}
+
+void Write(const std::string& name, const std::string& bytes) {
+  const std::filesystem::path path = std::filesystem::path(Root()) / "Data" / name;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The sample data set in the fuzzer's folder, its plans compiled as the builder does.
+void WriteSampleSet() {
+  using namespace vxdata;
+  Write(GameConfigName(), GameConfigText());
+  Write(EnvironmentName(), ObjectFileText("environment", EnvironmentObjects()));
+  Write(ObjectFileName(), ObjectFileText("objects", ExtraObjects()));
+  for (const SampleTeam& t : SampleTeams()) Write(t.file, TeamFileText(t));
+  Write(TeamCatalogName(), TeamCatalogText());
+  for (const ModelSpec& m : SampleModels()) Write("Models/Mdlshd/" + m.name + ".vkm", EncodeModelDatabase(m));
+  for (const SampleVkp& v : SampleVkpFiles()) Write("Models/Mdlshd/" + std::string(v.model) + ".vkp", v.text);
+  Write("Models/Mdlshd/" + std::string(RavensListName()) + ".mat", RavensMaterialText());
+  for (size_t i = 0; i < AnimListNames().size(); ++i) Write(AnimListNames()[i], AnimListText(static_cast<int>(i)));
+  Write("Custom.pal", EncodeCustomPal(kSampleGifName));
+  Write(kSampleGifName, EncodeGif(SamplePalette()));
+  Write("enumIDs.h", EnumIDsText());
+  Write("AnimData/AnimAssm.txt", AnimAssemblyText());
+  Write("SndFiles.lst", SoundListText());
+  Write("infobtxt.lst", InfoBarListText());
+  for (const SamplePlan& plan : SamplePlans()) Write(std::string("Plans/") + plan.name + ".txt", SamplePlanText(plan));
+  host::test::Start(Root(), "vantorix");
+  SetDataFolders(host::ProgramInstance());
+  for (const SamplePlan& plan : SamplePlans()) {
+    PlanCompiler compiler;
+    compiler.LoadIDFiles();
+    compiler.LoadTextPlan(0, plan.name);
+    compiler.Compile();
+    compiler.WriteBinaryPlan(plan.name);
+  }
+}
+
+void Prepare() {
+  WriteSampleSet();
+  theModelLibrary = new CModelLibrary;
+  auto* palette = new CGPalette;
+  palette->Install(3);
+  thePalette = palette;
+}
+
+// A little-endian word of the input, 0 past its end.
+struct Reader {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
+  uint32_t Word() {
+    uint32_t w = 0;
+    for (int k = 0; k < 4; ++k, ++at) w |= static_cast<uint32_t>(at < size ? data[at] : 0) << (8 * k);
+    return w;
+  }
+  uint8_t Byte() { return at < size ? data[at++] : 0; }
+  bool More() const { return at < size; }
+};
+
+std::unique_ptr<Instruction> Arguments(Reader& in, uint32_t first) {
+  auto instruction = std::make_unique<Instruction>();
+  const int count = 1 + in.Byte() % 7;
+  instruction->count = static_cast<int16_t>(count);
+  instruction->arguments = std::make_unique<PlanCell[]>(static_cast<size_t>(count));
+  instruction->arguments[0].value = first;
+  for (int k = 1; k < count; ++k) {
+    uint32_t w = in.Word();
+    // Often a slot, a field point or a selector word, as plans write them.
+    switch (w & 3) {
+      case 0: w = (w >> 2) % 104; break;
+      case 1: w = 0xFEDC0000u | ((w >> 2) % 64); break;
+      default: break;
+    }
+    instruction->arguments[k].value = w;
+  }
+  return instruction;
+}
+
+void CheckChains(Sceneman& world) {
+  for (int slot = 0; slot < Sceneman::kSlots; ++slot) {
+    CGameObject* o = world.ObjectAt(slot);
+    if (!o || !o->GetMotion()) continue;
+    int last = -1, length = 0;
+    for (CProcess* p = o->GetProcessChain(); p; p = p->next) {
+      if (p->owner != o || p->typeId < last || p->pooled || ++length > 200) std::abort();
+      last = p->typeId;
+    }
+  }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool prepared = (Prepare(), true);
+  (void)prepared;
+  host::test::Start(Root(), "vantorix");  // keeps the host log small
+  SetDataFolders(host::ProgramInstance());
+  auto world = std::make_unique<Sceneman>();
+  theSceneman = world.get();
+  if (!world->Init("game.cfg")) std::abort();
+  world->StartMatch();
+  Reader in{data, size};
+  for (int frame = 0; frame < 6; ++frame) {
+    for (int op = 0; op < 4 && in.More(); ++op) {
+      CGameObject* owner = world->ObjectAt(in.Byte() % 12);
+      if (!owner || !owner->GetMotion()) continue;
+      Plan* plan = owner->GetPlan();
+      Behavior* behavior = plan ? plan->currentBehavior : nullptr;
+      const uint8_t what = in.Byte();
+      try {
+        switch (what % 4) {
+          case 0: {  // a process added by the plan instruction, through its Hook
+            const int type = in.Byte() % kProcessTypes;
+            auto instruction = Arguments(in, static_cast<uint32_t>(type));
+            CProcess* process = IDTable.RequireProcessPool(type)->Acquire();
+            process->Hook(owner, behavior, instruction.get(), static_cast<int32_t>(in.Word() % 104));
+            process->Attach();
+            break;
+          }
+          case 1: {  // a behaviour parameter
+            const int n = in.Byte() % 17;
+            auto instruction = Arguments(in, static_cast<uint32_t>(n));
+            IDTable.CallParamSetter(n, owner, *instruction, behavior);
+            break;
+          }
+          case 2: {  // a selector, either kind
+            const int n = in.Byte() % 64;
+            if (PlanRunEvaluator run = IDTable.RunEvaluator(n)) run(owner, nullptr);
+            if (PlanDecodeEvaluator decode = IDTable.DecodeEvaluator(n)) {
+              const uint32_t word = 0xFEDC0000u | static_cast<uint32_t>(n);
+              PlanCell cell;
+              decode(plan, &word, &cell);
+            }
+            break;
+          }
+          default: {  // an action in a behaviour's set-up
+            const int n = in.Byte() % 113;
+            auto instruction = Arguments(in, static_cast<uint32_t>(n));
+            if (IDTable.Action(n)) IDTable.CallAction(n, ActionSource{nullptr, behavior}, *instruction, nullptr, 0);
+            break;
+          }
+        }
+      } catch (const std::string&) {
+      }
+    }
+    host::test::AdvanceMs(55);
+    world->Update();
+    CheckChains(*world);
+  }
+  theSceneman = nullptr;
+  world.reset();
+  FreeModCompStack();
+  return 0;
+}
