@@ -9,7 +9,7 @@
 #include "game/Geometry.h"
 #include "game/Renderer.h"
 #include "game/Player.h"
-#include "game/StandIns.h"
+#include "game/Specials.h"
 #include "game/StatusBar.h"
 #include "game/Things.h"
 #include "lib/ExitHooks.h"

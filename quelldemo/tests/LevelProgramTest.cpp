@@ -157,7 +157,12 @@ TEST_F(LevelProgram, AWalkThroughTheArchwaySixShotsTheFistAndTheMap) {
 }
 
 TEST_F(LevelProgram, TheHallMonsterComesAndFiresThePlayerTakesThePickupsAndKillsIt) {
-  std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/QuelDemo.Rez", dir_ + "/QuelDemo.Rez");
+  // The hall without its glow, so that a corpse lying still looks the same in two frames.
+  std::string text = sample::ReadText(std::string(DX_SOURCE_DIR) + "/tools/quelldemo/sample/level1.txt");
+  size_t glow = text.find("200 special 8");
+  ASSERT_NE(glow, std::string::npos);
+  text.replace(glow, 13, "200");
+  WriteSampleFile(text);
   const char* const names[] = {"start", "armed", "killed", "still", "stocked"};
   // A step back onto the second weapon, fire while the monster comes through the
   // archway, then sidestep south and north over the ammunition, health and an item.
