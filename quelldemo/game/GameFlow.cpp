@@ -132,7 +132,7 @@ void RunLevelLoop() {
     StartLevel();
     PlayLevel();
     uint32_t next = LevelAfter(CurrentLevel, LevelExitCode);
-    if (next == 0) return;
+    if (next == 0 && LevelExitCode != kExitTeleport) return;  // a teleport goes where its line says
     CurrentLevel = next;
   }
 }

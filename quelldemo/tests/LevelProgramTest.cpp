@@ -317,4 +317,26 @@ TEST_F(LevelProgram, TheDoorOpensTheLiftRidesUpTheExitLeadsToLevelTwoAndItsLineB
   EXPECT_GT(count(b["back"], sky), 5000);
 }
 
+TEST_F(LevelProgram, ALevelTeleportToALevelThatIsMissingOrNotLevelDataEndsWithTheLoadersError) {
+  struct Case {
+    uint32_t special;
+    const char* message;
+  } cases[] = {{9703, "Resource #57, type #1 not in map"}, {9700, ", type #1 not in map"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.special);
+    dir_ = host::test::TempDir("level-program-teleport-" + std::to_string(c.special));
+    // The archway's line out of the start room leads away; the monsters, which
+    // would come to meet the player there, are left out.
+    std::string text = sample::ReadText(std::string(DX_SOURCE_DIR) + "/tools/quelldemo/sample/level1.txt");
+    for (const char* monster : {"thing 10 ", "thing 67 "}) text.insert(text.find(monster), "# ");
+    const std::string arch = "line s3 s4 front start";
+    text.replace(text.find(arch), arch.size(), "line s3 s4 special " + std::to_string(c.special) + " tag 2 front start");
+    WriteSampleFile(text);
+    auto r = Run("2000 key ESC\n9000 key RETURN\n10000 keydown UP\n12000 keyup UP\n14000 key ESC\n16000 key RETURN\n");
+    EXPECT_EQ(r.exitCode, 55) << r.stderrText;
+    std::string log = ReadAll(dir_ + "/LogFile.Txt");
+    EXPECT_NE(log.find(c.message), std::string::npos) << log;
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "CombatFixture.h"
 #include "game/Movers.h"
 #include "game/Specials.h"
+#include "game/StandIns.h"
 
 namespace {
 
@@ -410,4 +411,82 @@ TEST_F(SpecialsTest, AnimatedTexturesStepByTheirFrameTimesAndScrollingLinesMoveO
   TickStep = 8;
   AnimateTextures();
   EXPECT_EQ(LineAt(0).frontSide->xOffset, F(11));  // not scaled by the frame's ticks
+}
+
+TEST_F(SpecialsTest, CrossedLinesStartTheirMoversOnceOrEveryTime) {
+  enum Effect { kMover, kExit, kNothing };
+  struct Case {
+    uint32_t special;
+    Effect effect;
+    bool kept;
+  } cases[] = {
+      {2, kMover, false},  {4, kMover, false},  {10, kMover, false}, {19, kMover, false}, {25, kMover, false},
+      {52, kExit, false},  {86, kMover, true},  {88, kMover, true},  {73, kMover, true},  {83, kMover, true},
+      {1, kNothing, true}, {46, kNothing, true}, {9799, kNothing, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.special);
+    std::string text = Replaced(TeleportRooms(c.special), "sector north 0 128 floor ceiling 160 tag 2",
+                                "sector north 40 128 floor ceiling 160 tag 2");
+    Start(text);
+    MoveBody(100, 64, 0);
+    LevelExitCode = kExitNone;
+    Walk(40);
+    EXPECT_EQ(SectorNamed(2).activeMover != nullptr, c.effect == kMover);
+    EXPECT_EQ(LevelExitCode, c.effect == kExit ? kExitNormal : kExitNone);
+    EXPECT_EQ(LineAt(1).special, c.kept ? c.special : 0u);
+  }
+  LevelExitCode = kExitNone;
+}
+
+TEST_F(SpecialsTest, OnlyThePlayersShotsTriggerAShotLineExceptSpecial46) {
+  struct Case {
+    uint32_t special;
+    bool byPlayer;
+    bool started;
+    uint32_t after;
+  } cases[] = {
+      {46, false, true, 46}, {46, true, true, 46}, {24, false, false, 24},
+      {24, true, true, 0},   {47, true, true, 0},  {47, false, false, 47},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.special << (c.byPlayer ? " by the player" : " by a monster"));
+    std::string text = Replaced(DoorRooms(c.special), "front room upper wall back door", "tag 3 front room upper wall back door");
+    text = Replaced(text, "sector door 0 0 floor ceiling 160", "sector door 0 0 floor ceiling 160 tag 3");
+    Start(text);
+    MoveBody(40, 40, 0);
+    Thing* shooter = Body();
+    if (!c.byPlayer) shooter = Spawn(kShooter, 200, 128);
+    else MoveBody(200, 128, 0);
+    LineAttack(shooter, 0, 1024 * kFixedOne, 0);
+    EXPECT_EQ(ShotHitLine, &LineAt(2));
+    EXPECT_EQ(SectorNamed(1).activeMover != nullptr, c.started);
+    EXPECT_EQ(LineAt(2).special, c.after);
+  }
+}
+
+TEST_F(SpecialsTest, APositionedSoundPansToTheSideItComesFrom) {
+  Start(kHall);  // the body at 64, 256 facing east
+  struct Case {
+    const char* name;
+    double dx, dy;
+    uint32_t pan;  // 1: not handed on
+  } cases[] = {
+      {"ahead", 400, 0, kPanCentre},
+      {"on the left", 0, 400, 8192},
+      {"on the right", 0, -400, 57344},
+      {"behind on the left", -300, 300, 32768 - 17378},
+      {"close by", 100, 50, 1},
+      {"out of hearing", 3000, 3000, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NextSoundPan = 1;
+    PlayPositionalSound(Body()->x + F(c.dx), Body()->y + F(c.dy), 27);
+    EXPECT_NEAR(static_cast<double>(NextSoundPan), c.pan, 16);  // within a fine angle's step
+  }
+  NextSoundPan = 1;
+  PlayPositionalSound(Body(), 27);  // the player's own
+  EXPECT_EQ(NextSoundPan, 1u);
+  NextSoundPan = kPanCentre;
 }
