@@ -514,6 +514,7 @@ void UnloadLevel() {
   }
   g_base = 0;
   Level = LevelData{};
+  FreeScrollers();  // they point at the lines just freed
   ClearLevelLists();
 }
 

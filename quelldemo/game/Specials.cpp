@@ -51,51 +51,55 @@ Sector* OtherSector(const Line* line, const Sector* sector) {
   return line->frontSector == sector ? line->backSector : line->frontSector;
 }
 
+namespace {
+
+template <typename F>
+void ForNeighbours(const Sector* sector, F f) {
+  for (uint32_t i = 0; i < sector->lineCount; ++i)
+    if (const Sector* other = OtherSector(sector->lines[i], sector)) f(*other);
+}
+
+}  // namespace
+
 Fixed LowestFloorAround(const Sector* sector) {
   Fixed floor = sector->floorHeight;
-  for (uint32_t i = 0; i < sector->lineCount; ++i)
-    if (const Sector* other = OtherSector(sector->lines[i], sector)) floor = std::min(floor, other->floorHeight);
+  ForNeighbours(sector, [&](const Sector& s) { floor = std::min(floor, s.floorHeight); });
   return floor;
 }
 
 Fixed HighestNeighbourFloor(const Sector* sector) {
   Fixed floor = kNoFloorBelow;
-  for (uint32_t i = 0; i < sector->lineCount; ++i)
-    if (const Sector* other = OtherSector(sector->lines[i], sector)) floor = std::max(floor, other->floorHeight);
+  ForNeighbours(sector, [&](const Sector& s) { floor = std::max(floor, s.floorHeight); });
   return floor;
 }
 
 Fixed NextHigherFloor(const Sector* sector, Fixed height) {
   Fixed floor = kNoHeight;
-  for (uint32_t i = 0; i < sector->lineCount; ++i)
-    if (const Sector* other = OtherSector(sector->lines[i], sector))
-      if (other->floorHeight > height) floor = std::min(floor, other->floorHeight);
+  ForNeighbours(sector, [&](const Sector& s) {
+    if (s.floorHeight > height) floor = std::min(floor, s.floorHeight);
+  });
   return floor;
 }
 
 Fixed LowestNeighbourCeiling(const Sector* sector) {
   Fixed ceiling = kNoHeight;
-  for (uint32_t i = 0; i < sector->lineCount; ++i)
-    if (const Sector* other = OtherSector(sector->lines[i], sector)) ceiling = std::min(ceiling, other->ceilingHeight);
+  ForNeighbours(sector, [&](const Sector& s) { ceiling = std::min(ceiling, s.ceilingHeight); });
   return ceiling;
 }
 
 Fixed HighestNeighbourCeiling(const Sector* sector) {
   Fixed ceiling = 0;
-  for (uint32_t i = 0; i < sector->lineCount; ++i)
-    if (const Sector* other = OtherSector(sector->lines[i], sector)) ceiling = std::max(ceiling, other->ceilingHeight);
+  ForNeighbours(sector, [&](const Sector& s) { ceiling = std::max(ceiling, s.ceilingHeight); });
   return ceiling;
 }
 
 uint32_t LowestNeighbourLight(const Sector* sector, uint32_t level) {
-  for (uint32_t i = 0; i < sector->lineCount; ++i)
-    if (const Sector* other = OtherSector(sector->lines[i], sector)) level = std::min(level, other->lightLevel);
+  ForNeighbours(sector, [&](const Sector& s) { level = std::min(level, s.lightLevel); });
   return level;
 }
 
 uint32_t BrightestNeighbourLight(const Sector* sector, uint32_t level) {
-  for (uint32_t i = 0; i < sector->lineCount; ++i)
-    if (const Sector* other = OtherSector(sector->lines[i], sector)) level = std::max(level, other->lightLevel);
+  ForNeighbours(sector, [&](const Sector& s) { level = std::max(level, s.lightLevel); });
   return level;
 }
 

@@ -8,14 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kShooter = 4;
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  size_t at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
 // A room west of x = 128 and a tagged sector (tag 1) east of it with the given
 // floor, ceiling and floor texture; the room's west wall carries the given special
 // and tag 1. A third, dim room north of the tagged one.

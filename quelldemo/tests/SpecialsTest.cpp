@@ -11,14 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kShooter = 4;
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  size_t at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
 // West and east rooms joined at x = 128 by a line whose front is the west room, and
 // a closed room to the north holding a teleport destination (tag 2).
 std::string TeleportRooms(uint32_t special) {
