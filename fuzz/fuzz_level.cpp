@@ -1,6 +1,7 @@
 // A level's eleven resources from arbitrary bytes, loaded as level 1 and run a few
-// frames with its monsters awake, the player shooting, walking into pickups and
-// caught in a blast and a crush: a bad level is a fatal library error (exit code
+// frames with its monsters awake, every line crossed, used and shot once, the
+// player shooting, walking into pickups and caught in a blast and a crush, and its
+// doors, lifts and lights moving: a bad level is a fatal library error (exit code
 // 55), never a read outside what was loaded. The input holds eleven u32 lengths,
 // then the resources in order.
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "game/Level.h"
 #include "game/MoveChecks.h"
 #include "game/Player.h"
+#include "game/Specials.h"
 #include "game/Things.h"
 #include "host/testing.h"
 #include "lib/ExitHooks.h"
@@ -45,6 +47,19 @@ void Play() {
         t->target = body;
         t->flags |= kThingTargetInSight;
       }
+  for (uint32_t i = 0; i < Level.lineCount && (body = Player.thing); ++i) {
+    Line* line = &Level.lines[i];
+    CrossSpecialLine(line, body);
+    UseLineSpecial(body, line);
+    ShootLineSpecial(body, line);
+    for (Thing* t = ThingList.oldest; t; t = t->newer)
+      if (t != body && t->type->seeState) {
+        UseLineSpecial(t, line);
+        break;
+      }
+  }
+  LevelTeleportPending = false;
+  CurrentLevel = 1;
   for (int frame = 0; frame < 4; ++frame) {
     TickStep = 1 + frame * 2;
     Pulse15 = frame % 2 == 0;
@@ -56,7 +71,9 @@ void Play() {
       RadiusAttack(body, body, 30);
     }
     if (Level.sectorCount) CrushCheck(&Level.sectors[0], true);
+    RunTickTasks();
     RunThings();
+    AnimateTextures();
   }
   UnloadLevel();
 }

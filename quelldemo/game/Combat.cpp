@@ -5,6 +5,7 @@
 #include "game/GameFlow.h"
 #include "game/MoveChecks.h"
 #include "game/Player.h"
+#include "game/Specials.h"
 #include "game/StandIns.h"
 #include "game/Things.h"
 #include "game/Weapons.h"

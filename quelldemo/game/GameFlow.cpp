@@ -4,10 +4,12 @@
 
 #include "game/Level.h"
 #include "game/MapScreen.h"
+#include "game/Movers.h"
 #include "game/Player.h"
 #include "game/Settings.h"
 #include "game/Shell.h"
 #include "game/Renderer.h"
+#include "game/Specials.h"
 #include "game/StandIns.h"
 #include "game/StatusBar.h"
 #include "game/Things.h"
@@ -130,7 +132,7 @@ void RunLevelLoop() {
     StartLevel();
     PlayLevel();
     uint32_t next = LevelAfter(CurrentLevel, LevelExitCode);
-    if (next == 0) return;
+    if (next == 0 && LevelExitCode != kExitTeleport) return;  // a teleport goes where its line says
     CurrentLevel = next;
   }
 }
@@ -146,7 +148,7 @@ void StartLevel() {
   StartMusicTrack(kLevelMusic);
   if (LevelTeleportPending) {
     LevelTeleportPending = false;
-    ArriveByLevelTeleport();
+    if (Player.thing) TeleportToTag(LevelTeleportTag, Player.thing, true);
   }
 }
 
@@ -240,6 +242,8 @@ void* AddTickTask(TickCallback callback, uint32_t payloadSize) {
 void RemoveTickTask(void* payload) { HeaderOf(payload)->callback = RemoveOnNextRun; }
 
 void SetTickTaskFunction(void* payload, TickCallback callback) { HeaderOf(payload)->callback = callback; }
+
+TickCallback TickTaskFunction(void* payload) { return HeaderOf(payload)->callback; }
 
 void RunTickTasks() {
   for (TickTask* task = g_tasks.next; task != &g_tasks;) {

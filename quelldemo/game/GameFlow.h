@@ -50,6 +50,7 @@ void StopAllSounds();
 void* AddTickTask(TickCallback callback, uint32_t payloadSize);
 void RemoveTickTask(void* payload);
 void SetTickTaskFunction(void* payload, TickCallback callback);
+TickCallback TickTaskFunction(void* payload);
 void RunTickTasks();
 void FreeTickTasks();
 uint32_t TickTaskCount();

@@ -9,7 +9,7 @@
 #include "game/Geometry.h"
 #include "game/Renderer.h"
 #include "game/Player.h"
-#include "game/StandIns.h"
+#include "game/Specials.h"
 #include "game/StatusBar.h"
 #include "game/Things.h"
 #include "lib/ExitHooks.h"
@@ -514,6 +514,7 @@ void UnloadLevel() {
   }
   g_base = 0;
   Level = LevelData{};
+  FreeScrollers();  // they point at the lines just freed
   ClearLevelLists();
 }
 

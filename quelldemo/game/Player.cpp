@@ -7,6 +7,7 @@
 #include "game/GameFlow.h"
 #include "game/MoveChecks.h"
 #include "game/Settings.h"
+#include "game/Specials.h"
 #include "game/StandIns.h"
 #include "game/Things.h"
 #include "game/Weapons.h"

@@ -10,7 +10,6 @@
 #include "game/Shell.h"
 #include "game/Sprites.h"
 #include "game/Player.h"
-#include "game/StandIns.h"
 #include "game/Things.h"
 #include "lib/Drawers.h"
 #include "lib/Palette.h"

@@ -6,7 +6,6 @@
 #include "game/GameFlow.h"
 #include "game/Settings.h"
 #include "game/Renderer.h"
-#include "game/StandIns.h"
 #include "game/StatusBar.h"
 #include "host/winbase.h"
 #include "lib/Display.h"

@@ -1,24 +1,39 @@
 #include "game/StandIns.h"
 
-#include <algorithm>
-
+#include "game/Geometry.h"
+#include "game/Player.h"
 #include "game/Things.h"
 #include "lib/Sound.h"
 
-bool LevelTeleportPending = false;
+namespace {
 
-void ArriveByLevelTeleport() {}
-void StartSectorSpecials() {}
-void CrossSpecialLine(Line*, Thing*) {}
-bool UseLineSpecial(Thing*, Line*) { return true; }
-void ShootLineSpecial(Thing*, Line*) {}
-void SectorFloorEffect(PlayerState*, Sector*) {}
-// Heard in the middle, wherever it is; ids from 300 are not sounds.
-void PlayPositionalSound(const Thing*, uint32_t id) {
-  if (id < 300) PlaySoundEffect(id);
+constexpr uint32_t kFirstNotSound = 300;
+constexpr Fixed kOutOfHearing = 3600 * kFixedOne;
+constexpr Fixed kPannedFrom = 200 * kFixedOne;
+constexpr Fixed kPanSwing = 0x60000000;
+
+void PlayFrom(bool positioned, Fixed x, Fixed y, uint32_t id) {
+  if (id == 0 || id >= kFirstNotSound) return;
+  const Thing* body = Player.thing;
+  if (positioned && body && (x != body->x || y != body->y)) {
+    Fixed d = ApproxDistance(x - body->x, y - body->y);
+    if (d > kOutOfHearing) return;
+    if (d >= kPannedFrom) {
+      Angle side = PointToAngle(x - body->x, y - body->y) - body->angle;
+      NextSoundPan = static_cast<uint32_t>(static_cast<int32_t>(kPanCentre) -
+                                           (FixedMultiply(kPanSwing, FineSine[side >> kFineAngleShift]) >> 16));
+    }
+  }
+  PlaySoundEffect(id);
 }
 
-void AnimateTextures() {}
-void FreeScrollers() {}
-void ClearCeilingList() {}
-void ClearPlatformList() {}
+}  // namespace
+
+void PlayPositionalSound(const Thing* at, uint32_t id) {
+  if (at)
+    PlayFrom(true, at->x, at->y, id);
+  else
+    PlayFrom(false, 0, 0, id);
+}
+
+void PlayPositionalSound(Fixed x, Fixed y, uint32_t id) { PlayFrom(true, x, y, id); }

@@ -23,6 +23,15 @@ line d a front hall middle wall
 thing 1 64 256 angle 0 difficulty 7
 )";
 
+constexpr uint32_t kShooter = 4;  // single shots, no melee: health 80, speed 8
+
+// Rewrites the first place of a level description that says from.
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
 // The first kind the map number places.
 inline uint32_t KindByMapNumber(uint32_t mapNumber) {
   for (uint32_t i = 0; i < kThingTypeCount; ++i)

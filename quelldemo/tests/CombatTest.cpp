@@ -113,7 +113,6 @@ level::BuiltLevel BuildWithSky(const std::string& text) {
   return level::BuildLevel(level::ParseLevel(text), index, textures);
 }
 
-constexpr uint32_t kShooter = 4;
 constexpr Fixed kShot = 2048 * kFixedOne;
 
 }  // namespace

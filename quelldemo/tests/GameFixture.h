@@ -10,7 +10,7 @@
 #include "game/Settings.h"
 #include "game/Shell.h"
 #include "game/Player.h"
-#include "game/StandIns.h"
+#include "game/Specials.h"
 #include "lib/Input.h"
 #include "lib/Paths.h"
 #include "lib/Sound.h"

@@ -1,9 +1,11 @@
 // The program run whole on the sample set and on a damaged copy of it: level 1
 // plays until Esc, a walk through it with six shots and the map, a fight with the
-// hall's monster after the start room's pickups, and a level whose lines are cut
-// short ends the run with code 55 and the loader's message in the log.
+// hall's monster after the start room's pickups, a run through the door, the
+// courtyard and up the lift to the exit and back from level 2, and a level whose
+// lines are cut short ends the run with code 55 and the loader's message in the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -157,7 +159,16 @@ TEST_F(LevelProgram, AWalkThroughTheArchwaySixShotsTheFistAndTheMap) {
 }
 
 TEST_F(LevelProgram, TheHallMonsterComesAndFiresThePlayerTakesThePickupsAndKillsIt) {
-  std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/QuelDemo.Rez", dir_ + "/QuelDemo.Rez");
+  // The hall without its glow, so that a corpse lying still looks the same in two
+  // frames, and the courtyard without its flicker, which would draw on the random
+  // numbers the fight's course is made of.
+  std::string text = sample::ReadText(std::string(DX_SOURCE_DIR) + "/tools/quelldemo/sample/level1.txt");
+  for (std::string light : {"200 special 8", "224 special 1"}) {
+    size_t at = text.find(light);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, light.size(), light.substr(0, 3));
+  }
+  WriteSampleFile(text);
   const char* const names[] = {"start", "armed", "killed", "still", "stocked"};
   // A step back onto the second weapon, fire while the monster comes through the
   // archway, then sidestep south and north over the ammunition, health and an item.
@@ -223,6 +234,109 @@ TEST_F(LevelProgram, TheHallMonsterComesAndFiresThePlayerTakesThePickupsAndKills
   auto r2 = Run(script(dir_));
   EXPECT_EQ(r2.exitCode, 0) << r2.stderrText;
   for (const char* name : names) EXPECT_TRUE(ReadAll(first + "/" + name + ".bmp") == ReadAll(dir_ + "/" + name + ".bmp")) << name;
+}
+
+TEST_F(LevelProgram, TheDoorOpensTheLiftRidesUpTheExitLeadsToLevelTwoAndItsLineBackToTheCourtyard) {
+  // Without the monsters, which would shoot back.
+  std::string text = sample::ReadText(std::string(DX_SOURCE_DIR) + "/tools/quelldemo/sample/level1.txt");
+  for (const char* monster : {"thing 10 ", "thing 67 "}) text.insert(text.find(monster), "# ");
+  WriteSampleFile(text);
+  auto shot = [&](const char* name) { return " screenshot " + dir_ + "/" + name + ".bmp\n"; };
+  // East through the archway to the door, Space; through it, turn north and stand
+  // in the courtyard while its light flickers; on to the lift's line, Space, onto the
+  // lowered lift; it rises; on to the ledge and Space on the switch; in level 2 east
+  // over the line back.
+  std::string courtyard;
+  std::vector<std::string> views;
+  for (int t = 14600; t < 15600; t += 50) {
+    views.push_back("yard" + std::to_string(t));
+    courtyard += std::to_string(t) + shot(views.back().c_str());
+  }
+  auto r = Run("2000 key ESC\n9000 key RETURN\n9800" + shot("start") +
+               "10000 keydown UP\n12100 keyup UP\n12400" + shot("closed") +
+               "12500 keydown SPACE\n12600 keyup SPACE\n12900" + shot("open") +
+               "13200 keydown UP\n13700 keyup UP\n14000 keydown LEFT\n14575 keyup LEFT\n" +
+               courtyard +
+               "15600 keydown UP\n16300 keyup UP\n16500 keydown SPACE\n16600 keyup SPACE\n"
+               "16900 keydown UP\n17200 keyup UP\n17600" + shot("lowered") + "20200" + shot("raised") +
+               "20400 keydown UP\n20700 keyup UP\n20900 keydown SPACE\n21000 keyup SPACE\n22200" + shot("level2") +
+               "22400 keydown UP\n23600 keyup UP\n24200" + shot("back") +
+               "24700 key ESC\n26700 key RETURN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/LogFile.Txt")) << ReadAll(dir_ + "/LogFile.Txt");
+  std::map<std::string, host::test::Bmp8> b;
+  for (const char* name : {"start", "closed", "open", "lowered", "raised", "level2", "back"}) views.push_back(name);
+  for (const std::string& name : views) ASSERT_TRUE(host::test::LoadBmp8(dir_ + "/" + name + ".bmp", b[name])) << name;
+  auto sky = [](uint32_t c) {
+    uint32_t rr = c >> 16, g = (c >> 8) & 0xFF, bl = c & 0xFF;
+    return bl > 100 && bl > rr + 40 && bl > g + 40;
+  };
+  auto red = [](uint32_t c) { return (c >> 16) > 150 && ((c >> 8) & 0xFF) < 80 && (c & 0xFF) < 80; };
+  auto count = [](const host::test::Bmp8& m, auto match) {
+    int n = 0;
+    for (int y = 24; y < 400; ++y)
+      for (int x = 32; x < 608; ++x) n += match(m.Colour(x, y));
+    return n;
+  };
+  auto meanRow = [](const host::test::Bmp8& m, auto match) {
+    double rows = 0, n = 0;
+    for (int y = 24; y < 400; ++y)
+      for (int x = 32; x < 608; ++x)
+        if (match(m.Colour(x, y))) rows += y, ++n;
+    return n ? rows / n : -1;
+  };
+  auto brightness = [](const host::test::Bmp8& m) {
+    double sum = 0;
+    for (int y = 24; y < 400; ++y)
+      for (int x = 32; x < 608; ++x) {
+        uint32_t c = m.Colour(x, y);
+        sum += (c >> 16) + ((c >> 8) & 0xFF) + (c & 0xFF);
+      }
+    return sum / (376.0 * 576.0);
+  };
+  // The shut door hides the courtyard; open, its sky shows through.
+  EXPECT_EQ(count(b["closed"], sky), 0);
+  EXPECT_GT(count(b["open"], sky), 20000);
+  // The same view of the courtyard, standing still, in its dark and its bright light.
+  double darkest = 1e9, brightest = 0;
+  for (int t = 14600; t < 15600; t += 50) {
+    double v = brightness(b["yard" + std::to_string(t)]);
+    darkest = std::min(darkest, v);
+    brightest = std::max(brightest, v);
+  }
+  EXPECT_LT(darkest * 1.15, brightest);
+  // The exit switch's red plate above the eyes on the lowered lift, below them once
+  // it has risen to the ledge.
+  ASSERT_GT(count(b["lowered"], red), 1000);
+  ASSERT_GT(count(b["raised"], red), 1000);
+  EXPECT_GT(meanRow(b["raised"], red), meanRow(b["lowered"], red) + 200);
+  // Level 2's room under its own ceiling, not level 1's start room; its line leads
+  // back to the courtyard's sky.
+  EXPECT_EQ(count(b["level2"], sky), 0);
+  EXPECT_NE(b["level2"].bytes, b["start"].bytes);
+  EXPECT_GT(count(b["back"], sky), 5000);
+}
+
+TEST_F(LevelProgram, ALevelTeleportToALevelThatIsMissingOrNotLevelDataEndsWithTheLoadersError) {
+  struct Case {
+    uint32_t special;
+    const char* message;
+  } cases[] = {{9703, "Resource #57, type #1 not in map"}, {9700, ", type #1 not in map"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.special);
+    dir_ = host::test::TempDir("level-program-teleport-" + std::to_string(c.special));
+    // The archway's line out of the start room leads away; the monsters, which
+    // would come to meet the player there, are left out.
+    std::string text = sample::ReadText(std::string(DX_SOURCE_DIR) + "/tools/quelldemo/sample/level1.txt");
+    for (const char* monster : {"thing 10 ", "thing 67 "}) text.insert(text.find(monster), "# ");
+    const std::string arch = "line s3 s4 front start";
+    text.replace(text.find(arch), arch.size(), "line s3 s4 special " + std::to_string(c.special) + " tag 2 front start");
+    WriteSampleFile(text);
+    auto r = Run("2000 key ESC\n9000 key RETURN\n10000 keydown UP\n12000 keyup UP\n14000 key ESC\n16000 key RETURN\n");
+    EXPECT_EQ(r.exitCode, 55) << r.stderrText;
+    std::string log = ReadAll(dir_ + "/LogFile.Txt");
+    EXPECT_NE(log.find(c.message), std::string::npos) << log;
+  }
 }
 
 }  // namespace

@@ -25,7 +25,6 @@ line f d front door middle wall
 thing 1 64 128 angle 0 difficulty 7
 )";
 
-constexpr uint32_t kShooter = 4;  // single shots, no melee: health 80, speed 8
 constexpr uint32_t kBrawler = 1;  // melee only
 
 }  // namespace
