@@ -256,8 +256,8 @@ TEST_F(PlanDebugger, ListsFollowTheObjectPlanAndBehaviour) {
   EXPECT_EQ(seen[1], "Defense|Human@1");  // the current plan selected
   EXPECT_EQ(seen[2], "Skate|Carry@0");
   EXPECT_EQ(seen[3], "id_MSG_73|id_MSG_12@0");  // the global interactor's, then Skate's
-  EXPECT_EQ(seen[4], "Cover|Wait@0");
-  EXPECT_EQ(seen[5], "id_MSG_30@0");
+  EXPECT_EQ(seen[4], "Chase|Attack|Cover|Mark|Dodge|Wait@0");
+  EXPECT_EQ(seen[5], "id_MSG_30|id_MSG_76|id_MSG_44@0");  // the global interactor's, then Chase's
   EXPECT_EQ(seen[6], "id_MSG_73|id_MSG_57@0");
   EXPECT_TRUE(BoxTexts().empty());
 }
@@ -308,7 +308,7 @@ TEST_F(PlanDebugger, LoadPlanReplacesTheRunningPlanOnlyWithWordsThatDecode) {
     const char* behavior;
   } cases[] = {
       {"words that do not decode", "\x02\0\0\0\x01\0\0\0\x02\0\0\0", "Cannot set and init this plan", "Human", "Skate"},
-      {"the compiled plan", nullptr, "New plan successfully loaded", "Defense", "Cover"},
+      {"the compiled plan", nullptr, "New plan successfully loaded", "Defense", "Chase"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
