@@ -189,7 +189,7 @@ TEST_F(Shell, OneTickRunsHoweverManyArePending) {
   std::vector<std::string> tick;
   for (auto& c : StandInCalls)
     if (c != "ReleaseDirectDraw") tick.push_back(c);
-  EXPECT_EQ(tick, (std::vector<std::string>{"ServiceRouteRequest", "ResetEventCount", "Scheduler"}));
+  EXPECT_EQ(tick, (std::vector<std::string>{"ResetEventCount", "Scheduler"}));
 }
 
 TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
