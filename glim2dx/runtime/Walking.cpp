@@ -613,53 +613,38 @@ StepResult StepTowards(MoverRecord* m, int32_t x, int32_t y, int32_t* targetX, i
   s.x = nx;
   s.y = ny;
   if ((s.flags & 5) == 5 || m->offPath || m->ignorePaths) return s;
-  auto stay = [&] {
-    s.x = x;
-    s.y = y;
-    tx = ty = -1;
-    s.flags |= STEP_BLOCKED;
-  };
-  if (!InPath(nx, ny)) {
-    s.obstacle = OBSTACLE_EDGE;
-    if (nx != x && Walkable(nx, y)) {
+  // Keep the x move alone, else the y move alone, where `fits`; else stay, the target gone.
+  auto slide = [&](auto fits) {
+    if (nx != x && fits(nx, y)) {
       s.y = y;
       s.flags |= STEP_X_ONLY;
-    } else if (ny != y && Walkable(x, ny)) {
+    } else if (ny != y && fits(x, ny)) {
       s.x = x;
       s.flags |= STEP_Y_ONLY;
     } else {
-      stay();
+      s.x = x;
+      s.y = y;
+      tx = ty = -1;
+      s.flags |= STEP_BLOCKED;
     }
+  };
+  if (!InPath(nx, ny)) {
+    s.obstacle = OBSTACLE_EDGE;
+    slide(Walkable);
     return s;
   }
   const int32_t b = Blocking(nx, ny);
   if (b >= 0) {
     s.obstacle = OBSTACLE_BLOCKING;
     s.what = b;
-    if (nx != x && Walkable(nx, y)) {
-      s.y = y;
-      s.flags |= STEP_X_ONLY;
-    } else if (ny != y && Walkable(x, ny)) {
-      s.x = x;
-      s.flags |= STEP_Y_ONLY;
-    } else {
-      stay();
-    }
+    slide(Walkable);
     return s;
   }
   MoverRecord* other = MoverInTheWay(m, nx, ny);
   if (other && !MoverInTheWay(m, x, y)) {
     s.obstacle = OBSTACLE_MOVER;
     s.what = static_cast<int32_t>(other - MoverSlot(0));
-    if (nx != x && !MoverInTheWay(m, nx, y) && Walkable(nx, y)) {
-      s.y = y;
-      s.flags |= STEP_X_ONLY;
-    } else if (ny != y && !MoverInTheWay(m, x, ny) && Walkable(x, ny)) {
-      s.x = x;
-      s.flags |= STEP_Y_ONLY;
-    } else {
-      stay();
-    }
+    slide([&](int32_t px, int32_t py) { return !MoverInTheWay(m, px, py) && Walkable(px, py); });
   }
   return s;
 }

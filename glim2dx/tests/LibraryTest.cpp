@@ -799,6 +799,7 @@ TEST(ScriptAssembler, KnowsEveryLibraryFunctionByTheEnginesName) {
 
 TEST_F(Library, TheSampleHarboursEntranceSetsItsColourIndexesTalkColourAndVariables) {
   Load("HALT");
+  glimtest::DeclareSampleLeadActor();
   SetTranslucentIndex(0);
   SetTalkPaletteIndex(0);
   SetNewScene(scene, 1, 1);

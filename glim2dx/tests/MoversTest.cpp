@@ -175,8 +175,9 @@ TEST_F(Movers, ReelsAreCheckedAndLockedWithinTheirFiles) {
       {4, 1, "Assert Message: SetMoverWalkReel() - out of range scale or reel"},
       {0, 16, "Assert Message: SetMoverWalkReel() - out of range scale or reel"},
       {1, 7, "Assert Message: SetMoverWalkReel() - no reel"},
-      {0, 7, "interpret"},  // fatal 5: the file's name
-      {2, 7, "Assert Message: SetMoverWalkReel() - no film"},
+      {0, 7, "File longname.dat is corrupt!"},  // fatal 5: past the end of file 4
+      // A handle of no file: the lock itself says so, before the reel can.
+      {2, 7, "Assert Message: LockMem(): Invalid data handle"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);

@@ -67,6 +67,7 @@ class Scene : public ::testing::Test {
     });
     ASSERT_FALSE(e.ended) << e.box;
     CheckSceneChange(1);
+    glimtest::DeclareSampleLeadActor();  // the harbour's entrance stands him
     SetSceneHandle(0);
     SceneEndingEvent = 0;
     SceneSaving = 0;
