@@ -95,6 +95,8 @@ void StandAndWalk(const std::vector<Point>& points, const std::map<std::string, 
   bool paths = false;
   for (int32_t h = 0; h < PolygonCount(); ++h) paths = paths || (PolygonAt(h) && PolygonAt(h)->type == POLY_PATH);
   if (!paths) return;
+  // As a scene's start: the playfields empty, no movers but the lead actor's.
+  InitPlayfields();
   ClearMovers();
   ClearScalingReels();
   SetLeadActor(1);
