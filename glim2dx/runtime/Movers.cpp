@@ -1,7 +1,6 @@
 #include "runtime/Movers.h"
 
 #include <cstring>
-#include <string>
 
 #include "platform/Bytes.h"
 #include "platform/DataWords.h"
@@ -68,16 +67,13 @@ void SleepUntilLive(MoverRecord* m, bool giveWayFirst) {
   while (!m->object && !PendingFatalCode()) ProcessSleep(self, 1);
 }
 
-bool ScaleInRange(int32_t scale, const char* name) {
-  if (scale >= 1 && scale <= kMoverScales) return true;
-  const std::string text = std::string(name) + "() - out of range scale";
-  FatalError(27, text.c_str());
-  return false;
-}
-
-void SetReels(int32_t (*table)[kMoverDirections], int32_t scale, const int32_t* films, const char* name) {
+// `text` is a literal: a fatal error may end the process here, with its stack.
+void SetReels(int32_t (*table)[kMoverDirections], int32_t scale, const int32_t* films, const char* text) {
   // A scripted scale indexes the table: one outside it would write past it.
-  if (!ScaleInRange(scale, name)) return;
+  if (scale < 1 || scale > kMoverScales) {
+    FatalError(27, text);
+    return;
+  }
   for (int d = 0; d < kMoverDirections; ++d) table[scale - 1][d] = films[d];
 }
 
@@ -183,13 +179,13 @@ void InitMoverRecord(MoverRecord* m) {
 }
 
 void SetMoverWalkReels(MoverRecord* m, int32_t scale, const int32_t* films) {
-  SetReels(m->walkReels, scale, films, "SetMoverWalkReels");
+  SetReels(m->walkReels, scale, films, "SetMoverWalkReels() - out of range scale");
 }
 void SetMoverStandReels(MoverRecord* m, int32_t scale, const int32_t* films) {
-  SetReels(m->standReels, scale, films, "SetMoverStandReels");
+  SetReels(m->standReels, scale, films, "SetMoverStandReels() - out of range scale");
 }
 void SetMoverTalkReels(MoverRecord* m, int32_t scale, const int32_t* films) {
-  SetReels(m->talkReels, scale, films, "SetMoverTalkReels");
+  SetReels(m->talkReels, scale, films, "SetMoverTalkReels() - out of range scale");
 }
 
 void ScalingReels(int32_t actor, int32_t scale, int32_t downwards, const int32_t* films) {
