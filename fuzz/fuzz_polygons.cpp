@@ -1,10 +1,12 @@
 // glim2dx's polygons on arbitrary bytes: the first byte is a record count (0-20), the
 // rest the scene's polygon data, which takes the place of file 4 of the sample set. The
 // table is built, then point, band, corner and node queries run at points taken from
-// the input on every polygon; bad data ends the program with one of its fatal codes,
-// never with a crash, a wild access or a hang.
+// the input on every polygon. On a table with paths the sample's lead actor is stood at
+// the first of those points and walked to the second for up to 500 ticks. Bad data ends
+// the program with one of its fatal codes, never with a crash, a wild access or a hang.
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,9 +15,14 @@
 #include "platform/DataHandles.h"
 #include "platform/Fatal.h"
 #include "platform/Shell.h"
+#include "runtime/Actors.h"
 #include "runtime/Chunks.h"
+#include "runtime/Movers.h"
 #include "runtime/Polygons.h"
 #include "runtime/Scheduler.h"
+#include "runtime/ScriptStandIns.h"
+#include "runtime/Walking.h"
+#include "tools/glim2dx/GlimChunks.h"
 #include "tools/glim2dx/GlimData.h"
 
 namespace {
@@ -75,11 +82,57 @@ void Query(const std::vector<Point>& points) {
   }
 }
 
+Point g_from, g_to;
+
+// The lead actor with the sample's reels at every scale, stood and sent walking.
+void WalkBody() {
+  Stand(1, g_from.x, g_from.y, 0);
+  Walk(1, g_to.x, g_to.y, 0, 1, nullptr);
+  for (;;) ProcessSleep(CurrentProcess(), 1);
+}
+
+void StandAndWalk(const std::vector<Point>& points, const std::map<std::string, uint32_t>& labels) {
+  bool paths = false;
+  for (int32_t h = 0; h < PolygonCount(); ++h) paths = paths || (PolygonAt(h) && PolygonAt(h)->type == POLY_PATH);
+  if (!paths) return;
+  // As a scene's start: the playfields empty, no movers but the lead actor's.
+  InitPlayfields();
+  ClearMovers();
+  ClearScalingReels();
+  SetLeadActor(1);
+  RegisterMover(1);
+  MoverRecord* m = GetMover(1);
+  for (int32_t s = 1; s <= kMoverScales; ++s) {
+    int32_t walk[4], stand[4];
+    for (int d = 0; d < 4; ++d) {
+      walk[d] = static_cast<int32_t>(labels.at("lead_walk_" + std::to_string(d) + "_1"));
+      stand[d] = static_cast<int32_t>(labels.at("lead_stand_" + std::to_string(d) + "_1"));
+    }
+    SetMoverWalkReels(m, s, walk);
+    SetMoverStandReels(m, s, stand);
+  }
+  g_from = points[0];
+  g_to = points.size() > 1 ? points[1] : points[0];
+  ProcessCreate(1, WalkBody, nullptr, 0);
+  for (int tick = 0; tick < 500; ++tick) {
+    ServiceRouteRequest();
+    Scheduler();
+    CheckFatalError();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::vector<glimdata::SampleFile> files;
   static std::string root = StartSampleGame("fuzz-polygons", files);
+  static std::map<std::string, uint32_t> labels = [] {
+    std::map<std::string, uint32_t> l;
+    // Only the lead actor's films are wanted: other files' handles need not be right.
+    glimdata::ChunkFileBytes(std::string(DX_SOURCE_DIR) + "/tools/glim2dx/sample/master.chunks", 0, &l,
+                             [](const std::string&) { return 0u; });
+    return l;
+  }();
   if (size < 1 || size > 0x40000) return 0;
   const int32_t count = data[0] % 21;
   // A file of exactly 8 bytes counts as empty: one more keeps it data.
@@ -93,7 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadMasterChunks();
     InitPolygons(MakeHandle(4, 0), count, 0);
     CheckFatalError();
-    Query(PointsOf(data + 1, size - 1));
+    const std::vector<Point> points = PointsOf(data + 1, size - 1);
+    Query(points);
+    StandAndWalk(points, labels);
     ClearPolygons();
   } catch (const host::test::ProcessExit& e) {
     Expect(e.code);

@@ -17,6 +17,7 @@
 #include "runtime/Scene.h"
 #include "runtime/Scheduler.h"
 #include "runtime/Timers.h"
+#include "runtime/Walking.h"
 
 HWND MainWindow;
 HINSTANCE MainInstance;

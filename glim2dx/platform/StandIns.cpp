@@ -33,10 +33,6 @@ int LoadText(int32_t, char* destination, int size) {
 // ---- saved scenes
 void ServiceSaveRestore() {}
 
-// ---- route finding
-void ServiceRouteRequest() { Called("ServiceRouteRequest"); }
-void ClearRouteSearch() {}
-
 // ---- user events
 void PlayerEvent(int code, POINT position) {
   if (StandInRecording) StandInEvents.push_back({code, static_cast<int>(position.x), static_cast<int>(position.y)});
@@ -60,3 +56,4 @@ void GetControlToken(int token, int keep) {
 void FreeControlToken(int token) {
   if (StandInRecording) StandInCalls.push_back("FreeControlToken " + std::to_string(token));
 }
+int TestControlToken(int) { return 0; }

@@ -28,10 +28,6 @@ extern std::string StandInText;
 // ---- saved scenes
 void ServiceSaveRestore();
 
-// ---- route finding
-void ServiceRouteRequest();
-void ClearRouteSearch();
-
 // ---- user events
 void PlayerEvent(int code, POINT position);
 void ResetEventCount();
@@ -44,3 +40,5 @@ extern int StandInControlOn;
 // ---- control tokens
 void GetControlToken(int token, int keep);
 void FreeControlToken(int token);
+// 1 while another process holds the token: never, until tokens are built.
+int TestControlToken(int token);

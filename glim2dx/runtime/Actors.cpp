@@ -8,6 +8,7 @@
 #include "platform/Fatal.h"
 #include "platform/Memory.h"
 #include "runtime/DisplayObjects.h"
+#include "runtime/Movers.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptStandIns.h"

@@ -43,7 +43,11 @@ bool IsLiveBlock(const void* block, uint32_t size) {
   return node && (node->flags & MEM_FIXED) && node->size >= size;
 }
 
-bool ContextsLive() { return g_contexts && IsLiveBlock(g_contexts, kSavedContextsBytes); }
+// The pool the contexts were made in: a block of a newer pool may lie at the same place.
+uint32_t g_contextsPool;
+bool ContextsLive() {
+  return g_contexts && g_contextsPool == PoolGeneration() && IsLiveBlock(g_contexts, kSavedContextsBytes);
+}
 
 void ClearContext(InterpretContext* context) {
   int i = IndexOf(context);
@@ -247,6 +251,7 @@ void InitInterpretContexts(int count) {
     g_globals = globals;
     g_globalCount = count;
     g_contexts = static_cast<InterpretContext*>(block);
+    g_contextsPool = PoolGeneration();
     for (int i = 0; i < kNumInterpretContexts; ++i) new (&g_contexts[i]) InterpretContext();
     SetProcessEndCallback(ContextProcessEnded);
   }
@@ -508,7 +513,8 @@ void ContextProcessEnded(ProcessRecord* process) {
 // was pushed, the block comes back with its link at the pop and reports when it ends.
 // A scene block that waits for a global one lets go of it, as a waiter that dies first.
 void FreeSceneContexts() {
-  for (int i = 0; g_contexts && i < kNumInterpretContexts; ++i) {
+  if (!ContextsLive()) return;
+  for (int i = 0; i < kNumInterpretContexts; ++i) {
     int32_t kind = g_contexts[i].kind;
     if (kind == CONTEXT_FREE || kind == CONTEXT_MASTER || kind == CONTEXT_GLOBAL_PROCESS) continue;
     CutWaitingLink(&g_contexts[i]);

@@ -14,6 +14,7 @@
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/Interpret.h"
+#include "runtime/Movers.h"
 #include "runtime/Polygons.h"
 #include "runtime/Scene.h"
 #include "runtime/Scheduler.h"
@@ -21,6 +22,7 @@
 #include "runtime/SystemProcessesStandIn.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Timers.h"
+#include "runtime/Walking.h"
 
 int LastLibraryResume;
 

@@ -14,11 +14,13 @@
 #include "runtime/Chunks.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/Interpret.h"
+#include "runtime/Movers.h"
 #include "runtime/Polygons.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"
 #include "runtime/SystemVars.h"
+#include "runtime/Walking.h"
 
 int SceneSaving;
 

@@ -12,6 +12,10 @@
 #include "platform/StandIns.h"
 #include "runtime/Actors.h"
 #include "runtime/Interpret.h"
+#include "runtime/Movers.h"
+#include "runtime/Polygons.h"
+#include "runtime/Scheduler.h"
+#include "runtime/Walking.h"
 #include "runtime/Scene.h"
 
 int32_t StandInAnswer;
@@ -19,8 +23,6 @@ int32_t StandInEscapeCount = 1;
 int StandInTalkEscape;
 int StandInConversationHidden;
 int StandInTagged = 1;
-int StandInHasMover = 1;
-int StandInMoverHidden;
 int StandInScrolling;
 int32_t StandInHeldObject = -1;
 int32_t StandInObjectWindow;
@@ -78,8 +80,29 @@ void Print(int32_t x, int32_t y, int32_t text, int32_t time, int32_t sustain, co
   LoggedInBlock("Print", {x, y, text, time, sustain}, context);
 }
 void PrintObj(int32_t text, const InterpretContext* context) { LoggedInBlock("PrintObj", {text}, context); }
-void Walk(int32_t actor, int32_t x, int32_t y, int32_t film, int32_t noWait, const InterpretContext* context) {
-  LoggedInBlock("Walk", {actor, x, y, film, noWait}, context);
+void Walk(int32_t actor, int32_t x, int32_t y, int32_t film, int32_t noWait, const InterpretContext*) {
+  MoverRecord* m = GetMover(actor);
+  if (!m) {
+    FatalError(27, "Can't walk a non-moving actor");
+    return;
+  }
+  if (MoverHidden(m)) return;
+  ProcessRecord* self = CurrentProcess();
+  while (self && !MoverIsLive(m) && !PendingFatalCode()) ProcessSleep(self, 1);
+  if (!MoverIsLive(m)) return;
+  if (InPolygonOfType(m->x, m->y, POLY_PATH) < 0) {
+    FatalError(27, "walk() moving actor not in path");
+    return;
+  }
+  const int32_t count = WorkOutDestination(m, x, y, 0, film);
+  if (noWait || !self) return;
+  while (MoverIsWalking(m) && !PendingFatalCode()) {
+    if (MoverWalkCount(m) != count) {
+      AbortProcess(self);
+      return;
+    }
+    ProcessSleep(self, 1);
+  }
 }
 int32_t Walked(int32_t actor, int32_t x, int32_t y, int32_t film, const InterpretContext* context) {
   LoggedInBlock("Walked", {actor, x, y, film}, context);
@@ -95,7 +118,47 @@ void WalkPoly(int32_t actor, int32_t film, const InterpretContext* context) {
 void WalkTag(int32_t actor, int32_t film, const InterpretContext* context) {
   LoggedInBlock("WalkTag", {actor, film}, context);
 }
-void Stand(int32_t actor, int32_t x, int32_t y, int32_t film) { Logged("Stand", {actor, x, y, film}); }
+void Stand(int32_t actor, int32_t x, int32_t y, int32_t film) {
+  MoverRecord* m = GetMover(actor);
+  if (!m) {
+    FatalError(27, "Stand() only applies to moving actors!");
+    return;
+  }
+  // Film codes 1-4 face a direction; any other code but 0 is a film.
+  static const int32_t kFacing[] = {DIR_UP, DIR_DOWN, DIR_LEFT, DIR_RIGHT};
+  const int32_t facing = film >= 1 && film <= 4 ? kFacing[film - 1] : -1;
+  if (MoverIsLive(m)) {
+    if (film == 0) {
+      if (y != -1) PositionMover(m, x, y);
+    } else if (facing >= 0) {
+      SetMoverDirection(m, facing);
+      if (x != -1 && y != -1) PositionMover(m, x, y);
+      StandMover(m);
+    } else {
+      if (x != -1 && y != -1) PositionMover(m, x, y);
+      SetMoverFilm(m, film, 0);
+    }
+    return;
+  }
+  if (!m->starting) {
+    const MoverParameters p{x, y, static_cast<int32_t>(m - MoverSlot(0))};
+    if (!ProcessCreate(PID_MOVER, MoverProcess, &p, sizeof p)) return;
+    m->starting = 1;
+  }
+  if (film == 0) {
+    StandMover(m);
+    return;
+  }
+  if (ProcessRecord* self = CurrentProcess()) ProcessGiveWay(self);
+  if (facing >= 0) {
+    SetMoverDirection(m, facing);
+    StandMover(m);
+    return;
+  }
+  ProcessRecord* self = CurrentProcess();
+  while (self && !MoverIsLive(m) && !PendingFatalCode()) ProcessSleep(self, 1);
+  if (MoverIsLive(m)) SetMoverFilm(m, film, 0);
+}
 void StandTag(int32_t actor, const InterpretContext* context) { LoggedInBlock("StandTag", {actor}, context); }
 void FaceTag(int32_t actor, const InterpretContext* context) { LoggedInBlock("FaceTag", {actor}, context); }
 void Play(int32_t film, int32_t x, int32_t y, int32_t wait, int layer, const InterpretContext* context) {
@@ -189,62 +252,6 @@ int ActorIsPointed(int32_t actor) { return StandInPointedActors.count(actor) ? 1
 int InTaggedActorArea(int32_t actor, int32_t x, int32_t y) {
   return x >= GetActorLeft(actor) && x <= GetActorRight(actor) && y >= GetActorTop(actor) && y <= GetActorBottom(actor);
 }
-
-// ---- movers
-struct MoverRecord {
-  int32_t actor;
-};
-namespace {
-MoverRecord g_mover;
-int64_t MoverActor(MoverRecord* m) { return m->actor; }
-}  // namespace
-MoverRecord* GetMover(int32_t actor) {
-  if (!StandInHasMover) return nullptr;
-  g_mover.actor = actor;
-  return &g_mover;
-}
-void RegisterMover(int32_t actor) { Logged("RegisterMover", {actor}); }
-void SetMoverBrightness(MoverRecord* m, int32_t brightness) {
-  Logged("SetMoverBrightness", {MoverActor(m), brightness});
-}
-void SetMoverPalette(MoverRecord* m, int32_t start, int32_t count) {
-  Logged("SetMoverPalette", {MoverActor(m), start, count});
-}
-int32_t MoverDirection(MoverRecord* m) {
-  Logged("MoverDirection", {MoverActor(m)});
-  return StandInAnswer;
-}
-int32_t MoverScale(MoverRecord* m) {
-  Logged("MoverScale", {MoverActor(m)});
-  return StandInAnswer;
-}
-int MoverHidden(MoverRecord*) { return StandInMoverHidden; }
-void RequestMoverStop(MoverRecord* m) { Logged("RequestMoverStop", {MoverActor(m)}); }
-void SetMoverWalkReels(MoverRecord* m, int32_t scale, const int32_t* films) {
-  LoggedFilms("SetMoverWalkReels", {MoverActor(m), scale}, films, 4);
-}
-void SetMoverStandReels(MoverRecord* m, int32_t scale, const int32_t* films) {
-  LoggedFilms("SetMoverStandReels", {MoverActor(m), scale}, films, 4);
-}
-void SetMoverTalkReels(MoverRecord* m, int32_t scale, const int32_t* films) {
-  LoggedFilms("SetMoverTalkReels", {MoverActor(m), scale}, films, 4);
-}
-void ScalingReels(int32_t actor, int32_t scale, int32_t downwards, const int32_t* films) {
-  LoggedFilms("ScalingReels", {actor, scale, downwards}, films, 4);
-}
-int32_t LastDestinationX() { return StandInAnswer; }
-int32_t LastDestinationY() { return StandInAnswer + 1; }
-void GetMoverPosition(MoverRecord*, int32_t* x, int32_t* y) { Answer2(x, y); }
-int32_t GetMoverLeft(MoverRecord*) { return StandInAnswer + 2; }
-int32_t GetMoverRight(MoverRecord*) { return StandInAnswer + 3; }
-int32_t GetMoverTop(MoverRecord*) { return StandInAnswer + 4; }
-int32_t GetMoverBottom(MoverRecord*) { return StandInAnswer + 5; }
-void GetMoverMidTop(MoverRecord* m, int32_t* x, int32_t* y) {
-  *x = (GetMoverLeft(m) + GetMoverRight(m)) / 2;
-  *y = GetMoverTop(m);
-}
-void HideMover(MoverRecord* m) { Logged("HideMover", {MoverActor(m)}); }
-void UnHideMover(MoverRecord* m) { Logged("UnHideMover", {MoverActor(m)}); }
 
 // ---- films
 void RestoreActorFilm(int32_t actor, int32_t film, int32_t x, int32_t y) {

@@ -98,35 +98,6 @@ void SetActorPointed(int32_t actor, int on);
 int ActorIsPointed(int32_t actor);
 int InTaggedActorArea(int32_t actor, int32_t x, int32_t y);
 
-// ---- movers: every actor has one unless StandInHasMover is 0
-struct MoverRecord;
-extern int StandInHasMover;
-extern int StandInMoverHidden;
-MoverRecord* GetMover(int32_t actor);
-void RegisterMover(int32_t actor);
-void SetMoverBrightness(MoverRecord* mover, int32_t brightness);
-void SetMoverPalette(MoverRecord* mover, int32_t start, int32_t count);
-int32_t MoverDirection(MoverRecord* mover);
-int32_t MoverScale(MoverRecord* mover);
-int MoverHidden(MoverRecord* mover);
-void RequestMoverStop(MoverRecord* mover);
-void SetMoverWalkReels(MoverRecord* mover, int32_t scale, const int32_t* films);
-void SetMoverStandReels(MoverRecord* mover, int32_t scale, const int32_t* films);
-void SetMoverTalkReels(MoverRecord* mover, int32_t scale, const int32_t* films);
-void ScalingReels(int32_t actor, int32_t scale, int32_t downwards, const int32_t* films);
-int32_t LastDestinationX();
-int32_t LastDestinationY();
-// A mover's position and edges: StandInAnswer and StandInAnswer + 1 for the position,
-// StandInAnswer + 2 .. + 5 for left, right, top and bottom.
-void GetMoverPosition(MoverRecord* mover, int32_t* x, int32_t* y);
-int32_t GetMoverLeft(MoverRecord* mover);
-int32_t GetMoverRight(MoverRecord* mover);
-int32_t GetMoverTop(MoverRecord* mover);
-int32_t GetMoverBottom(MoverRecord* mover);
-void GetMoverMidTop(MoverRecord* mover, int32_t* x, int32_t* y);
-void HideMover(MoverRecord* mover);
-void UnHideMover(MoverRecord* mover);
-
 // ---- films: a saved actor's film started again
 void RestoreActorFilm(int32_t actor, int32_t film, int32_t x, int32_t y);
 

@@ -44,17 +44,12 @@ void SetFontPalette(uint32_t palette) { StandInFontPalette = palette; }
 int StandInControlResets;
 void ResetControl() { ++StandInControlResets; }
 void ResetCursor() {}
-void ClearMovers() {}
-void ClearScalingReels() {}
 
 void CloseInventory() { Logged("CloseInventory"); }
 int32_t ConfigurationBox() { return 0; }
 void ResetScrolling() { Logged("ResetScrolling"); }
 void ScrollProcess() { SleepForever(-1); }
 void EffectPolygonProcess() { SleepForever(-1); }
-void ResetMovers() { Logged("ResetMovers"); }
-void SetMoverAvoidance(int) { Logged("SetMoverAvoidance"); }
-void SetReferralDirection(int32_t) { Logged("SetReferralDirection"); }
 void CursorSceneEnd() { Logged("CursorSceneEnd"); }
 void ResetCursorSceneFlags() { Logged("ResetCursorSceneFlags"); }
 void RegisterTaggedActors(int32_t, uint32_t, int startEvents) {

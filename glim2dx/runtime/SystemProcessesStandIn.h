@@ -26,9 +26,6 @@ void ResetControl();
 extern int StandInControlResets;
 // ---- cursor
 void ResetCursor();
-// ---- movers
-void ClearMovers();
-void ClearScalingReels();
 
 // What a scene's end and start ask of the units below; each call is logged (by name,
 // while StandInRecording is on) in StandInCalls.
@@ -41,10 +38,6 @@ void ResetScrolling();
 void ScrollProcess();
 // ---- effect polygons
 void EffectPolygonProcess();
-// ---- movers and route finding
-void ResetMovers();
-void SetMoverAvoidance(int on);
-void SetReferralDirection(int32_t direction);
 // ---- cursor
 void CursorSceneEnd();
 void ResetCursorSceneFlags();

@@ -18,19 +18,10 @@ class Actors : public InterpretFixture {
     InterpretFixture::SetUp();
     LoadScript("HALT");
     InitObjectPool();
-    StandInHasMover = 0;
     StandInTagged = 0;
   }
   // An object showing a frame over x0..x1, y0..y1.
-  DisplayObject* Shown(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    DisplayObject* o = AllocObject();
-    o->x = x0 * 65536;
-    o->y = y0 * 65536;
-    o->width = x1 - x0 + 1;
-    o->height = y1 - y0 + 1;
-    o->frame = 1;
-    return o;
-  }
+  DisplayObject* Shown(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { return interptest::ShownObject(x0, y0, x1, y1); }
 };
 
 }  // namespace
@@ -125,8 +116,12 @@ TEST_F(Actors, EdgesComeFromTheReelObjectsShowingAFrameOrFromTheMover) {
   EXPECT_EQ(x, 35);
   EXPECT_EQ(y, 5);
   // A mover answers for its actor, and -2 reaches the lead actor's without a check.
-  StandInHasMover = 1;
-  StandInAnswer = 100;
+  SetLeadActor(1);
+  RegisterMover(1);
+  MoverRecord* m = GetMover(1);
+  m->object = Shown(102, 104, 103, 105);
+  m->x = 100;
+  m->y = 101;
   EXPECT_EQ(GetActorLeft(1), 102);
   EXPECT_EQ(GetActorBottom(1), 105);
   GetActorPos(-2, &x, &y);
@@ -173,13 +168,15 @@ TEST_F(Actors, ANewPresentFilmBlanksTheOldReelsObjects) {
 
 TEST_F(Actors, HidingATaggedActorRaisesItsEventsAndHidesItsMover) {
   StandInTagged = 1;
-  StandInHasMover = 1;
+  RegisterMover(2);
   StandInPointedActors = {2};
   StandInRecording = true;
   HideActor(2);
+  EXPECT_EQ(MoverHidden(GetMover(2)), 1);
   ShowActor(2);
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ActorEvent 2 14 0 0", "SetActorTagText 2 0 0 0", "HideMover 2",
-                                                    "ActorEvent 2 13 0 0", "UnHideMover 2"}));
+  EXPECT_EQ(MoverHidden(GetMover(2)), 0);
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ActorEvent 2 14 0 0", "SetActorTagText 2 0 0 0",
+                                                    "ActorEvent 2 13 0 0"}));
   EXPECT_EQ(ActorIsPointed(2), 0);
   EXPECT_EQ(ActorHidden(2), 0);
 }

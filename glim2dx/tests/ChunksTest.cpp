@@ -356,7 +356,7 @@ TEST(ChunkSample, TheSampleMasterDataStartsTheEngine) {
   DataHandle script = code[0] | code[1] << 8 | code[2] << 16 | static_cast<uint32_t>(code[3]) << 24;
   EXPECT_EQ(HandleFile(script), 0u);
   EXPECT_EQ(script, MasterCodeHandle());
-  EXPECT_EQ(LockMem(script)[0], OP_LOAD_GLOBAL + kOperand1Byte);
+  EXPECT_EQ(LockMem(script)[0], OP_PUSH_ONE);  // the lead actor's number, declared first
 }
 
 TEST(ChunkSource, LabelsBecomeHandlesOfTheirFile) {

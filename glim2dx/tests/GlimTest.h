@@ -6,13 +6,17 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "host/testing.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
 #include "platform/StandIns.h"
+#include "runtime/Actors.h"
+#include "runtime/Movers.h"
 #include "runtime/Scheduler.h"
+#include "tools/glim2dx/GlimChunks.h"
 #include "tools/glim2dx/GlimData.h"
 
 namespace glimtest {
@@ -76,6 +80,27 @@ inline Ending Catch(const std::function<void()>& f) {
   }
   e.box = LastBoxText();
   return e;
+}
+
+// What the sample master script declares of the lead actor, for tests that enter the
+// harbour, whose entrance stands him, without running the master script first.
+inline void DeclareSampleLeadActor() {
+  std::map<std::string, uint32_t> labels;
+  glimdata::ChunkFileBytes(SampleSource() + "/master.chunks", 0, &labels, [](const std::string&) { return 0u; });
+  SetLeadActor(1);
+  RegisterMover(1);
+  for (int32_t scale : {1, 2}) {
+    int32_t reels[3][4];
+    const char* kinds[3] = {"walk", "stand", "talk"};
+    for (int k = 0; k < 3; ++k)
+      for (int d = 0; d < 4; ++d)
+        reels[k][d] = static_cast<int32_t>(labels.at(std::string("lead_") + kinds[k] + "_" + std::to_string(d) + "_" +
+                                                      std::to_string(scale)));
+    SetMoverWalkReels(GetMover(1), scale, reels[0]);
+    SetMoverStandReels(GetMover(1), scale, reels[1]);
+    SetMoverTalkReels(GetMover(1), scale, reels[2]);
+  }
+  SetMoverPalette(GetMover(1), glimdata::kLeadFirst, glimdata::kLeadColours);
 }
 
 inline std::string ReadFile(const std::filesystem::path& p) {

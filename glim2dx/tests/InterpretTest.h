@@ -12,13 +12,17 @@
 #include "platform/DataHandles.h"
 #include "platform/Fatal.h"
 #include "platform/Memory.h"
+#include "runtime/Actors.h"
 #include "runtime/Chunks.h"
+#include "runtime/DisplayObjects.h"
 #include "runtime/Interpret.h"
 #include "runtime/Library.h"
+#include "runtime/Movers.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptStandIns.h"
 #include "runtime/SystemProcessesStandIn.h"
+#include "runtime/Walking.h"
 #include "tools/glim2dx/GlimChunks.h"
 #include "tools/glim2dx/GlimScript.h"
 
@@ -38,6 +42,17 @@ struct BlockSetup {
   int32_t object = 0;
 };
 inline BlockSetup Next;
+
+// An object of the pool showing a frame over x0..x1, y0..y1.
+inline DisplayObject* ShownObject(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  DisplayObject* o = AllocObject();
+  o->x = x0 * 65536;
+  o->y = y0 * 65536;
+  o->width = x1 - x0 + 1;
+  o->height = y1 - y0 + 1;
+  o->frame = 1;
+  return o;
+}
 
 // A process body: a context for Next's code, attached to itself, run to its end.
 inline void BlockProcess() {
@@ -62,8 +77,12 @@ class InterpretFixture : public ::testing::Test {
     StandInConversationHidden = 0;
     StandInAnswer = 0;
     StandInTagged = 1;
-    StandInHasMover = 1;
-    StandInMoverHidden = 0;
+    ClearMovers();
+    ClearScalingReels();
+    SetLeadActor(0);
+    SetMoverAvoidance(0);
+    SetReferralDirection(0);
+    ClearRouteSearch();
     StandInScrolling = 0;
     StandInHeldObject = -1;
     StandInObjectWindow = 0;

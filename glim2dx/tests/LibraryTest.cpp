@@ -70,6 +70,9 @@ class Library : public InterpretFixture {
     scene = MakeHandle(2, 0);
     InitSystemVars();
     CheckSceneChange(1);
+    // Actors 3 and 11 walk; 12 does not.
+    RegisterMover(3);
+    RegisterMover(11);
   }
   // The block at byte 0 of file 4, the eight polygons of kPolygons after it.
   void Load(const std::string& script) {
@@ -120,6 +123,14 @@ struct Row {
 
 std::string InBlock(const std::string& call) { return call + kInBlock; }
 
+// The actor's mover as if its process had made an object for it, at (kAnswer, kAnswer + 1).
+void PlaceFakeMover(int32_t actor) {
+  MoverRecord* m = GetMover(actor);
+  m->object = interptest::ShownObject(kAnswer - 5, kAnswer - 20, kAnswer + 5, kAnswer + 1);
+  m->x = kAnswer;
+  m->y = kAnswer + 1;
+}
+
 void ExpectTagPoint(int32_t handle, int32_t x, int32_t y) {
   int32_t text = 0, tx = 0, ty = 0;
   GetPolyTag(handle, &text, &tx, &ty);
@@ -139,14 +150,30 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
   const DataHandle palette = labels.at("harbour_palette");
   const DataHandle bright = labels.at("harbour_bright");
   const std::vector<Row> rows = {
-      {0, {3, 7}, {"SetMoverBrightness 3 7"}, {}},
-      {1, {}, {"MoverDirection 11"}, kAnswer},
-      {2, {}, {"SetMoverPalette 11 12 13"}, {}},
+      {0, {3, 7}, {}, {}, [&] {
+         AllocPalette(palette);
+         SetBackgroundPalette(palette);
+         SetMoverPalette(GetMover(3), 10, 2);
+       },
+       [&](int32_t) {
+         int32_t n = 0;
+         uint32_t colours[256];
+         ASSERT_TRUE(ReadPaletteData(palette, n, colours));
+         EXPECT_EQ(FindPalette(palette)->colours[8], colours[8]);
+         EXPECT_EQ(FindPalette(palette)->colours[9], ScaleColour(colours[9], 7));
+         EXPECT_EQ(FindPalette(palette)->colours[10], ScaleColour(colours[10], 7));
+         EXPECT_EQ(FindPalette(palette)->colours[11], colours[11]);
+       }},
+      {1, {}, {}, 3, [] { SetMoverDirection(GetMover(11), 3); }},
+      {2, {}, {}, {}, {}, [](int32_t) {
+         EXPECT_EQ(GetMover(11)->paletteStart, 12);
+         EXPECT_EQ(GetMover(11)->paletteCount, 13);
+       }},
       {3, {3, 12}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetActorZfactor(3), 12); }},
       {5, {3, 12}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetActorRGB(3), 12); }},
-      {6, {}, {"MoverScale 11"}, kAnswer},
-      {7, {3}, {}, kAnswer},  // the mover's position
-      {8, {3}, {}, kAnswer + 1},
+      {6, {}, {}, 5, [] { GetMover(11)->scale = 5; }},
+      {7, {3}, {}, kAnswer, [] { PlaceFakeMover(3); }},  // the mover's position
+      {8, {3}, {}, kAnswer + 1, [] { PlaceFakeMover(3); }},
       {9, {}, {}, {}},
       {10, {}, {"AddToInventory 6 11"}, {}},
       {11, {}, {"AddToInventory 1 11"}, {}},
@@ -191,9 +218,18 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {37, {}, {"DeclareInventory 1 11 12 13 14 15 16 17 18"}, {}},
       {38, {}, {"DeclareInventory 2 11 12 13 14 15 16 17 18"}, {}},
       {39, {}, {"DeclareWindowFilm 11"}, {}},
-      {40, {}, {"RegisterMover 11"}, {}, {}, [](int32_t) { EXPECT_EQ(LeadActor(), 11); }},
-      {41, {}, {"SetMoverWalkReels 11 12 13 14 15 16", "SetMoverStandReels 11 12 17 18 19 20",
-                "SetMoverTalkReels 11 12 21 22 23 24"}, {}},
+      {40, {12}, {}, {}, {}, [](int32_t) {
+         EXPECT_EQ(LeadActor(), 12);
+         EXPECT_EQ(GetMover(12), MoverSlot(0));
+         EXPECT_EQ(MoverActor(MoverSlot(0)), 12);
+       }},
+      {41, {}, {}, {}, {}, [](int32_t) {
+         for (int d = 0; d < 4; ++d) {
+           EXPECT_EQ(GetMover(11)->walkReels[11][d], 13 + d);
+           EXPECT_EQ(GetMover(11)->standReels[11][d], 17 + d);
+           EXPECT_EQ(GetMover(11)->talkReels[11][d], 21 + d);
+         }
+       }},
       {42, {}, {"SetTagFont 11"}, {}},
       {43, {}, {"SetTalkFont 11"}, {}},
       {44, {}, {"RemoveFromInventory 0 11"}, {}},
@@ -223,8 +259,10 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {63, {}, {}, 1, [] { StandInObjectWindow = 2; }},
       {63, {}, {}, 1, [] { StandInHeldObject = 11; }},
       {64, {}, {}, 11, [] { StandInHeldObject = 11; }},
-      {65, {3}, {"ActorEvent 3 14 0 0", "SetActorTagText 3 0 0 0", "HideMover 3"}, {}, {},
-       [](int32_t) { EXPECT_EQ(ActorHidden(3), 1); }},
+      {65, {3}, {"ActorEvent 3 14 0 0", "SetActorTagText 3 0 0 0"}, {}, {}, [](int32_t) {
+         EXPECT_EQ(ActorHidden(3), 1);
+         EXPECT_EQ(MoverHidden(GetMover(3)), 1);
+       }},
       // Switched off: the type plus 5.
       {66, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(0), 6); }},
       {67, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(1), 7); }},
@@ -262,7 +300,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {83, {}, {}, {}, {}, [](int32_t) { ExpectTagPoint(4, 52, 54); }},
       {83, {0, 12, 13}, {}, {}, {}, [](int32_t) { ExpectTagPoint(7, 52, 54); }},
       {84, {}, {}, {}, [] { MovePolygon(POLY_TAG, 11, 5, 5); }, [](int32_t) { ExpectTagPoint(4, 52, 54); }},
-      {86, {}, {"SetMoverAvoidance"}, {}},
+      {86, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(MoverAvoidanceOff(), 1); }},
       {87, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(StandInTalkEscape, 1); }},
       {88, {}, {"AddNoScrollLine 11 12 13 14"}, {}},
       {89, {}, {"SetViewPosition 11 12 13"}, {}},
@@ -304,7 +342,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {113, {}, {"PushScene"}, {}},
       {114, {}, {InBlock("Talk 0 11 0 0 12 0")}, {}},
       {115, {}, {InBlock("Talk 1 11 12 13 14 15")}, {}},
-      {116, {}, {"ScalingReels 11 12 13 14 15 16 17"}, {}},
+      {116, {11, 10, 1, 14, 15, 16, 17}, {}, {}},
       {117, {}, {}, 30, [] {
          InitPlayfields();
          SetPlayfieldPosition(0, 30, 40);
@@ -328,21 +366,29 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        [&](int32_t) { EXPECT_EQ(BackgroundPaletteHandle(), static_cast<int32_t>(bright)); }},
       {131, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemString(11), 12); }},
       {132, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemVar(11), 12); }},
-      {134, {3}, {"ActorEvent 3 13 0 0", "UnHideMover 3"}, {}, [] { HideActor(3); },
-       [](int32_t) { EXPECT_EQ(ActorHidden(3), 0); }},
+      {134, {3}, {"ActorEvent 3 13 0 0"}, {}, [] { HideActor(3); }, [](int32_t) {
+         EXPECT_EQ(ActorHidden(3), 0);
+         EXPECT_EQ(MoverHidden(GetMover(3)), 0);
+       }},
       {135, {}, {}, {}, [] { DisablePolygon(1, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(0), 1); }},
       {136, {}, {}, {}, [] { DisablePolygon(2, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(1), 2); }},
       {137, {}, {}, {}, [] { DisablePolygon(3, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(2), 3); }},
       {138, {}, {}, {}, [] { DisablePolygon(4, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(3), 4); }},
       {139, {}, {}, {}, [] { DisablePolygon(5, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(4), 5); }},
       {139, {0}, {}, {}, [] { DisablePolygon(5, 40); }, [](int32_t) { EXPECT_EQ(PolygonType(7), 5); }},
-      {140, {}, {"Stand 11 12 13 14"}, {}},
+      // Film code 2 faces the viewer; (12, 13) is on no path.
+      {140, {11, 12, 13, 2}, {}, {}, [] { PlaceFakeMover(11); }, [](int32_t) {
+         EXPECT_EQ(MoverDirection(GetMover(11)), DIR_DOWN);
+         EXPECT_EQ(GetMover(11)->x, 12);
+         EXPECT_EQ(GetMover(11)->y, 13);
+         EXPECT_EQ(GetMover(11)->offPath, 1);
+       }},
       {141, {}, {InBlock("StandTag 11")}, {}},
       {142, {}, {"RunGlobalProcess 11 1 0 0"}, {}},
       {143, {}, {"RunSceneProcess 11 1 0 0"}, {}},
       {144, {11, 12, 1, 1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(TimerValue(11), 12); }},
-      {145, {}, {"RequestMoverStop 11"}, {}},
-      {145, {}, {}, {}, [] { StandInMoverHidden = 1; }},
+      {145, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetMover(11)->stopRequest, 1); }},
+      {145, {}, {}, {}, [] { HideMover(GetMover(11)); }, [](int32_t) { EXPECT_EQ(GetMover(11)->stopRequest, 0); }},
       {146, {1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(Settings.subtitles, 1); }},
       {147, {}, {InBlock("Swalk 11 12 13 14 15 16")}, {}},
       {148, {13}, {}, 100},  // the scroll margin's start-up value
@@ -382,15 +428,16 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {168, {}, {"WaitForPlayer"}, {}},
       {169, {}, {}, {}},
       {170, {2, 1}, {}, {}},
-      {171, {}, {InBlock("Walk 11 12 13 14 15")}, {}},
+      // A hidden mover does not walk; the walks themselves: their own tests.
+      {171, {}, {}, {}, [] { HideMover(GetMover(11)); }, [](int32_t) { EXPECT_EQ(GetMover(11)->walkCount, 0); }},
       {172, {}, {InBlock("Walked 11 12 13 14")}, kAnswer},
       {173, {}, {}, {}},
       {174, {}, {}, {}},
-      {175, {}, {"RegisterMover 11"}, {}},
+      {175, {12}, {}, {}, {}, [](int32_t) { EXPECT_EQ(MoverActor(GetMover(12)), 12); }},
       {176, {}, {InBlock("WalkPoly 11 12")}, {}},
       {177, {}, {InBlock("WalkTag 11 12")}, {}},
-      {178, {}, {}, kAnswer},
-      {179, {}, {}, kAnswer + 1},
+      {178, {}, {}, kAnswer, [] { SetLastDestination(kAnswer, kAnswer + 1); }},
+      {179, {}, {}, kAnswer + 1, [] { SetLastDestination(kAnswer, kAnswer + 1); }},
       {180, {}, {}, 1},
       {181, {}, {}, kAnswer},
       {182, {}, {}, {}},
@@ -431,12 +478,12 @@ TEST_F(Library, TheTablesChecksStopTheBlockWithTheirTexts) {
     const char* text;
     std::function<void()> setup = {};
   } cases[] = {
-      {0, {11, 5}, "ActorBrightness() - not a moving actor", [] { StandInHasMover = 0; }},
+      {0, {12, 5}, "ActorBrightness() - not a moving actor"},
       {0, {11, 11}, "ActorBrightness() - dodgy brightness!"},
       {0, {11, -1}, "ActorBrightness() - dodgy brightness!"},
-      {1, {11}, "ActorDirection() - not a moving actor", [] { StandInHasMover = 0; }},
-      {2, {11, 1, 2}, "ActorPalette() - not a moving actor", [] { StandInHasMover = 0; }},
-      {6, {11}, "ActorScale() - not a moving actor", [] { StandInHasMover = 0; }},
+      {1, {12}, "ActorDirection() - not a moving actor"},
+      {2, {12, 1, 2}, "ActorPalette() - not a moving actor"},
+      {6, {12}, "ActorScale() - not a moving actor"},
       {15, {11}, "You probably need to test Event() in scene script!", [] { Next.event = 2; }},
       {25, {0, 5}, "CDload() fault"},
       {25, {5, 0}, "CDload() fault"},
@@ -446,7 +493,10 @@ TEST_F(Library, TheTablesChecksStopTheBlockWithTheirTexts) {
       {29, {2}, "Control() invalid parameter"},
       {29, {-1}, "Control() invalid parameter"},
       {31, {2}, "Cursor(): invalid parameter"},
-      {41, std::vector<int32_t>(14, 1), "DecScale() call for a non-moving actor", [] { StandInHasMover = 0; }},
+      {41, std::vector<int32_t>(14, 12), "DecScale() call for a non-moving actor"},
+      // A scripted scale indexes the reel tables.
+      {41, {11, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, "SetMoverWalkReels() - out of range scale"},
+      {41, {11, 16, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, "SetMoverWalkReels() - out of range scale"},
       {48, {0}, "EffectActor() must be from WalkIn/WalkOut event", [] { Next.event = 1; }},
       {74, {2}, "InstantScroll() with other than 'on' or 'off'!"},
       {75, {3}, "Trying to open illegal inventory"},
@@ -467,7 +517,12 @@ TEST_F(Library, TheTablesChecksStopTheBlockWithTheirTexts) {
       {130, {11, 1, 0}, "Sorry, partial SetPalette() not coded yet!"},
       {130, {11, 0, 1}, "Sorry, partial SetPalette() not coded yet!"},
       {132, {24, 0}, "SetSystemVar(): out of range identifier"},
-      {145, {11}, "Trying to stop a null actor", [] { StandInHasMover = 0; }},
+      {145, {12}, "Trying to stop a null actor"},
+      {140, {12, 0, 0, 0}, "Stand() only applies to moving actors!"},
+      {171, {12, 0, 0, 0, 0}, "Can't walk a non-moving actor"},
+      {116, {11, 11, 0, 1, 2, 3, 4}, "ScalingReels(): invalid scale"},
+      {116, {11, 1, 1, 1, 2, 3, 4}, "ScalingReels(): illegal direction from scale"},
+      {116, {11, 10, 0, 1, 2, 3, 4}, "ScalingReels(): illegal direction from scale"},
       {146, {2}, "Subtitles() problem"},
       {148, {-1}, "SystemVar(): out of range identifier"},
       {155, {256}, "TalkPaletteIndex(): invalid index"},
@@ -744,6 +799,7 @@ TEST(ScriptAssembler, KnowsEveryLibraryFunctionByTheEnginesName) {
 
 TEST_F(Library, TheSampleHarboursEntranceSetsItsColourIndexesTalkColourAndVariables) {
   Load("HALT");
+  glimtest::DeclareSampleLeadActor();
   SetTranslucentIndex(0);
   SetTalkPaletteIndex(0);
   SetNewScene(scene, 1, 1);

@@ -331,8 +331,9 @@ TEST_F(Polygons, TheWatcherRaisesPointedOnAndOffAsThePointerCrossesATag) {
   Build("polygon tag id=1 code=@event_code corners=100,100,150,100,150,150,100,150\n");
   StandInTaggedActors = {2};
   StandInPointedActors.clear();
-  StandInHasMover = 1;
-  StandInAnswer = 160;  // actor 2's mover covers 162..163 x 164..165
+  InitObjectPool();
+  RegisterMover(2);
+  GetMover(2)->object = interptest::ShownObject(162, 164, 163, 165);  // actor 2's mover
   ProcessCreate(PID_POLYGON_WATCHER, PolygonWatcher, nullptr, 0);
   StandInRecording = true;
   // The pointer of the system, where the engine's poll reads it (the window is at 0, 0).

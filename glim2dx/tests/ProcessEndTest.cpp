@@ -138,6 +138,7 @@ TEST_F(ProcessEnds, WaitLinksAndTheRunListWhenAProcessEnds) {
     SCOPED_TRACE(c.what);
     SetUp();
     LoadScript(c.script);
+    glimtest::DeclareSampleLeadActor();  // the harbour's entrance stands him
     g_log.clear();
     std::memset(g_byName, 0, sizeof g_byName);
     MakeAll(c.processes);

@@ -161,10 +161,12 @@ TEST(Program, TheMasterScriptEntersTheHarbourWhichFadesIn) {
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/h-200.bmp", early));
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/h-2000.bmp", late));
   const glimdata::IndexedPicture views[2] = {glimdata::HarbourView(0), glimdata::HarbourView(1)};
+  // The lead actor stands on the quay: his colours aside, the harbour shows.
   auto matches = [&](const host::test::Bmp8& shot, const glimdata::IndexedPicture& view) {
     for (int y = 0; y < kPlayAreaRows; ++y)
       for (int x = 0; x < 640; ++x)
-        if (shot.Index(x, y + kPlayAreaTop) != view.At(x, y)) return false;
+        if (shot.Index(x, y + kPlayAreaTop) != view.At(x, y) && shot.Index(x, y + kPlayAreaTop) < glimdata::kLeadFirst)
+          return false;
     return true;
   };
   // At 2 s the harbour stands at its full colours, one of its two glint frames showing.
@@ -260,4 +262,59 @@ TEST(Program, PointingAtTheHarboursDoorBrightensItAndPointingAwayGivesItsColours
   }
   EXPECT_EQ(brightOn, glimdata::kHarbourColours - 1);
   EXPECT_EQ(normalOff, glimdata::kHarbourColours - 1);
+}
+
+namespace {
+
+// Where the lead actor's colours show in the play area: left, top, right, bottom (all -1
+// when nowhere).
+struct Box {
+  int left = -1, top = -1, right = -1, bottom = -1;
+};
+Box LeadActorBox(const host::test::Bmp8& shot) {
+  Box b;
+  for (int y = 0; y < kPlayAreaRows; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const int i = shot.Index(x, y + kPlayAreaTop);
+      if (i < glimdata::kLeadFirst || i >= glimdata::kLeadFirst + glimdata::kLeadColours) continue;
+      if (b.left < 0 || x < b.left) b.left = x;
+      if (b.top < 0) b.top = y;
+      b.right = std::max(b.right, x);
+      b.bottom = y;
+    }
+  return b;
+}
+
+}  // namespace
+
+TEST(Program, TheLeadActorWalksFromTheQuaysLowerLeftRoundTheCrateToItsUpperRight) {
+  std::string dir = host::test::TempDir("program-walk");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  auto r = RunOn(dir, {{"HOST_SCREENSHOT", dir + "/w.bmp,1500,3300,8000"}, {"HOST_EXIT_AFTER_MS", "9000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 start, middle, end;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/w-1500.bmp", start));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/w-3300.bmp", middle));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/w-8000.bmp", end));
+  // Standing at (40, 410) at scale 1: 16 by 40 (his coat a pixel in from either side),
+  // his feet on the point.
+  const Box a = LeadActorBox(start);
+  EXPECT_EQ(a.left, 40 - glimdata::LeadWidth(1) / 2 + 1);
+  EXPECT_EQ(a.right, 40 + glimdata::LeadWidth(1) / 2 - 2);
+  EXPECT_EQ(a.bottom, 410);
+  EXPECT_EQ(a.bottom - a.top + 1, glimdata::LeadHeight(1));
+  // On the way: between the two, clear of the crate.
+  const Box b = LeadActorBox(middle);
+  ASSERT_GE(b.left, 0);
+  EXPECT_GT(b.left + 8, a.left);
+  EXPECT_LT(b.bottom, a.bottom);
+  EXPECT_GT(b.bottom, 275);
+  EXPECT_FALSE(b.bottom >= glimdata::kCrateTop && b.bottom <= glimdata::kCrateBottom &&
+               b.left + 6 >= glimdata::kCrateLeft && b.left + 6 <= glimdata::kCrateRight);
+  // Standing past the crate at (330, 275), drawn at scale 2 up there.
+  const Box c = LeadActorBox(end);
+  EXPECT_EQ(c.left, 330 - glimdata::LeadWidth(2) / 2 + 1);
+  EXPECT_EQ(c.right, 330 + glimdata::LeadWidth(2) / 2 - 2);
+  EXPECT_EQ(c.bottom, 275);
+  EXPECT_EQ(c.bottom - c.top + 1, glimdata::LeadHeight(2));
 }

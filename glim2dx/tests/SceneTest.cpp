@@ -13,12 +13,15 @@
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
+#include "runtime/DisplayObjects.h"
 #include "runtime/Interpret.h"
+#include "runtime/Movers.h"
 #include "runtime/Polygons.h"
 #include "runtime/Scene.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/SystemProcessesStandIn.h"
 #include "runtime/SystemVars.h"
+#include "runtime/Walking.h"
 
 using glimtest::Catch;
 namespace fs = std::filesystem;
@@ -64,6 +67,7 @@ class Scene : public ::testing::Test {
     });
     ASSERT_FALSE(e.ended) << e.box;
     CheckSceneChange(1);
+    glimtest::DeclareSampleLeadActor();  // the harbour's entrance stands him
     SetSceneHandle(0);
     SceneEndingEvent = 0;
     SceneSaving = 0;
@@ -329,6 +333,14 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   EXPECT_EQ(PolygonCount(), 10);
   SetActorRGB(2, 7);
   SetActorZfactor(2, 5);
+  RegisterMover(3);
+  const int32_t reels[4] = {0, 0, 77, 0};
+  SetMoverWalkReels(MoverSlot(1), 1, reels);
+  MoverSlot(1)->targetX = 10;
+  MoverSlot(1)->walkCount = 4;
+  MoverSlot(1)->object = AllocObject();
+  SetMoverAvoidance(1);
+  SetReferralDirection(3);
   StandInCalls.clear();
   EndScene();
   // The polygons go with the scene; the actors keep only their colours.
@@ -338,14 +350,22 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   EXPECT_EQ(ChannelState(0), SOUND_IDLE);
   EXPECT_EQ(GetSceneHandle(), 0u);
   EXPECT_EQ(SystemVar(23), 0);
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"CloseInventory", "ResetScrolling", "ResetMovers", "CursorSceneEnd",
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"CloseInventory", "ResetScrolling", "CursorSceneEnd",
                                                     "FreeAllTokens"}));
+  // The movers keep their actors and reels; their walks and objects went with the scene.
+  EXPECT_EQ(MoverActor(MoverSlot(1)), 3);
+  EXPECT_EQ(MoverSlot(1)->walkReels[0][2], 77);
+  EXPECT_EQ(MoverSlot(1)->targetX, -1);
+  EXPECT_EQ(MoverSlot(1)->walkCount, 0);
+  EXPECT_EQ(MoverSlot(1)->object, nullptr);
   EXPECT_EQ(LiveProcessCount(), 0);
   StandInCalls.clear();
   StartSceneProcesses();
   StartScene(kHarbour, 1);
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"SetMoverAvoidance", "ResetCursorSceneFlags", "RegisterTaggedActors",
-                                                    "SetReferralDirection", "SetSceneProcessList"}));
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ResetCursorSceneFlags", "RegisterTaggedActors",
+                                                    "SetSceneProcessList"}));
+  EXPECT_EQ(MoverAvoidanceOff(), 0);
+  EXPECT_EQ(ReferralDirection(), 0);
   int scene = 0, watcher = 0, event = 0;
   for (ProcessRecord* p = FirstProcess(); p; p = p->next) {
     scene += GetProcessId(p) == PID_SCENE_SYSTEM;

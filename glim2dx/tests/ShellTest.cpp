@@ -189,7 +189,7 @@ TEST_F(Shell, OneTickRunsHoweverManyArePending) {
   std::vector<std::string> tick;
   for (auto& c : StandInCalls)
     if (c != "ReleaseDirectDraw") tick.push_back(c);
-  EXPECT_EQ(tick, (std::vector<std::string>{"ServiceRouteRequest", "ResetEventCount", "Scheduler"}));
+  EXPECT_EQ(tick, (std::vector<std::string>{"ResetEventCount", "Scheduler"}));
 }
 
 TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
@@ -226,8 +226,9 @@ TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
   EXPECT_EQ(GlobalsBlock().address[2], 120);
   EXPECT_LT(Count("Scheduler"), static_cast<int>(CurrentTick()));
   // The three system processes, and the harbour's four scene processes and background,
-  // which the new master script asked for again.
-  EXPECT_EQ(LiveProcessCount(), 8);
+  // which the new master script asked for again, the lead actor's mover and the
+  // entrance code that waits to walk him.
+  EXPECT_EQ(LiveProcessCount(), 10);
   EXPECT_EQ(Loop.restartRequest, 0);
 }
 

@@ -42,9 +42,17 @@ inline uint32_t Blend(uint32_t from, uint32_t to, int step, int steps) {
   return Rgb(mix(0), mix(8), mix(16));
 }
 
+// The lead actor's colours follow the harbour's, lit by the floor he stands on.
+constexpr int kLeadFirst = 237;
+constexpr int kLeadColours = 8;
+constexpr int kHarbourPaletteColours = kLeadFirst + kLeadColours - 1;
+// The lead actor's pictures: feet at the anchor, smaller at scale 2 (further off).
+inline int LeadWidth(int scale) { return scale == 1 ? 16 : 12; }
+inline int LeadHeight(int scale) { return scale == 1 ? 40 : 30; }
+
 // The colour of display index 1 + i for palette colour i.
 inline std::vector<uint32_t> HarbourPalette() {
-  std::vector<uint32_t> p(kHarbourColours);
+  std::vector<uint32_t> p(kHarbourPaletteColours);
   auto at = [&](int index) -> uint32_t& { return p[index - 1]; };
   for (int i = 0; i < 64; ++i) at(1 + i) = Blend(Rgb(20, 40, 120), Rgb(205, 220, 250), i, 64);     // sky
   for (int i = 0; i < 64; ++i) at(65 + i) = Blend(Rgb(60, 120, 150), Rgb(8, 30, 60), i, 64);       // sea
@@ -59,6 +67,9 @@ inline std::vector<uint32_t> HarbourPalette() {
   at(234) = Rgb(255, 255, 240);
   at(235) = Rgb(255, 250, 170);
   at(236) = Rgb(200, 240, 255);
+  const uint32_t lead[kLeadColours] = {Rgb(20, 20, 30),    Rgb(235, 190, 150), Rgb(40, 70, 160),  Rgb(70, 110, 200),
+                                       Rgb(110, 90, 60),   Rgb(60, 40, 25),    Rgb(200, 40, 40),  Rgb(240, 240, 230)};
+  for (int i = 0; i < kLeadColours; ++i) at(kLeadFirst + i) = lead[i];
   return p;
 }
 
@@ -166,7 +177,53 @@ inline IndexedPicture FenPicture() {
   return p;
 }
 
+// The lead actor as "walk", "stand" or "talk" (its frames 0 and 1) facing direction 1
+// (right), 2 (the viewer) or 3 (away), at scale 1 or 2. Walk frame 1 has his legs
+// apart; talk frame 1 his mouth open.
+inline IndexedPicture LeadPicture(const std::string& kind, int direction, int scale, int frame) {
+  IndexedPicture p;
+  p.width = LeadWidth(scale);
+  p.height = LeadHeight(scale);
+  p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0);
+  auto set = [&](int x, int y, int c) {
+    if (x >= 0 && x < p.width && y >= 0 && y < p.height) p.pixels[static_cast<size_t>(y) * p.width + x] = static_cast<uint8_t>(kLeadFirst + c);
+  };
+  auto box = [&](int x0, int y0, int x1, int y1, int c) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) set(x, y, c);
+  };
+  const int w = p.width, h = p.height, head = h / 5, legs = h * 2 / 5;
+  box(w / 4, 0, w - w / 4, head / 3, 6);                                   // cap
+  box(w / 4, head / 3, w - w / 4, head, direction == 3 ? 5 : 1);           // face, or hair from behind
+  box(1, head, w - 1, h - legs, direction == 3 ? 2 : 3);                   // coat
+  box(w / 2 - 1, head, w / 2 + 1, h - legs, 7);                            // shirt between the lapels
+  const bool apart = kind == "walk" && frame == 1;
+  const int gap = apart ? w / 4 : 1;
+  box(w / 2 - gap - w / 4, h - legs, w / 2 - gap, h - 2, 4);               // legs
+  box(w / 2 + gap, h - legs, w / 2 + gap + w / 4, h - 2, 4);
+  box(w / 2 - gap - w / 4, h - 2, w / 2 - gap, h, 5);                      // boots
+  box(w / 2 + gap, h - 2, w / 2 + gap + w / 4, h, 5);
+  if (direction == 2) {
+    set(w / 2 - 2, head / 2, 0);
+    set(w / 2 + 1, head / 2, 0);
+    if (kind == "talk" && frame == 1) box(w / 2 - 1, head - 2, w / 2 + 1, head - 1, 0);
+  } else if (direction == 1) {
+    set(w - w / 4, head / 2 + 1, 1);  // the nose
+    set(w - w / 4 - 2, head / 2, 0);
+    if (kind == "talk" && frame == 1) set(w - w / 4 - 1, head - 2, 0);
+  }
+  return p;
+}
+
 inline IndexedPicture ArtPicture(const std::string& name) {
+  if (name.rfind("lead_", 0) == 0) {
+    // lead_KIND_DIRECTION_SCALE_FRAME
+    std::vector<std::string> part;
+    size_t at = 5;
+    for (size_t next; (next = name.find('_', at)) != std::string::npos; at = next + 1) part.push_back(name.substr(at, next - at));
+    part.push_back(name.substr(at));
+    if (part.size() == 4) return LeadPicture(part[0], std::stoi(part[1]), std::stoi(part[2]), std::stoi(part[3]));
+  }
   if (name == "harbour") return HarbourPicture();
   if (name == "fen") return FenPicture();
   if (name == "glints_a") return GlintsPicture(0);

@@ -12,7 +12,8 @@
 //                         a polygon record of the scene's polygon data (GlimPolygons.h)
 //   image NAME ART AX AY @PALETTE [raw]
 //                         label NAME, then the image record of the art picture ART
-//                         (anchor AX, AY; run-length pixels unless "raw") and its pixels
+//                         (anchor AX, AY; run-length pixels unless "raw") and its pixels;
+//                         @none for an image under no palette of its own
 // Values: a number is an int32; "text" is the text and a terminating 0; @NAME is the
 // data handle of a label in the same file, @file.dat the handle of that file's chain and
 // @file.dat:NAME of a label in it (the resolver, when given, answers those); b:NN is one byte.
@@ -227,7 +228,8 @@ inline std::vector<uint8_t> ChunkSourceBytes(const std::string& source, uint32_t
         std::vector<uint8_t> record = EncodeImageRecord(picture.width, picture.height, std::stoi(words[3]),
                                                         std::stoi(words[4]), 0, 0);
         fixups.push_back({false, 0, tail.size() + 8, pixels});
-        fixups.push_back({false, 0, tail.size() + 12, words[5].substr(1)});
+        // "@none": pixels of the display palette's own entries, under no palette of their own.
+        if (words[5] != "@none") fixups.push_back({false, 0, tail.size() + 12, words[5].substr(1)});
         tail.insert(tail.end(), record.begin(), record.end());
         labels[pixels] = tail.size();
         std::vector<uint8_t> data = words.size() == 7 ? EncodeRaw(picture) : EncodeRunLength(picture);

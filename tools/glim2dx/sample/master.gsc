@@ -1,8 +1,45 @@
-# The master script. It works out factorial(global 1) into global 2 with a recursive
-# subroutine, global 3 divided by 2 into global 4 and its remainder into global 5, and
-# then asks for the harbour (entrance 1, a faded change) and counts the ticks it sees in
+# The master script. It declares the lead actor, works out factorial(global 1) into
+# global 2 with a recursive subroutine, global 3 divided by 2 into global 4 and its
+# remainder into global 5, and then asks for the harbour (entrance 1, a faded change) and counts the ticks it sees in
 # global 0, once a tick for ever.
 start:
+# The lead actor, actor 1: his reels at scales 1 and 2, his colours entries 237-244.
+  PUSH_ONE
+  CALL_LIBRARY DeclareLeadActor
+  PUSH_ONE
+  PUSH_LIT 1
+  PUSH_LIT @lead_walk_0_1
+  PUSH_LIT @lead_walk_1_1
+  PUSH_LIT @lead_walk_2_1
+  PUSH_LIT @lead_walk_3_1
+  PUSH_LIT @lead_stand_0_1
+  PUSH_LIT @lead_stand_1_1
+  PUSH_LIT @lead_stand_2_1
+  PUSH_LIT @lead_stand_3_1
+  PUSH_LIT @lead_talk_0_1
+  PUSH_LIT @lead_talk_1_1
+  PUSH_LIT @lead_talk_2_1
+  PUSH_LIT @lead_talk_3_1
+  CALL_LIBRARY DecScale
+  PUSH_ONE
+  PUSH_LIT 2
+  PUSH_LIT @lead_walk_0_2
+  PUSH_LIT @lead_walk_1_2
+  PUSH_LIT @lead_walk_2_2
+  PUSH_LIT @lead_walk_3_2
+  PUSH_LIT @lead_stand_0_2
+  PUSH_LIT @lead_stand_1_2
+  PUSH_LIT @lead_stand_2_2
+  PUSH_LIT @lead_stand_3_2
+  PUSH_LIT @lead_talk_0_2
+  PUSH_LIT @lead_talk_1_2
+  PUSH_LIT @lead_talk_2_2
+  PUSH_LIT @lead_talk_3_2
+  CALL_LIBRARY DecScale
+  PUSH_ONE
+  PUSH_LIT 237
+  PUSH_LIT 8
+  CALL_LIBRARY ActorPalette
   LOAD_GLOBAL 1
   CALL_CODE factorial
   ADJUST_SP -1            # the argument stays after a return: drop it
