@@ -286,6 +286,14 @@ TEST(DirectPlay, FramesReadWholeAndExactOrNotAtAll) {
       EXPECT_EQ(f.data, data.data);
     }
   }
+  // A message of no bytes reads as one (the sanitizers watch the empty copy).
+  const std::vector<uint8_t> empty = {9, 0, 0, 0, kData, 0x2C, 1, 0, 0, 0, 0, 0, 0};
+  Frame f;
+  size_t used = 0;
+  std::string error;
+  EXPECT_EQ(ReadFrame(empty.data(), empty.size(), f, &used, &error), ReadResult::kFrame);
+  EXPECT_EQ(used, empty.size());
+  EXPECT_TRUE(f.data.empty());
 }
 
 }  // namespace

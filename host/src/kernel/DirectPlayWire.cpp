@@ -68,7 +68,7 @@ class Reader {
     return lo | U16() << 16;
   }
   void Bytes(void* out, size_t count) {
-    if (!Need(count)) return;
+    if (count == 0 || !Need(count)) return;  // an empty message has no buffer to copy into
     std::memcpy(out, p + at, count);
     at += count;
   }
