@@ -21,6 +21,7 @@
 #include "world/GameObject.h"
 #include "world/Motion.h"
 #include "world/ObjectDef.h"
+#include "NetPlaySteps.h"
 #include "WorldTestFixture.h"
 
 namespace {
@@ -138,12 +139,7 @@ class RecordingDirectPlay final : public IDirectPlay {
   HRESULT openResult = DP_OK;
 };
 
-Bytes NameField(uint8_t flags, const char* name) {
-  Bytes f(kNameFieldSize, 0);
-  f[0] = flags;
-  std::memcpy(f.data() + 1, name, std::strlen(name));
-  return f;
-}
+using netplay::NameField;
 
 class Net : public WorldFolderTest {
  protected:
@@ -750,131 +746,50 @@ TEST_F(Net, ShutdownDestroysTheCarrierAndEndsTheSession) {
 
 // ---- two machines over the host's DirectPlay on 127.0.0.1
 
-// Spins until the condition, which the receive threads bring about, holds.
-template <typename Condition>
-void AwaitReceived(Condition done) {
-  while (!done()) std::this_thread::yield();
-}
-
-bool HoldsRemote(CDirectPlay* s, int position) {
-  EnterCriticalSection(&s->idLock);
-  const bool held = s->players[position]->record.position == position && s->players[position]->record.remote;
-  LeaveCriticalSection(&s->idLock);
-  return held;
-}
-
-uint32_t RingCount(CPlayer* p) {
-  EnterCriticalSection(&p->queueLock);
-  const uint32_t n = p->ringCount;
-  LeaveCriticalSection(&p->queueLock);
-  return n;
-}
-
 TEST_F(Net, TwoMachinesKeepEachOthersDromersInStepAndOneTakesOverWhenTheOtherLeaves) {
+  using namespace netplay;
   // This process's own 16 ports, so that parallel runs do not meet.
   host::SetSetting("DPLAY_PORT", std::to_string(30000 + GetCurrentProcessId() % 2000 * 16));
-  HMODULE library = LoadLibraryA("dplay.dll");
-  auto create = reinterpret_cast<LPDIRECTPLAYCREATE>(reinterpret_cast<void (*)()>(GetProcAddress(library, MAKEINTRESOURCE(1))));
-  auto enumerate =
-      reinterpret_cast<LPDIRECTPLAYENUMERATE>(reinterpret_cast<void (*)()>(GetProcAddress(library, MAKEINTRESOURCE(2))));
-  ASSERT_NE(create, nullptr);
-  ASSERT_NE(enumerate, nullptr);
-  GUID provider{};
-  enumerate(
-      [](LPGUID g, LPSTR, DWORD, DWORD, LPVOID c) -> BOOL {
-        *static_cast<GUID*>(c) = *g;
-        return FALSE;
-      },
-      &provider);
+  DirectPlayLibrary lib;
+  ASSERT_EQ(LoadDirectPlay(lib), "");
   CGameObject* hostsDromer = MakeObject(0);
   CGameObject* joinersDromer = MakeObject(1);
 
   // The host creates the game and names its lead.
-  LPDIRECTPLAY dpHost = nullptr, dpJoin = nullptr;
-  ASSERT_EQ(create(&provider, &dpHost, nullptr), DP_OK);
-  CDirectPlay* host = new CDirectPlay(nullptr, dpHost);
-  DPSESSIONDESC made{};
-  std::strcpy(made.szSessionName, "\x83\x21" "Match");
-  ASSERT_EQ(host->Open(CDirectPlay::kCreateSession, &made), 1);
-  ASSERT_EQ(host->CreatePlayer(0xD2, reinterpret_cast<const char*>(NameField(0xD2, "Ann").data())), 1);
-  host->lead->record.nameSent = 1;
-  ASSERT_EQ(host->StartPacketCarrier(), 1);
+  CDirectPlay* host = nullptr;
+  ASSERT_EQ(CreateMatch(lib, "\x83\x21" "Match", host), "");
 
   // The joiner finds the game, learns who is there and names its own lead.
-  ASSERT_EQ(create(&provider, &dpJoin, nullptr), DP_OK);
-  std::vector<DPSESSIONDESC> found;
-  DPSESSIONDESC ask{};
-  ask.dwSize = sizeof ask;
-  ask.guidSession = VantorixApplicationGuid;
-  ASSERT_EQ(dpJoin->EnumSessions(&ask, 1000,
-                                 [](LPDPSESSIONDESC d, LPVOID c, LPDWORD, DWORD flags) -> BOOL {
-                                   if (!(flags & DPESC_TIMEDOUT)) static_cast<std::vector<DPSESSIONDESC>*>(c)->push_back(*d);
-                                   return TRUE;
-                                 },
-                                 &found, 0),
-            DP_OK);
+  LPDIRECTPLAY dpJoin = nullptr;
+  ASSERT_EQ(lib.create(&lib.provider, &dpJoin, nullptr), DP_OK);
+  std::vector<DPSESSIONDESC> found = FindMatches(dpJoin);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_STREQ(found[0].szSessionName, "\x83\x21" "Match");
-  CDirectPlay* join = new CDirectPlay(nullptr, dpJoin);
-  ASSERT_EQ(join->Open(CDirectPlay::kJoinSession, &found[0]), 1);
-  std::vector<DPID> there;
-  dpJoin->EnumPlayers(0,
-                      [](DPID id, LPSTR, LPSTR, DWORD, LPVOID c) -> BOOL {
-                        static_cast<std::vector<DPID>*>(c)->push_back(id);
-                        return TRUE;
-                      },
-                      &there, 0);
-  ASSERT_EQ(there.size(), 1u);  // the host's carrier
-  for (DPID id : there) ASSERT_EQ(join->AddDPID(id), 1);
-  ASSERT_EQ(join->StartPacketCarrier(), 1);
-  ASSERT_EQ(join->CreatePlayer(0x51, reinterpret_cast<const char*>(NameField(0x51, "Bob").data())), 1);
-  join->lead->record.nameSent = 1;
-  SendOwnName(join);
-  AwaitReceived([&] { return HoldsRemote(host, 1) && HoldsRemote(join, 2); });
-  EXPECT_EQ(join->players[2]->record.playerId, host->players[kCarrierPosition]->record.playerId);
-  EXPECT_EQ(host->players[1]->record.playerId, join->players[kCarrierPosition]->record.playerId);
+  CDirectPlay* join = nullptr;
+  ASSERT_EQ(JoinMatch(dpJoin, found[0], join), "");
+  ASSERT_TRUE(AwaitReceived([&] { return HoldsRemote(host, kJoinerLead) && HoldsRemote(join, kHostLead); }));
+  EXPECT_EQ(join->players[kHostLead]->record.playerId, host->players[kCarrierPosition]->record.playerId);
+  EXPECT_EQ(host->players[kJoinerLead]->record.playerId, join->players[kCarrierPosition]->record.playerId);
 
   // A hundred frames: each machine sends its dromer, each ring fills with the other's.
   NetSetupState.started = 1;
-  for (int frame = 0; frame < 100; ++frame) {
-    const auto f = static_cast<float>(frame);
-    hostsDromer->GetMotion()->position = {f, 0, 0};
-    hostsDromer->GetMotion()->velocityPerSecond = {f + 1, 0, 0};
-    joinersDromer->GetMotion()->position = {0, f, 0};
-    joinersDromer->GetMotion()->velocityPerSecond = {0, f + 1, 0};
+  for (int frame = 0; frame < kFrames; ++frame) {
+    MoveAlong(hostsDromer, 0, frame);
+    MoveAlong(joinersDromer, 1, frame);
     ASSERT_EQ(host->Update(), 1);
     ASSERT_EQ(join->Update(), 1);
   }
-  AwaitReceived([&] { return RingCount(join->players[2]) == 100 && RingCount(host->players[1]) == 100; });
-  for (CDirectPlay* s : {join, host}) {
-    CPlayer* p = s == join ? s->players[2] : s->players[1];
-    const int axis = s == join ? 0 : 1;
-    EnterCriticalSection(&p->queueLock);
-    for (int frame = 0; frame < 100; ++frame) {
-      NetStateRecord* r = p->PopState();
-      ASSERT_NE(r, nullptr);
-      EXPECT_EQ(r->position[axis], static_cast<float>(frame));
-      EXPECT_EQ(r->velocity[axis], static_cast<float>(frame + 1));
-    }
-    LeaveCriticalSection(&p->queueLock);
-  }
+  ASSERT_TRUE(AwaitReceived([&] {
+    return RingCount(join->players[kHostLead]) == kFrames && RingCount(host->players[kJoinerLead]) == kFrames;
+  }));
+  EXPECT_EQ(TakeFramesInOrder(join->players[kHostLead], 0), "");
+  EXPECT_EQ(TakeFramesInOrder(host->players[kJoinerLead], 1), "");
 
   // The host leaves: the joiner hears of it, drops its position and takes it over.
   host->Shutdown();
-  AwaitReceived([&] {
-    EnterCriticalSection(&join->idLock);
-    const bool dropped = join->dropped;
-    LeaveCriticalSection(&join->idLock);
-    return dropped;
-  });
-  EXPECT_EQ(join->players[2]->record.dropped, 1);
+  ASSERT_TRUE(AwaitReceived([&] { return Dropped(join); }));
   NetSetupState.started = 1;  // the two machines share this process's flag, which the host's end cleared
-  EXPECT_EQ(join->Update(), 0);  // no one is left
-  EXPECT_EQ(join->host, 1);
-  EXPECT_EQ(join->players[2]->record.remote, 0);
-  EXPECT_EQ(join->players[2]->record.host, 1);
-  EXPECT_EQ(hostsDromer->controlMode, 1);
-  EXPECT_EQ(NetSetupState.peers.load(), 0);
+  EXPECT_EQ(TakeOverFromGoneHost(join, hostsDromer), "");
   join->Shutdown();
 }
 

@@ -42,9 +42,42 @@ struct RunResult {
   int exitCode = -1;  // -1 when it did not end by itself in time
   std::string stderrText;
   std::vector<std::string> log;
+  std::string stdoutText;  // only where the test reads it (StartedProgram)
 };
 RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env, int timeoutSeconds = 60);
+
+// A program started as its own process and left running, headless unless env says
+// otherwise: the test reads the lines it writes to stdout, may end it from outside,
+// and collects its end. A program still running when this goes is killed.
+class StartedProgram {
+ public:
+  StartedProgram(const std::string& exe, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env);
+  ~StartedProgram();
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+
+  // Reads stdout until a line that is exactly `line`; false when the program closes
+  // its stdout first or the limit passes.
+  bool AwaitLine(const std::string& line, int timeoutSeconds = 60);
+  // Ends the program at once, as a crash or a kill from outside would (SIGKILL).
+  void Kill();
+  // Waits for the end: the exit code (128 + signal when killed, -1 when it did not end
+  // in time and was killed), stderr, the host log and everything written to stdout.
+  RunResult Wait(int timeoutSeconds = 60);
+  // What it wrote to stdout so far.
+  const std::string& Output() const { return out_; }
+
+ private:
+  bool ReadSome(int timeoutMs);
+  int pid_ = -1;
+  int stdout_ = -1;
+  std::string out_;
+  size_t seen_ = 0;  // the part of out_ already looked through for a line
+  std::string errPath_, logPath_;
+  bool ended_ = false;
+};
 
 // Runs a program on the sdl backend on a virtual X display of its own (Xvfb), waits
 // until it has shown a frame, then ends it from outside: the display server dies, or

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,8 +39,10 @@ struct Child {
   std::string errPath, logPath;
 };
 
+// With outWrite >= 0 the child's stdout goes there (the pipe's other end, outRead,
+// is closed in the child).
 Child Spawn(const std::string& exe, const std::vector<std::string>& args,
-            const std::map<std::string, std::string>& env) {
+            const std::map<std::string, std::string>& env, int outWrite = -1, int outRead = -1) {
   static int runs = 0;
   std::string dir = TempDir("run" + std::to_string(++runs));
   Child c{-1, dir + "/stderr.txt", dir + "/host.log"};
@@ -53,6 +56,11 @@ Child Spawn(const std::string& exe, const std::vector<std::string>& args,
     ::dup2(fd, 2);
     int null = ::open("/dev/null", O_RDONLY);
     ::dup2(null, 0);
+    if (outWrite >= 0) {
+      ::dup2(outWrite, 1);
+      ::close(outWrite);
+      ::close(outRead);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(exe.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -93,6 +101,74 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
   RunResult result;
   result.exitCode = WaitFor(c.pid, std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds));
   Collect(c, result);
+  return result;
+}
+
+StartedProgram::StartedProgram(const std::string& exe, const std::vector<std::string>& args,
+                               const std::map<std::string, std::string>& env) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    ended_ = true;
+    return;
+  }
+  Child c = Spawn(exe, args, env, out[1], out[0]);
+  ::close(out[1]);
+  stdout_ = out[0];
+  pid_ = c.pid;
+  errPath_ = c.errPath;
+  logPath_ = c.logPath;
+  if (pid_ < 0) ended_ = true;
+}
+
+StartedProgram::~StartedProgram() {
+  if (!ended_) {
+    Kill();
+    Wait(10);
+  }
+  if (stdout_ >= 0) ::close(stdout_);
+}
+
+bool StartedProgram::ReadSome(int timeoutMs) {
+  if (stdout_ < 0) return false;
+  pollfd p{stdout_, POLLIN, 0};
+  if (::poll(&p, 1, timeoutMs) <= 0) return false;
+  char buffer[512];
+  const ssize_t n = ::read(stdout_, buffer, sizeof buffer);
+  if (n <= 0) {
+    ::close(stdout_);
+    stdout_ = -1;
+    return false;
+  }
+  out_.append(buffer, static_cast<size_t>(n));
+  return true;
+}
+
+bool StartedProgram::AwaitLine(const std::string& line, int timeoutSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  for (;;) {
+    for (size_t end; (end = out_.find('\n', seen_)) != std::string::npos;) {
+      const bool found = out_.compare(seen_, end - seen_, line) == 0;
+      seen_ = end + 1;
+      if (found) return true;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return false;
+  }
+}
+
+void StartedProgram::Kill() {
+  if (!ended_ && pid_ > 0) ::kill(pid_, SIGKILL);
+}
+
+RunResult StartedProgram::Wait(int timeoutSeconds) {
+  RunResult result;
+  if (pid_ < 0) return result;
+  if (!ended_) result.exitCode = WaitFor(pid_, std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds));
+  ended_ = true;
+  while (ReadSome(0)) {
+  }
+  Collect(Child{pid_, errPath_, logPath_}, result);
+  result.stdoutText = out_;
   return result;
 }
 
