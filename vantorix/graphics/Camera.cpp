@@ -18,6 +18,14 @@ constexpr int kGoalieSlots[2] = {4, 5};
 
 }  // namespace
 
+float lookHeight = 2.0f;
+float trackingHeight = 0.5f;
+float minHeight = 1.0f;
+float steadyCamBufferFactor = 0.9f;
+float solarWindFactor = 30.0f;
+uint8_t smartCam = 0;
+uint8_t watchRok = 1;
+
 CCamera::CCamera(int slot, CObjectDef& definition) : CGameObject(slot, definition) {
   if (animPlayer) animPlayer->SetOwner(this);
   CMotion* m = GetMotion();

@@ -71,3 +71,13 @@ class CCamera : public CGameObject {
  private:
   static void SetLag(int n, int16_t& count, int16_t& index, float& inverse, CVector* ring, CVector& mean);
 };
+
+// Camera tuning, read by the tracking processes and changed by the tuning actions and
+// the Animation Peek dialog. Not saved with the configuration.
+extern float lookHeight;             // "Look Height"
+extern float trackingHeight;         // "Tracking Height"
+extern float minHeight;              // "Min Height"
+extern float steadyCamBufferFactor;  // "Steady Cam Buffer Factor"
+extern float solarWindFactor;        // "SolarWindFactor"
+extern uint8_t smartCam;             // Enable "Smart Cam"
+extern uint8_t watchRok;             // "Watch Rok"
