@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/VantorixFuzz.h"
 #include "host/dplay.h"
 #include "host/host.h"
 #include "host/testing.h"
@@ -64,11 +65,7 @@ class Inbox final : public IDirectPlay {
   std::deque<Message> queue;
 };
 
-void StartHost() {
-  static const std::string root = host::test::TempDir("fuzz-netreceive");
-  host::test::Start(root, "vantorix");
-  SetDataFolders(host::ProgramInstance());
-}
+void StartHost() { StartGameHost("fuzz-netreceive"); }
 
 struct Match {
   Sceneman world;
@@ -79,11 +76,7 @@ struct Match {
 Match* StartMatch() {
   StartHost();
   auto* m = new Match;
-  theSceneman = &m->world;
-  m->world.InitTiming();
-  m->world.environment = std::make_unique<EnvironmentRecord>();
-  m->world.environment->surface = &fieldEllipsoid;
-  m->world.InitIdTable();
+  StartEmptyWorld(m->world);
   for (int slot : kSlots) {
     CObjectDef d("null");
     d.name = "net";

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/VantorixFuzz.h"
 #include "host/host.h"
 #include "host/testing.h"
 #include "plans/Plan.h"
@@ -48,11 +49,7 @@ NetStateRecord RecordFrom(const uint8_t* b) {
   return r;
 }
 
-void StartHost() {
-  static const std::string root = host::test::TempDir("fuzz-netstate");
-  host::test::Start(root, "vantorix");
-  SetDataFolders(host::ProgramInstance());
-}
+void StartHost() { StartGameHost("fuzz-netstate"); }
 
 struct Match {
   Sceneman world;
@@ -63,11 +60,7 @@ struct Match {
 Match* StartMatch() {
   StartHost();
   auto* m = new Match;
-  theSceneman = &m->world;
-  m->world.InitTiming();
-  m->world.environment = std::make_unique<EnvironmentRecord>();
-  m->world.environment->surface = &fieldEllipsoid;
-  m->world.InitIdTable();
+  StartEmptyWorld(m->world);
   for (int slot : kSlots) {
     CObjectDef d("null");
     d.name = "net";
