@@ -71,7 +71,7 @@ void CD3DTexture::ReleaseSource() {
   if (sourceTexture) sourceTexture->Release();
   sourceTexture = nullptr;
   if (surface) {
-    (inSystemMemory ? systemMemoryPixels : videoMemoryPixels) -= static_cast<long>(width) * height;
+    systemMemoryPixels -= static_cast<long>(width) * height;  // the loading copy lives there
     surface->Release();
     surface = nullptr;
   }

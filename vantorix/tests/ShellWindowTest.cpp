@@ -193,6 +193,16 @@ class Shell : public ::testing::Test {
     return quit;
   }
 
+  // The match-start screen asked for by the script, frame after frame until it runs.
+  void StartMatchFromTheFrontEnd() {
+    host::test::LoadScript(std::to_string(timeGetTime() + 50) + " screen 16\n");
+    for (int frame = 0; frame < 100 && LastScreenId != kScreenRunning; ++frame) {
+      host::test::AdvanceMs(20);
+      Drain();
+      IdleFrame(window);
+    }
+  }
+
   LRESULT Command(int id) { return SendMessage(window, WM_COMMAND, static_cast<WPARAM>(id), 0); }
   UINT MenuState(int id) { return GetMenuState(theApp.menu, id, MF_BYCOMMAND); }
   bool Checked(int id) { return (MenuState(id) & MF_CHECKED) != 0; }
@@ -1005,12 +1015,7 @@ namespace {
 TEST_F(Shell, PausedMatchFrameShowsTheDromeAndBothTeamsThroughTheMainCamera) {
   Start("");
   const std::string dir = host::test::TempDir("match-frame");
-  host::test::LoadScript(std::to_string(timeGetTime() + 50) + " screen 16\n");
-  for (int frame = 0; frame < 100 && LastScreenId != kScreenRunning; ++frame) {
-    host::test::AdvanceMs(20);
-    Drain();
-    IdleFrame(window);
-  }
+  StartMatchFromTheFrontEnd();
   ASSERT_EQ(theApp.RequestedScreen, kScreenRunning);
   ASSERT_TRUE(gameOwnsScreen);
   auto* camera = dynamic_cast<CCamera*>(theSceneman->ObjectAt(Sceneman::kMainCameraSlot));
@@ -1065,12 +1070,7 @@ TEST_F(Shell, PausedMatchFrameThroughDirect3DShowsTheTexturedDromeAndBothTeams) 
   ASSERT_EQ(textureMapping, 1);
   EXPECT_NE(std::string(theApp.modelsFolder.c_str()).find("Models\\Mdltxt"), std::string::npos);
   const std::string dir = host::test::TempDir("d3d-match-frame");
-  host::test::LoadScript(std::to_string(timeGetTime() + 50) + " screen 16\n");
-  for (int frame = 0; frame < 100 && LastScreenId != kScreenRunning; ++frame) {
-    host::test::AdvanceMs(20);
-    Drain();
-    IdleFrame(window);
-  }
+  StartMatchFromTheFrontEnd();
   ASSERT_EQ(theApp.RequestedScreen, kScreenRunning);
   auto* camera = dynamic_cast<CCamera*>(theSceneman->ObjectAt(Sceneman::kMainCameraSlot));
   ASSERT_NE(camera, nullptr);
