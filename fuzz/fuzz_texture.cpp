@@ -13,6 +13,7 @@
 #include "graphics/Display.h"
 #include "graphics/Presentation.h"
 #include "host/host.h"
+#include "host/screen.h"
 #include "host/testing.h"
 #include "shell/Startup.h"
 
