@@ -6,7 +6,7 @@
 #include "graphics/Clipper.h"
 #include "graphics/DDBitMap.h"
 #include "graphics/Display.h"
-#include "graphics/GraphicsStandIn.h"
+#include "graphics/Direct3D.h"
 #include "graphics/ModComp.h"
 #include "graphics/SoftRenderer.h"
 #include "world/GameObjectStandIn.h"

@@ -5,7 +5,8 @@
 
 #include "graphics/DDErrorText.h"
 #include "graphics/DDSurface.h"
-#include "graphics/GraphicsStandIn.h"
+#include "graphics/D3DTexture.h"
+#include "graphics/Direct3D.h"
 #include "graphics/Presentation.h"
 #include "graphics/RenderState.h"
 #include "shell/Application.h"
@@ -614,9 +615,38 @@ bool GetSurfaceDesc(IDirectDrawSurface* surface, DDSURFACEDESC* desc) {
   return surface && !Failed(surface->GetSurfaceDesc(desc));
 }
 
-HBITMAP CopySurfaceToDib(IDirectDrawSurface*) {
-  // The host's DIB sections are 8-bit only: there is no 16-bit copy to make yet.
-  return nullptr;
+HBITMAP CopySurfaceToDib(IDirectDrawSurface* surface) {
+  if (!surface || D.modeWidth <= 0 || D.modeHeight <= 0) return nullptr;
+  struct {
+    BITMAPINFOHEADER header;
+    DWORD masks[3];
+  } info{};
+  info.header.biSize = sizeof info.header;
+  info.header.biWidth = D.modeWidth;
+  info.header.biHeight = -D.modeHeight;  // top-down, as the surface's rows
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 16;
+  info.header.biCompression = BI_BITFIELDS;
+  info.masks[0] = 0xF800;
+  info.masks[1] = 0x07E0;
+  info.masks[2] = 0x001F;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dib || !bits) return nullptr;
+  DDSURFACEDESC desc{};
+  desc.dwSize = sizeof desc;
+  if (Failed(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) {
+    DeleteObject(dib);
+    return nullptr;
+  }
+  const size_t dibRow = (static_cast<size_t>(D.modeWidth) * 2 + 3) & ~size_t{3};
+  const size_t row = std::min(dibRow, static_cast<size_t>(desc.ddpfPixelFormat.dwRGBBitCount / 8) * desc.dwWidth);
+  const int rows = std::min(D.modeHeight, static_cast<int>(desc.dwHeight));
+  for (int y = 0; y < rows; ++y)
+    std::memcpy(static_cast<uint8_t*>(bits) + y * dibRow, static_cast<const uint8_t*>(desc.lpSurface) + y * desc.lPitch,
+                row);
+  surface->Unlock(nullptr);
+  return dib;
 }
 
 void SaveScreenToWindow() {
@@ -627,7 +657,7 @@ void SaveScreenToWindow() {
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   HGDIOBJ old = SelectObject(memory, copy);
-  BitBlt(screen, 0, 0, D.currentModeEntry.width, D.currentModeEntry.height, memory, 0, 0, SRCCOPY);
+  BitBlt(screen, 0, 0, D.modeWidth, D.modeHeight, memory, 0, 0, SRCCOPY);
   SelectObject(memory, old);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);

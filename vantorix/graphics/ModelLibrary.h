@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/D3DTexture.h"
 #include "graphics/DataFile.h"
-#include "graphics/TextureStandIn.h"
 #include "host/windows.h"
 
 constexpr int kMaxDetailLevels = 5;

@@ -4,7 +4,7 @@
 
 #include "graphics/DDSurface.h"
 #include "graphics/Display.h"
-#include "graphics/GraphicsStandIn.h"
+#include "graphics/Direct3D.h"
 #include "graphics/RenderState.h"
 #include "graphics/SoftRenderer.h"
 #include "shell/Application.h"

@@ -2,6 +2,7 @@
 
 #include "frontend/Screen.h"
 #include "frontend/ScreenManager.h"
+#include "graphics/D3DTexture.h"
 #include "graphics/FrameStats.h"
 #include "graphics/GPalette.h"
 #include "graphics/Presentation.h"

@@ -27,8 +27,6 @@ void SeamTrace(const char* format, ...) {
 
 CAnimList* theAnimList = nullptr;
 
-void OnTextureMenu(HMENU, int id) { SeamTrace("OnTextureMenu %d", id); }
-
 bool CAnimList::Load(const char* assemblyFile) {
   SeamTrace("CAnimList::Load %s", assemblyFile);
   return true;

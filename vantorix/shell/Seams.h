@@ -20,9 +20,7 @@ extern std::vector<std::string>* seamTrace;
 extern bool seamTraceClock;
 void SeamTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// ---- graphics: texture menu, animation
-
-void OnTextureMenu(HMENU menu, int id);
+// ---- graphics: animation
 
 class CAnimList {
  public:

@@ -2,7 +2,7 @@
 // one game frame that runs a match step and presents it.
 #include "graphics/Display.h"
 #include "graphics/FrameStats.h"
-#include "graphics/GraphicsStandIn.h"
+#include "graphics/Direct3D.h"
 #include "graphics/Presentation.h"
 #include "graphics/SoftRenderer.h"
 #include "host/mmsystem.h"

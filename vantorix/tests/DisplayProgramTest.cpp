@@ -45,6 +45,14 @@ TEST(DisplayProgram, SetUpRunsOrEndsWithItsMessage) {
       {"accelerator in a window", {"-w"}, {{"HOST_DDRAW_3D", "1"}}, 1,
        {"text=\"This graphics accelerator card does not support drawing in a window!\\nChange to fullscreen mode.\\n\""}},
       {"accelerator full screen", {}, {{"HOST_DDRAW_3D", "1"}}, 0, {}},
+      {"Direct3D on the emulation", {"-x", "-d"}, {}, 0,
+       {"text=\"Microsoft Direct3D RGB Software Emulation\\n\\nPerspective Texture Support\\n\""}},
+      {"Direct3D on the accelerator", {"-x"}, {{"HOST_DDRAW_3D", "1"}}, 0,
+       {"text=\"Direct3D HAL\\n\\nPerspective Texture Support\\n\""}},
+      // The emulation's capabilities, which -d puts in force, report no video memory.
+      {"Direct3D on the emulation in a window", {"-x", "-d", "-w"}, {}, 1,
+       {"text=\"Insufficient free video memory for graphics buffers.\\nTry reducing desktop resolution.\\n\\n0.00 "
+        "KB Available.\\n1200.00 KB Required.\\n\""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

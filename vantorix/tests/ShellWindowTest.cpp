@@ -22,6 +22,8 @@
 #include "host/resources.h"
 #include "host/screen.h"
 #include "host/testing.h"
+#include "graphics/D3DTexture.h"
+#include "graphics/Direct3D.h"
 #include "graphics/Display.h"
 #include "graphics/Presentation.h"
 #include "plans/Plan.h"
@@ -189,6 +191,16 @@ class Shell : public ::testing::Test {
       DispatchMessage(&msg);
     }
     return quit;
+  }
+
+  // The match-start screen asked for by the script, frame after frame until it runs.
+  void StartMatchFromTheFrontEnd() {
+    host::test::LoadScript(std::to_string(timeGetTime() + 50) + " screen 16\n");
+    for (int frame = 0; frame < 100 && LastScreenId != kScreenRunning; ++frame) {
+      host::test::AdvanceMs(20);
+      Drain();
+      IdleFrame(window);
+    }
   }
 
   LRESULT Command(int id) { return SendMessage(window, WM_COMMAND, static_cast<WPARAM>(id), 0); }
@@ -407,9 +419,13 @@ TEST_F(Shell, OptionToggles) {
   EXPECT_TRUE(trace.empty());
   EXPECT_GE(theSceneman->controlledSlot, 0);
   EXPECT_EQ(theSceneman->clockState, 0);
-  trace.clear();
-  Command(kMenuBilinear);
-  EXPECT_EQ(trace, (std::vector<std::string>{"OnTextureMenu 156"}));
+  // Without Direct3D the Texture entries change nothing.
+  for (int id : {kMenuTextureMapping, kMenuBilinear, kMenuPerspective}) {
+    Command(id);
+    EXPECT_FALSE(Checked(id)) << id;
+    EXPECT_TRUE(MenuState(id) & MF_GRAYED) << id;
+  }
+  EXPECT_EQ(textureMapping, 0);
 }
 
 TEST_F(Shell, ResolutionItemsResizeTheWindowAndMoveTheCheck) {
@@ -999,12 +1015,7 @@ namespace {
 TEST_F(Shell, PausedMatchFrameShowsTheDromeAndBothTeamsThroughTheMainCamera) {
   Start("");
   const std::string dir = host::test::TempDir("match-frame");
-  host::test::LoadScript(std::to_string(timeGetTime() + 50) + " screen 16\n");
-  for (int frame = 0; frame < 100 && LastScreenId != kScreenRunning; ++frame) {
-    host::test::AdvanceMs(20);
-    Drain();
-    IdleFrame(window);
-  }
+  StartMatchFromTheFrontEnd();
   ASSERT_EQ(theApp.RequestedScreen, kScreenRunning);
   ASSERT_TRUE(gameOwnsScreen);
   auto* camera = dynamic_cast<CCamera*>(theSceneman->ObjectAt(Sceneman::kMainCameraSlot));
@@ -1031,6 +1042,140 @@ TEST_F(Shell, PausedMatchFrameShowsTheDromeAndBothTeamsThroughTheMainCamera) {
   }
   EXPECT_EQ(shots[0].bytes, shots[1].bytes);
   EXPECT_TRUE(Boxes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The colour classes of the textured sample set's pixels, seen through the lights:
+// 1 roof blue, 2 floor white, 3 wall orange, 4 Vipers green, 5 Ravens red, 0 other.
+int TextureClass(uint32_t rgb) {
+  const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  if (r + g + b < 24) return 0;
+  if (g > 3 * r / 2 && g > 3 * b / 2) return 4;
+  if (r > 3 * g && r > 3 * b) return 5;
+  if (r > 3 * b / 2 && r > g && g > b) return 3;
+  if (b > r && b > g && 5 * r < 3 * b) return 1;
+  if (b >= r && 5 * r >= 3 * b) return 2;
+  return 0;
+}
+
+// The paused match through Direct3D: the textured drome round the eye and both teams
+// in their textures, the same picture after the surfaces (textures included) were
+// lost and restored from their files.
+TEST_F(Shell, PausedMatchFrameThroughDirect3DShowsTheTexturedDromeAndBothTeams) {
+  Start("-x -d");
+  ASSERT_TRUE(DisplayState.Direct3DActive);
+  ASSERT_EQ(textureMapping, 1);
+  EXPECT_NE(std::string(theApp.modelsFolder.c_str()).find("Models\\Mdltxt"), std::string::npos);
+  const std::string dir = host::test::TempDir("d3d-match-frame");
+  StartMatchFromTheFrontEnd();
+  ASSERT_EQ(theApp.RequestedScreen, kScreenRunning);
+  auto* camera = dynamic_cast<CCamera*>(theSceneman->ObjectAt(Sceneman::kMainCameraSlot));
+  ASSERT_NE(camera, nullptr);
+  theSceneman->SetRunning(0);
+  PlaceBehind(*camera, *theSceneman->ObjectAt(0));
+  int textures = 0;
+  for (TextureItem* item = theModelLibrary->textures; item; item = item->next) textures += item->texture != nullptr;
+  EXPECT_EQ(textures, 6);
+  host::test::Bmp24 shots[2];
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "first frame" : "after the surfaces were lost");
+    if (i == 1) {
+      host::test::LoadScript(std::to_string(timeGetTime() + 10) + " losesurfaces\n");
+      host::test::AdvanceMs(20);
+      Drain();
+    }
+    host::test::ClearExecuteRecords();
+    IdleFrame(window);
+    const std::string path = dir + "/frame" + std::to_string(i) + ".bmp";
+    ASSERT_TRUE(host::SaveScreenshot(path));
+    ASSERT_TRUE(host::test::LoadBmp24(path, shots[i]));
+    ASSERT_EQ(shots[i].width, 640);
+    ASSERT_EQ(shots[i].height, 480);
+    const host::test::Bmp24& shot = shots[i];
+    auto at = [&shot](int x, int y) { return TextureClass(shot.Colour(x, y)); };
+    struct Region {
+      const char* what;
+      int x, y, cls;
+    } regions[] = {{"roof", 320, 5, 1}, {"floor", 320, 470, 2}, {"left wall", 10, 120, 3}, {"right wall", 630, 120, 3}};
+    for (const Region& r : regions) {
+      SCOPED_TRACE(r.what);
+      EXPECT_EQ(at(r.x, r.y), r.cls) << std::hex << shot.Colour(r.x, r.y);
+      // Textured: the checker's two colours lie within a few texels of each other.
+      std::vector<uint32_t> seen;
+      for (int dx = -40; dx <= 40; ++dx) {
+        int x = std::clamp(r.x + dx, 0, 639);
+        if (at(x, r.y) == r.cls && std::find(seen.begin(), seen.end(), shot.Colour(x, r.y)) == seen.end())
+          seen.push_back(shot.Colour(x, r.y));
+      }
+      EXPECT_GE(seen.size(), 2u);
+    }
+    CVector home = theSceneman->ObjectAt(0)->GetPosition();
+    EXPECT_TRUE(SeenIn(camera->view, {home.x, home.y, home.z + 1.8f}, Ramp{4, 4}, 640, 480, at));
+    bool awaySeen = false;
+    for (int slot : {1, 3, 5}) {
+      CVector p = theSceneman->ObjectAt(slot)->GetPosition();
+      awaySeen = awaySeen || SeenIn(camera->view, {p.x, p.y, p.z + 1.8f}, Ramp{5, 5}, 640, 480, at);
+    }
+    EXPECT_TRUE(awaySeen);
+    // The frame went to the device in texture batches, each behind its handle.
+    const auto& records = host::test::ExecuteRecords();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().result, D3D_OK);
+    EXPECT_GE(records.back().trianglesByTexture.size(), 3u);
+  }
+  EXPECT_EQ(shots[0].bytes, shots[1].bytes);
+  EXPECT_EQ(Boxes().size(), 1u);  // the driver's box only
+}
+
+// The View menu's Texture entries with Direct3D up. Full screen has no menu bar, so
+// the commands go to the window procedure as the menu sends them.
+TEST_F(Shell, TextureMenuSwitchesMappingPerspectiveAndFiltering) {
+  Start("-x -d");
+  ASSERT_TRUE(DisplayState.Direct3DActive);
+  auto enabled = [&](int id) { return !(MenuState(id) & MF_GRAYED); };
+  auto lastState = [](DWORD type) -> long {
+    const auto& records = host::test::ExecuteRecords();
+    if (records.empty()) return -1;
+    long value = -1;
+    for (const auto& [t, v] : records.back().states)
+      if (t == type) value = static_cast<long>(v);
+    return value;
+  };
+  struct Step {
+    int command;  // 0: as set up
+    bool mapping, mappingChecked, perspectiveEnabled, perspectiveChecked, bilinearEnabled, bilinearChecked;
+    long perspectiveState, filterState;  // the states last sent to the device; -1 none
+    const char* models;
+  } steps[] = {
+      {0, true, true, true, true, true, false, -1, -1, "Mdltxt"},
+      {kMenuPerspective, true, true, true, false, true, false, 0, 1, "Mdltxt"},
+      {kMenuBilinear, true, true, true, false, true, true, 0, 2, "Mdltxt"},
+      {kMenuPerspective, true, true, true, true, true, true, 1, 2, "Mdltxt"},
+      {kMenuTextureMapping, false, false, false, true, false, true, -1, -1, "Mdlshd"},
+      {kMenuTextureMapping, true, true, true, true, true, true, -1, -1, "Mdltxt"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.command);
+    host::test::ClearExecuteRecords();
+    RenderState.relight = false;
+    if (s.command) Command(s.command);
+    EXPECT_EQ(textureMapping != 0, s.mapping);
+    EXPECT_EQ(Checked(kMenuTextureMapping), s.mappingChecked);
+    EXPECT_TRUE(enabled(kMenuTextureMapping));
+    EXPECT_EQ(enabled(kMenuPerspective), s.perspectiveEnabled);
+    EXPECT_EQ(Checked(kMenuPerspective), s.perspectiveChecked);
+    EXPECT_EQ(enabled(kMenuBilinear), s.bilinearEnabled);
+    EXPECT_EQ(Checked(kMenuBilinear), s.bilinearChecked);
+    EXPECT_EQ(lastState(D3DRENDERSTATE_TEXTUREPERSPECTIVE), s.perspectiveState);
+    EXPECT_EQ(lastState(D3DRENDERSTATE_TEXTUREMAG), s.filterState);
+    EXPECT_EQ(lastState(D3DRENDERSTATE_TEXTUREMIN), s.filterState);
+    EXPECT_NE(std::string(theApp.modelsFolder.c_str()).find(s.models), std::string::npos);
+    // Switching the mapping lights the drome again for the next frame.
+    EXPECT_EQ(RenderState.relight, s.command == kMenuTextureMapping);
+  }
 }
 
 }  // namespace
