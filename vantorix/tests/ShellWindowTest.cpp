@@ -198,6 +198,16 @@ class Shell : public ::testing::Test {
   UINT MenuState(int id) { return GetMenuState(theApp.menu, id, MF_BYCOMMAND); }
   bool Checked(int id) { return (MenuState(id) & MF_CHECKED) != 0; }
 
+  // The match started from the front end: the last intro slide's request, frame by frame.
+  void ReachTheMatch() {
+    host::test::LoadScript(std::to_string(timeGetTime() + 50) + " screen 16\n");
+    for (int frame = 0; frame < 100 && LastScreenId != kScreenRunning; ++frame) {
+      host::test::AdvanceMs(20);
+      Drain();
+      IdleFrame(window);
+    }
+  }
+
   // Puts a match on: the lobby left for screen 17, the world running.
   void RunMatch() {
     theApp.RequestedScreen = kScreenRunning;
@@ -1002,12 +1012,7 @@ namespace {
 TEST_F(Shell, PausedMatchFrameShowsTheDromeAndBothTeamsThroughTheMainCamera) {
   Start("");
   const std::string dir = host::test::TempDir("match-frame");
-  host::test::LoadScript(std::to_string(timeGetTime() + 50) + " screen 16\n");
-  for (int frame = 0; frame < 100 && LastScreenId != kScreenRunning; ++frame) {
-    host::test::AdvanceMs(20);
-    Drain();
-    IdleFrame(window);
-  }
+  ReachTheMatch();
   ASSERT_EQ(theApp.RequestedScreen, kScreenRunning);
   ASSERT_TRUE(gameOwnsScreen);
   auto* camera = dynamic_cast<CCamera*>(theSceneman->ObjectAt(Sceneman::kMainCameraSlot));
@@ -1046,12 +1051,7 @@ TEST_F(Shell, RunningMatchFramesAreDrawnByTheMainCamerasTrackingChain) {
   host::SetSetting("MATCH_LOG", "1");
   Start("");
   const std::string dir = host::test::TempDir("tracking-frames");
-  host::test::LoadScript(std::to_string(timeGetTime() + 50) + " screen 16\n");
-  for (int frame = 0; frame < 100 && LastScreenId != kScreenRunning; ++frame) {
-    host::test::AdvanceMs(20);
-    Drain();
-    IdleFrame(window);
-  }
+  ReachTheMatch();
   ASSERT_EQ(theApp.RequestedScreen, kScreenRunning);
   auto* camera = dynamic_cast<CCamera*>(theSceneman->ObjectAt(Sceneman::kMainCameraSlot));
   ASSERT_NE(camera, nullptr);
