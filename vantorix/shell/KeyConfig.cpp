@@ -7,6 +7,7 @@
 #include "shell/Application.h"
 #include "shell/DiskFile.h"
 #include "shell/JoystickManager.h"
+#include "plans/AnimCameraActions.h"
 #include "shell/Seams.h"
 #include "world/Motion.h"
 

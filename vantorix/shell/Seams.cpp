@@ -35,10 +35,6 @@ CAnimList::~CAnimList() { SeamTrace("delete animation list"); }
 void CAnimList::FreeAll() {}
 int16_t CAnimList::FindAssembly(const char*) { return -1; }
 
-// ---- plans: the tuning vectors
-
-CVector PlanVectors[5];
-
 // ---- front end: the heads-up display and the info bar
 
 CInfoBar* theInfoBar = nullptr;
@@ -82,5 +78,10 @@ INT_PTR CALLBACK NetSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
   return CloseOnButton(dialog, message, wParam);
 }
 INT_PTR CALLBACK NetPeriodDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  return CloseOnButton(dialog, message, wParam);
+}
+
+// Animation Peek (462): its template and controls come with the dialog's own work.
+INT_PTR CALLBACK AnimationPeekDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return CloseOnButton(dialog, message, wParam);
 }

@@ -33,10 +33,6 @@ class CAnimList {
 };
 extern CAnimList* theAnimList;
 
-// ---- plans: the tuning vectors; the key configuration file holds the first four.
-
-extern CVector PlanVectors[5];
-
 // ---- front end: the heads-up display and the info bar
 
 void DrawFrameRate(BYTE visible);
@@ -71,3 +67,7 @@ void CheckGodsInventory();
 // when the player quits.
 INT_PTR CALLBACK NetSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK NetPeriodDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- developer dialogs: Animation Peek (462)
+
+INT_PTR CALLBACK AnimationPeekDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -57,7 +57,8 @@ TEST(FrontEndProgram, IntroSlidesStartTheMatchAndTheScoreSlidesEndTheProgram) {
     Picture shot = ReadPicture(dir + "/slide" + std::to_string(i) + ".bmp");
     EXPECT_EQ(Mismatches(shot, SampleBitmap("DemoInt" + std::to_string(i)), 0, 0), 0);
   }
-  EXPECT_TRUE(AllBlack(ReadPicture(dir + "/match.bmp")));  // the sixth click faded to black
+  // The sixth click faded out the slides; the match is on and its camera draws the drome.
+  EXPECT_FALSE(AllBlack(ReadPicture(dir + "/match.bmp")));
   for (const char* slide : {"jumbo1", "jumbo2"}) {
     SCOPED_TRACE(slide);
     Picture shot = ReadPicture(dir + "/" + slide + ".bmp");
@@ -117,7 +118,7 @@ TEST(FrontEndProgram, ArenaRoomClickStartsTheMatch) {
   Picture room = ReadPicture(dir + "/room.bmp");
   EXPECT_EQ(Mismatches(room, SampleBitmap("loslogo"), 130, 20), 0);
   EXPECT_EQ(Mismatches(room, SampleBitmap("Sealogo"), 129, 244), 0);
-  EXPECT_TRUE(AllBlack(ReadPicture(dir + "/match.bmp")));
+  EXPECT_FALSE(AllBlack(ReadPicture(dir + "/match.bmp")));  // the match's camera draws the drome
 }
 
 TEST(FrontEndProgram, EscapeMenuExitAsksAndYesEnds) {

@@ -11,6 +11,7 @@
 #include "plans/IDTable.h"
 #include "plans/Plan.h"
 #include "world/ProcessStandIns.h"
+#include "world/TrackingProcesses.h"
 #include "world/Surface.h"
 #include "RenderTestSupport.h"
 #include "WorldTestFixture.h"

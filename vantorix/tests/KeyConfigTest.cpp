@@ -9,6 +9,7 @@
 #include "KeyInputTestFixture.h"
 #include "graphics/Vector.h"
 #include "shell/ControlsDialog.h"
+#include "plans/AnimCameraActions.h"
 #include "shell/Seams.h"
 #include "tools/vantorix/KeyConfigFormat.h"
 #include "world/Motion.h"

@@ -114,7 +114,8 @@ TEST_F(SampleMatch, AMinuteOfPlayDeliversTheStartMessagesAndTakesTheRok) {
   rok->Render();  // the camera's object pass places its bubble
   Frame();
   EXPECT_EQ(Behavior(6), 2);  // "Held"
-  EXPECT_EQ(Behavior(0), humanBehavior);
+  // The camera's pass placed the skater's bubbles too: it felt the rok and carries it.
+  EXPECT_EQ(Behavior(0), humanBehavior + 1);  // "Carry"
   while (world->currentTime < 60000) Frame();
   EXPECT_EQ(Behavior(6), 2);
 

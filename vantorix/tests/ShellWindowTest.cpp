@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "graphics/Direct3D.h"
 #include "graphics/Display.h"
 #include "graphics/Presentation.h"
+#include "plans/Behavior.h"
 #include "plans/Plan.h"
 #include "plans/PlanCompiler.h"
 #include "plans/PlanDebugDialog.h"
@@ -39,6 +41,7 @@
 #include "shell/Startup.h"
 #include "world/Motion.h"
 #include "world/Ratings.h"
+#include "world/Surface.h"
 #include "tools/vantorix/PaletteFormat.h"
 #include "ArenaFrame.h"
 #include "DeveloperDialogsScript.h"
@@ -1176,6 +1179,59 @@ TEST_F(Shell, TextureMenuSwitchesMappingPerspectiveAndFiltering) {
     // Switching the mapping lights the drome again for the next frame.
     EXPECT_EQ(RenderState.relight, s.command == kMenuTextureMapping);
   }
+}
+
+// The running match as the player sees it: each frame is drawn when the main camera's
+// tracking chain runs, the camera following the play from inside the drome.
+TEST_F(Shell, RunningMatchFramesAreDrawnByTheMainCamerasTrackingChain) {
+  host::SetSetting("MATCH_LOG", "1");
+  Start("");
+  const std::string dir = host::test::TempDir("tracking-frames");
+  StartMatchFromTheFrontEnd();
+  ASSERT_EQ(theApp.RequestedScreen, kScreenRunning);
+  auto* camera = dynamic_cast<CCamera*>(theSceneman->ObjectAt(Sceneman::kMainCameraSlot));
+  ASSERT_NE(camera, nullptr);
+  const DWORD start = timeGetTime();
+  host::test::Bmp8 shots[2];
+  for (int i = 0; i < 2; ++i) {
+    while (timeGetTime() - start < static_cast<DWORD>(20000 * (i + 1))) {
+      host::test::AdvanceMs(50);
+      Drain();
+      IdleFrame(window);
+    }
+    SCOPED_TRACE(i == 0 ? "at 20 s" : "at 40 s");
+    ASSERT_EQ(theSceneman->runState, 1);
+    Plan* plan = camera->GetPlan();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_NE(plan->currentBehavior, nullptr);
+    EXPECT_STREQ(plan->currentBehavior->name, "Follow");
+    const std::string path = dir + "/frame" + std::to_string(i) + ".bmp";
+    ASSERT_TRUE(host::SaveScreenshot(path));
+    ASSERT_TRUE(host::test::LoadBmp8(path, shots[i]));
+    ASSERT_EQ(shots[i].width, 640);
+    int arena = 0;
+    for (int y = 0; y < shots[i].height; ++y)
+      for (int x = 0; x < shots[i].width; ++x) {
+        const int index = shots[i].Index(x, y);
+        arena += ramps::kRoof.Holds(index) || ramps::kFloor.Holds(index) || ramps::kWalls.Holds(index);
+      }
+    // The drome fills most of the frame, not the cleared background.
+    EXPECT_GT(arena, 640 * 480 / 2);
+  }
+  EXPECT_NE(shots[0].bytes, shots[1].bytes);
+  int positions = 0;
+  for (const std::string& line : host::LogLines()) {
+    const size_t at = line.find(" camera=");
+    if (line.rfind("match t=", 0) != 0 || at == std::string::npos) continue;
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(line.c_str() + at, " camera=%f,%f,%f", &x, &y, &z), 3) << line;
+    const CEllipsoidSurface& e = fieldEllipsoid;
+    EXPECT_LE(x * x * e.inverseA2 + y * y * e.inverseB2 + z * z * e.inverseC2, 1.0f) << line;
+    ++positions;
+  }
+  EXPECT_GE(positions, 30);
+  EXPECT_TRUE(Boxes().empty());
+  host::SetSetting("MATCH_LOG", "");
 }
 
 }  // namespace

@@ -5,6 +5,11 @@
 
 void CAnimPlayer::SetAnimation(int, int, int) {}
 void CAnimPlayer::SetAnimChannel(int, float, float, float) {}
+bool CAnimPlayer::SetState(int) { return true; }
+int CAnimPlayer::GetState() const { return 0; }
+void CAnimPlayer::SetSpeed(float) {}
+float CAnimPlayer::GetSpeed() const { return 1.0f; }
+void CAnimPlayer::SetFinishMessage(int, int, int) {}
 
 // ---- the rok level
 

@@ -23,6 +23,11 @@ class CAnimPlayer {
   void SetOwner(CGameObject* newOwner) { owner = newOwner; }
   void SetAnimation(int a, int b, int c);
   void SetAnimChannel(int i, float x, float y, float z);
+  bool SetState(int state);
+  int GetState() const;
+  void SetSpeed(float factor);
+  float GetSpeed() const;
+  void SetFinishMessage(int slot, int message, int argument);
 
   CGameObject* owner = nullptr;
 };

@@ -337,6 +337,12 @@ void Sceneman::LogMatchEvent(const char* event) {
   const CVector p = rok ? rok->GetPosition() : CVector{};
   const CAttachRecord* held = rok ? rok->GetMotion()->attachment : nullptr;
   const char* prefix = event ? event : "";
-  host::Log("match %s%st=%u rok=%.2f,%.2f,%.2f holder=%d score=%d:%d", prefix, *prefix ? " " : "", currentTime, p.x,
-            p.y, p.z, held ? held->slot : -1, blueScore, redScore);
+  char camera[64] = "";
+  if (!event)
+    if (CGameObject* main = ObjectAt(kMainCameraSlot)) {
+      const CVector c = main->GetPosition();
+      std::snprintf(camera, sizeof camera, " camera=%.2f,%.2f,%.2f", c.x, c.y, c.z);
+    }
+  host::Log("match %s%st=%u rok=%.2f,%.2f,%.2f holder=%d score=%d:%d%s", prefix, *prefix ? " " : "", currentTime,
+            p.x, p.y, p.z, held ? held->slot : -1, blueScore, redScore, camera);
 }

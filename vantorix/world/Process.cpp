@@ -5,6 +5,7 @@
 #include "world/GameObject.h"
 #include "world/MotionProcesses.h"
 #include "world/ProcessStandIns.h"
+#include "world/TrackingProcesses.h"
 
 CProcess::~CProcess() = default;
 void CProcess::Process(int32_t) {}
