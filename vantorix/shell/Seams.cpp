@@ -25,17 +25,7 @@ void SeamTrace(const char* format, ...) {
 
 // ---- graphics
 
-CAnimList* theAnimList = nullptr;
-
 void OnTextureMenu(HMENU, int id) { SeamTrace("OnTextureMenu %d", id); }
-
-bool CAnimList::Load(const char* assemblyFile) {
-  SeamTrace("CAnimList::Load %s", assemblyFile);
-  return true;
-}
-CAnimList::~CAnimList() { SeamTrace("delete animation list"); }
-void CAnimList::FreeAll() {}
-int16_t CAnimList::FindAssembly(const char*) { return -1; }
 
 // ---- plans: the tuning vectors
 

@@ -20,20 +20,9 @@ extern std::vector<std::string>* seamTrace;
 extern bool seamTraceClock;
 void SeamTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// ---- graphics: texture menu, animation
+// ---- graphics: texture menu
 
 void OnTextureMenu(HMENU menu, int id);
-
-class CAnimList {
- public:
-  ~CAnimList();
-  bool Load(const char* assemblyFile);
-  void FreeAll();
-  // The index of the assembly of that name; -1 when there is none.
-  int16_t FindAssembly(const char* name);
-  int16_t assemblyCount = 0;
-};
-extern CAnimList* theAnimList;
 
 // ---- plans: the tuning vectors; the key configuration file holds the first four.
 

@@ -1,10 +1,5 @@
-// Least bodies of the animation player and the rok level (see GameObjectStandIn.h).
+// Least bodies of the rok level (see GameObjectStandIn.h).
 #include "world/GameObjectStandIn.h"
-
-// ---- animation
-
-void CAnimPlayer::SetAnimation(int, int, int) {}
-void CAnimPlayer::SetAnimChannel(int, float, float, float) {}
 
 // ---- the rok level
 
