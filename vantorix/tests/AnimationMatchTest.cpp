@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DeveloperDialogsScript.h"
 #include "WorldTestFixture.h"
 #include "graphics/AnimPlayer.h"
 #include "graphics/AnimationPeek.h"
@@ -154,16 +155,7 @@ class AnimationPeek : public AnimationMatch {
     watchRok = savedFlags[0], smartCam = savedFlags[1], scanningModes = savedFlags[2];
     AnimationMatch::TearDown();
   }
-  INT_PTR Run(const std::vector<std::string>& lines) {
-    std::string script;
-    DWORD at = timeGetTime() + 50;
-    for (const std::string& line : lines) {
-      script += std::to_string(at) + " " + line + "\n";
-      at += 20;
-    }
-    host::test::LoadScript(script);
-    return DialogBoxParam(host::ProgramInstance(), MAKEINTRESOURCE(462), nullptr, AnimationPeekDlgProc, 0);
-  }
+  INT_PTR Run(const std::vector<std::string>& lines) { return RunScriptedDialog(462, AnimationPeekDlgProc, lines); }
   CCamera* camera = nullptr;
   std::vector<float> saved;
   std::vector<uint8_t> savedFlags;
