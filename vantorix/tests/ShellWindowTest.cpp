@@ -91,6 +91,8 @@ void CopyWorldData(const std::string& dir) {
                     fs::copy_options::overwrite_existing);
   fs::copy(from / "Models", fs::path(dir) / "Data" / "Models",
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::copy(from / "AnimData", fs::path(dir) / "Data" / "AnimData",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 // A keyboard controller made by hand, outside the world's table.
