@@ -38,10 +38,31 @@ inline const std::vector<const char*>& AnimAssemblyNames() {
   return names;
 }
 
-// "Data\AnimData\AnimAssm.txt": assembly lines (column 2 the name, column 3 a note).
+// "Data\AnimData\AnimAssm.txt": assembly lines (column 2 the name, column 3 a note),
+// each followed by its segment lines (column 4 the animation: description, start and
+// end frame, slow, standard and fast FPS, loop count) and trigger lines (column 5 the
+// segment: frame, keyword, and for a sync point the assembly, segment and frame).
+inline const std::vector<std::vector<std::string>>& AnimAssemblyBodies() {
+  static const std::vector<std::vector<std::string>> bodies = {
+      {"\t\t\tSkate\tstride\t0\t15\t10\t18\t0.2\t0", "\t\t\t\t0\t8\tid_MSG_97\tAA_Shoot\t0\t3"},
+      {"\t\t\tIdle\tduck\t0\t7\t12\t12\t0.1\t3"},
+      {"\t\t\tShoot\tswing\t0\t11\t18\t18\t0.1\t-1", "\t\t\t\t0\t6\tid_MSG_64"},
+      {"\t\t\tShoot\tflick\t0\t11\t0.5\t18\t0.1\t-2"},
+      {"\t\t\tFall\ttumble\t0\t9\t15\t15\t0.1\t-1", "\t\t\t\t0\t9\tthud"},
+      {"\t\t\tFall\trise\t9\t0\t12\t12\t0.1\t-1"},
+      {"\t\t\tIdle\tbounce\t0\t7\t12\t12\t0.1\t2", "\t\t\tSkate\tlap\t0\t15\t18\t18\t0\t-1"},
+      {"\t\t\tIdle\tbreathe\t0\t7\t8\t8\t0.3\t0"},
+  };
+  return bodies;
+}
+
 inline std::string AnimAssemblyText() {
   std::vector<std::string> lines = {"Vantorix animation assemblies", "# name\tassembly\tnote"};
-  for (const char* n : AnimAssemblyNames()) lines.push_back(std::string("\t") + n + "\t" + (n + 3) + "\t");
+  for (size_t i = 0; i < AnimAssemblyNames().size(); ++i) {
+    const char* n = AnimAssemblyNames()[i];
+    lines.push_back(std::string("\t") + n + "\t" + (n + 3) + "\t");
+    for (const std::string& l : AnimAssemblyBodies()[i]) lines.push_back(l);
+  }
   return Lines(lines);
 }
 

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 
+#include "graphics/AnimationPeek.h"
 #include "graphics/Camera.h"
 #include "graphics/DDBitMap.h"
 #include "host/handles.h"

@@ -5,6 +5,7 @@
 #include <bit>
 #include <string>
 
+#include "graphics/Animation.h"
 #include "plans/IDTable.h"
 #include "plans/Interactor.h"
 #include "plans/Plan.h"

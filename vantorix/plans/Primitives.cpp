@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "graphics/Animation.h"
 #include "host/crt.h"
 #include "plans/AnimCameraActions.h"
 #include "plans/IDTable.h"

@@ -25,15 +25,6 @@ void SeamTrace(const char* format, ...) {
 
 // ---- graphics
 
-CAnimList* theAnimList = nullptr;
-
-bool CAnimList::Load(const char* assemblyFile) {
-  SeamTrace("CAnimList::Load %s", assemblyFile);
-  return true;
-}
-CAnimList::~CAnimList() { SeamTrace("delete animation list"); }
-void CAnimList::FreeAll() {}
-int16_t CAnimList::FindAssembly(const char*) { return -1; }
 
 // ---- front end: the heads-up display and the info bar
 
@@ -78,10 +69,5 @@ INT_PTR CALLBACK NetSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
   return CloseOnButton(dialog, message, wParam);
 }
 INT_PTR CALLBACK NetPeriodDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  return CloseOnButton(dialog, message, wParam);
-}
-
-// Animation Peek (462): its template and controls come with the dialog's own work.
-INT_PTR CALLBACK AnimationPeekDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return CloseOnButton(dialog, message, wParam);
 }

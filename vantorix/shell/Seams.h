@@ -20,18 +20,6 @@ extern std::vector<std::string>* seamTrace;
 extern bool seamTraceClock;
 void SeamTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// ---- graphics: animation
-
-class CAnimList {
- public:
-  ~CAnimList();
-  bool Load(const char* assemblyFile);
-  void FreeAll();
-  // The index of the assembly of that name; -1 when there is none.
-  int16_t FindAssembly(const char* name);
-  int16_t assemblyCount = 0;
-};
-extern CAnimList* theAnimList;
 
 // ---- front end: the heads-up display and the info bar
 
@@ -67,7 +55,3 @@ void CheckGodsInventory();
 // when the player quits.
 INT_PTR CALLBACK NetSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK NetPeriodDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-// ---- developer dialogs: Animation Peek (462)
-
-INT_PTR CALLBACK AnimationPeekDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,5 +1,6 @@
 // The world's managers, created in one order and deleted in the reverse one, and the
 // one game frame that runs a match step and presents it.
+#include "graphics/Animation.h"
 #include "graphics/Display.h"
 #include "graphics/FrameStats.h"
 #include "graphics/Direct3D.h"
@@ -29,7 +30,7 @@ void InitWorld(HWND window, HINSTANCE instance, HPALETTE palette, HDC) {
   ResetScore();
   InitFieldReferencePoints();
   theAnimList = new CAnimList;
-  theAnimList->Load("animdata\\AnimAssm.txt");
+  theAnimList->LoadAssembly("animdata\\AnimAssm.txt");
   theModelLibrary->palette = palette;
   theSceneman->Init("game.cfg");
   theSceneman->StartMatch();
@@ -41,7 +42,7 @@ void ShutdownWorld() {
   // The info bar's texts are freed; the object itself stays with its pointer.
   if (theInfoBar) theInfoBar->Destroy();
   if (theAnimList) {
-    theAnimList->FreeAll();
+    theAnimList->Free();
     delete theAnimList;
     theAnimList = nullptr;
   }

@@ -6,6 +6,27 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/mmsystem.h"
+#include "host/resources.h"
+#include "host/testing.h"
+#include "host/windows.h"
+
+// Runs dialog `dialogId` modally with the script lines 20 ms apart from 50 ms on; its
+// result.
+inline INT_PTR RunScriptedDialog(int dialogId, DLGPROC procedure, const std::vector<std::string>& lines,
+                                 LPARAM param = 0) {
+  std::string script;
+  DWORD at = timeGetTime() + 50;
+  for (const std::string& line : lines) {
+    script += std::to_string(at) + " " + line + "\n";
+    at += 20;
+  }
+  host::test::LoadScript(script);
+  return DialogBoxParam(host::ProgramInstance(), MAKEINTRESOURCE(dialogId), nullptr, procedure, param);
+}
 
 // `look(id)` is the script line that looks at control id of the reopened dialog;
 // steps are `step` ms apart from `from`.

@@ -19,6 +19,7 @@
 #include "shell/Seams.h"
 #include "world/DeveloperDialogs.h"
 #include "world/Ratings.h"
+#include "DeveloperDialogsScript.h"
 #include "WorldTestFixture.h"
 
 namespace {
@@ -66,14 +67,7 @@ class DeveloperDialogs : public WorldFolderTest {
 
   // Runs the dialog with the script lines 20 ms apart; its result.
   INT_PTR Run(int dialogId, DLGPROC procedure, const std::vector<std::string>& lines, LPARAM param = 0) {
-    std::string script;
-    DWORD at = timeGetTime() + 50;
-    for (const std::string& line : lines) {
-      script += std::to_string(at) + " " + line + "\n";
-      at += 20;
-    }
-    host::test::LoadScript(script);
-    return DialogBoxParam(host::ProgramInstance(), MAKEINTRESOURCE(dialogId), nullptr, procedure, param);
+    return RunScriptedDialog(dialogId, procedure, lines, param);
   }
 
   static CRatings& RatingsAt(int slot) { return *RatingsOf(theSceneman->ObjectAt(slot)); }

@@ -17,6 +17,7 @@
 #include "frontend/Rooms.h"
 #include "frontend/Screen.h"
 #include "frontend/ScreenManager.h"
+#include "graphics/Animation.h"
 #include "graphics/FrameStats.h"
 #include "graphics/GPalette.h"
 #include "host/mmsystem.h"
@@ -94,6 +95,8 @@ void CopyWorldData(const std::string& dir) {
       fs::copy_file(entry.path(), fs::path(dir) / "Data" / "Plans" / entry.path().filename(),
                     fs::copy_options::overwrite_existing);
   fs::copy(from / "Models", fs::path(dir) / "Data" / "Models",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::copy(from / "AnimData", fs::path(dir) / "Data" / "AnimData",
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
@@ -331,7 +334,7 @@ TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {
     // The start time is taken before the preferences are read; the world loads after
     // the timed splashes, under the third (its animation list is read at its start).
     long network = TracedAt("CheckGodsInventory");
-    long world = TracedAt("CAnimList::Load animdata\\AnimAssm.txt");
+    long world = TracedAt("CInfoBar::Load infobtxt.lst");
     ASSERT_GE(network, 0);
     ASSERT_GE(world, 0);
     EXPECT_GE(world - network, c.minMs - 1);  // the start time was read just before the network check
@@ -456,7 +459,8 @@ TEST_F(Shell, ExitFromTheMenuShutsDownInReverseOrderAndQuits) {
   EXPECT_TRUE(Drain());
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(windowDestroyed, 1);
-  std::vector<std::string> expected = {"CInfoBar::Destroy", "delete animation list"};
+  std::vector<std::string> expected = {"CInfoBar::Destroy"};
+  EXPECT_EQ(theAnimList, nullptr);
   std::vector<std::string> order = Calls();
   EXPECT_EQ(order, expected);
   EXPECT_EQ(mciSendCommand(cd, MCI_STOP, 0, 0), MCIERR_INVALID_DEVICE_ID);  // the CD music was stopped and closed
@@ -483,7 +487,8 @@ TEST_F(Shell, FatalErrorShowsOneBoxShutsDownAndExitsWithFailure) {
   EXPECT_NE(boxes[0].find("caption=\"Vantorix Alert\""), std::string::npos);
   EXPECT_FALSE(IsWindow(window));
   std::vector<std::string> order = Calls();
-  std::vector<std::string> expected = {"CInfoBar::Destroy", "delete animation list"};
+  std::vector<std::string> expected = {"CInfoBar::Destroy"};
+  EXPECT_EQ(theAnimList, nullptr);
   EXPECT_EQ(order, expected);
   EXPECT_EQ(theSoundManager, nullptr);
   EXPECT_EQ(DisplayState.gameDDraw, nullptr);

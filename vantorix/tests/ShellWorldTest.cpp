@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/Animation.h"
 #include "graphics/FrameStats.h"
 #include "host/testing.h"
 #include "shell/Application.h"
@@ -20,8 +21,13 @@ TEST(ShellWorld, ManagersAreCreatedInOrderAndDeletedInReverse) {
   SetDataFolders(host::ProgramInstance());
   seamTrace = &trace;
   InitWorld(nullptr, host::ProgramInstance(), nullptr, nullptr);
-  EXPECT_EQ(trace, (std::vector<std::string>{"CAnimList::Load animdata\\AnimAssm.txt",
-                                             "CInfoBar::Load infobtxt.lst"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"CInfoBar::Load infobtxt.lst"}));
+  // The sample assemblies and the animations they name, read with no box.
+  ASSERT_NE(theAnimList, nullptr);
+  EXPECT_EQ(theAnimList->assemblyCount, 8);
+  EXPECT_EQ(theAnimList->animationCount, 4);
+  EXPECT_EQ(theAnimList->FindAssembly("AA_Idle"), 7);
+  for (const std::string& line : host::LogLines()) EXPECT_NE(line.rfind("MessageBox", 0), 0u) << line;
   // The human skater's keyboard behaviour starts with the match and takes the controls.
   ASSERT_NE(theSceneman, nullptr);
   EXPECT_GE(theSceneman->controlledSlot, 0);
@@ -34,7 +40,7 @@ TEST(ShellWorld, ManagersAreCreatedInOrderAndDeletedInReverse) {
   EXPECT_EQ(theSceneman->objectCount, 20);
   trace.clear();
   ShutdownWorld();
-  EXPECT_EQ(trace, (std::vector<std::string>{"CInfoBar::Destroy", "delete animation list"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"CInfoBar::Destroy"}));
   EXPECT_EQ(theSoundSystem.directSound, nullptr);  // DirectSound went with the sound manager
   EXPECT_EQ(theModelLibrary, nullptr);
   EXPECT_EQ(theSceneman, nullptr);

@@ -92,7 +92,9 @@ CMotion* CGameObject::GetMotion() { return motion.get(); }
 CTransform* CGameObject::GetTransform() { return &placementTransform; }
 CProcess* CGameObject::GetProcessChain() { return motion->processChain; }
 void CGameObject::SetProcessChain(CProcess* first) { motion->processChain = first; }
-void CGameObject::SetAnimation(int a, int b, int c) { animPlayer->SetAnimation(a, b, c); }
+void CGameObject::SetAnimation(int assembly, float blendTime, int queueFlag) {
+  animPlayer->SetAnimation(assembly, blendTime, queueFlag);
+}
 void CGameObject::SetAnimChannel(int i, float x, float y, float z) { animPlayer->SetAnimChannel(i, x, y, z); }
 Plan* CGameObject::GetPlan() { return currentPlan; }
 int32_t CGameObject::GetControlMode() const { return controlMode; }

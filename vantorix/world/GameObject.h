@@ -81,7 +81,7 @@ class CGameObject : public CSceneObject {
   virtual void PostMessage2(int message, int value, int sender);
   virtual void PostMessage1(int message, int value);
   virtual void HandleMessage(int message, int value, int third, int sender, int flag);
-  virtual void SetAnimation(int a, int b, int c);
+  virtual void SetAnimation(int assembly, float blendTime, int queueFlag);
   virtual void SetAnimChannel(int i, float x, float y, float z);
   virtual void ClearMessageInteractors();
   virtual Plan* GetPlan();

@@ -1,12 +1,12 @@
-// Stand-in for the animation player and the rok level until they are built: the
-// names the world calls, with the least bodies that let a world be read from its
-// files and stepped frame by frame. Each is replaced by its own unit.
+// Stand-in for the rok level until it is built: the names the world calls, with the
+// least bodies that let a world be read from its files and stepped frame by frame.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "graphics/AnimPlayer.h"
 #include "graphics/Vector.h"
 #include "graphics/Camera.h"
 #include "world/GameObject.h"
@@ -16,21 +16,6 @@ class CDDSurface;
 class CGameObject;
 class CObjectDef;
 class CSurface;
-
-// The animation player bound to an object.
-class CAnimPlayer {
- public:
-  void SetOwner(CGameObject* newOwner) { owner = newOwner; }
-  void SetAnimation(int a, int b, int c);
-  void SetAnimChannel(int i, float x, float y, float z);
-  bool SetState(int state);
-  int GetState() const;
-  void SetSpeed(float factor);
-  float GetSpeed() const;
-  void SetFinishMessage(int slot, int message, int argument);
-
-  CGameObject* owner = nullptr;
-};
 
 // The rok's level.
 void ApplyRokLevel(int level);
