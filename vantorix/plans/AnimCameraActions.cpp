@@ -101,9 +101,9 @@ uint32_t AnimCameraAction30(ActionSource source, const Instruction& in, int16_t*
       b->animationFloat = f;
       b->animationInt = n;
     }
-    owner->SetAnimation(assembly, static_cast<int>(f), n);
+    owner->SetAnimation(assembly, f, n);
   } else {
-    owner->SetAnimation(assembly, -1, -1);
+    owner->SetAnimation(assembly, -1.0f, -1);
   }
   return 0;
 }

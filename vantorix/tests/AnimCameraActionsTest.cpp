@@ -20,10 +20,12 @@ namespace {
 class Animated : public CGameObject {
  public:
   explicit Animated(CObjectDef& d) : CGameObject(0, d) {}
-  void SetAnimation(int a, int b, int c) override { played.push_back({a, b, c}); }
+  void SetAnimation(int a, float b, int c) override { played.push_back({a, b, c}); }
   void SetAnimChannel(int i, float x, float y, float z) override { channels.push_back({i, x, y, z}); }
   struct Play {
-    int a, b, c;
+    int a;
+    float b;
+    int c;
   };
   struct Channel {
     int i;

@@ -3,6 +3,7 @@
 // point; and the Animation Peek dialog on that match, driven by control id.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -45,6 +46,7 @@ class AnimationMatch : public WorldFolderTest {
   void Frame() {
     host::test::AdvanceMs(55);
     world->Update();
+    for (int m : listened) Listen(m);  // a behaviour change clears the masks
     dromer->animPlayer->Step();
   }
   // The messages this frame queued for the dromer, as "message value sender".
@@ -59,6 +61,7 @@ class AnimationMatch : public WorldFolderTest {
   }
   // Lets the dromer's queue take a message it has no interactor for.
   void Listen(int message) {
+    if (std::find(listened.begin(), listened.end(), message) == listened.end()) listened.push_back(message);
     if (dromer->messageMask[message]) return;
     int unused = kMessageInteractors - 1;
     ASSERT_EQ(dromer->messageInteractors[unused], nullptr);
@@ -66,6 +69,7 @@ class AnimationMatch : public WorldFolderTest {
   }
 
   CGameObject* dromer = nullptr;
+  std::vector<int> listened;
 };
 
 TEST_F(AnimationMatch, ADromerSkatesThenHandsOverToItsShotAtTheSyncPoint) {
