@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frontend/Hud.h"
 #include "graphics/DDErrorText.h"
 #include "graphics/DDSurface.h"
 #include "graphics/GraphicsStandIn.h"
@@ -561,6 +562,8 @@ HRESULT DDRestoreSurfaces() {
   restoreAndDraw(h.MessageBorder);
   restoreAndDraw(h.PeriodLight);
   restore(h.MultiplierText);
+  for (CDDSurface* indicator : D.rokIndicators) restore(indicator);
+  restore(D.pauseText);
   return result;
 }
 
@@ -602,6 +605,8 @@ void DDReleaseAll() {
   Delete(h.MessageText);
   Delete(h.PeriodLight);
   Delete(h.MultiplierText);
+  for (CDDSurface*& indicator : D.rokIndicators) Delete(indicator);
+  Delete(D.pauseText);
   Release(D.ddraw);
   D.gameDDraw = nullptr;
   DDSetDisplayMode(1);

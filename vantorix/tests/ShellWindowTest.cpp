@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/InfoBar.h"
 #include "frontend/Rooms.h"
 #include "frontend/Screen.h"
 #include "frontend/ScreenManager.h"
@@ -256,7 +257,9 @@ TEST_F(Shell, StartsWithItsWindowMenuAndWorld) {
   EXPECT_NE(DisplayState.gameDDraw, nullptr);
   std::vector<std::string> order = Calls();
   EXPECT_FLOAT_EQ(theApp.lightDirection[2], 5.2883477f);  // the lights were set on the main window
-  std::vector<std::string> expected = {"CreateHUDSurfaces", "LayoutHudSurfaces", "CheckGodsInventory"};
+  ASSERT_NE(DisplayState.hud.LogoBorderA, nullptr);  // the heads-up display made and placed
+  EXPECT_EQ(DisplayState.hud.LogoBorderA->y, 395);
+  std::vector<std::string> expected = {"CheckGodsInventory"};
   ASSERT_GE(order.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + expected.size()), expected);
   // The preferences named the standard keyboard file, and its bindings were read.
@@ -437,9 +440,11 @@ TEST_F(Shell, ExitFromTheMenuShutsDownInReverseOrderAndQuits) {
   EXPECT_TRUE(Drain());
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(windowDestroyed, 1);
-  std::vector<std::string> expected = {"CInfoBar::Destroy", "delete animation list"};
+  std::vector<std::string> expected = {"delete animation list"};
   std::vector<std::string> order = Calls();
   EXPECT_EQ(order, expected);
+  ASSERT_NE(theInfoBar, nullptr);
+  EXPECT_EQ(theInfoBar->count, 0);  // its texts freed
   EXPECT_EQ(mciSendCommand(cd, MCI_STOP, 0, 0), MCIERR_INVALID_DEVICE_ID);  // the CD music was stopped and closed
   EXPECT_EQ(theSoundManager, nullptr);
   EXPECT_EQ(theSceneman, nullptr);
@@ -464,8 +469,10 @@ TEST_F(Shell, FatalErrorShowsOneBoxShutsDownAndExitsWithFailure) {
   EXPECT_NE(boxes[0].find("caption=\"Vantorix Alert\""), std::string::npos);
   EXPECT_FALSE(IsWindow(window));
   std::vector<std::string> order = Calls();
-  std::vector<std::string> expected = {"CInfoBar::Destroy", "delete animation list"};
+  std::vector<std::string> expected = {"delete animation list"};
   EXPECT_EQ(order, expected);
+  ASSERT_NE(theInfoBar, nullptr);
+  EXPECT_EQ(theInfoBar->count, 0);
   EXPECT_EQ(theSoundManager, nullptr);
   EXPECT_EQ(DisplayState.gameDDraw, nullptr);
   EXPECT_EQ(GlobalFindAtom(kAtomName), 0);  // released on the way out

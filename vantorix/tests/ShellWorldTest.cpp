@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/InfoBar.h"
 #include "graphics/FrameStats.h"
 #include "host/testing.h"
 #include "shell/Application.h"
@@ -20,8 +21,9 @@ TEST(ShellWorld, ManagersAreCreatedInOrderAndDeletedInReverse) {
   SetDataFolders(host::ProgramInstance());
   seamTrace = &trace;
   InitWorld(nullptr, host::ProgramInstance(), nullptr, nullptr);
-  EXPECT_EQ(trace, (std::vector<std::string>{"CAnimList::Load animdata\\AnimAssm.txt",
-                                             "CInfoBar::Load infobtxt.lst"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"CAnimList::Load animdata\\AnimAssm.txt"}));
+  ASSERT_NE(theInfoBar, nullptr);
+  EXPECT_GT(theInfoBar->count, 1);  // the sample message list read
   // The human skater's keyboard behaviour starts with the match and takes the controls.
   ASSERT_NE(theSceneman, nullptr);
   EXPECT_GE(theSceneman->controlledSlot, 0);
@@ -34,17 +36,19 @@ TEST(ShellWorld, ManagersAreCreatedInOrderAndDeletedInReverse) {
   EXPECT_EQ(theSceneman->objectCount, 20);
   trace.clear();
   ShutdownWorld();
-  EXPECT_EQ(trace, (std::vector<std::string>{"CInfoBar::Destroy", "delete animation list"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"delete animation list"}));
   EXPECT_EQ(theSoundSystem.directSound, nullptr);  // DirectSound went with the sound manager
   EXPECT_EQ(theModelLibrary, nullptr);
   EXPECT_EQ(theSceneman, nullptr);
   EXPECT_EQ(theSoundManager, nullptr);
   EXPECT_EQ(theAnimList, nullptr);
   // The info bar keeps its object; only its texts went.
-  EXPECT_NE(theInfoBar, nullptr);
+  ASSERT_NE(theInfoBar, nullptr);
+  EXPECT_EQ(theInfoBar->count, 0);
+  EXPECT_EQ(theInfoBar->texts, nullptr);
   trace.clear();
   ShutdownWorld();  // a second shut-down finds nothing more to delete
-  EXPECT_EQ(trace, (std::vector<std::string>{"CInfoBar::Destroy"}));
+  EXPECT_TRUE(trace.empty());
   delete theInfoBar;
   theInfoBar = nullptr;
   seamTrace = nullptr;
