@@ -85,7 +85,9 @@ void CInfoBar::Show(int index, int colorCode) {
   if (h.MessageText) h.MessageText->SetColorKey(color);
   if (index < 0 || index >= count || !texts[index]) return;
   h.MessageShown = 1;
+  // 0 stands for nothing shown: a show at the clock's first millisecond takes 1.
   shownAt = timeGetTime();
+  if (!shownAt) shownAt = 1;
   if (h.MessageText) static_cast<CDDText*>(h.MessageText)->SetText(texts[index]);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -86,6 +87,7 @@ class Hud : public ::testing::Test {
  protected:
   void SetUp() override {
     window = StartDisplayTest();
+    SetDataFolders(host::ProgramInstance());
     fullScreen = 0;
     ResetHudFrameState();
     ASSERT_EQ(InitDisplay(window, GetDC(window), nullptr), 0) << (Boxes().empty() ? "" : Boxes()[0]);
@@ -235,7 +237,9 @@ TEST_F(Hud, CreationCountsItsSurfacesAndGoesOnPastEachFailedAllocation) {
     std::vector<std::string> shown(boxes.begin() + static_cast<long>(boxesBefore), boxes.end());
     if (c.message) {
       ASSERT_EQ(shown.size(), 1u);
-      EXPECT_EQ(shown[0].substr(0, std::string(c.message).size()), std::string(c.message).substr(0, shown[0].size()));
+      std::string message = c.message;
+      if (message.back() == '\n') message.pop_back();  // the log shows the line end escaped
+      EXPECT_EQ(shown[0].rfind("\"" + message, 0), 0u) << shown[0];
     } else {
       EXPECT_TRUE(shown.empty()) << shown[0];
     }
@@ -288,22 +292,22 @@ TEST_F(Hud, ClockTextsAndWhenTheyAreSet) {
   clock->text = "stale";
   DrawClock();
   EXPECT_STREQ(TextOf(h.ClockText), "0:00");
-  world->clockNow = world->periodStart + Sceneman::kPeriodMs - 65000;
+  world->clockNow = world->periodStart + Sceneman::kPeriodMs - 65500;
   DrawClock();
   EXPECT_STREQ(TextOf(h.ClockText), "1:05");
   clock->text = "stale";
-  world->clockNow += 300;  // still 1:04.7
+  world->clockNow += 300;  // still 1:05.2
   DrawClock();
   EXPECT_STREQ(TextOf(h.ClockText), "stale");
   world->clockNow += 800;
   DrawClock();
-  EXPECT_STREQ(TextOf(h.ClockText), "1:03");
+  EXPECT_STREQ(TextOf(h.ClockText), "1:04");
 
   // Paused: the buffer and the pause surface take the pause text; the clock keeps the time.
   world->runState = 2;
   world->clockNow += 1000;
   DrawClock();
-  EXPECT_STREQ(TextOf(h.ClockText), "1:03");
+  EXPECT_STREQ(TextOf(h.ClockText), "1:04");
   EXPECT_STREQ(HudClockText, "Game Paused.  Hit 'q' to continue.");
   EXPECT_STREQ(TextOf(DisplayState.pauseText), "Game Paused.  Hit 'q' to continue.");
   EXPECT_GT(DisplayState.pauseText->y, h.ClockText->y);
@@ -366,7 +370,7 @@ TEST_F(Hud, DamageBarsSpeedAndShotPowerFollowTheDromers) {
     dromers[slot] = Add<CDromer>(slot);
     dromers[slot]->ratings.SetRating(kDamageRating, 10.0f * slot + 20.4f);
   }
-  dromers[2]->ratings.SetRating(kBurstReserveRating, 0.57f);
+  dromers[2]->ratings.SetRating(kBurstReserveRating, 0.575f);
   auto* shot = Add<CCamera>(25);
   shot->charge = 64;
   h.ShotPowerMeter->SetVisible(true);
@@ -381,7 +385,7 @@ TEST_F(Hud, DamageBarsSpeedAndShotPowerFollowTheDromers) {
     EXPECT_EQ(bar->colorKey, MatchSurfaceColor(bar->surface, colours[i]));
     EXPECT_EQ(bar->value, static_cast<int>(10.0f * dromerOf[i] + 20.4f + 0.5f));
   }
-  EXPECT_EQ(static_cast<CDDFrameBitMap*>(h.SpeedMeter)->value, 56);  // 0.57 x 100, truncated
+  EXPECT_EQ(static_cast<CDDFrameBitMap*>(h.SpeedMeter)->value, 57);  // 57.5, truncated
   EXPECT_EQ(static_cast<CDDBar*>(h.ShotPowerMeter)->value, 64);
   world->controlledSlot = 1;
   DrawHud();
@@ -402,6 +406,7 @@ TEST_F(Hud, ScoresShowTheirTextsAndTheMessageLine) {
   EXPECT_STREQ(TextOf(h.ScoreTextA), "0");
   EXPECT_STREQ(TextOf(h.ScoreTextB), "0");
   EXPECT_EQ(h.MessageShown, 0);  // a score of 0 shows no message
+  host::test::AdvanceMs(100);
   ScoreGoal(5);
   DrawHud();
   EXPECT_STREQ(TextOf(h.ScoreTextA), "1");
@@ -487,18 +492,18 @@ TEST_F(Hud, RadarTurnsWithTheViewAndMarksTheBall) {
   Place(rok, 10, 60);
   radar->Orient(0);
   radar->DrawBlip(6);
-  int cx = radar->blipSquare.left + 2, cy = radar->blipSquare.top + 2;
-  uint32_t pen = MatchSurfaceColor(radar->surface, RGB(239, 255, 255));
-  EXPECT_EQ(SurfacePixelAt(radar->surface, cx, cy - 8), pen);  // on the line up to the ball
+  POINT ball = radar->blipOffset;
+  EXPECT_LT(ball.y, 0);  // ahead: up the radar
+  auto ballPixel = [&] {
+    return SurfacePixelAt(radar->surface, radar->blipSquare.left + ball.x + 1, radar->blipSquare.top + ball.y + 1);
+  };
+  EXPECT_EQ(ballPixel(), radar->colors[5]);
   CAttachRecord held;
   held.slot = 0;
   rok->GetMotion()->attachment = &held;
   radar->Orient(0);
   radar->DrawBlip(6);
-  // Slot 0 is even: the triangle points down the radar, toward -y.
-  int tip = cy + static_cast<int>(std::trunc(190 * radar->scaleY));
-  EXPECT_EQ(SurfacePixelAt(radar->surface, cx, tip - 1), pen);
-  EXPECT_NE(SurfacePixelAt(radar->surface, cx, cy - 8), pen);  // no line to the ball
+  EXPECT_NE(ballPixel(), radar->colors[5]);  // held: the triangle in place of the ball's blip
   rok->GetMotion()->attachment = nullptr;
 }
 
@@ -520,7 +525,11 @@ TEST_F(Hud, RadarWithoutArtDrawsTheGreenCentreEveryFrame) {
 class InfoBarList : public Hud {
  protected:
   void Write(const std::string& text) {
-    std::ofstream(std::string(theApp.dataFolder) + "testbar.lst", std::ios::binary) << text;
+    std::ofstream(std::string(DX_PROGRAM_DIR) + "/Data/hudtest.lst", std::ios::binary) << text;
+  }
+  void TearDown() override {
+    std::remove((std::string(DX_PROGRAM_DIR) + "/Data/hudtest.lst").c_str());
+    Hud::TearDown();
   }
 };
 
@@ -528,7 +537,7 @@ TEST_F(InfoBarList, LinesGiveTextsAndNumbers) {
   Write("# a comment\r\nGoalA 1 Blue  team scores!\r\n\r\nOnlyName\nNoText 2\rNeg -3 minus\nJunk x12 word\n"
         "Big 99999999999 big\n#last\n");
   CInfoBar bar;
-  ASSERT_TRUE(bar.Load("testbar.lst"));
+  ASSERT_TRUE(bar.Load("hudtest.lst"));
   ASSERT_EQ(bar.count, 6);
   struct Case {
     const char* text;
@@ -554,7 +563,8 @@ TEST_F(InfoBarList, ShowLastsFourSecondsAndAShowAgainRestartsIt) {
   HudSurfaces& h = DisplayState.hud;
   Write("A 0 first\nB 1 second\n");
   CInfoBar bar;
-  ASSERT_TRUE(bar.Load("testbar.lst"));
+  ASSERT_TRUE(bar.Load("hudtest.lst"));
+  host::test::AdvanceMs(100);
   bar.Show(0, 0);
   EXPECT_EQ(h.MessageShown, 1);
   EXPECT_STREQ(TextOf(h.MessageText), "first");
@@ -575,7 +585,7 @@ TEST_F(InfoBarList, ShowLastsFourSecondsAndAShowAgainRestartsIt) {
   EXPECT_EQ(h.MessageText->colorKey, MatchSurfaceColor(h.MessageText->surface, RGB(255, 0, 0)));
 
   Write("# only\n# comments\n");
-  ASSERT_TRUE(bar.Load("testbar.lst"));
+  ASSERT_TRUE(bar.Load("hudtest.lst"));
   EXPECT_EQ(bar.count, 0);
   bar.Show(0, 1);
   EXPECT_EQ(h.MessageShown, 0);

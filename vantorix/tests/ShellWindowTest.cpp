@@ -23,6 +23,7 @@
 #include "host/resources.h"
 #include "host/screen.h"
 #include "host/testing.h"
+#include "graphics/DDSurface.h"
 #include "graphics/Display.h"
 #include "graphics/Presentation.h"
 #include "plans/Plan.h"
