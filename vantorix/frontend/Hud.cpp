@@ -147,7 +147,7 @@ int CreateDamageBars() {
   }
   auto* radar = NewHudObject<CRadar>();
   if (!radar) return 0;
-  CVector extent(arenaEllipsoid.a, arenaEllipsoid.b, arenaEllipsoid.c);
+  CVector extent{arenaEllipsoid.a, arenaEllipsoid.b, arenaEllipsoid.c};
   bytes += radar->LoadBackground("frradar", extent, SystemMemory());
   h.Radar = radar;
   return bytes;
