@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "frontend/InfoBar.h"
 #include "frontend/Radar.h"
@@ -57,6 +58,11 @@ DWORD lastFrameRateRefresh = 0;
 int lastSecondShown = 0;
 int lastMultiplierShown = 100;
 int recordedControlled = -1;
+
+// The damage bars' three colours as pixels of their surfaces, matched once: matching
+// goes through GDI, too dear for every bar of every frame.
+constexpr COLORREF kBarColours[3] = {RGB(255, 255, 0), RGB(200, 0, 0), RGB(255, 0, 0)};
+uint32_t barPixels[3] = {};
 
 CDDText* NewText(CDDSurface* anchor, const char* sizing, int height) {
   auto* text = anchor ? NewHudObject<CDDText>(anchor) : NewHudObject<CDDText>();
@@ -144,6 +150,10 @@ int CreateDamageBars() {
     bar->SetSourceOffset(true, 2, 2);
     bar->SetColorKey(RGB(255, 0, 0));
     h.DamageBars[i] = bar;
+  }
+  for (int c = 0; c < 3; ++c) {
+    uint32_t pixel = MatchSurfaceColor(h.DamageBars[0]->surface, kBarColours[c]);
+    barPixels[c] = pixel != 0xFFFFFFFFu ? pixel : h.DamageBars[0]->colorKey;
   }
   auto* radar = NewHudObject<CRadar>();
   if (!radar) return 0;
@@ -358,12 +368,11 @@ void DrawHud() {
     As<CDDFrameBitMap>(h.SpeedMeter)->SetValue(static_cast<int>(RatingOf(controlled, kBurstReserveRating) * 100));
   if (h.PassMeter) As<CDDMeter>(h.PassMeter)->Redraw();
   static const int dromers[4] = {0, 2, 1, 3};
-  static const COLORREF colours[4] = {RGB(200, 0, 0), RGB(255, 0, 0), RGB(200, 0, 0), RGB(255, 0, 0)};
+  static const int colours[4] = {1, 2, 1, 2};  // dark red, red
   for (int i = 0; i < 4; ++i) {
     auto* bar = As<CDDBar>(h.DamageBars[i]);
     if (!bar || !Object(dromers[i])) continue;
-    COLORREF colour = dromers[i] == controlled ? RGB(255, 255, 0) : colours[i];
-    bar->SetColorKey(colour);
+    bar->SetBarColor(barPixels[dromers[i] == controlled ? 0 : colours[i]]);
     if (controlled != recordedControlled) bar->Invalidate();
     bar->SetValue(static_cast<int>(RatingOf(dromers[i], kDamageRating) + 0.5f));
   }
@@ -390,7 +399,9 @@ void DrawClock() {
       std::snprintf(HudClockText, sizeof HudClockText, "%s",
                     theSceneman->periodNumber > 3 ? "Game Over.  Hit 'q' to continue."
                                                   : "Game Paused.  Hit 'q' to continue.");
-      if (auto* pause = As<CDDText>(DisplayState.pauseText)) {
+      // Drawn again only when the pause text changes: a text costs GDI work.
+      auto* pause = As<CDDText>(DisplayState.pauseText);
+      if (pause && std::strcmp(pause->text, HudClockText) != 0) {
         pause->text = HudClockText;
         pause->RestoreContents();
       }

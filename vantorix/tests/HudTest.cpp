@@ -58,27 +58,6 @@ const Slot kSlots[] = {
     {"PeriodLight", &HudSurfaces::PeriodLight},
 };
 
-// The heads-up display's objects deleted and their slots cleared, the display kept.
-void DeleteHud() {
-  HudSurfaces& h = DisplayState.hud;
-  for (const Slot& s : kSlots) {
-    delete (h.*s.member);
-    h.*s.member = nullptr;
-  }
-  for (CDDSurface*& bar : h.DamageBars) {
-    delete bar;
-    bar = nullptr;
-  }
-  for (CDDSurface*& indicator : DisplayState.rokIndicators) {
-    delete indicator;
-    indicator = nullptr;
-  }
-  delete DisplayState.fpsText;
-  DisplayState.fpsText = nullptr;
-  delete DisplayState.pauseText;
-  DisplayState.pauseText = nullptr;
-}
-
 const char* TextOf(CDDSurface* s) { return static_cast<const char*>(static_cast<CDDText*>(s)->text); }
 
 uint8_t BackPixel(int x, int y) { return SurfacePixelAt(DisplayState.backBuffer, x, y); }
@@ -189,7 +168,7 @@ TEST_F(Hud, StartUpCreatesEveryElementAndPlacesItAt640x480) {
 }
 
 TEST_F(Hud, CreationCountsItsSurfacesAndGoesOnPastEachFailedAllocation) {
-  DeleteHud();
+  DeleteHudSurfaces();
   long before = CDDSurface::videoMemoryPixels;
   int total = CreateHUDSurfaces();
   EXPECT_EQ(total, CDDSurface::videoMemoryPixels - before);
@@ -227,7 +206,7 @@ TEST_F(Hud, CreationCountsItsSurfacesAndGoesOnPastEachFailedAllocation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.allocation);
-    DeleteHud();
+    DeleteHudSurfaces();
     size_t boxesBefore = Boxes().size();
     hudFailingAllocation = c.allocation;
     int bytes = CreateHUDSurfaces();
