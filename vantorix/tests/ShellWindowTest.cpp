@@ -310,6 +310,8 @@ TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {
     SCOPED_TRACE(c.name);
     std::string dir = host::test::TempDir(std::string("splash-") + c.name);
     std::filesystem::create_directories(dir + "/Data/assets8");
+    std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/Data/infobtxt.lst", dir + "/Data/infobtxt.lst",
+                               std::filesystem::copy_options::overwrite_existing);
     CopyWorldData(dir);
     for (const char* name : c.present)
       std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/Data/assets8/" + name + ".bmp",
@@ -1006,6 +1008,7 @@ namespace {
 // program took the screen and every surface was lost.
 TEST_F(Shell, PausedMatchFrameShowsTheDromeAndBothTeamsThroughTheMainCamera) {
   Start("");
+  hudVisible = 0;  // the arena alone, without the heads-up display over it
   const std::string dir = host::test::TempDir("match-frame");
   host::test::LoadScript(std::to_string(timeGetTime() + 50) + " screen 16\n");
   for (int frame = 0; frame < 100 && LastScreenId != kScreenRunning; ++frame) {
