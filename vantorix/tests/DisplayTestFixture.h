@@ -17,6 +17,7 @@ inline LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { 
 
 inline HWND StartDisplayTest(const std::string& programDir = DX_PROGRAM_DIR) {
   host::test::Start(programDir, "vantorix");
+  SetDataFolders(host::ProgramInstance());  // the heads-up display's bitmaps
   host::test::ResetDisplay();
   ResetSwitches();
   WNDCLASS wc{};

@@ -312,6 +312,11 @@ TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {
     std::filesystem::create_directories(dir + "/Data/assets8");
     std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/Data/infobtxt.lst", dir + "/Data/infobtxt.lst",
                                std::filesystem::copy_options::overwrite_existing);
+    // The heads-up display's bitmaps, the splashes left to the case.
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(DX_PROGRAM_DIR) + "/Data/assets8"))
+      if (entry.path().filename().string().rfind("SPLASH", 0) != 0)
+        std::filesystem::copy_file(entry.path(), dir + "/Data/assets8/" + entry.path().filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
     CopyWorldData(dir);
     for (const char* name : c.present)
       std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/Data/assets8/" + name + ".bmp",

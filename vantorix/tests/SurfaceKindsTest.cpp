@@ -39,7 +39,7 @@ class SurfaceKinds : public ::testing::Test {
     // The sample set's reticles beside the fixtures.
     std::filesystem::create_directories(dir + "/Data/assets8");
     std::filesystem::copy(std::string(DX_PROGRAM_DIR) + "/Data/assets8", dir + "/Data/assets8",
-                          std::filesystem::copy_options::overwrite_existing);
+                          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
     window = StartDisplayTest(dir);
     SetDataFolders(host::ProgramInstance());
     fullScreen = 0;
