@@ -4,6 +4,8 @@
 
 namespace {
 const host::StringResource kStrings[] = {
+    {23, "EMP_BLDR.TTF"},
+    {24, "EmpireBuilder"},
     {32, "AA_"},
     {35, "Alert"},
     {36, "Out of memory!"},

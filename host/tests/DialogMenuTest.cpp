@@ -307,7 +307,7 @@ TEST_F(DialogMenuTest, ScriptedMenuCommandsComeAsWmCommand) {
   AppendMenu(sys, MF_SEPARATOR, 0, nullptr);
   AppendMenu(sys, MF_STRING, 1000, "About Marrowick...");
   g_main.clear();
-  host::test::LoadScript("10 menu 101\n20 menu 155\n30 sysmenu 1000\n40 menu 102\n");
+  host::test::LoadScript("10 menu 101\n20 menu 155\n30 sysmenu 1000\n40 menu 102\n50 command 158 155\n");
   SetTimer(main_, 1, 10, nullptr);
   MSG m;
   while (timeGetTime() < 60 && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
@@ -319,7 +319,8 @@ TEST_F(DialogMenuTest, ScriptedMenuCommandsComeAsWmCommand) {
       {WM_INITMENU, 0}, {WM_INITMENUPOPUP, 0}, {WM_COMMAND, 101},  // chosen
       {WM_INITMENU, 0}, {WM_INITMENUPOPUP, 0},                     // 155 is greyed: nothing comes
       {WM_INITMENU, 0}, {WM_INITMENUPOPUP, 0}, {WM_SYSCOMMAND, 1000},
-      {WM_INITMENU, 0}, {WM_INITMENUPOPUP, 0}, {WM_COMMAND, 102}};
+      {WM_INITMENU, 0}, {WM_INITMENUPOPUP, 0}, {WM_COMMAND, 102},
+      {WM_COMMAND, 158}, {WM_COMMAND, 155}};  // posted as they stand, no menu asked
   EXPECT_EQ(got, want);
   // The standard items follow the window's state.
   ShowWindow(main_, SW_MINIMIZE);

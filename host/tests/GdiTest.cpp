@@ -376,6 +376,50 @@ TEST_F(Gdi, BlitsFillsAndObjects) {
   EXPECT_NE(GetStockObject(BLACK_BRUSH), nullptr);
 }
 
+TEST_F(Gdi, PenLinesAndPolygons) {
+  HDC win = GetDC(kWindow);
+  RECT all{0, 0, 640, 480};
+  FillRect(win, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  HPEN red = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
+  HGDIOBJ oldPen = SelectObject(win, red);
+  EXPECT_EQ(GetObjectType(oldPen), (DWORD)OBJ_PEN);  // the DC's own black pen
+  POINT previous{};
+  ASSERT_TRUE(MoveToEx(win, 10, 10, nullptr));
+  ASSERT_TRUE(LineTo(win, 20, 10));  // the end point is left out
+  ASSERT_TRUE(LineTo(win, 20, 20));
+  ASSERT_TRUE(MoveToEx(win, 30, 30, &previous));
+  EXPECT_EQ(previous.x, 20);
+  EXPECT_EQ(previous.y, 20);
+  LineTo(win, 34, 34);
+  LineTo(win, -50, 700);  // off the window: clipped
+  // A triangle filled with the DC's brush and outlined with its pen.
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  HGDIOBJ oldBrush = SelectObject(win, green);
+  const POINT triangle[3] = {{100, 100}, {140, 100}, {120, 130}};
+  ASSERT_TRUE(Polygon(win, triangle, 3));
+  SelectObject(win, GetStockObject(NULL_PEN));
+  const POINT square[4] = {{200, 200}, {210, 200}, {210, 210}, {200, 210}};
+  Polygon(win, square, 4);  // filled, no outline
+  EXPECT_FALSE(Polygon(win, triangle, 1));
+  SelectObject(win, oldBrush);
+  SelectObject(win, oldPen);
+  ReleaseDC(kWindow, win);
+  host::ScreenFrame f;
+  ASSERT_TRUE(host::GetPresentedFrame(kWindow, f));
+  auto at = [&](int x, int y) { return f.pixels[y * f.pitch + x]; };
+  struct Case {
+    int x, y, index;
+  } cases[] = {
+      {10, 10, 249}, {19, 10, 249}, {20, 10, 249}, {20, 19, 249}, {20, 20, 0},  // the last end left out
+      {9, 10, 0},    {31, 31, 249}, {34, 34, 249},                              // the second line starts there
+      {100, 100, 249}, {139, 100, 249}, {120, 110, 250}, {120, 131, 0},         // outline and inside
+      {205, 205, 250}, {200, 200, 250}, {210, 205, 0},                          // the right edge excluded
+  };
+  for (const Case& c : cases) EXPECT_EQ(at(c.x, c.y), c.index) << c.x << "," << c.y;
+  EXPECT_TRUE(DeleteObject(red));
+  EXPECT_TRUE(DeleteObject(green));
+}
+
 TEST_F(Gdi, HostileCoordinatesAreClippedNotTrusted) {
   HDC win = GetDC(kWindow);
   HBITMAP bm = CreateCompatibleBitmap(win, 4, 4);

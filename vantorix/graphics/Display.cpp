@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frontend/Hud.h"
 #include "graphics/DDErrorText.h"
 #include "graphics/DDSurface.h"
 #include "graphics/D3DTexture.h"
@@ -562,6 +563,8 @@ HRESULT DDRestoreSurfaces() {
   restoreAndDraw(h.MessageBorder);
   restoreAndDraw(h.PeriodLight);
   restore(h.MultiplierText);
+  for (CDDSurface* indicator : D.rokIndicators) restore(indicator);
+  restore(D.pauseText);
   return result;
 }
 
@@ -603,6 +606,8 @@ void DDReleaseAll() {
   Delete(h.MessageText);
   Delete(h.PeriodLight);
   Delete(h.MultiplierText);
+  for (CDDSurface*& indicator : D.rokIndicators) Delete(indicator);
+  Delete(D.pauseText);
   Release(D.ddraw);
   D.gameDDraw = nullptr;
   DDSetDisplayMode(1);

@@ -84,6 +84,8 @@ struct DisplayStateRecord {
   HRESULT lastResult = DD_OK;
   HudSurfaces hud;
   CDDSurface* fpsText = nullptr;
+  CDDSurface* rokIndicators[8] = {};  // made with the display; not drawn
+  CDDSurface* pauseText = nullptr;    // under the clock while paused
 };
 extern DisplayStateRecord DisplayState;
 

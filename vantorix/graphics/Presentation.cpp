@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "frontend/Hud.h"
 #include "graphics/DDSurface.h"
 #include "graphics/Display.h"
 #include "graphics/Direct3D.h"

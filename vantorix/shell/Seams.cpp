@@ -26,26 +26,6 @@ void SeamTrace(const char* format, ...) {
 // ---- graphics
 
 
-// ---- front end: the heads-up display and the info bar
-
-CInfoBar* theInfoBar = nullptr;
-
-void DrawFrameRate(BYTE) {}
-int CreateHUDSurfaces() {
-  SeamTrace("CreateHUDSurfaces");
-  return 0;
-}
-void LayoutHudSurfaces() { SeamTrace("LayoutHudSurfaces"); }
-const char* HudFontFile = "EMP_BLDR.TTF";
-void DrawHud() {}
-void DrawClock() {}
-
-bool CInfoBar::Load(const char* file) {
-  SeamTrace("CInfoBar::Load %s", file);
-  return true;
-}
-void CInfoBar::Destroy() { SeamTrace("CInfoBar::Destroy"); }
-
 // ---- network play
 
 NetSetup NetSetupState;

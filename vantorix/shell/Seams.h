@@ -21,23 +21,6 @@ extern bool seamTraceClock;
 void SeamTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 
-// ---- front end: the heads-up display and the info bar
-
-void DrawFrameRate(BYTE visible);
-// Heads-up display surfaces made into the display state; answers their bytes.
-int CreateHUDSurfaces();
-void LayoutHudSurfaces();
-extern const char* HudFontFile;
-void DrawHud();
-void DrawClock();
-
-class CInfoBar {
- public:
-  bool Load(const char* file);
-  void Destroy();
-};
-extern CInfoBar* theInfoBar;
-
 // ---- network play
 
 class CDirectPlay;

@@ -1,5 +1,7 @@
 // The world's managers, created in one order and deleted in the reverse one, and the
 // one game frame that runs a match step and presents it.
+#include "frontend/Hud.h"
+#include "frontend/InfoBar.h"
 #include "graphics/Animation.h"
 #include "graphics/Display.h"
 #include "graphics/FrameStats.h"

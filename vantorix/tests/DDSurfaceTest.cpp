@@ -26,6 +26,9 @@ class Surfaces : public ::testing::Test {
     window = StartDisplayTest();
     fullScreen = 0;
     ASSERT_EQ(InitDisplay(window, GetDC(window), nullptr), 0);
+    // These tests bind surfaces of their own on a bare display.
+    DeleteHudSurfaces();
+    CDDSurface::theDDraw = nullptr;
   }
   void TearDown() override {
     DDReleaseAll();

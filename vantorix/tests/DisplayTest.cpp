@@ -174,6 +174,7 @@ class Display : public ::testing::Test {
   void BringUp(bool windowed) {
     fullScreen = windowed ? 0 : 1;
     ASSERT_EQ(InitDisplay(window, GetDC(window), nullptr), 0) << (Boxes().empty() ? "" : Boxes()[0]);
+    DeleteHudSurfaces();  // a bare display: these tests put their own pieces in its slots
   }
   RecordingSurface* Wrap(IDirectDrawSurface*& surface, const char* name) {
     auto* r = new RecordingSurface(surface, name);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "graphics/DDSurface.h"
+#include "graphics/Display.h"
 #include "graphics/Presentation.h"
 #include "host/ddraw.h"
 #include "host/screen.h"
@@ -15,6 +17,7 @@ inline LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { 
 
 inline HWND StartDisplayTest(const std::string& programDir = DX_PROGRAM_DIR) {
   host::test::Start(programDir, "vantorix");
+  SetDataFolders(host::ProgramInstance());  // the heads-up display's bitmaps
   host::test::ResetDisplay();
   ResetSwitches();
   WNDCLASS wc{};
@@ -38,4 +41,27 @@ inline uint8_t SurfacePixelAt(IDirectDrawSurface* surface, int x, int y) {
   uint8_t v = static_cast<uint8_t*>(d.lpSurface)[y * d.lPitch + x];
   surface->Unlock(nullptr);
   return v;
+}
+
+// The display's heads-up display objects deleted and their slots cleared, the display
+// kept: for tests of a bare display, and of the heads-up display's creation.
+inline void DeleteHudSurfaces() {
+  HudSurfaces& h = DisplayState.hud;
+  CDDSurface** slots[] = {&h.ScoreTextA,   &h.ScoreTextB,    &h.ClockText,       &h.MultiplierText, &h.SpeedMeter,
+                          &h.NetworkIcon,  &h.MessageBorder, &h.MessageText,     &h.LogoBorderA,    &h.LogoBorderB,
+                          &h.LogoA,        &h.LogoB,         &h.ShotCameraFrame, &h.Reticle,        &h.PassMeter,
+                          &h.ShotPowerMeter, &h.Radar,       &h.PeriodBorder,    &h.PeriodLight,    &DisplayState.fpsText,
+                          &DisplayState.pauseText};
+  for (CDDSurface** slot : slots) {
+    delete *slot;
+    *slot = nullptr;
+  }
+  for (CDDSurface*& bar : h.DamageBars) {
+    delete bar;
+    bar = nullptr;
+  }
+  for (CDDSurface*& indicator : DisplayState.rokIndicators) {
+    delete indicator;
+    indicator = nullptr;
+  }
 }

@@ -16,8 +16,13 @@
 
 namespace {
 
-bool AllBlack(const Picture& shot) {
-  return shot.width > 0 && std::all_of(shot.rgb.begin(), shot.rgb.end(), [](uint32_t c) { return c == 0; });
+// Black between the heads-up display's frames: the match's first frames.
+bool ArenaBlack(const Picture& shot) {
+  if (shot.width == 0) return false;
+  for (int y = 80; y < 330; ++y)
+    for (int x = 100; x < 440; ++x)
+      if (shot.At(x, y) != 0) return false;
+  return true;
 }
 
 // Scripted clicks at a point, 600 ms apart so that none makes a double click.
@@ -58,7 +63,7 @@ TEST(FrontEndProgram, IntroSlidesStartTheMatchAndTheScoreSlidesEndTheProgram) {
     EXPECT_EQ(Mismatches(shot, SampleBitmap("DemoInt" + std::to_string(i)), 0, 0), 0);
   }
   // The sixth click faded out the slides; the match is on and its camera draws the drome.
-  EXPECT_FALSE(AllBlack(ReadPicture(dir + "/match.bmp")));
+  EXPECT_FALSE(ArenaBlack(ReadPicture(dir + "/match.bmp")));
   for (const char* slide : {"jumbo1", "jumbo2"}) {
     SCOPED_TRACE(slide);
     Picture shot = ReadPicture(dir + "/" + slide + ".bmp");
@@ -118,7 +123,7 @@ TEST(FrontEndProgram, ArenaRoomClickStartsTheMatch) {
   Picture room = ReadPicture(dir + "/room.bmp");
   EXPECT_EQ(Mismatches(room, SampleBitmap("loslogo"), 130, 20), 0);
   EXPECT_EQ(Mismatches(room, SampleBitmap("Sealogo"), 129, 244), 0);
-  EXPECT_FALSE(AllBlack(ReadPicture(dir + "/match.bmp")));  // the match's camera draws the drome
+  EXPECT_FALSE(ArenaBlack(ReadPicture(dir + "/match.bmp")));  // the match's camera draws the drome
 }
 
 TEST(FrontEndProgram, EscapeMenuExitAsksAndYesEnds) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/InfoBar.h"
 #include "frontend/Rooms.h"
 #include "frontend/Screen.h"
 #include "frontend/ScreenManager.h"

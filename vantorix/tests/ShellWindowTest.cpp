@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/InfoBar.h"
 #include "frontend/Rooms.h"
 #include "frontend/Screen.h"
 #include "frontend/ScreenManager.h"
@@ -25,6 +26,7 @@
 #include "host/screen.h"
 #include "host/testing.h"
 #include "graphics/D3DTexture.h"
+#include "graphics/DDSurface.h"
 #include "graphics/Direct3D.h"
 #include "graphics/Display.h"
 #include "graphics/Presentation.h"
@@ -274,7 +276,9 @@ TEST_F(Shell, StartsWithItsWindowMenuAndWorld) {
   EXPECT_NE(DisplayState.gameDDraw, nullptr);
   std::vector<std::string> order = Calls();
   EXPECT_FLOAT_EQ(theApp.lightDirection[2], 5.2883477f);  // the lights were set on the main window
-  std::vector<std::string> expected = {"CreateHUDSurfaces", "LayoutHudSurfaces", "CheckGodsInventory"};
+  ASSERT_NE(DisplayState.hud.LogoBorderA, nullptr);  // the heads-up display made and placed
+  EXPECT_EQ(DisplayState.hud.LogoBorderA->y, 395);
+  std::vector<std::string> expected = {"CheckGodsInventory"};
   ASSERT_GE(order.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + expected.size()), expected);
   // The preferences named the standard keyboard file, and its bindings were read.
@@ -324,6 +328,13 @@ TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {
     SCOPED_TRACE(c.name);
     std::string dir = host::test::TempDir(std::string("splash-") + c.name);
     std::filesystem::create_directories(dir + "/Data/assets8");
+    std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/Data/infobtxt.lst", dir + "/Data/infobtxt.lst",
+                               std::filesystem::copy_options::overwrite_existing);
+    // The heads-up display's bitmaps, the splashes left to the case.
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(DX_PROGRAM_DIR) + "/Data/assets8"))
+      if (entry.path().filename().string().rfind("SPLASH", 0) != 0)
+        std::filesystem::copy_file(entry.path(), dir + "/Data/assets8/" + entry.path().filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
     CopyWorldData(dir);
     for (const char* name : c.present)
       std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/Data/assets8/" + name + ".bmp",
@@ -459,10 +470,12 @@ TEST_F(Shell, ExitFromTheMenuShutsDownInReverseOrderAndQuits) {
   EXPECT_TRUE(Drain());
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(windowDestroyed, 1);
-  std::vector<std::string> expected = {"CInfoBar::Destroy"};
+  std::vector<std::string> expected;
   EXPECT_EQ(theAnimList, nullptr);
   std::vector<std::string> order = Calls();
   EXPECT_EQ(order, expected);
+  ASSERT_NE(theInfoBar, nullptr);
+  EXPECT_EQ(theInfoBar->count, 0);  // its texts freed
   EXPECT_EQ(mciSendCommand(cd, MCI_STOP, 0, 0), MCIERR_INVALID_DEVICE_ID);  // the CD music was stopped and closed
   EXPECT_EQ(theSoundManager, nullptr);
   EXPECT_EQ(theSceneman, nullptr);
@@ -487,9 +500,11 @@ TEST_F(Shell, FatalErrorShowsOneBoxShutsDownAndExitsWithFailure) {
   EXPECT_NE(boxes[0].find("caption=\"Vantorix Alert\""), std::string::npos);
   EXPECT_FALSE(IsWindow(window));
   std::vector<std::string> order = Calls();
-  std::vector<std::string> expected = {"CInfoBar::Destroy"};
+  std::vector<std::string> expected;
   EXPECT_EQ(theAnimList, nullptr);
   EXPECT_EQ(order, expected);
+  ASSERT_NE(theInfoBar, nullptr);
+  EXPECT_EQ(theInfoBar->count, 0);
   EXPECT_EQ(theSoundManager, nullptr);
   EXPECT_EQ(DisplayState.gameDDraw, nullptr);
   EXPECT_EQ(GlobalFindAtom(kAtomName), 0);  // released on the way out
@@ -1022,6 +1037,7 @@ namespace {
 // program took the screen and every surface was lost.
 TEST_F(Shell, PausedMatchFrameShowsTheDromeAndBothTeamsThroughTheMainCamera) {
   Start("");
+  hudVisible = 0;  // the arena alone, without the heads-up display over it
   const std::string dir = host::test::TempDir("match-frame");
   StartMatchFromTheFrontEnd();
   ASSERT_EQ(theApp.RequestedScreen, kScreenRunning);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/InfoBar.h"
 #include "graphics/Animation.h"
 #include "graphics/FrameStats.h"
 #include "host/testing.h"
@@ -21,13 +22,15 @@ TEST(ShellWorld, ManagersAreCreatedInOrderAndDeletedInReverse) {
   SetDataFolders(host::ProgramInstance());
   seamTrace = &trace;
   InitWorld(nullptr, host::ProgramInstance(), nullptr, nullptr);
-  EXPECT_EQ(trace, (std::vector<std::string>{"CInfoBar::Load infobtxt.lst"}));
+  EXPECT_TRUE(trace.empty());
   // The sample assemblies and the animations they name, read with no box.
   ASSERT_NE(theAnimList, nullptr);
   EXPECT_EQ(theAnimList->assemblyCount, 8);
   EXPECT_EQ(theAnimList->animationCount, 4);
   EXPECT_EQ(theAnimList->FindAssembly("AA_Idle"), 7);
   for (const std::string& line : host::LogLines()) EXPECT_NE(line.rfind("MessageBox", 0), 0u) << line;
+  ASSERT_NE(theInfoBar, nullptr);
+  EXPECT_GT(theInfoBar->count, 1);  // the sample message list read
   // The human skater's keyboard behaviour starts with the match and takes the controls.
   ASSERT_NE(theSceneman, nullptr);
   EXPECT_GE(theSceneman->controlledSlot, 0);
@@ -40,17 +43,19 @@ TEST(ShellWorld, ManagersAreCreatedInOrderAndDeletedInReverse) {
   EXPECT_EQ(theSceneman->objectCount, 20);
   trace.clear();
   ShutdownWorld();
-  EXPECT_EQ(trace, (std::vector<std::string>{"CInfoBar::Destroy"}));
+  EXPECT_TRUE(trace.empty());
   EXPECT_EQ(theSoundSystem.directSound, nullptr);  // DirectSound went with the sound manager
   EXPECT_EQ(theModelLibrary, nullptr);
   EXPECT_EQ(theSceneman, nullptr);
   EXPECT_EQ(theSoundManager, nullptr);
   EXPECT_EQ(theAnimList, nullptr);
   // The info bar keeps its object; only its texts went.
-  EXPECT_NE(theInfoBar, nullptr);
+  ASSERT_NE(theInfoBar, nullptr);
+  EXPECT_EQ(theInfoBar->count, 0);
+  EXPECT_EQ(theInfoBar->texts, nullptr);
   trace.clear();
   ShutdownWorld();  // a second shut-down finds nothing more to delete
-  EXPECT_EQ(trace, (std::vector<std::string>{"CInfoBar::Destroy"}));
+  EXPECT_TRUE(trace.empty());
   delete theInfoBar;
   theInfoBar = nullptr;
   seamTrace = nullptr;

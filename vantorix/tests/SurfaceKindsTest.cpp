@@ -38,13 +38,13 @@ class SurfaceKinds : public ::testing::Test {
     data = std::make_unique<vxdata::DataSet>(dir);
     // The sample set's reticles beside the fixtures.
     std::filesystem::create_directories(dir + "/Data/assets8");
-    for (const char* name : {"Reticl2", "Reticl3", "Reticl4"})
-      std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/Data/assets8/" + name + ".bmp",
-                                 dir + "/Data/assets8/" + name + ".bmp");
+    std::filesystem::copy(std::string(DX_PROGRAM_DIR) + "/Data/assets8", dir + "/Data/assets8",
+                          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
     window = StartDisplayTest(dir);
     SetDataFolders(host::ProgramInstance());
     fullScreen = 0;
     ASSERT_EQ(InitDisplay(window, GetDC(window), nullptr), 0);
+    DeleteHudSurfaces();  // the pieces under test stand alone
     theApp.mainWindow = window;
     theApp.windowDC = GetDC(window);
     bound = new CDDSurface(DisplayState.gameDDraw, DisplayState.primary, DisplayState.backBuffer);

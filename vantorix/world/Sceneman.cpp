@@ -15,7 +15,6 @@
 #include "shell/Startup.h"
 #include "graphics/Presentation.h"
 #include "net/NetSession.h"
-#include "world/FrontEndNetStandIn.h"
 #include "world/ObjectKinds.h"
 #include "world/Ratings.h"
 #include "world/Surface.h"

@@ -4,11 +4,12 @@
 
 #include <cstring>
 
+#include "graphics/DDBitMap.h"
+#include "graphics/Display.h"
 #include "host/crt.h"
 #include "shell/Application.h"
 #include "shell/DiskFile.h"
 #include "world/Sceneman.h"
-#include "world/FrontEndNetStandIn.h"
 
 namespace {
 constexpr int kWord = 256;
@@ -157,7 +158,8 @@ bool Sceneman::LoadTeam(const char* fileName, int team) {
       AppErrorf(&theApp, "Away team definition file incomplete %s!", fileName);
     return false;
   }
-  ChangeHudTeamLogo(team, loaded->logo.c_str());
+  CDDSurface* logo = team == 0 ? DisplayState.hud.LogoA : DisplayState.hud.LogoB;
+  if (logo) static_cast<CDDBitMap*>(logo)->ChangeBitMap(loaded->logo.c_str(), true);
   return true;
 }
 

@@ -160,6 +160,9 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 #define BLACK_BRUSH 4
 #define NULL_BRUSH 5
 #define HOLLOW_BRUSH NULL_BRUSH
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
 #define SYSTEM_FONT 13
 #define DEFAULT_PALETTE 15
 
@@ -196,6 +199,16 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y);
+
+// ---- pens, lines and polygons
+#define PS_SOLID 0
+#define PS_NULL 5
+HPEN CreatePen(int style, int width, COLORREF color);
+BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
+// From the current position up to (not including) the point, which becomes current.
+BOOL LineTo(HDC dc, int x, int y);
+// Filled with the DC's brush (alternate rule), then outlined with its pen.
+BOOL Polygon(HDC dc, const POINT* points, int count);
 
 // ---- text
 #define LF_FACESIZE 32

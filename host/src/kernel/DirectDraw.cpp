@@ -748,6 +748,17 @@ class Surface final : public Counted<IDirectDrawSurface2> {
                     static_cast<size_t>(c.right - c.left) * bpp);
         continue;
       }
+      if (!stretch && sk.set && !dk.set && bpp == 1) {
+        // The common keyed copy of 8-bit sprites: a byte loop, no per-pixel calls.
+        const uint8_t low = static_cast<uint8_t>(sk.key.dwColorSpaceLowValue & mask);
+        const uint8_t high =
+            static_cast<uint8_t>(std::max(sk.key.dwColorSpaceHighValue, sk.key.dwColorSpaceLowValue) & mask);
+        const uint8_t* sp = srow + s.left + (c.left - d.left);
+        uint8_t* dp = drow + c.left;
+        for (LONG n = c.right - c.left; n > 0; --n, ++sp, ++dp)
+          if (*sp < low || *sp > high) *dp = *sp;
+        continue;
+      }
       // The pixel size is a constant inside each loop, so a pixel is one load and store.
       auto pixels = [&](auto sample) {
         using T = decltype(sample);

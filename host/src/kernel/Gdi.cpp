@@ -49,6 +49,15 @@ HGDIOBJ MakeStock(int index) {
       obj = b;
       break;
     }
+    case WHITE_PEN:
+    case BLACK_PEN:
+    case NULL_PEN: {
+      auto pen = std::make_shared<PenObj>();
+      pen->color = index == WHITE_PEN ? RGB(255, 255, 255) : RGB(0, 0, 0);
+      pen->null = index == NULL_PEN;
+      obj = pen;
+      break;
+    }
     case SYSTEM_FONT: {
       auto f = std::make_shared<FontObj>();
       f->lf.lfHeight = 16;
@@ -86,6 +95,8 @@ void InitDc(DcObj& dc) {
   dc.font = Get<FontObj>(dc.fontHandle);
   dc.brushHandle = static_cast<HBRUSH>(Stock(WHITE_BRUSH));
   dc.brush = Get<BrushObj>(dc.brushHandle);
+  dc.penHandle = static_cast<HPEN>(Stock(BLACK_PEN));
+  dc.pen = Get<PenObj>(dc.penHandle);
 }
 
 // The logical palette's map to system indices, matched afresh when the system
@@ -786,6 +797,12 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
       HGDIOBJ old = dc->brushHandle;
       dc->brush = std::static_pointer_cast<BrushObj>(obj);
       dc->brushHandle = static_cast<HBRUSH>(object);
+      return old;
+    }
+    case OBJ_PEN: {
+      HGDIOBJ old = dc->penHandle;
+      dc->pen = std::static_pointer_cast<PenObj>(obj);
+      dc->penHandle = static_cast<HPEN>(object);
       return old;
     }
     case OBJ_FONT: {

@@ -36,6 +36,12 @@ struct BrushObj : GdiObject {
   bool hollow = false;
 };
 
+struct PenObj : GdiObject {
+  DWORD Type() const override { return OBJ_PEN; }
+  COLORREF color = 0;
+  bool null = false;
+};
+
 struct FontObj : GdiObject {
   DWORD Type() const override { return OBJ_FONT; }
   LOGFONTA lf{};
@@ -52,10 +58,12 @@ struct DcObj : GdiObject {
   std::shared_ptr<PaletteObj> palette;
   std::shared_ptr<FontObj> font;
   std::shared_ptr<BrushObj> brush;
+  std::shared_ptr<PenObj> pen;
   HBITMAP bitmapHandle = nullptr;
   HPALETTE paletteHandle = nullptr;
   HFONT fontHandle = nullptr;
   HBRUSH brushHandle = nullptr;
+  HPEN penHandle = nullptr;
   COLORREF textColor = RGB(0, 0, 0);
   COLORREF bkColor = RGB(255, 255, 255);
   int bkMode = OPAQUE;

@@ -202,6 +202,18 @@ void RegisterMenuScriptKinds() {
       }
     });
   });
+  // command <id>: WM_COMMAND posted to the main window, for commands no menu item carries.
+  RegisterScriptKind("command", [](const std::vector<std::string>& args) {
+    std::vector<std::string> a = args;
+    QueueHostAction([a] {
+      HWND top = MainWindow();
+      for (const std::string& s : a) {
+        UINT id = static_cast<UINT>(std::strtoul(s.c_str(), nullptr, 0));
+        if (top) PostMessageA(top, WM_COMMAND, MAKELONG(id, 0), 0);
+        else std::fprintf(stderr, "host: script: command: no main window for %s\n", s.c_str());
+      }
+    });
+  });
   // sysmenu <id|close|minimize|restore|move|size|maximize>
   RegisterScriptKind("sysmenu", [](const std::vector<std::string>& args) {
     std::vector<std::string> a = args;

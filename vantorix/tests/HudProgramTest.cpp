@@ -1,0 +1,96 @@
+// The heads-up display of the program run whole, headless: the intro's clicks start
+// the match and a screenshot shows the display at its places.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/testing.h"
+#include "PictureSupport.h"
+#include "TestSupport.h"
+
+namespace {
+
+std::string Shot(int at, const std::string& dir, const std::string& name) {
+  return std::to_string(at) + " screenshot " + dir + "/" + name + ".bmp\n";
+}
+
+// Pixels of the bitmap that are not its key colour (its top-left pixel) and differ
+// in the shot, over its rows from `top` to before `bottom`. A surface draws its
+// bitmap but the last row and column.
+int KeyedMismatches(const Picture& shot, const Picture& bitmap, int x, int y, int top = 0, int bottom = 1 << 20) {
+  if (shot.width == 0 || bitmap.width == 0) return -1;
+  uint32_t key = bitmap.At(0, 0);
+  int wrong = 0;
+  for (int by = top; by < bitmap.height - 1 && by < bottom; ++by)
+    for (int bx = 0; bx < bitmap.width - 1; ++bx)
+      if (bitmap.At(bx, by) != key && shot.At(x + bx, y + by) != bitmap.At(bx, by)) ++wrong;
+  return wrong;
+}
+int Opaque(const Picture& bitmap) {
+  int n = 0;
+  for (int by = 0; by < bitmap.height; ++by)
+    for (int bx = 0; bx < bitmap.width; ++bx) n += bitmap.At(bx, by) != bitmap.At(0, 0);
+  return n;
+}
+// Pixels of the colour inside the rectangle.
+int CountColour(const Picture& shot, uint32_t rgb, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) n += shot.At(x, y) == rgb;
+  return n;
+}
+
+constexpr uint32_t kYellow = 0xFFFF00, kRed = 0xFF0000, kCyan = 0x00FFFF, kDarkCyan = 0x00C8C8;
+
+TEST(HudProgram, MatchShowsTheDisplayAtItsPlaces) {
+  std::string dir = host::test::TempDir("hud-program");
+  std::string script;
+  for (int i = 0; i < 6; ++i) script += std::to_string(9000 + 600 * i) + " click 300 300\n";
+  script += Shot(15000, dir, "shown");
+  // Full screen, so that the shots are the back buffer's pixels as they stand.
+  auto r = host::test::RunProgram(DX_PROGRAM_EXE, {},
+                                  {{"HOST_SCRIPT", WriteScript("hud-program-script", script)},
+                                   {"HOST_EXIT_AFTER_MS", "16000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
+  Picture shown = ReadPicture(dir + "/shown.bmp");
+  ASSERT_EQ(shown.width, 640);
+
+  struct Place {
+    const char* bitmap;
+    int x, y;
+    int bottom;  // rows of the bitmap that show; the rest lies under another element
+  } places[] = {
+      {"frdamgA", 0, 395, 38},  // team B's frame covers team A's last two rows
+      {"frdamgB", 0, 433, 40},
+      {"frradar", 500, 340, 120},
+      {"frspeed", 0, 0, 24},
+      {"frper", 250, 1, 56},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.bitmap);
+    Picture bitmap = SampleBitmap(p.bitmap);
+    ASSERT_GT(Opaque(bitmap), 0);
+    EXPECT_EQ(KeyedMismatches(shown, bitmap, p.x, p.y, 0, p.bottom), 0);
+  }
+  // The scores "0" and the clock "5:00" in yellow, in their frames and at the top.
+  struct Text {
+    const char* name;
+    int left, top, right, bottom;
+    int least;
+  } texts[] = {
+      {"score A", 200, 402, 232, 418, 10},
+      {"score B", 200, 453, 232, 469, 10},
+      {"clock", 290, 7, 350, 26, 30},
+  };
+  for (const Text& t : texts) {
+    SCOPED_TRACE(t.name);
+    EXPECT_GE(CountColour(shown, kYellow, t.left, t.top, t.right, t.bottom), t.least);
+  }
+  // Blips of the other dromers on the radar, inside its ring.
+  int blips = CountColour(shown, kRed, 502, 342, 618, 458) + CountColour(shown, kCyan, 502, 342, 618, 458) +
+              CountColour(shown, kDarkCyan, 502, 342, 618, 458);
+  EXPECT_GE(blips, 16);
+}
+
+}  // namespace
