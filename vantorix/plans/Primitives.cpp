@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/crt.h"
+#include "plans/EffectActions.h"
 #include "plans/IDTable.h"
 #include "plans/Interactor.h"
 #include "plans/Plan.h"

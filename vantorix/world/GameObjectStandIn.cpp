@@ -5,6 +5,7 @@
 
 void CAnimPlayer::SetAnimation(int, int, int) {}
 void CAnimPlayer::SetAnimChannel(int, float, float, float) {}
+bool CAnimPlayer::Step() { return false; }
 
 // ---- the rok level
 

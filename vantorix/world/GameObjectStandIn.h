@@ -23,6 +23,8 @@ class CAnimPlayer {
   void SetOwner(CGameObject* newOwner) { owner = newOwner; }
   void SetAnimation(int a, int b, int c);
   void SetAnimChannel(int i, float x, float y, float z);
+  // Once a frame; true unless there is no assembly.
+  bool Step();
 
   CGameObject* owner = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "world/Process.h"
 
 #include "plans/IDTable.h"
+#include "world/ControlProcesses.h"
 #include "world/GameObject.h"
 #include "world/MotionProcesses.h"
 #include "world/ProcessStandIns.h"

@@ -48,23 +48,9 @@ class CPassOnProcess : public CProcess {
   int16_t targetObject = -1;
 };
 
-class CMonitorKeyboard : public CPassOnProcess<9, 4> {};
-class CSpeedFactor : public CPassOnProcess<10, 5> {};
-class CAnimateStep : public CPassOnProcess<14, 10> {};
-class CTableStep : public CPassOnProcess<15, 3> {};
-class CTimedMessage : public CPassOnProcess<18, 10> {};
 class CTracking : public CPassOnProcess<19, 2> {};
 class CTrackTrajectory : public CPassOnProcess<20, 4> {};
 class CWatch : public CPassOnProcess<21, 1> {};
 class CTrackPassPrep : public CPassOnProcess<22, 5> {};
 class CTrackStep : public CPassOnProcess<23, 2> {};
-class CUntilReached : public CPassOnProcess<24, 3> {};
 class CTracking2 : public CPassOnProcess<25, 2> {};
-class CPassThroughData : public CPassOnProcess<26, 3> {};
-class CPaletteEffectStep : public CPassOnProcess<27, 10> {};
-class CShotPowerDisplay : public CPassOnProcess<28, 3> {};
-class CPassMeterDisplay : public CPassOnProcess<29, 3> {};
-class CObjectTick : public CPassOnProcess<30, 2> {};
-class CShotCharge : public CPassOnProcess<31, 3> {};
-class CDebrisStepper : public CPassOnProcess<32, 5> {};
-class CPassThrough : public CPassOnProcess<33, 5> {};
