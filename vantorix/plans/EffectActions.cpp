@@ -136,45 +136,42 @@ uint32_t StartPaletteEffect(ActionSource source, const Instruction& in, int16_t*
 
 // ---- the explosion
 
+namespace {
+enum class Burst { Flat, Behind, Ahead, Up };
+
+// Sets the explosion off at the firing message's sender and steps its debris.
+uint32_t Explode(ActionSource source, const Instruction& in, Burst burst) {
+  CGameObject* sender = Sender(source);
+  CExplosion* explosion = Explosion();
+  if (!sender || !explosion || !sender->GetMotion() || !explosion->GetMotion()) return 0;
+  const CMotion& m = *sender->GetMotion();
+  if (burst == Burst::Flat) {
+    CVector at = m.previousPosition;
+    explosion->GetMotion()->SetFlat(at);
+  } else {
+    const CVector direction = burst == Burst::Behind ? m.velocity * -1.0f : burst == Burst::Ahead ? m.velocity : CVector{0, 0, 1};
+    explosion->Detonate(sender->GetPosition(), direction);
+  }
+  if (burst == Burst::Up)
+    explosion->InitDebrisAlt(Speed(in), Spread(in));
+  else
+    explosion->InitDebris(Speed(in), Spread(in));
+  StepDebris(explosion);
+  return 0;
+}
+}  // namespace
+
 uint32_t ExplodeAtSender(ActionSource source, const Instruction& in, int16_t*, uint32_t) {
-  CGameObject* sender = Sender(source);
-  CExplosion* explosion = Explosion();
-  if (!sender || !explosion || !sender->GetMotion() || !explosion->GetMotion()) return 0;
-  CVector at = sender->GetMotion()->previousPosition;
-  explosion->GetMotion()->SetFlat(at);
-  explosion->InitDebris(Speed(in), Spread(in));
-  StepDebris(explosion);
-  return 0;
+  return Explode(source, in, Burst::Flat);
 }
-
 uint32_t ExplodeBehindSender(ActionSource source, const Instruction& in, int16_t*, uint32_t) {
-  CGameObject* sender = Sender(source);
-  CExplosion* explosion = Explosion();
-  if (!sender || !explosion || !sender->GetMotion() || !explosion->GetMotion()) return 0;
-  explosion->Detonate(sender->GetPosition(), sender->GetMotion()->velocity * -1.0f);
-  explosion->InitDebris(Speed(in), Spread(in));
-  StepDebris(explosion);
-  return 0;
+  return Explode(source, in, Burst::Behind);
 }
-
 uint32_t ExplodeAheadOfSender(ActionSource source, const Instruction& in, int16_t*, uint32_t) {
-  CGameObject* sender = Sender(source);
-  CExplosion* explosion = Explosion();
-  if (!sender || !explosion || !sender->GetMotion() || !explosion->GetMotion()) return 0;
-  explosion->Detonate(sender->GetPosition(), sender->GetMotion()->velocity);
-  explosion->InitDebris(Speed(in), Spread(in));
-  StepDebris(explosion);
-  return 0;
+  return Explode(source, in, Burst::Ahead);
 }
-
 uint32_t ExplodeUpAtSender(ActionSource source, const Instruction& in, int16_t*, uint32_t) {
-  CGameObject* sender = Sender(source);
-  CExplosion* explosion = Explosion();
-  if (!sender || !explosion || !sender->GetMotion() || !explosion->GetMotion()) return 0;
-  explosion->Detonate(sender->GetPosition(), {0, 0, 1});
-  explosion->InitDebrisAlt(Speed(in), Spread(in));
-  StepDebris(explosion);
-  return 0;
+  return Explode(source, in, Burst::Up);
 }
 
 // ---- the detachable piece

@@ -196,11 +196,15 @@ TEST_F(EffectActions, APieceFliesOffItsOwnersModelAndComesBack) {
     ASSERT_EQ(world->MessagesToProcess.count, 1);
     EXPECT_EQ(world->MessagesToProcess.slot[0], kPieceSlots + 1);
     EXPECT_EQ(world->MessagesToProcess.message[0], 17);
+    world->DispatchMessages();  // the frame's end: the piece's plan hears it
+    EXPECT_EQ(piece->GetPlan()->currentIndex, 1);  // "Loose"
     world->MessagesToProcess.count = 0;
     Do(1, {107});
     EXPECT_FALSE(dromer->components[kPieceComponent].flags & kComponentOffModel);
     ASSERT_EQ(world->MessagesToProcess.count, 1);
     EXPECT_EQ(world->MessagesToProcess.message[0], 64);
+    world->DispatchMessages();
+    EXPECT_EQ(piece->GetPlan()->currentIndex, 0);  // "Worn" again
   }
   // The rok has no piece.
   world->MessagesToProcess.count = 0;
