@@ -16,6 +16,7 @@
 #include "host/testing.h"
 #include "plans/Behavior.h"
 #include "plans/IDTable.h"
+#include "plans/Interactor.h"
 #include "plans/Plan.h"
 #include "plans/PlanCompiler.h"
 #include "shell/Startup.h"
@@ -110,6 +111,18 @@ std::unique_ptr<Instruction> Arguments(Reader& in, uint32_t first) {
   return instruction;
 }
 
+// A message's interactor as the effect actions see it: its owner and the sender's slot.
+class MessageFrom : public Interactor {
+ public:
+  MessageFrom(CGameObject* who, int16_t slot) : who_(who), slot_(slot) {}
+  CGameObject* GetOwner() const override { return who_; }
+  int16_t GetMessageData() const override { return slot_; }
+
+ private:
+  CGameObject* who_;
+  int16_t slot_;
+};
+
 void CheckChains(Sceneman& world) {
   for (int slot = 0; slot < Sceneman::kSlots; ++slot) {
     CGameObject* o = world.ObjectAt(slot);
@@ -174,6 +187,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           }
         }
       } catch (const std::string&) {
+      }
+      // The effect and sound actions as a message handler runs them, the sender any
+      // slot (a collision's is -1).
+      if (what & 0x80) {
+        static const int kEffectActions[] = {7, 12, 13, 51, 55, 63, 94, 100, 101, 102, 105, 107};
+        const int n = kEffectActions[in.Byte() % 12];
+        auto instruction = Arguments(in, static_cast<uint32_t>(n));
+        MessageFrom message(owner, static_cast<int16_t>(static_cast<int8_t>(in.Byte())));
+        IDTable.CallAction(n, ActionSource{&message, nullptr}, *instruction, nullptr, in.Word());
       }
     }
     host::test::AdvanceMs(55);

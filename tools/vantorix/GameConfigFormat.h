@@ -66,8 +66,8 @@ inline std::string GameConfigText() {
 // The environment: the rok (6) on the centre spot, goal 7 at the -y end and goal 8 at
 // the +y end (behind the points the teams shoot at), the main camera (9), the drome
 // (10), the God object (23), the sound receiver (24), the shot camera (25), a mine
-// (54), a swarf (55), an explosion (60), the keyboard (86), a coach (92) and a ramp, each with
-// its plan of the sample roster.
+// (54), a swarf (55), an explosion (60), the keyboard (86), a coach (92), a ramp and the
+// skaters' detachable pieces (94-99), each with its plan of the sample roster.
 inline std::vector<SampleObject> EnvironmentObjects() {
   const std::string still = "fric = 0.0 elas = 0.0";
   return {
@@ -93,11 +93,18 @@ inline std::vector<SampleObject> EnvironmentObjects() {
       {"type=Swarf modfile=null name=Swarf", FloorPos(-40, 60) + " " + still, {},
        {"type=SwarfBubble radius=1.0 centroid=0.0 0.0 0.0"}, "Default"},
       {"type=Explosion modfile=Explosion mat=Explosion name=Explosion", FloorPos(0, 80) + " " + still, {},
-       {"type=ExplosionBubble radius=4.0 centroid=0.0 0.0 0.0"}, "Default"},
-      {"type=Keyboard modfile=null name=Keyboard", "", {}, {}, "Default"},
+       {"type=ExplosionBubble radius=4.0 centroid=0.0 0.0 0.0"}, "Explosion"},
+      {"type=Keyboard modfile=null name=Keyboard", "", {}, {}, "Keyboard"},
       {"type=Coach modfile=null name=Coach", FloorPos(60, 0) + " " + still, {}, {}, "Coach"},
       {"type=Ramp modfile=Ramp mat=Ramp name=CentreRamp", FloorPos(-60, 0) + " azim = 90.0 fric = 0.3 elas = 0.2", {},
        {"type=RampBubble radius=6.0 centroid=0.0 0.0 1.0 useDetail"}, "Default"},
+      // The six skaters' detachable pieces, 94-99, worn until a hit knocks one off.
+      {"type=BodyPart modfile=null name=Piece0", FloorPos(0, 0) + " " + still, {}, {}, "Piece"},
+      {"type=BodyPart modfile=null name=Piece1", FloorPos(0, 0) + " " + still, {}, {}, "Piece"},
+      {"type=BodyPart modfile=null name=Piece2", FloorPos(0, 0) + " " + still, {}, {}, "Piece"},
+      {"type=BodyPart modfile=null name=Piece3", FloorPos(0, 0) + " " + still, {}, {}, "Piece"},
+      {"type=BodyPart modfile=null name=Piece4", FloorPos(0, 0) + " " + still, {}, {}, "Piece"},
+      {"type=BodyPart modfile=null name=Piece5", FloorPos(0, 0) + " " + still, {}, {}, "Piece"},
   };
 }
 

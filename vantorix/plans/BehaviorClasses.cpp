@@ -19,7 +19,7 @@
 #include "world/ObjectDef.h"
 #include "world/ObjectKinds.h"
 #include "world/MotionProcesses.h"
-#include "world/ProcessStandIns.h"
+#include "world/ControlProcesses.h"
 #include "world/Sceneman.h"
 #include "world/Surface.h"
 

@@ -147,20 +147,6 @@ uint32_t ReleaseHeldThings(ActionSource, const Instruction&, int16_t*, uint32_t)
 uint32_t SpinPastObject(ActionSource, const Instruction&, int16_t*, uint32_t);
 uint32_t Action106(ActionSource, const Instruction&, int16_t*, uint32_t);
 
-// ---- effect and sound actions
-uint32_t PlaySoundFlat(ActionSource, const Instruction&, int16_t*, uint32_t);
-uint32_t PlayGroupSound(ActionSource, const Instruction&, int16_t*, uint32_t);
-uint32_t PlayGroupSoundIfOn(ActionSource, const Instruction&, int16_t*, uint32_t);
-uint32_t PlaySoundIfOn(ActionSource, const Instruction&, int16_t*, uint32_t);
-uint32_t PlaySoundAtOwner(ActionSource, const Instruction&, int16_t*, uint32_t);
-uint32_t StartPaletteEffect(ActionSource, const Instruction&, int16_t*, uint32_t);
-uint32_t ExplodeAtSender(ActionSource, const Instruction&, int16_t*, uint32_t);
-uint32_t ExplodeBehindSender(ActionSource, const Instruction&, int16_t*, uint32_t);
-uint32_t ExplodeAheadOfSender(ActionSource, const Instruction&, int16_t*, uint32_t);
-uint32_t ExplodeUpAtSender(ActionSource, const Instruction&, int16_t*, uint32_t);
-uint32_t LaunchPiece(ActionSource, const Instruction&, int16_t*, uint32_t);
-uint32_t RestorePiece(ActionSource, const Instruction&, int16_t*, uint32_t);
-
 // ---- contact and hit deciders
 void TakeHit(Interactor*, const Instruction&, int16_t*, uint32_t);
 void BoxContactA(Interactor*, const Instruction&, int16_t*, uint32_t);

@@ -10,6 +10,7 @@
 #include "graphics/Animation.h"
 #include "host/crt.h"
 #include "plans/AnimCameraActions.h"
+#include "plans/EffectActions.h"
 #include "plans/IDTable.h"
 #include "plans/Interactor.h"
 #include "plans/Plan.h"

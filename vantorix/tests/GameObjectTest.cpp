@@ -10,7 +10,7 @@
 #include "plans/Behavior.h"
 #include "plans/IDTable.h"
 #include "plans/Plan.h"
-#include "world/ProcessStandIns.h"
+#include "world/ControlProcesses.h"
 #include "world/TrackingProcesses.h"
 #include "world/Surface.h"
 #include "RenderTestSupport.h"
@@ -134,10 +134,31 @@ TEST_F(Objects, DetachReleaseAndAttachWithoutOwner) {
   EXPECT_EQ(IDTable.ProcessPool(5)->head, orphan);
 }
 
+// A process of a type that counts its steps and passes them on; it has no pool.
+class CountingProcess : public CProcess {
+ public:
+  CountingProcess(int16_t type, CGameObject* newOwner) { Bind(type, newOwner); }
+  void Process(int32_t value) override {
+    ++steps;
+    if (next) next->Process(value);
+  }
+  void ProcessNetDriven(int32_t value) override {
+    ++steps;
+    if (next) next->ProcessNetDriven(value);
+  }
+  void Release() override {
+    owner = nullptr;
+    next = nullptr;
+    pooled = 1;
+  }
+  int steps = 0;
+};
+
 TEST_F(Objects, ChainRunsEveryProcessOnceAFrameInTypeOrder) {
   CGameObject* owner = MakeNull();
-  auto* glide = static_cast<CTableStep*>(Take(15, owner));
-  auto* timer = static_cast<CTimedMessage*>(Take(18, owner));
+  CountingProcess glideStep(15, owner), timerStep(18, owner);
+  CountingProcess* glide = &glideStep;
+  CountingProcess* timer = &timerStep;
   // The start plan's behaviour holds nothing and clears the chain: attach after it.
   owner->ChooseStartPlan();
   timer->Attach();
@@ -154,6 +175,10 @@ TEST_F(Objects, ChainRunsEveryProcessOnceAFrameInTypeOrder) {
   owner->GetMotion()->Update();
   EXPECT_EQ(glide->steps, 4);
   EXPECT_EQ(PlanSteps(owner), 5);
+  EXPECT_EQ(owner->GetProcessChain(), glide);  // type order
+  EXPECT_EQ(glide->next, timer);
+  timer->Detach();
+  glide->Detach();
 }
 
 // ---- pools

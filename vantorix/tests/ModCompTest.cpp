@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "graphics/ModComp.h"
-#include "world/ProcessStandIns.h"
+#include "world/ControlProcesses.h"
 #include "world/Surface.h"
 #include "RenderTestSupport.h"
 #include "WorldTestFixture.h"

@@ -18,7 +18,7 @@
 #include "plans/Primitives.h"
 #include "shell/Seams.h"
 #include "world/MotionProcesses.h"
-#include "world/ProcessStandIns.h"
+#include "world/ControlProcesses.h"
 #include "world/Surface.h"
 #include "WorldTestFixture.h"
 

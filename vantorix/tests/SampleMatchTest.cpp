@@ -1,17 +1,23 @@
 // The sample match from the built data set, started as the match-start screen starts
 // it and run for a minute of virtual time: the start of each object's first behaviour
 // reaches the objects that listen to it at the frame's end, a rok put on a scoop is
-// taken, and the match log follows the play.
+// taken, and the match log follows the play; the event receiver's plan starts the
+// period clock, plays the events' sounds, flashes the palette and sets off the
+// explosion.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include "graphics/GPalette.h"
 #include "host/crt.h"
 #include "plans/Plan.h"
 #include "shell/KeyboardController.h"
+#include "shell/SoundManager.h"
+#include "shell/SoundSystem.h"
 #include "world/ObjectKinds.h"
 #include "world/Ratings.h"
 #include "WorldTestFixture.h"
@@ -189,6 +195,90 @@ TEST_F(SampleMatch, SkatersGlideAfterTheRokThatBouncesInTheBowl) {
   }
   EXPECT_GE(points, 19);
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(SampleMatch, TheEventsPlanStartsTheClockPlaysFlashesAndExplodes) {
+  srand(1);
+  ASSERT_TRUE(world->Init("game.cfg"));
+  world->StartMatch();
+  theSoundManager = new CSoundManager;
+  theSoundManager->Init(nullptr);
+  StartAsTheScreenDoes();
+  world->controlledSlot = 0;
+
+  // The start's count-down: the clock stands for three seconds, then runs.
+  Frame();
+  EXPECT_EQ(world->clockState, 0);
+  while (world->currentTime < 2900) Frame();
+  EXPECT_EQ(world->clockState, 0);
+  while (world->currentTime < 3500) Frame();
+  EXPECT_EQ(world->clockState, 1);
+  const DWORD started = world->periodStart;
+  EXPECT_GE(started, 3000u);
+  EXPECT_LT(started, 3200u);
+
+  // The events' sounds, in the order they came.
+  for (CSoundChannel& c : theSoundSystem.channels) c.Stop();
+  CGameObject* events = world->ObjectAt(24);
+  CGameObject* dromer = world->ObjectAt(1);
+  events->PostMessage1(11, 0);  // a goal
+  Frame();
+  events->PostMessage2(15, 2, 1);  // a charge by dromer 1
+  Frame();
+  const CPaletteRange rokBand = thePalette->GetRange(kRangeTheRok);
+  PALETTEENTRY before[8], now[8];
+  GetPaletteEntries(thePalette->hpalette, rokBand.first, 8, before);
+  events->PostMessage1(12, 1);  // a hit
+  Frame();
+  std::vector<std::string> played;
+  for (const CSoundChannel& c : theSoundSystem.channels)
+    if (c.entry) played.push_back(c.entry->name);
+  EXPECT_EQ(played, (std::vector<std::string>{"Whistle", "Beep1", "Thud", "Beep2", "Swish"}));
+
+  // The explosion went off where the dromer was, its debris flying until every piece
+  // has died; the hit blinks the rok's band and fades the open one for a second and a
+  // half.
+  auto* explosion = dynamic_cast<CExplosion*>(world->ObjectAt(60));
+  ASSERT_NE(explosion, nullptr);
+  auto chained = [](CGameObject* o, int type) {
+    int n = 0;
+    for (CProcess* p = o->GetProcessChain(); p; p = p->next) n += p->typeId == type;
+    return n;
+  };
+  EXPECT_EQ(chained(events, 27), 2);
+  EXPECT_EQ(chained(explosion, 32), 1);
+  EXPECT_EQ(explosion->flags & 0x10, 0);
+  EXPECT_NEAR(explosion->GetPosition().x, dromer->GetMotion()->previousPosition.x, 2.0f);
+  EXPECT_EQ(Behavior(24), 2);  // "Behind": the next charge explodes another way
+  bool blinked = false;
+  int frames = 0, debrisFrames = 0;
+  while ((chained(explosion, 32) || chained(events, 27)) && frames < 400) {
+    Frame();
+    ++frames;
+    debrisFrames += chained(explosion, 32);
+    GetPaletteEntries(thePalette->hpalette, rokBand.first, 8, now);
+    blinked = blinked || std::memcmp(before, now, sizeof before) != 0;
+  }
+  EXPECT_TRUE(blinked);
+  EXPECT_GT(debrisFrames, 1);
+  EXPECT_GE(frames, 27);  // the effects' second and a half
+  EXPECT_LT(frames, 400);
+  EXPECT_NE(explosion->flags & 0x10, 0);  // hidden
+  GetPaletteEntries(thePalette->hpalette, rokBand.first, 8, now);
+  EXPECT_EQ(std::memcmp(before, now, sizeof before), 0);  // the band given back
+
+  // The next three charges explode behind, ahead and upward, and come round again.
+  for (int k : {3, 4, 1}) {
+    events->PostMessage2(15, 2, 1);
+    Frame();
+    EXPECT_EQ(Behavior(24), k);
+    EXPECT_EQ(chained(explosion, 32), 1);
+    EXPECT_EQ(explosion->flags & 0x10, 0);
+  }
+  EXPECT_TRUE(BoxTexts().empty());
+  delete theSoundManager;
+  theSoundManager = nullptr;
+  theSoundSystem.Shutdown();
 }
 
 }  // namespace

@@ -116,8 +116,8 @@ TEST(WorldSample, InitReadsTheSampleSetAndStepsFrameByFrame) {
     EXPECT_FALSE(world.ObjectAt(slot)->planNames.empty());
     for (const PlanWords& words : world.ObjectAt(slot)->planWords) EXPECT_FALSE(words.empty());
   }
-  EXPECT_EQ(world.objectCount, 20);
-  EXPECT_EQ(world.activeCount, 19);  // all but the drome
+  EXPECT_EQ(world.objectCount, 26);
+  EXPECT_EQ(world.activeCount, 25);  // all but the drome
   EXPECT_EQ(world.activeList[0]->GetIndex(), 86);  // the keyboard first
   EXPECT_EQ(world.cameraCount, 2);
   EXPECT_EQ(world.cameras[0], world.ObjectAt(9));

@@ -2,9 +2,9 @@
 #include "world/Process.h"
 
 #include "plans/IDTable.h"
+#include "world/ControlProcesses.h"
 #include "world/GameObject.h"
 #include "world/MotionProcesses.h"
-#include "world/ProcessStandIns.h"
 #include "world/TrackingProcesses.h"
 
 CProcess::~CProcess() = default;
