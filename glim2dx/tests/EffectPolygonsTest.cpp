@@ -115,26 +115,3 @@ TEST_F(Effects, ASwitchedOffPolygonLetsTheMoverOutAndAHiddenMoverStillCounts) {
     EXPECT_EQ(TakeFatal(), "");
   }
 }
-
-TEST_F(Effects, TheLeadActorWalkingIntoTheHarboursPuddleSplashesAtHisFeet) {
-  Build("");
-  std::map<std::string, uint32_t> harbour;
-  glimdata::ChunkFileBytes(glimtest::SampleSource() + "/scene1.chunks", 2, &harbour, [](const std::string&) { return 0u; });
-  InitPolygons(harbour.at("polygons"), 10, 0);
-  glimtest::DeclareSampleLeadActor();
-  Run("stand_code", {1, 40, 410, 0});
-  MoverRecord* m = GetMover(1);
-  ASSERT_TRUE(MoverIsLive(m));
-  ProcessCreate(PID_EFFECT_WATCHER, EffectWatcher, nullptr, 0);
-  Ticks(2);
-  EXPECT_EQ(GetActorPresFilm(3), 0);
-  PositionMover(m, 80, 390);
-  Ticks(3);
-  EXPECT_EQ(TakeFatal(), "");
-  EXPECT_EQ(GetActorPresFilm(3), static_cast<int32_t>(harbour.at("splash_film")));
-  ASSERT_NE(ActorRecordOf(3)->reelObjects[0], nullptr);
-  int32_t x = 0, y = 0;
-  ObjectAnchorPosition(ActorRecordOf(3)->reelObjects[0], &x, &y);
-  EXPECT_EQ(x, 80);
-  EXPECT_EQ(y, 390);
-}

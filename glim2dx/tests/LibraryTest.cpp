@@ -316,7 +316,11 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {91, {}, {}, {}},
       // The door's film for actor 2 at (12, 13): its bottom row 57 is its depth, 100 more
       // above the other playfield.
-      {92, {door, 12, 13, 0}, {}, {}, {}, [&](int32_t) {
+      {92, {door, 12, 13, 0}, {}, {}, [] {
+         InitObjectPool();
+         InitPlayfields();
+       },
+       [&](int32_t) {
          EXPECT_EQ(GetActorZPos(2), 57);
          EXPECT_EQ(GetActorPresFilm(2), door);
        }},
@@ -423,7 +427,11 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {159, {}, {InBlock("ThisTag")}, kAnswer},
       {160, {}, {}, 30, [] { StartTimer(11, 30, 1, 1); }},
       {161, {}, {}, kAnswer},
-      {162, {door, 12, 13, 0}, {}, {}, {}, [&](int32_t) {
+      {162, {door, 12, 13, 0}, {}, {}, [] {
+         InitObjectPool();
+         InitPlayfields();
+       },
+       [&](int32_t) {
          EXPECT_EQ(GetActorZPos(2), 157);
          EXPECT_EQ(GetActorPresFilm(2), door);
        }},
@@ -665,6 +673,8 @@ TEST_F(Library, AnEscapedCDloadMakesTheNextPlayPlayNothing) {
       CALL_LIBRARY WaitTick
       JUMP park
   )", 3);
+  InitObjectPool();
+  InitPlayfields();
   Record();
   Passes(1);
   EXPECT_EQ(TakeFatal(), "");

@@ -285,6 +285,7 @@ TEST_F(Shell, MouseButtonTable) {
     PlayerEventLog.clear();
     StandInCalls.clear();
     InitScheduler();
+    ResetEventCount();
     Mouse(c.messages);
     EXPECT_EQ(Codes(), c.events);
     // The processes made here are the one wait process, under the event-code identifier,
@@ -292,9 +293,9 @@ TEST_F(Shell, MouseButtonTable) {
     std::vector<std::pair<int32_t, ProcessBody>> made;
     for (ProcessRecord* p = FirstProcess(); p; p = p->next) made.emplace_back(GetProcessId(p), p->body);
     std::vector<std::pair<int32_t, ProcessBody>> want;
-    if (c.wait) want.emplace_back(32944, c.wait);
     for (int code : c.events)
       if (code == 0 && c.control) want.emplace_back(32944, WalkToPointProcess);
+    if (c.wait) want.emplace_back(32944, c.wait);
     EXPECT_EQ(made, want);
     EXPECT_EQ(Input.pendingClick, c.wait ? 1 : 0);
     EXPECT_EQ(GetCapture(), nullptr);

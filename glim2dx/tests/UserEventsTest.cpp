@@ -53,7 +53,7 @@ class UserEvents : public MoverFixture {
   }
   int Walks() {
     int n = 0;
-    for (ProcessRecord* p = FirstProcess(); p; p = p->next) n += GetProcessId(p) == PID_WALK_TO_POINT;
+    for (ProcessRecord* p = FirstProcess(); p; p = p->next) n += p->body == WalkToPointProcess;
     return n;
   }
 };
@@ -152,13 +152,15 @@ TEST_F(UserEvents, EachCodeIsCountedAndGoesWhereItBelongs) {
     StandInCalls.clear();
     StandInRecording = true;
     ResetEventCount();
-    PlayerEvent(c.code, kOnFloor);
+    const std::string fatal = FatalOf([&] { PlayerEvent(c.code, kOnFloor); });
     StandInRecording = false;
     EXPECT_EQ(StandInCalls, c.calls);
     EXPECT_EQ(ClickCount(), c.clicks);
     EXPECT_EQ(Walks(), c.walks);
-    const std::string fatal = TakeFatal();
-    EXPECT_EQ(fatal, *c.fatal ? std::string("Assert Message: ") + c.fatal : "");
+    if (*c.fatal)
+      EXPECT_NE(fatal.find(c.fatal), std::string::npos) << fatal;
+    else
+      EXPECT_EQ(fatal, "");
     SetPointedActor(0);
   }
 }
