@@ -418,6 +418,7 @@ TEST(QuitWord, AltCharacterTable) {
     ResetInput();
     StandInRecording = true;
     PlayerEventLog.clear();
+    PlayerEventLogging = true;
     for (const char* p = c.typed; *p; ++p) AltKey(static_cast<WPARAM>(*p));
     EXPECT_EQ(Loop.quitRequest, c.quits);
     EXPECT_EQ(Input.quitWord, c.state);
@@ -425,6 +426,7 @@ TEST(QuitWord, AltCharacterTable) {
     for (auto& e : PlayerEventLog) codes.push_back(e.code);
     EXPECT_EQ(codes, c.events);
     StandInRecording = false;
+    PlayerEventLogging = false;
   }
 }
 
