@@ -18,6 +18,7 @@
 #include "runtime/Scheduler.h"
 #include "runtime/Timers.h"
 #include "runtime/Walking.h"
+#include "runtime/UserEvents.h"
 
 HWND MainWindow;
 HINSTANCE MainInstance;

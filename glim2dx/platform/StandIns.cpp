@@ -8,7 +8,6 @@
 
 bool StandInRecording;
 std::vector<std::string> StandInCalls;
-std::vector<StandInEvent> StandInEvents;
 
 namespace {
 void Called(const char* name) {
@@ -32,12 +31,6 @@ int LoadText(int32_t, char* destination, int size) {
 
 // ---- saved scenes
 void ServiceSaveRestore() {}
-
-// ---- user events
-void PlayerEvent(int code, POINT position) {
-  if (StandInRecording) StandInEvents.push_back({code, static_cast<int>(position.x), static_cast<int>(position.y)});
-}
-void ResetEventCount() { Called("ResetEventCount"); }
 
 // ---- cursor: the mouse position stands for the cursor, and the player has control.
 int StandInControlOn = 1;

@@ -11,11 +11,6 @@
 // Tests read what the stand-ins were asked while recording is on.
 extern bool StandInRecording;
 extern std::vector<std::string> StandInCalls;
-struct StandInEvent {
-  int code;
-  int x, y;
-};
-extern std::vector<StandInEvent> StandInEvents;
 
 
 // ---- language texts
@@ -27,10 +22,6 @@ extern std::string StandInText;
 
 // ---- saved scenes
 void ServiceSaveRestore();
-
-// ---- user events
-void PlayerEvent(int code, POINT position);
-void ResetEventCount();
 
 // ---- cursor
 void GetCursorPosition(int* x, int* y, int inPlayfield);

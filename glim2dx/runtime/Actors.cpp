@@ -8,10 +8,12 @@
 #include "platform/Fatal.h"
 #include "platform/Memory.h"
 #include "runtime/DisplayObjects.h"
+#include "runtime/Films.h"
 #include "runtime/Movers.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptStandIns.h"
+#include "runtime/UserEvents.h"
 
 namespace {
 
@@ -360,7 +362,7 @@ void RestoreActors(int count, const uint8_t* records) {
     a->zPosition = ReadS16(r + 4);
     a->hidden = ReadS16(r + 6);
     const int32_t film = static_cast<int32_t>(ReadU32(r + 8));
-    if (film) RestoreActorFilm(actor, film, ReadS16(r + 12), ReadS16(r + 14));
+    if (film) RestoreActorFilm(static_cast<DataHandle>(film), actor, ReadS16(r + 12), ReadS16(r + 14));
   }
 }
 

@@ -16,6 +16,7 @@
 #include "runtime/Polygons.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/ScriptStandIns.h"
+#include "runtime/UserEvents.h"
 
 namespace {
 

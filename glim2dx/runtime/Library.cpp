@@ -22,6 +22,7 @@
 #include "runtime/SystemProcessesStandIn.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Timers.h"
+#include "runtime/UserEvents.h"
 #include "runtime/Walking.h"
 
 int LastLibraryResume;
@@ -33,8 +34,6 @@ int g_skipPlay;
 int32_t g_storedValue;  // number 36 keeps it; nothing reads it
 
 constexpr int32_t kEventEndScene = 2;
-constexpr int32_t kEventWalkIn = 5;
-constexpr int32_t kEventWalkOut = 6;
 constexpr int32_t kInventoryConversation = 0;
 constexpr int32_t kInventoryOpen = 5;
 constexpr int32_t kInventoryHome = 6;
@@ -345,7 +344,7 @@ const LibraryFunction LibraryTable[kLibraryFunctions] = {
      }},
     {nullptr, 1, -1, false, nullptr},
     {"EffectActor", 1, 0, true, [](Call c) {
-       if (c.context->event != kEventWalkIn && c.context->event != kEventWalkOut) {
+       if (c.context->event != EVENT_WALKIN && c.context->event != EVENT_WALKOUT) {
          FatalError(27, "EffectActor() must be from WalkIn/WalkOut event");
          return 0;
        }
@@ -411,8 +410,8 @@ const LibraryFunction LibraryTable[kLibraryFunctions] = {
        return 0;
      }},
     {"IdleTime", 1, 0, true, [](Call) {
-       if (!ControlIsOn()) RestartIdleClock();
-       return static_cast<int32_t>((CurrentTick() - LastEventTick()) / kTicksPerSecond);
+       if (!ControlIsOn()) ResetIdleClock();
+       return static_cast<int32_t>(IdleTicks() / kTicksPerSecond);
      }},
     {"InstantScroll", 1, -1, false, [](Call c) {
        if (c.args[0] != 0 && c.args[0] != 1)
@@ -541,7 +540,7 @@ const LibraryFunction LibraryTable[kLibraryFunctions] = {
      }},
     {"RandomNumber", 3, -2, true, [](Call c) { return GetRandom(c.args[0], c.args[1], c.args[2]); }},
     {"ResetIdleTime", 0, 0, false, [](Call) {
-       RestartIdleClock();
+       ResetIdleClock();
        return 0;
      }},
     {"RequestRestart", 0, 0, false, [](Call) {

@@ -13,6 +13,7 @@
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
 #include "runtime/DisplayObjects.h"
+#include "runtime/EffectPolygons.h"
 #include "runtime/Interpret.h"
 #include "runtime/Movers.h"
 #include "runtime/Polygons.h"
@@ -179,7 +180,7 @@ void StartSceneProcesses() {
   SetMoverAvoidance(0);
   ResetCursorSceneFlags();
   ProcessCreate(PID_SCENE_SYSTEM, ScrollProcess, nullptr, 0);
-  ProcessCreate(PID_SCENE_SYSTEM, EffectPolygonProcess, nullptr, 0);
+  ProcessCreate(PID_EFFECT_WATCHER, EffectWatcher, nullptr, 0);
   ProcessCreate(PID_SCENE_WATCHER, TagProcess, nullptr, 0);
   ProcessCreate(PID_SCENE_WATCHER, PolygonWatcher, nullptr, 0);
   InitPlayfields();

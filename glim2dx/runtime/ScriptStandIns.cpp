@@ -11,15 +11,16 @@
 #include "platform/Sound.h"
 #include "platform/StandIns.h"
 #include "runtime/Actors.h"
+#include "runtime/Films.h"
 #include "runtime/Interpret.h"
 #include "runtime/Movers.h"
 #include "runtime/Polygons.h"
 #include "runtime/Scheduler.h"
 #include "runtime/Walking.h"
 #include "runtime/Scene.h"
+#include "runtime/UserEvents.h"
 
 int32_t StandInAnswer;
-int32_t StandInEscapeCount = 1;
 int StandInTalkEscape;
 int StandInConversationHidden;
 int StandInTagged = 1;
@@ -53,18 +54,6 @@ void Answer2(int32_t* x, int32_t* y) {
 }
 
 }  // namespace
-
-// ---- user events
-int32_t EscapeCount() { return StandInEscapeCount; }
-namespace {
-uint32_t g_lastEventTick;
-}  // namespace
-uint32_t LastEventTick() { return g_lastEventTick; }
-void RestartIdleClock() {
-  Logged("RestartIdleClock");
-  g_lastEventTick = CurrentTick();
-}
-void ArmOptionsKey() { Logged("ArmOptionsKey"); }
 
 // ---- speech, printing, walking and scene functions
 void SetTalkEscape() { StandInTalkEscape = 1; }
@@ -162,7 +151,10 @@ void Stand(int32_t actor, int32_t x, int32_t y, int32_t film) {
 void StandTag(int32_t actor, const InterpretContext* context) { LoggedInBlock("StandTag", {actor}, context); }
 void FaceTag(int32_t actor, const InterpretContext* context) { LoggedInBlock("FaceTag", {actor}, context); }
 void Play(int32_t film, int32_t x, int32_t y, int32_t wait, int layer, const InterpretContext* context) {
-  LoggedInBlock("Play", {film, x, y, wait, layer}, context);
+  if (wait)
+    PlayFilmc(static_cast<DataHandle>(film), x, y, context->escape, layer);
+  else
+    PlayFilm(static_cast<DataHandle>(film), x, y, context->escape, layer);
 }
 void PlayEffectSample(int32_t sample, int32_t x, int32_t y, int32_t wait, const InterpretContext* context) {
   LoggedInBlock("PlayEffectSample", {sample, x, y, wait}, context);
@@ -207,10 +199,12 @@ int TakeControlIfOn() {
 void ControlOn() {
   Logged("ControlOn");
   StandInControlOn = 1;
+  DisarmOptionsKey();
 }
 void ControlOff() {
   Logged("ControlOff");
   StandInControlOn = 0;
+  DisarmOptionsKey();
 }
 void DeclareCursor(DataHandle film) { Logged("DeclareCursor", {film}); }
 void HideCursor() { Logged("HideCursor"); }
@@ -253,11 +247,6 @@ int InTaggedActorArea(int32_t actor, int32_t x, int32_t y) {
   return x >= GetActorLeft(actor) && x <= GetActorRight(actor) && y >= GetActorTop(actor) && y <= GetActorBottom(actor);
 }
 
-// ---- films
-void RestoreActorFilm(int32_t actor, int32_t film, int32_t x, int32_t y) {
-  Logged("RestoreActorFilm", {actor, film, x, y});
-}
-
 // ---- inventories
 void AddToInventory(int32_t target, int32_t object) { Logged("AddToInventory", {target, object}); }
 int RemoveFromInventory(int32_t window, int32_t object) {
@@ -281,6 +270,9 @@ void OpenInvWindow(int32_t window) { Logged("OpenInvWindow", {window}); }
 void DeclareWindowFilm(DataHandle film) { Logged("DeclareWindowFilm", {film}); }
 int32_t ActedObject() { return StandInAnswer; }
 int32_t OpenWindowNumber() { return StandInAnswer; }
+int StandInInventoryOpen;
+int InventoryIsOpen() { return StandInInventoryOpen; }
+void InventoryInput(int event, POINT point) { Logged("InventoryInput", {event, point.x, point.y}); }
 
 // ---- text and fonts
 void SetTagFont(DataHandle font) { Logged("SetTagFont", {font}); }
@@ -291,3 +283,4 @@ void SetScrollFocus(int32_t actor) { Logged("SetScrollFocus", {actor}); }
 void AddNoScrollLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { Logged("AddNoScrollLine", {x1, y1, x2, y2}); }
 void SetScrollParameters(const int32_t* seven) { LoggedFilms("SetScrollParameters", {}, seven, 7); }
 int IsScrolling() { return StandInScrolling; }
+void StopPointerFollow() { Logged("StopPointerFollow"); }

@@ -9,19 +9,12 @@
 #include <set>
 #include <vector>
 
+#include "host/windows.h"
 #include "platform/DataHandles.h"
 
 struct InterpretContext;
 
 extern int32_t StandInAnswer;
-
-// ---- user events: the escape counter (never 0), settable by tests; the idle clock;
-// the options key
-int32_t EscapeCount();
-extern int32_t StandInEscapeCount;
-uint32_t LastEventTick();
-void RestartIdleClock();
-void ArmOptionsKey();
 
 // ---- speech, printing, walking and scene functions: the talk-escape flag, and the
 // library functions whose work is more than a forward. The implicit arguments come
@@ -98,9 +91,6 @@ void SetActorPointed(int32_t actor, int on);
 int ActorIsPointed(int32_t actor);
 int InTaggedActorArea(int32_t actor, int32_t x, int32_t y);
 
-// ---- films: a saved actor's film started again
-void RestoreActorFilm(int32_t actor, int32_t film, int32_t x, int32_t y);
-
 // ---- inventories: the held object, and the window (1 or 2) every other object is in
 extern int32_t StandInHeldObject;
 extern int32_t StandInObjectWindow;
@@ -118,6 +108,10 @@ void OpenInvWindow(int32_t window);
 void DeclareWindowFilm(DataHandle film);
 int32_t ActedObject();
 int32_t OpenWindowNumber();
+// A window is up while StandInInventoryOpen is set; its input is logged.
+extern int StandInInventoryOpen;
+int InventoryIsOpen();
+void InventoryInput(int event, POINT point);
 
 // ---- text and fonts
 void SetTagFont(DataHandle font);
@@ -128,4 +122,5 @@ void SetScrollFocus(int32_t actor);
 void AddNoScrollLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void SetScrollParameters(const int32_t* seven);
 int IsScrolling();
+void StopPointerFollow();
 extern int StandInScrolling;

@@ -49,7 +49,6 @@ void CloseInventory() { Logged("CloseInventory"); }
 int32_t ConfigurationBox() { return 0; }
 void ResetScrolling() { Logged("ResetScrolling"); }
 void ScrollProcess() { SleepForever(-1); }
-void EffectPolygonProcess() { SleepForever(-1); }
 void CursorSceneEnd() { Logged("CursorSceneEnd"); }
 void ResetCursorSceneFlags() { Logged("ResetCursorSceneFlags"); }
 void RegisterTaggedActors(int32_t, uint32_t, int startEvents) {

@@ -36,8 +36,6 @@ int32_t ConfigurationBox();
 // ---- scrolling
 void ResetScrolling();
 void ScrollProcess();
-// ---- effect polygons
-void EffectPolygonProcess();
 // ---- cursor
 void CursorSceneEnd();
 void ResetCursorSceneFlags();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "glim2dx/tests/FilmTest.h"
 #include "glim2dx/tests/InterpretTest.h"
 #include "platform/ClipRects.h"
 #include "runtime/Actors.h"
@@ -182,7 +183,7 @@ TEST_F(Actors, HidingATaggedActorRaisesItsEventsAndHidesItsMover) {
 }
 
 TEST_F(Actors, EscapeTalkAndStepBookkeeping) {
-  StandInEscapeCount = 9;
+  glimtest::SetEscapeCount(9);
   UpdateActorEsc(1, 5);
   EXPECT_EQ(ActorEsc(1), 1);
   EXPECT_EQ(ActorEev(1), 5);
@@ -231,11 +232,16 @@ TEST_F(Actors, TheLimitIsBelow512) {
 }
 
 TEST_F(Actors, SavedRecordsHoldOnlyActorsWithReelObjectsAtMost32) {
+  // A film of a reel for each of actors 3 and 9.
+  LoadSource(filmtest::PlayBlocks() + filmtest::FilmText("both", 24, {{3, -1, 0, "@f0 @f1 1 -3"}, {9, -1, 0, "@f0 1 -2"}}));
+  const int32_t film = static_cast<int32_t>(codeLabels.at("both"));
   InitMemory();
+  ReadIndexFile();  // the files' memory went with the old pool
   InitActors(40);
   InitObjectPool();
+  InitPlayfields();
   for (int32_t a : {3, 9}) {
-    StoreActorPresFilm(a, 0x1000 + a, -5, 300);
+    StoreActorPresFilm(a, film, -5, 300);
     StoreActorReel(a, 1, Shown(0, 0, 1, 1));
     SetActorZfactor(a, a);
     StoreActorZPos(a, 1000 + a);
@@ -244,16 +250,40 @@ TEST_F(Actors, SavedRecordsHoldOnlyActorsWithReelObjectsAtMost32) {
   StoreActorReel(5, 1, nullptr);  // a reel without an object is not kept
   uint8_t records[kMaxSavedActors * kSavedActorBytes] = {};
   ASSERT_EQ(SaveActors(records), 2);
-  const uint8_t second[kSavedActorBytes] = {9, 0, 9, 0, 0xF1, 0x03, 1, 0, 0x09, 0x10, 0, 0, 0xFB, 0xFF, 0x2C, 0x01};
+  const uint8_t second[kSavedActorBytes] = {9,
+                                            0,
+                                            9,
+                                            0,
+                                            0xF1,
+                                            0x03,
+                                            1,
+                                            0,
+                                            static_cast<uint8_t>(film),
+                                            static_cast<uint8_t>(film >> 8),
+                                            static_cast<uint8_t>(film >> 16),
+                                            static_cast<uint8_t>(film >> 24),
+                                            0xFB,
+                                            0xFF,
+                                            0x2C,
+                                            0x01};
   EXPECT_EQ(std::vector<uint8_t>(records + 16, records + 32), std::vector<uint8_t>(second, second + 16));
   // Back: the depths and hiding, and each film started again where it stood.
   ResetActors();
-  StandInRecording = true;
   RestoreActors(2, records);
   EXPECT_EQ(GetActorZfactor(9), 9);
-  EXPECT_EQ(GetActorZPos(9), 1009);
   EXPECT_EQ(ActorHidden(9), 1);
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"RestoreActorFilm 3 4099 -5 300", "RestoreActorFilm 9 4105 -5 300"}));
+  // Each actor's own reel of the film, at the saved place and depth.
+  Scheduler();
+  EXPECT_EQ(TakeFatal(), "");
+  for (int32_t a : {3, 9}) {
+    SCOPED_TRACE(a);
+    EXPECT_EQ(GetActorPresFilm(a), film);
+    ASSERT_NE(ActorRecordOf(a)->reelObjects[0], nullptr);
+    EXPECT_EQ(ActorRecordOf(a)->reelObjects[0]->depth, a == 9 ? -1 : 1003);  // 9 is hidden
+    EXPECT_EQ(GetActorZPos(a), 1000 + a);
+    EXPECT_EQ(ActorRecordOf(a)->filmX, -5);
+    EXPECT_EQ(ActorRecordOf(a)->filmY, 300);
+  }
   // The 33rd is one too many.
   for (int32_t a = 1; a <= 33; ++a) StoreActorReel(a, 2, Shown(0, 0, 1, 1));
   EXPECT_EQ(FatalOf([&] { SaveActors(records); }), "Assert Message: Saving too many actors");

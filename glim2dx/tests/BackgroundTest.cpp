@@ -387,7 +387,7 @@ TEST(Harbour, TheSampleBackgroundFadesInAndItsWaterGlints) {
   ReleaseDirectDraw(1);
   host::test::ResetDisplay();
   std::map<std::string, uint32_t> labels;
-  glimdata::ChunkFileBytes(glimtest::SampleSource() + "/scene1.chunks", 2, &labels);
+  glimdata::ChunkFileBytes(glimtest::SampleSource() + "/scene1.chunks", 2, &labels, [](const std::string&) { return 0u; });
   g_harbourFilm = labels.at("harbour_film");
   g_captures.clear();
 

@@ -16,6 +16,7 @@
 #include "runtime/Actors.h"
 #include "runtime/Movers.h"
 #include "runtime/Scheduler.h"
+#include "runtime/UserEvents.h"
 #include "tools/glim2dx/GlimChunks.h"
 #include "tools/glim2dx/GlimData.h"
 
@@ -101,6 +102,13 @@ inline void DeclareSampleLeadActor() {
     SetMoverTalkReels(GetMover(1), scale, reels[2]);
   }
   SetMoverPalette(GetMover(1), glimdata::kLeadFirst, glimdata::kLeadColours);
+}
+
+// The escape counter at n (1 or more), as the player's escapes bring it there from the
+// start-up count.
+inline void SetEscapeCount(int32_t n) {
+  InitUserEvents();
+  while (EscapeCount() < n) PlayerEvent(4, POINT{0, 0});
 }
 
 inline std::string ReadFile(const std::filesystem::path& p) {

@@ -267,7 +267,7 @@ TEST_F(Opcodes, LibraryNumbersTheDispatcherRefuses) {
 }
 
 TEST_F(Opcodes, EscapeOnKeepsTheCounterAndEscapedWaitsEndEarly) {
-  StandInEscapeCount = 5;
+  glimtest::SetEscapeCount(5);
   LoadScript(R"(
       ESCAPE_ON
       PUSH_LIT 10
@@ -289,7 +289,7 @@ TEST_F(Opcodes, EscapeOnKeepsTheCounterAndEscapedWaitsEndEarly) {
   EXPECT_EQ(StandInTalkEscape, 1);
   Scheduler();
   EXPECT_EQ(Global(0), 0);
-  StandInEscapeCount = 6;  // the player escapes
+  glimtest::SetEscapeCount(6);  // the player escapes
   Scheduler();
   EXPECT_EQ(Global(0), 1);
   EXPECT_EQ(c->escape, 0);

@@ -71,7 +71,7 @@ class InterpretFixture : public ::testing::Test {
     dir = glimtest::StartOnSample("interpret");
     files = glimdata::ReadSampleList(glimtest::SampleSource());
     Next = BlockSetup{};
-    StandInEscapeCount = 1;
+    glimtest::SetEscapeCount(1);
     StandInTalkEscape = 0;
     StandInControlOn = 0;
     StandInConversationHidden = 0;

@@ -229,7 +229,7 @@ TEST_F(Waits, SceneEndFreesTheSceneKindsAndCutsTheirLinksToSurvivingBlocks) {
 }
 
 TEST_F(Waits, ASavedBlockResumesInsideItsLibraryCall) {
-  StandInEscapeCount = 3;
+  glimtest::SetEscapeCount(3);
   LoadScript(R"(
       PUSH_LIT 21
       STORE_GLOBAL 0

@@ -66,7 +66,7 @@ class Library : public InterpretFixture {
  protected:
   void SetUp() override {
     InterpretFixture::SetUp();
-    glimdata::ChunkFileBytes(glimtest::SampleSource() + "/scene1.chunks", 2, &labels);
+    glimdata::ChunkFileBytes(glimtest::SampleSource() + "/scene1.chunks", 2, &labels, [](const std::string&) { return 0u; });
     scene = MakeHandle(2, 0);
     InitSystemVars();
     CheckSceneChange(1);
@@ -149,6 +149,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
   const DataHandle film = labels.at("harbour_film");
   const DataHandle palette = labels.at("harbour_palette");
   const DataHandle bright = labels.at("harbour_bright");
+  const int32_t door = static_cast<int32_t>(labels.at("door_film"));
   const std::vector<Row> rows = {
       {0, {3, 7}, {}, {}, [&] {
          AllocPalette(palette);
@@ -239,7 +240,14 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {46, {-1}, {"RemoveFromInventory 1 11", "LoseObject 11"}, {}, [] { StandInHeldObject = 11; }},
       {47, {}, {}, {}},
       {48, {}, {}, kActor},
-      {49, {}, {"ArmOptionsKey"}, {}},
+      // The next F1 gives the player control back first, and is not counted.
+      {49, {}, {}, {}, {}, [](int32_t) {
+         StandInControlOn = 0;
+         const int32_t events = PlayerEventCount();
+         PlayerEvent(5, POINT{0, 0});
+         EXPECT_EQ(StandInControlOn, 1);
+         EXPECT_EQ(PlayerEventCount(), events);
+       }},
       {50, {3}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetActorFilmNumber(3), 1); }},
       {53, {}, {}, kEvent},
       {54, {}, {InBlock("FaceTag 11")}, {}},
@@ -279,10 +287,10 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(h->transition, 13);
        }},
       // Without control the idle clock first restarts; with it, whole seconds since.
-      {73, {}, {"RestartIdleClock"}, 0},
+      {73, {}, {}, 0, [] { Loop.tickCounter += 5 * 24; }},
       {73, {}, {}, 2, [] {
          StandInControlOn = 1;
-         RestartIdleClock();
+         ResetIdleClock();
          Loop.tickCounter += 2 * 24 + 23;
        }},
       {74, {1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InstantScrolling(), 1); }},
@@ -306,7 +314,16 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {89, {}, {"SetViewPosition 11 12 13"}, {}},
       {90, {}, {InBlock("OtherObj")}, kAnswer},
       {91, {}, {}, {}},
-      {92, {}, {InBlock("Play 11 12 13 14 0")}, {}},
+      // The door's film for actor 2 at (12, 13): its bottom row 57 is its depth, 100 more
+      // above the other playfield.
+      {92, {door, 12, 13, 0}, {}, {}, [] {
+         InitObjectPool();
+         InitPlayfields();
+       },
+       [&](int32_t) {
+         EXPECT_EQ(GetActorZPos(2), 57);
+         EXPECT_EQ(GetActorPresFilm(2), door);
+       }},
       {93, {}, {}, {}},
       {95, {}, {InBlock("PlayEffectSample 11 12 13 14")}, {}},
       // The tag point is on the screen; the cursor goes to it in the playfield.
@@ -335,7 +352,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_GE(r, 20);
          EXPECT_LE(r, 22);
        }},
-      {109, {}, {"RestartIdleClock"}, {}},
+      {109, {}, {}, {}, [] { Loop.tickCounter += 48; }, [](int32_t) { EXPECT_EQ(IdleTicks(), 0u); }},
       {110, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(Loop.restartRequest, 1); }},
       {111, {}, {"PopScene 11"}, {}},
       {112, {}, {}, 0},
@@ -410,7 +427,14 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {159, {}, {InBlock("ThisTag")}, kAnswer},
       {160, {}, {}, 30, [] { StartTimer(11, 30, 1, 1); }},
       {161, {}, {}, kAnswer},
-      {162, {}, {InBlock("Play 11 12 13 14 1")}, {}},
+      {162, {door, 12, 13, 0}, {}, {}, [] {
+         InitObjectPool();
+         InitPlayfields();
+       },
+       [&](int32_t) {
+         EXPECT_EQ(GetActorZPos(2), 157);
+         EXPECT_EQ(GetActorPresFilm(2), door);
+       }},
       {163, {0}, {"CloseInventory"}, {}},
       {163, {1}, {"CloseInventory", "OpenConfigWindow 8"}, {}},
       {163, {2}, {}, {}},
@@ -610,7 +634,7 @@ TEST_F(Library, EscapedAtTheStartTheWaitsAndTheEscapableFunctionsDoNothing) {
     SCOPED_TRACE(LibraryTable[c.number].name);
     SetUp();
     // Escaped: the block took the counter at 3 and the player has escaped since.
-    StandInEscapeCount = 4;
+    glimtest::SetEscapeCount(4);
     std::string script = " PUSH_LIT 777\n" + Pushes(c.args) + " CALL_LIBRARY " + std::to_string(c.number) +
                          "\n ESCAPE_OFF\n park:\n CALL_LIBRARY WaitTick\n JUMP park\n";
     ProcessRecord* p = Start(script, 3);
@@ -628,8 +652,8 @@ TEST_F(Library, EscapedAtTheStartTheWaitsAndTheEscapableFunctionsDoNothing) {
 }
 
 TEST_F(Library, AnEscapedCDloadMakesTheNextPlayPlayNothing) {
-  StandInEscapeCount = 4;
-  ProcessRecord* p = Start(R"(
+  glimtest::SetEscapeCount(4);
+  ProcessRecord* p = Start(std::string(R"(
       PUSH_LIT 777
       PUSH_LIT 5
       PUSH_LIT 9
@@ -640,20 +664,23 @@ TEST_F(Library, AnEscapedCDloadMakesTheNextPlayPlayNothing) {
       PUSH_LIT 2
       PUSH_LIT 3
       CALL_LIBRARY Play
-      PUSH_LIT 12
+      PUSH_LIT )") + std::to_string(labels.at("door_film")) + R"(
       PUSH_LIT 1
       PUSH_LIT 2
-      PUSH_LIT 3
+      PUSH_ZERO
       CALL_LIBRARY PlayAbove
     park:
       CALL_LIBRARY WaitTick
       JUMP park
   )", 3);
+  InitObjectPool();
+  InitPlayfields();
   Record();
   Passes(1);
   EXPECT_EQ(TakeFatal(), "");
   EXPECT_EQ(Above(p), std::vector<int32_t>{});
-  EXPECT_EQ(StandInCalls, std::vector<std::string>{"Play 12 1 2 3 1 | 5 7 8 9 0"});
+  // Only the second film plays.
+  EXPECT_EQ(GetActorPresFilm(2), static_cast<int32_t>(labels.at("door_film")));
   EXPECT_EQ(SkipPlayFlag(), 0);
 }
 
@@ -664,17 +691,17 @@ TEST_F(Library, WaitsStopWhenEscapedWhileTheyWaitOrWhenTheirEventComes) {
     std::vector<int32_t> args;
     std::function<void()> end;  // what ends the wait
   } cases[] = {
-      {"WaitTime, escaped", 170, {10, 0}, [] { StandInEscapeCount = 4; }},
-      {"WaitTick, escaped", 91, {}, [] { StandInEscapeCount = 4; }},
-      {"WaitSteps, escaped", 167, {3, 5}, [] { StandInEscapeCount = 4; }},
+      {"WaitTime, escaped", 170, {10, 0}, [] { glimtest::SetEscapeCount(4); }},
+      {"WaitTick, escaped", 91, {}, [] { glimtest::SetEscapeCount(4); }},
+      {"WaitSteps, escaped", 167, {3, 5}, [] { glimtest::SetEscapeCount(4); }},
       {"WaitSteps, the steps taken", 167, {3, 5}, [] { StoreActorSteps(3, 5); }},
-      {"WaitScroll, escaped", 169, {}, [] { StandInEscapeCount = 4; }},
+      {"WaitScroll, escaped", 169, {}, [] { glimtest::SetEscapeCount(4); }},
       {"WaitScroll, the view still", 169, {}, [] { StandInScrolling = 0; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    StandInEscapeCount = 3;
+    glimtest::SetEscapeCount(3);
     std::string script = " PUSH_LIT 777\n" + Pushes(c.args) + " CALL_LIBRARY " + std::to_string(c.number) +
                          "\n ESCAPE_OFF\n park:\n CALL_LIBRARY WaitTick\n JUMP park\n";
     ProcessRecord* p = Start(script, 3);

@@ -318,3 +318,49 @@ TEST(Program, TheLeadActorWalksFromTheQuaysLowerLeftRoundTheCrateToItsUpperRight
   EXPECT_EQ(c.bottom, 275);
   EXPECT_EQ(c.bottom - c.top + 1, glimdata::LeadHeight(2));
 }
+
+TEST(Program, AClickOnTheQuayWalksTheLeadActorThere) {
+  std::string dir = host::test::TempDir("program-click");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // While he walks round the crate, a click on the quay's foot takes him there instead.
+  const std::string script = "3900 mousemove 100 420\n4000 click 100 420\n7000 screenshot " + dir + "/there.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "7500"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 there;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/there.bmp", there));
+  const Box b = LeadActorBox(there);
+  EXPECT_EQ(b.left, 100 - glimdata::LeadWidth(1) / 2 + 1);
+  EXPECT_EQ(b.right, 100 + glimdata::LeadWidth(1) / 2 - 2);
+  EXPECT_EQ(b.bottom, 420);
+}
+
+TEST(Program, AClickOnTheDoorSwingsItOpenWithACreakAndGoesThroughToTheFen) {
+  std::string dir = host::test::TempDir("program-door-click");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  const std::string script = "1400 mousemove 62 230\n1500 click 62 230\n2700 screenshot " + dir + "/opening.bmp\n6500 screenshot " + dir +
+                             "/fen.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "7000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 opening, fen;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/opening.bmp", opening));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/fen.bmp", fen));
+  // The harbour's door is all wood; a frame of the film shows the dark hall behind it.
+  int dark = 0;
+  for (int y = glimdata::kDoorTop; y <= glimdata::kDoorBottom; ++y)
+    for (int x = glimdata::kDoorLeft; x <= glimdata::kDoorRight; ++x)
+      dark += opening.Index(x, y + kPlayAreaTop) == glimdata::kDoorwayDark;
+  EXPECT_GT(dark, 0);
+  EXPECT_LT(dark, glimdata::kDoorWidth * glimdata::kDoorHeight);
+  // Then the fen, the lead actor standing on it.
+  const glimdata::IndexedPicture view = glimdata::FenPicture();
+  int differ = 0;
+  for (int y = 0; y < kPlayAreaRows; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const int i = fen.Index(x, y + kPlayAreaTop);
+      differ += i != view.At(x, y) && i < glimdata::kLeadFirst;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(LeadActorBox(fen).bottom, 380);
+}

@@ -213,13 +213,15 @@ TEST_F(Scene, EntrancesMissingOrWithoutCode) {
   struct Case {
     DataHandle scene;
     int32_t entrance;
-    int processes;  // entrance code started; the sample scenes have no scene code
+    int processes;  // entrance code started, and the code of the fen's tag polygon with
+                    // its start; the sample scenes have no scene code
+    bool entranceCode;
     unsigned fatal;
   } cases[] = {
-      {kFen, 1, 1, 0},
-      {kFen, 3, 0, 0},  // listed with code 0: accepted, nothing runs
-      {kHarbour, 5, 0, 28},
-      {kFen, 4, 0, 28},
+      {kFen, 1, 2, true, 0},
+      {kFen, 3, 1, false, 0},  // listed with code 0: accepted, no entrance code runs
+      {kHarbour, 5, 0, false, 28},
+      {kFen, 4, 0, false, 28},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "file " << (c.scene >> 23) << " entrance " << c.entrance);
@@ -238,7 +240,7 @@ TEST_F(Scene, EntrancesMissingOrWithoutCode) {
     EXPECT_EQ(EventProcesses(), c.processes);
     EXPECT_EQ(Logged("SetSceneProcessList"), 1);
     Scheduler();
-    EXPECT_EQ(BackgroundObject() != nullptr, c.processes == 1);
+    EXPECT_EQ(BackgroundObject() != nullptr, c.entranceCode);
     EndScene();
     StandInCalls.clear();
   }

@@ -44,7 +44,8 @@ class Shell : public ::testing::Test {
     ResetInput();
     StandInRecording = true;
     StandInCalls.clear();
-    StandInEvents.clear();
+    PlayerEventLog.clear();
+    PlayerEventLogging = true;
     StandInControlOn = 1;
     ProcessCreate(1, PassRecorder, nullptr, 0);
     ASSERT_NE(glimtest::OpenGameWindow(WndProc), nullptr);
@@ -52,12 +53,13 @@ class Shell : public ::testing::Test {
   void TearDown() override {
     host::SetSetting("DESKTOP", "");
     StandInRecording = false;
+    PlayerEventLogging = false;
     MainWindow = nullptr;
   }
   LRESULT Send(UINT message, WPARAM w = 0, LPARAM l = 0) { return SendMessageA(MainWindow, message, w, l); }
   std::vector<int> Codes() {
     std::vector<int> c;
-    for (auto& e : StandInEvents) c.push_back(e.code);
+    for (auto& e : PlayerEventLog) c.push_back(e.code);
     return c;
   }
   int Count(const std::string& call) {
@@ -189,7 +191,7 @@ TEST_F(Shell, OneTickRunsHoweverManyArePending) {
   std::vector<std::string> tick;
   for (auto& c : StandInCalls)
     if (c != "ReleaseDirectDraw") tick.push_back(c);
-  EXPECT_EQ(tick, (std::vector<std::string>{"ResetEventCount", "Scheduler"}));
+  EXPECT_EQ(tick, (std::vector<std::string>{"Scheduler"}));
 }
 
 TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
@@ -280,15 +282,19 @@ TEST_F(Shell, MouseButtonTable) {
     ResetInput();
     SwapButtons = c.swap;
     StandInControlOn = c.control;
-    StandInEvents.clear();
+    PlayerEventLog.clear();
     StandInCalls.clear();
     InitScheduler();
+    ResetEventCount();
     Mouse(c.messages);
     EXPECT_EQ(Codes(), c.events);
-    // Every process made here is the one wait process, under the event-code identifier.
+    // The processes made here are the one wait process, under the event-code identifier,
+    // and with control a walk for the press, which points at nothing.
     std::vector<std::pair<int32_t, ProcessBody>> made;
     for (ProcessRecord* p = FirstProcess(); p; p = p->next) made.emplace_back(GetProcessId(p), p->body);
     std::vector<std::pair<int32_t, ProcessBody>> want;
+    for (int code : c.events)
+      if (code == 0 && c.control) want.emplace_back(32944, WalkToPointProcess);
     if (c.wait) want.emplace_back(32944, c.wait);
     EXPECT_EQ(made, want);
     EXPECT_EQ(Input.pendingClick, c.wait ? 1 : 0);
@@ -302,10 +308,10 @@ TEST_F(Shell, DoubleClickTakesTheTokenAndDragEventsCarryNoPosition) {
   SetCursorPos(200, 100);
   PollMousePosition();
   Mouse({WM_LBUTTONDOWN});
-  ASSERT_EQ(StandInEvents.size(), 2u);
-  EXPECT_EQ(StandInEvents[0].x, 0);  // event 11
-  EXPECT_EQ(StandInEvents[1].x, 200);
-  EXPECT_EQ(StandInEvents[1].y, 100);
+  ASSERT_EQ(PlayerEventLog.size(), 2u);
+  EXPECT_EQ(PlayerEventLog[0].x, 0);  // event 11
+  EXPECT_EQ(PlayerEventLog[1].x, 200);
+  EXPECT_EQ(PlayerEventLog[1].y, 100);
   EXPECT_EQ(GetCapture(), MainWindow);
   Mouse({WM_RBUTTONDOWN, WM_LBUTTONUP});
   EXPECT_EQ(GetCapture(), MainWindow);  // the right button still holds it
@@ -323,7 +329,7 @@ TEST_F(Shell, TheSingleClickWaitSendsEvent1UnlessCancelled) {
     SetCursorPos(30, 40);
     PollMousePosition();
     Mouse({WM_LBUTTONDOWN, WM_LBUTTONUP});
-    StandInEvents.clear();
+    PlayerEventLog.clear();
     StandInCalls.clear();
     if (cancel) CancelPendingClick();
     DWORD start = GetTickCount();
@@ -332,12 +338,12 @@ TEST_F(Shell, TheSingleClickWaitSendsEvent1UnlessCancelled) {
     StandInCalls.erase(std::remove(StandInCalls.begin(), StandInCalls.end(), "Scheduler"), StandInCalls.end());
     EXPECT_EQ(StandInCalls, (std::vector<std::string>{"GetControlToken 1 0", "FreeControlToken 1"}));
     if (cancel) {
-      EXPECT_TRUE(StandInEvents.empty());
+      EXPECT_TRUE(PlayerEventLog.empty());
     } else {
-      ASSERT_EQ(StandInEvents.size(), 1u);
-      EXPECT_EQ(StandInEvents[0].code, 1);
-      EXPECT_EQ(StandInEvents[0].x, 30);
-      EXPECT_EQ(StandInEvents[0].y, 40);
+      ASSERT_EQ(PlayerEventLog.size(), 1u);
+      EXPECT_EQ(PlayerEventLog[0].code, 1);
+      EXPECT_EQ(PlayerEventLog[0].x, 30);
+      EXPECT_EQ(PlayerEventLog[0].y, 40);
     }
   }
 }
@@ -355,13 +361,13 @@ TEST_F(Shell, KeyTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     ResetInput();
-    StandInEvents.clear();
+    PlayerEventLog.clear();
     Send(WM_KEYDOWN, c.key);
     EXPECT_EQ(GetScrollKeys(), c.bits);
     EXPECT_EQ(Codes(), c.event < 0 ? std::vector<int>{} : std::vector<int>{c.event});
     Send(WM_KEYUP, c.key);
     EXPECT_EQ(GetScrollKeys(), 0);
-    EXPECT_EQ(StandInEvents.size(), c.event < 0 ? 0u : 1u);
+    EXPECT_EQ(PlayerEventLog.size(), c.event < 0 ? 0u : 1u);
   }
   // Held together, each key keeps its own bits.
   ResetInput();
@@ -377,7 +383,7 @@ TEST_F(Shell, CharacterTableAndTheTextInputHandler) {
     int event;
   } cases[] = {{13, 3}, {27, 4}, {32, 1}, {'a', 16}, {'7', 16}};
   for (const Case& c : cases) {
-    StandInEvents.clear();
+    PlayerEventLog.clear();
     Send(WM_CHAR, c.ch);
     EXPECT_EQ(Codes(), std::vector<int>{c.event}) << c.ch;
   }
@@ -386,7 +392,7 @@ TEST_F(Shell, CharacterTableAndTheTextInputHandler) {
     typed.push_back(ch);
     return ch == 27 ? 1 : 0;  // lets Esc through
   });
-  StandInEvents.clear();
+  PlayerEventLog.clear();
   Send(WM_CHAR, 'x');
   Send(WM_CHAR, 27);
   EXPECT_EQ(typed, (std::vector<int>{'x', 27}));
@@ -411,14 +417,16 @@ TEST(QuitWord, AltCharacterTable) {
     glimtest::StartEmpty("quitword");
     ResetInput();
     StandInRecording = true;
-    StandInEvents.clear();
+    PlayerEventLog.clear();
+    PlayerEventLogging = true;
     for (const char* p = c.typed; *p; ++p) AltKey(static_cast<WPARAM>(*p));
     EXPECT_EQ(Loop.quitRequest, c.quits);
     EXPECT_EQ(Input.quitWord, c.state);
     std::vector<int> codes;
-    for (auto& e : StandInEvents) codes.push_back(e.code);
+    for (auto& e : PlayerEventLog) codes.push_back(e.code);
     EXPECT_EQ(codes, c.events);
     StandInRecording = false;
+    PlayerEventLogging = false;
   }
 }
 

@@ -215,6 +215,39 @@ inline IndexedPicture LeadPicture(const std::string& kind, int direction, int sc
   return p;
 }
 
+// The harbour's door as it swings open: frame 0 shut (as the harbour shows it), 1 half
+// open, 2 open on the dark hall; door-sized, its anchor at its top left corner.
+constexpr int kDoorWidth = kDoorRight - kDoorLeft + 1;
+constexpr int kDoorHeight = kDoorBottom - kDoorTop + 1;
+constexpr uint8_t kDoorwayDark = 129;
+inline IndexedPicture DoorPicture(int frame) {
+  IndexedPicture p;
+  p.width = kDoorWidth;
+  p.height = kDoorHeight;
+  p.pixels.resize(static_cast<size_t>(p.width) * p.height);
+  const int leaf = frame == 0 ? kDoorWidth : frame == 1 ? kDoorWidth / 2 : 4;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      p.pixels[static_cast<size_t>(y) * p.width + x] =
+          x < leaf ? static_cast<uint8_t>((x + kDoorLeft) % 6 ? 168 : 163) : kDoorwayDark;
+  return p;
+}
+
+// A splash of the puddle's water round an actor's feet, in two frames; the anchor is
+// the middle of its foot.
+constexpr int kSplashWidth = 24, kSplashHeight = 10;
+constexpr uint8_t kSplashColour = 64;
+inline IndexedPicture SplashPicture(int frame) {
+  IndexedPicture p;
+  p.width = kSplashWidth;
+  p.height = kSplashHeight;
+  p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if ((x + y + frame) % 3 == 0 && (frame == 1 || y > 4)) p.pixels[static_cast<size_t>(y) * p.width + x] = kSplashColour;
+  return p;
+}
+
 inline IndexedPicture ArtPicture(const std::string& name) {
   if (name.rfind("lead_", 0) == 0) {
     // lead_KIND_DIRECTION_SCALE_FRAME
@@ -228,6 +261,8 @@ inline IndexedPicture ArtPicture(const std::string& name) {
   if (name == "fen") return FenPicture();
   if (name == "glints_a") return GlintsPicture(0);
   if (name == "glints_b") return GlintsPicture(1);
+  if (name.rfind("door_", 0) == 0) return DoorPicture(std::stoi(name.substr(5)));
+  if (name.rfind("splash_", 0) == 0) return SplashPicture(std::stoi(name.substr(7)));
   throw std::runtime_error("no picture " + name);
 }
 

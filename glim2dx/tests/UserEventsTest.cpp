@@ -1,0 +1,191 @@
+// Player events: the counters the scripts watch, the open window, and the script events
+// for what the pointer points at, or a walk of the lead actor where nothing is.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "glim2dx/tests/MoverTest.h"
+#include "runtime/SystemVars.h"
+#include "runtime/UserEvents.h"
+
+using movertest::MoverFixture;
+
+namespace {
+
+// A path over the floor and a tag polygon on it whose code counts clicks in global 0.
+const std::string kScene = R"(polygon path id=1 scale=1,0 bright=10,10 corners=0,100,299,100,299,199,0,199
+polygon tag id=1 corners=200,100,250,100,250,150,200,150 code=@tag_code
+label tag_code
+code
+  PUSH_ZERO
+  CALL_LIBRARY Event
+  PUSH_LIT 9
+  CMP_EQ
+  JUMP_IF_ZERO done
+  LOAD_GLOBAL 0
+  PUSH_ONE
+  ADD
+  STORE_GLOBAL 0
+done:
+  HALT
+end
+)";
+const POINT kOnTag{220, 120};
+const POINT kOnFloor{100, 180};
+
+class UserEvents : public MoverFixture {
+ protected:
+  void SetUp() override {
+    MoverFixture::SetUp();
+    InitUserEvents();
+    InitSystemVars();
+    StandInControlOn = 1;
+    StandInInventoryOpen = 0;
+  }
+  void Scene() {
+    Build(kScene);
+    GlobalsBlock().address[0] = 0;
+  }
+  // A tick as the engine starts it: the tick's pointed event is still to come.
+  void NewTick() {
+    ResetEventCount();
+    Tick();
+  }
+  int Walks() {
+    int n = 0;
+    for (ProcessRecord* p = FirstProcess(); p; p = p->next) n += p->body == WalkToPointProcess;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(UserEvents, APressAndAClickInOneTickActOnlyAsThePress) {
+  Scene();
+  ResetEventCount();
+  PlayerEvent(0, kOnTag);
+  PlayerEvent(1, kOnTag);
+  Ticks(2);
+  EXPECT_EQ(Global(0), 0);  // the press runs no code; the click came too late
+  PlayerEvent(1, kOnTag);
+  Ticks(2);
+  EXPECT_EQ(Global(0), 0);  // still the same tick
+  ResetEventCount();
+  PlayerEvent(1, kOnTag);
+  Ticks(2);
+  EXPECT_EQ(Global(0), 1);
+  EXPECT_EQ(TakeFatal(), "");
+}
+
+TEST_F(UserEvents, APressOnTheFloorWalksTheLeadActorAndTheClickAfterItWalksAgain) {
+  Scene();
+  SetLeadActor(1);
+  MoverRecord* m = StandAt(1, 20, 180);
+  ResetEventCount();
+  PlayerEvent(0, kOnFloor);
+  EXPECT_EQ(Walks(), 1);
+  NewTick();
+  NewTick();
+  EXPECT_TRUE(MoverIsWalking(m));
+  const int32_t count = MoverWalkCount(m);
+  PlayerEvent(1, kOnFloor);
+  NewTick();
+  NewTick();
+  EXPECT_EQ(MoverWalkCount(m), count + 1);
+  EXPECT_EQ(Walks(), 1);  // the first walk's process saw the walk taken over
+  for (int i = 0; i < 200 && MoverIsWalking(m); ++i) NewTick();
+  EXPECT_EQ(m->x, kOnFloor.x);
+  EXPECT_EQ(m->y, kOnFloor.y);
+  NewTick();
+  EXPECT_EQ(Walks(), 0);
+  EXPECT_EQ(TakeFatal(), "");
+  // Off every path the lead actor cannot be walked.
+  PositionMover(m, 500, 50);
+  ResetEventCount();
+  PlayerEvent(1, kOnFloor);
+  NewTick();
+  EXPECT_EQ(TakeFatal(), "Assert Message: Lead actor is not in a path");
+}
+
+TEST_F(UserEvents, EachCodeIsCountedAndGoesWhereItBelongs) {
+  struct Case {
+    const char* what;
+    int code;
+    std::function<void()> setup;
+    std::vector<std::string> calls;
+    int32_t clicks;
+    int walks;
+    const char* fatal;
+  } cases[] = {
+      {"a click without control is still counted", 1, [] { StandInControlOn = 0; }, {}, 1, 0, ""},
+      {"an escape is a click too", 4, [] {}, {}, 1, 0, ""},
+      {"F1 opens configuration window 0", 5, [] {}, {"OpenConfigWindow 0"}, 0, 0, ""},
+      {"the quit keys open window 3", 6, [] {}, {"OpenConfigWindow 3"}, 0, 0, ""},
+      {"the armed options key gives control back first", 5,
+       [] {
+         StandInControlOn = 0;
+         ArmOptionsKey();
+       },
+       {"ControlOn", "OpenConfigWindow 0"}, 0, 0, ""},
+      {"an open window takes the event, less the view's place", 1,
+       [] {
+         StandInInventoryOpen = 1;
+         SetPlayfieldPosition(0, 30, 20);
+       },
+       {"InventoryInput 1 70 160"}, 1, 0, ""},
+      {"without control only a window's own events go on", 12, [] { StandInControlOn = 0; StandInInventoryOpen = 1; },
+       {"InventoryInput 12 100 180"}, 0, 0, ""},
+      {"a click on a pointed actor is its code's", 1, [] { SetPointedActor(3); }, {"ActorEvent 3 9 0 0"}, 1, 0, ""},
+      {"a right click on it too", 2, [] { SetPointedActor(3); }, {"ActorEvent 3 10 0 0"}, 1, 0, ""},
+      {"a press on it runs nothing", 0, [] { SetPointedActor(3); }, {}, 1, 0, ""},
+      {"a press on the floor walks", 0, [] {}, {}, 1, 1, ""},
+      {"a double click on the floor does not", 3, [] {}, {}, 1, 0, ""},
+      {"other characters do nothing here", 16, [] {}, {}, 0, 0, ""},
+      {"event 15", 15, [] {}, {}, 0, 0, "Sort this, then."},
+      {"event 17", 17, [] {}, {}, 0, 0, "Sort this, then."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Scene();
+    c.setup();
+    StandInCalls.clear();
+    StandInRecording = true;
+    ResetEventCount();
+    const std::string fatal = FatalOf([&] { PlayerEvent(c.code, kOnFloor); });
+    StandInRecording = false;
+    EXPECT_EQ(StandInCalls, c.calls);
+    EXPECT_EQ(ClickCount(), c.clicks);
+    EXPECT_EQ(Walks(), c.walks);
+    if (*c.fatal)
+      EXPECT_NE(fatal.find(c.fatal), std::string::npos) << fatal;
+    else
+      EXPECT_EQ(fatal, "");
+    SetPointedActor(0);
+  }
+}
+
+TEST_F(UserEvents, TheEscapeCounterCountsOnAndSkipsZeroWhenItWraps) {
+  InitUserEvents(1);
+  PlayerEvent(4, kOnFloor);
+  PlayerEvent(4, kOnFloor);
+  EXPECT_EQ(EscapeCount(), 3);
+  InitUserEvents(0x7FFFFFFF);
+  PlayerEvent(4, kOnFloor);
+  EXPECT_EQ(EscapeCount(), INT32_MIN);
+  InitUserEvents(-1);
+  PlayerEvent(4, kOnFloor);
+  EXPECT_EQ(EscapeCount(), 1);
+}
+
+TEST_F(UserEvents, ClicksSinceANotedCountAndTheIdleClock) {
+  const int32_t noted = ClickCount();
+  EXPECT_EQ(ClickSince(noted), 0);
+  PlayerEvent(3, kOnFloor);
+  EXPECT_EQ(ClickSince(noted), 1);
+  EXPECT_EQ(PlayerEventCount(), 1);
+  Loop.tickCounter += 30;
+  EXPECT_EQ(IdleTicks(), 30u);
+  PlayerEvent(16, kOnFloor);
+  EXPECT_EQ(IdleTicks(), 0u);
+}
