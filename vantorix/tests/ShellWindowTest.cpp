@@ -345,9 +345,9 @@ TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {
     // The start time is taken before the preferences are read; the world loads after
     // the timed splashes, under the third (its animation list is read at its start).
     long network = TracedAt("CheckGodsInventory");
-    long world = TracedAt("CInfoBar::Load infobtxt.lst");
     ASSERT_GE(network, 0);
-    ASSERT_GE(world, 0);
+    ASSERT_NE(theSceneman, nullptr);
+    const long world = static_cast<long>(theSceneman->periodStart);  // its clock starts as it loads
     EXPECT_GE(world - network, c.minMs - 1);  // the start time was read just before the network check
     EXPECT_LT(world - network, c.maxMs);
     EXPECT_EQ(static_cast<int>(Boxes().size()), c.boxes);
@@ -1090,6 +1090,7 @@ int TextureClass(uint32_t rgb) {
 // lost and restored from their files.
 TEST_F(Shell, PausedMatchFrameThroughDirect3DShowsTheTexturedDromeAndBothTeams) {
   Start("-x -d");
+  hudVisible = 0;  // the drome alone, without the heads-up display over it
   ASSERT_TRUE(DisplayState.Direct3DActive);
   ASSERT_EQ(textureMapping, 1);
   EXPECT_NE(std::string(theApp.modelsFolder.c_str()).find("Models\\Mdltxt"), std::string::npos);
