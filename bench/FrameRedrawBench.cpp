@@ -41,7 +41,7 @@ const Scene& StartScene() {
     const std::string source = DX_SOURCE_DIR "/tools/glim2dx/sample";
     glimdata::BuildSampleTree(source, dir);
     std::map<std::string, uint32_t> labels;
-    glimdata::ChunkFileBytes(source + "/scene1.chunks", 2, &labels);
+    glimdata::ChunkFileBytes(source + "/scene1.chunks", 2, &labels, [](const std::string&) { return 0u; });
     s.film = labels.at("harbour_film");
     auto files = glimdata::ReadSampleList(source);
     const uint32_t file = static_cast<uint32_t>(files.size());
