@@ -37,7 +37,9 @@ int LastThreadPriority();
 namespace host::test {
 
 // Runs a program as its own process, headless unless env says otherwise, and
-// collects its exit code and what it wrote to stderr and to its host log.
+// collects its exit code and what it wrote to stderr and to its host log. The limit
+// only catches a hung program: a match run under the sanitizers on a busy machine
+// can take a minute.
 struct RunResult {
   int exitCode = -1;  // -1 when it did not end by itself in time
   std::string stderrText;
@@ -45,7 +47,7 @@ struct RunResult {
   std::string stdoutText;  // only where the test reads it (StartedProgram)
 };
 RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& env, int timeoutSeconds = 60);
+                     const std::map<std::string, std::string>& env, int timeoutSeconds = 240);
 
 // A program started as its own process and left running, headless unless env says
 // otherwise: the test reads the lines it writes to stdout, may end it from outside,
