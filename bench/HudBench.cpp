@@ -27,15 +27,15 @@ struct HudScene {
     CObjectDef noModel("null");
     for (int slot = 0; slot < 4; ++slot) {
       auto* dromer = new CDromer(slot, noModel);
-      dromer->GetMotion()->position = CVector(10.0f * slot, 5.0f * slot, 0);
+      dromer->GetMotion()->position = CVector{10.0f * slot, 5.0f * slot, 0};
       world.AddObject(slot, dromer);
     }
     auto* rok = new CRok(6, noModel);
-    rok->GetMotion()->position = CVector(-20, 30, 0);
+    rok->GetMotion()->position = CVector{-20, 30, 0};
     rok->level = 2;
     world.AddObject(6, rok);
     auto* camera = new CCamera(9, noModel);
-    camera->meanHeading = CVector(0.6f, 0.8f, 0);
+    camera->meanHeading = CVector{0.6f, 0.8f, 0};
     world.AddObject(9, camera);
     world.AddObject(25, new CCamera(25, noModel));
     world.runState = 1;

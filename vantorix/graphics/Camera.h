@@ -30,9 +30,9 @@ class CCamera : public CGameObject {
   void SetReticle(int mode);
   void SetRenderSurface(int value, CDDSurface* surface);
   void SetupView();
-  // Builds this frame's view from the means and paints it; needs a target. Not the
-  // object's own Render, which the object pass calls on every active object.
-  void Render();
+  // Builds this frame's view from the means and paints it; needs a target. The object
+  // pass never reaches a camera's: a camera has no model, so it is never drawn.
+  void Render() override;
   // The object pass of the frame, after the arena's.
   virtual void DrawObjects(CSurface* shadowSurface);
 

@@ -18,6 +18,7 @@ class CD3DTexture : public CDDSurface {
   CD3DTexture(IDirectDraw* ddraw, IDirectDrawSurface* front, IDirectDrawSurface* back);
   ~CD3DTexture() override;
 
+  using CDDSurface::Create;
   bool Create(const char* file, bool transparent, bool systemMemory);
   bool Reload(const char* file);
   HRESULT Restore() override;

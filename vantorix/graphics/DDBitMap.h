@@ -25,6 +25,7 @@ class CDDBitMap : public CDDSurface {
   // The name goes through the application's bitmap loader (Data\assets8).
   int Load(const char* name, bool transparent, bool systemMemory);
   // Takes the bitmap's size; the handle is the surface's to delete.
+  using CDDSurface::Create;
   int Create(HBITMAP bitmap, bool transparent, bool systemMemory);
   // Another file in the same memory kind; the same name in any letter case does nothing.
   int ChangeBitMap(const char* name, bool transparent);

@@ -18,6 +18,7 @@ class CDDMeter : public CDDBitMap {
   // The scale, then the needle's own restore.
   int RestoreContents() override;
 
+  using CDDBitMap::Create;
   // The sum of the two loads.
   int Create(const char* scaleName, const char* needleName, bool transparent, bool systemMemory);
   // True when the value was clamped into minimum..maximum; 0 while hidden.

@@ -11,6 +11,7 @@ class CDDText : public CDDSurface {
   ~CDDText() override;
 
   // What CDDSurface::Create answered, or 0 when there is no font or the fill fails.
+  using CDDSurface::Create;
   int Create(const char* face, int height, const char* string, bool bright, bool systemMemory);
   // Height 18 once the frame is wider than 320, else 12.
   int CreateDefault(const char* face, const char* string, bool bright, bool systemMemory);

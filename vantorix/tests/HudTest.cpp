@@ -92,7 +92,7 @@ class Hud : public ::testing::Test {
     world->AddObject(slot, object);
     return object;
   }
-  static void Place(CGameObject* object, float x, float y) { object->GetMotion()->position = CVector(x, y, 0); }
+  static void Place(CGameObject* object, float x, float y) { object->GetMotion()->position = CVector{x, y, 0}; }
 
   HWND window = nullptr;
   Sceneman* world = nullptr;
@@ -445,11 +445,11 @@ TEST_F(Hud, RadarTurnsWithTheViewAndMarksTheBall) {
     float dx, dy;  // the other dromer from me
     POINT offset;
   } cases[] = {
-      {CVector(0, 1, 0), 0, 0, {0, 0}},  // on my own place: the centre square
-      {CVector(0, 1, 0), 40, 0, {static_cast<LONG>(std::trunc(40 * (57 / s))), 0}},  // +x is right
-      {CVector(0, 1, 0), 0, 40, {0, -static_cast<LONG>(std::trunc(40 * (58 / s)))}},  // +y is up
-      {CVector(1, 0, 0), 40, 0, {0, -static_cast<LONG>(std::trunc(40 * (57 / s)))}},  // looking along +x: +x is up
-      {CVector(0, -1, 0), 40, 0, {-static_cast<LONG>(std::trunc(40 * (57 / s))), 0}},
+      {CVector{0, 1, 0}, 0, 0, {0, 0}},  // on my own place: the centre square
+      {CVector{0, 1, 0}, 40, 0, {static_cast<LONG>(std::trunc(40 * (57 / s))), 0}},  // +x is right
+      {CVector{0, 1, 0}, 0, 40, {0, -static_cast<LONG>(std::trunc(40 * (58 / s)))}},  // +y is up
+      {CVector{1, 0, 0}, 40, 0, {0, -static_cast<LONG>(std::trunc(40 * (57 / s)))}},  // looking along +x: +x is up
+      {CVector{0, -1, 0}, 40, 0, {-static_cast<LONG>(std::trunc(40 * (57 / s))), 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view.x * 10 + c.view.y);
@@ -466,7 +466,7 @@ TEST_F(Hud, RadarTurnsWithTheViewAndMarksTheBall) {
   EXPECT_EQ(radar->DrawBlip(4), 0);
 
   // The ball ahead gets a line from the centre; held by me, a triangle toward the goal.
-  camera->meanHeading = CVector(0, 1, 0);
+  camera->meanHeading = CVector{0, 1, 0};
   auto* rok = Add<CRok>(6);
   Place(rok, 10, 60);
   radar->Orient(0);
@@ -488,7 +488,7 @@ TEST_F(Hud, RadarTurnsWithTheViewAndMarksTheBall) {
 
 TEST_F(Hud, RadarWithoutArtDrawsTheGreenCentreEveryFrame) {
   CRadar bare(DisplayState.ddraw, DisplayState.primary, DisplayState.backBuffer);
-  bare.LoadBackground("noradar", CVector(100, 100, 10), false);
+  bare.LoadBackground("noradar", CVector{100, 100, 10}, false);
   EXPECT_EQ(bare.GetSurface(), nullptr);
   bare.SetPosition(100, 100);
   Add<CCamera>(9);
