@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/testing.h"
+#include "plans/AnimCameraActions.h"
 #include "shell/KeyConfig.h"
 #include "shell/Seams.h"
 #include "shell/Startup.h"
