@@ -1,7 +1,7 @@
 #include "runtime/Actors.h"
 
+#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "platform/Bytes.h"
 #include "platform/ClipRects.h"
@@ -26,8 +26,11 @@ int32_t g_leadActor;
 // Actor `actor` when 1..count; else fatal 27 "<name>() - illegal actor number" and none.
 ActorRecord* Checked(int32_t actor, const char* name) {
   if (g_actors && actor >= 1 && actor <= g_count) return &g_actors[actor - 1];
-  const std::string text = std::string(name) + "() - illegal actor number";
-  FatalError(27, text.c_str());
+  // A fatal error inside a process sleeps it until the program ends, so the text is
+  // built on the stack: nothing on the heap is left owned by a frame never unwound.
+  char text[128];
+  std::snprintf(text, sizeof text, "%s() - illegal actor number", name);
+  FatalError(27, text);
   return nullptr;
 }
 

@@ -1,7 +1,7 @@
 #include "runtime/Chunks.h"
 
+#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "platform/Bytes.h"
 #include "platform/Fatal.h"
@@ -42,8 +42,10 @@ bool ReadWord(DataHandle handle, int word, uint32_t& out) {
 }
 
 void CantFind(uint32_t id) {
-  std::string text = std::string("Can't find ") + ChunkName(id);
-  FatalError(27, text.c_str());
+  // On the stack: the process sleeps in the fatal error until the program ends.
+  char text[64];
+  std::snprintf(text, sizeof text, "Can't find %s", ChunkName(id));
+  FatalError(27, text);
 }
 
 // The int32 of a chunk that must be there.

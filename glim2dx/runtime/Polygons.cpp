@@ -1,9 +1,9 @@
 #include "runtime/Polygons.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "platform/Bytes.h"
 #include "platform/DataWords.h"
@@ -41,19 +41,24 @@ int32_t g_count;
 int32_t XOffset(int32_t h) { return h >= 0 && h < kMaxPolys ? g_state[h].xOffset : 0; }
 int32_t YOffset(int32_t h) { return h >= 0 && h < kMaxPolys ? g_state[h].yOffset : 0; }
 
-void OutOfRange(const std::string& tag) {
-  const std::string text = "Out of range polygon handle (" + tag + ")";
-  FatalError(27, text.c_str());
+// On the stack: the process sleeps in the fatal error until the program ends.
+void OutOfRange(const char* tag) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Out of range polygon handle (%s)", tag);
+  FatalError(27, text);
 }
 
 // The record of a handle of the scene (0..count-1), else fatal 27 with the call site's
 // tag, or with `text` when given, and none.
 PolygonRecord* Rec(int32_t h, int tag, const char* text = nullptr) {
   if (h >= 0 && h < g_count && h < kMaxPolys && g_table[h]) return g_table[h];
-  if (text)
+  if (text) {
     FatalError(27, text);
-  else
-    OutOfRange(std::to_string(tag));
+  } else {
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", tag);
+    OutOfRange(number);
+  }
   return nullptr;
 }
 

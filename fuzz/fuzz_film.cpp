@@ -1,0 +1,60 @@
+// glim2dx's films on arbitrary bytes: the input is a data file whose first bytes are
+// taken as a film; its reels' descriptions, frames, images and animation scripts, and
+// its sound columns' words, are wherever its handles point. The film is played for its
+// actors by a process and the engine ticks 200 times; a bad file ends the program with
+// one of its fatal codes, never with a crash, a wild access or a hang.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz/GlimFuzz.h"
+#include "host/testing.h"
+#include "platform/DataHandles.h"
+#include "platform/Fatal.h"
+#include "platform/Shell.h"
+#include "runtime/Actors.h"
+#include "runtime/Background.h"
+#include "runtime/DisplayObjects.h"
+#include "runtime/Films.h"
+#include "runtime/Scheduler.h"
+#include "tools/glim2dx/GlimData.h"
+
+namespace {
+
+void Expect(unsigned code) {
+  switch (code) {
+    case 5: case 27: case 28: return;
+    default: std::abort();
+  }
+}
+
+void PlayTheFilm() {
+  PlayFilmc(MakeHandle(1, 0), 100, 200, 0, 0);
+  ProcessKill(CurrentProcess());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static std::string root = StartDevelopGame("fuzz-film");
+  if (size < 16 || size > 0x100000) return 0;
+  glimdata::WriteBytes(root + "/game/CD1/film.dat", std::vector<uint8_t>(data, data + size));
+  std::vector<uint8_t> index;
+  glimdata::AppendIndexRecord(index, "dummy.dat", 8, 0x00, 1);
+  glimdata::AppendIndexRecord(index, "film.dat", static_cast<uint32_t>(size), 0x00, 1);
+  glimdata::WriteBytes(root + "/game/CD1/dummy.dat", std::vector<uint8_t>(8, 0));
+  glimdata::WriteBytes(root + "/game/CD1/index", index);
+  try {
+    StartPlatform();
+    ReadIndexFile();
+    InitActors(4);
+    InitObjectPool();
+    InitPlayfields();
+    ProcessCreate(1, PlayTheFilm, nullptr, 0);
+    TickEngine(200, false);
+  } catch (const host::test::ProcessExit& e) {
+    Expect(e.code);
+  }
+  return 0;
+}
