@@ -2,6 +2,8 @@
 // mode (data on drive C: under \game, disc 1 in place), and a good object file.
 #pragma once
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -50,4 +52,20 @@ inline void WriteGoodObjectFile(const std::string& root) {
   glimdata::WriteBytes(root + "/game/CD1/objects.dat",
                        glimdata::ChainBytes({{CHUNK_TOTAL_OBJECTS, glimdata::I32(1)},
                                              {CHUNK_OBJECTS, std::vector<uint8_t>(16, 0)}}));
+}
+
+// The input as the disc's "film.dat" (handle 1, after an 8-byte dummy file), indexed.
+inline void WriteFilmFile(const std::string& root, const uint8_t* data, size_t size) {
+  glimdata::WriteBytes(root + "/game/CD1/film.dat", std::vector<uint8_t>(data, data + size));
+  std::vector<uint8_t> index;
+  glimdata::AppendIndexRecord(index, "dummy.dat", 8, 0x00, 1);
+  glimdata::AppendIndexRecord(index, "film.dat", static_cast<uint32_t>(size), 0x00, 1);
+  glimdata::WriteBytes(root + "/game/CD1/dummy.dat", std::vector<uint8_t>(8, 0));
+  glimdata::WriteBytes(root + "/game/CD1/index", index);
+}
+
+// A bad film file may end the program with out of memory, a data fault or a bad
+// handle; any other exit is a fault of the engine.
+inline void ExpectFilmFatal(unsigned code) {
+  if (code != 5 && code != 27 && code != 28) std::abort();
 }

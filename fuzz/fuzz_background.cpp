@@ -22,13 +22,6 @@
 
 namespace {
 
-void Expect(unsigned code) {
-  switch (code) {
-    case 5: case 27: case 28: return;
-    default: std::abort();
-  }
-}
-
 void StartHarbour() {
   SetBackgroundFadeIn(1);
   StartBackground(MakeHandle(1, 0));
@@ -39,12 +32,7 @@ void StartHarbour() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string root = StartDevelopGame("fuzz-background");
   if (size < 16 || size > 0x100000) return 0;
-  glimdata::WriteBytes(root + "/game/CD1/film.dat", std::vector<uint8_t>(data, data + size));
-  std::vector<uint8_t> index;
-  glimdata::AppendIndexRecord(index, "dummy.dat", 8, 0x00, 1);
-  glimdata::AppendIndexRecord(index, "film.dat", static_cast<uint32_t>(size), 0x00, 1);
-  glimdata::WriteBytes(root + "/game/CD1/dummy.dat", std::vector<uint8_t>(8, 0));
-  glimdata::WriteBytes(root + "/game/CD1/index", index);
+  WriteFilmFile(root, data, size);
   try {
     StartPlatform();
     ReadIndexFile();
@@ -53,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ProcessCreate(1, StartHarbour, nullptr, 0);
     TickEngine(100, false);
   } catch (const host::test::ProcessExit& e) {
-    Expect(e.code);
+    ExpectFilmFatal(e.code);
   }
   return 0;
 }
