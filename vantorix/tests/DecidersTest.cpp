@@ -263,4 +263,43 @@ TEST_F(Deciders, TakeHitAppliesTheCheckAndChoosesTheReaction) {
   EXPECT_EQ(Ask(FinisherKind, 0, 0, 4), 1);
 }
 
+TEST_F(Deciders, SweptContactsTellThePostsFromTheInnerBoxAndABodyFromAFastRunner) {
+  // The rok has no model: its root is at the origin, so the goal's place sets p.
+  CGameObject* goal = world->ObjectAt(7);
+  CBoundBubble goalBubble, rokBubble;
+  PlaceBubble(goalBubble, goal, {0, 0, 0});
+  PlaceBubble(rokBubble, rok, {0, 0, 0}, 1.0f);
+  world->bubbleTable[18] = &goalBubble;
+  world->bubbleTable[27] = &rokBubble;
+  M(goal).previousPosition = M(goal).position;
+  M(rok).previousPosition = M(rok).position;
+  struct Case {
+    const char* name;
+    CVector p;
+    int16_t expected;
+  } cases[] = {
+      {"right post", {4, 5, 0}, 0},       {"left post", {-4, 5, 0}, 0},
+      {"crossbar", {0, 10.5f, 0}, 0},     {"post and inner box", {3.4f, 5, 0}, 0},
+      {"inner box alone", {0, 5, 0}, 2},  {"wide of the goal", {0, 5, 3}, 1},
+  };
+  for (const Case& c : cases) {
+    goal->worldTransform.SetTranslation(-c.p.x, -c.p.y, -c.p.z);
+    EXPECT_EQ(Ask(GoalFrameContact, 7, 0, 3, -1, 18, 27), c.expected) << c.name;
+  }
+  // From a message there is no contact to test.
+  EXPECT_EQ(Ask(GoalFrameContact, 7, 0, 3), 1);
+  EXPECT_EQ(Ask(BoxContactA, 7, 0, 2), 1);
+  EXPECT_EQ(Ask(BodyContact, 7, 0, 3), 2);
+
+  // A body meeting the goal's (empty) model box: fast is 1, slow 0, away 2.
+  goal->worldTransform.SetTranslation(0, -2, 0);
+  M(rok).speedMagnitude = 36 / world->frameRate;
+  EXPECT_EQ(Ask(BodyContact, 7, 0, 3, -1, 18, 27), 1);
+  M(rok).speedMagnitude = 1 / world->frameRate;
+  EXPECT_EQ(Ask(BodyContact, 7, 0, 3, -1, 18, 27), 0);
+  goal->worldTransform.SetTranslation(0, -20, 0);
+  EXPECT_EQ(Ask(BodyContact, 7, 0, 3, -1, 18, 27), 2);
+  world->bubbleTable[18] = world->bubbleTable[27] = nullptr;
+}
+
 }  // namespace
