@@ -386,6 +386,19 @@ int32_t PermanentIcon(int i) { return i >= 0 && i < g_permanentCount ? g_permane
 
 // ---- windows
 
+namespace {
+// `six`: minimum columns and rows, start columns and rows, maximum columns and rows.
+void SetSize(InventoryWindow& w, const int32_t* six) {
+  w.minColumns = six[0];
+  w.minRows = six[1];
+  w.maxColumns = std::min<int32_t>(six[4], kMaxColumns);
+  w.maxRows = std::min<int32_t>(six[5], kMaxRows);
+  w.columns = std::min(six[2], w.maxColumns);
+  w.rows = std::min(six[3], w.maxRows);
+  w.resizable = w.minColumns != w.maxColumns && w.minRows != w.maxRows;
+}
+}  // namespace
+
 void DeclareInventory(int32_t window, const int32_t* a) {
   if (window < 0 || window > 2) {
     FatalError(27, "Trying to declare illegal inventory");
@@ -395,17 +408,11 @@ void DeclareInventory(int32_t window, const int32_t* a) {
   w = InventoryWindow{};
   w.title = a[0];
   w.maxContents = std::min<int32_t>(a[1], kMaxContents);
-  w.minColumns = a[2];
-  w.minRows = a[3];
-  w.maxColumns = std::min<int32_t>(a[6], kMaxColumns);
-  w.maxRows = std::min<int32_t>(a[7], kMaxRows);
-  w.columns = std::min(a[4], w.maxColumns);
-  w.rows = std::min(a[5], w.maxRows);
+  SetSize(w, a + 2);
   w.x = window == kConversationWindow ? 20 : 100;
   w.y = window == kConversationWindow ? 8 : 100;
   w.otherX = 21;
   w.otherY = 15;
-  w.resizable = w.minColumns != w.maxColumns && w.minRows != w.maxRows;
   w.movable = 1;
   g_state = kNoWindow;
 }
@@ -416,13 +423,7 @@ void SetInvSize(int32_t window, const int32_t* a) {
     return;
   }
   InventoryWindow& w = g_windows[window];
-  w.minColumns = a[0];
-  w.minRows = a[1];
-  w.maxColumns = std::min<int32_t>(a[4], kMaxColumns);
-  w.maxRows = std::min<int32_t>(a[5], kMaxRows);
-  w.columns = std::min(a[2], w.maxColumns);
-  w.rows = std::min(a[3], w.maxRows);
-  w.resizable = w.minColumns != w.maxColumns && w.minRows != w.maxRows;
+  SetSize(w, a);
   w.toggled = 0;
 }
 
