@@ -10,6 +10,7 @@
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/Interpret.h"
+#include "runtime/Inventory.h"
 #include "runtime/Movers.h"
 #include "runtime/Polygons.h"
 #include "runtime/Scene.h"

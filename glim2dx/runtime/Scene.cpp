@@ -15,6 +15,7 @@
 #include "runtime/DisplayObjects.h"
 #include "runtime/EffectPolygons.h"
 #include "runtime/Interpret.h"
+#include "runtime/Inventory.h"
 #include "runtime/Movers.h"
 #include "runtime/Polygons.h"
 #include "runtime/SceneEvents.h"

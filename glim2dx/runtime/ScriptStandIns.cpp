@@ -25,8 +25,6 @@ int StandInTalkEscape;
 int StandInConversationHidden;
 int StandInTagged = 1;
 int StandInScrolling;
-int32_t StandInHeldObject = -1;
-int32_t StandInObjectWindow;
 
 namespace {
 
@@ -216,6 +214,7 @@ void SetSavedCursorPosition(int32_t x, int32_t y) { Logged("SetSavedCursorPositi
 // ---- conversation and configuration windows
 void HideConversation(int hide) { StandInConversationHidden = hide; }
 void OpenConfigWindow(int32_t n) { Logged("OpenConfigWindow", {n}); }
+void ConvAction(int32_t choice) { Logged("ConvAction", {choice}); }
 
 // ---- tagged actors
 int IsTaggedActor(int32_t) { return StandInTagged; }
@@ -246,33 +245,6 @@ int ActorIsPointed(int32_t actor) { return StandInPointedActors.count(actor) ? 1
 int InTaggedActorArea(int32_t actor, int32_t x, int32_t y) {
   return x >= GetActorLeft(actor) && x <= GetActorRight(actor) && y >= GetActorTop(actor) && y <= GetActorBottom(actor);
 }
-
-// ---- inventories
-void AddToInventory(int32_t target, int32_t object) { Logged("AddToInventory", {target, object}); }
-int RemoveFromInventory(int32_t window, int32_t object) {
-  Logged("RemoveFromInventory", {window, object});
-  return StandInAnswer;
-}
-int ObjectInWindow(int32_t, int32_t window) { return window == StandInObjectWindow; }
-int32_t GetHeldObject() { return StandInHeldObject; }
-void LoseObject(int32_t object) { Logged("LoseObject", {object}); }
-void DeclareInventory(int32_t window, const int32_t* eight) {
-  LoggedFilms("DeclareInventory", {window}, eight, 8);
-}
-void SetInvSize(int32_t window, const int32_t* six) { LoggedFilms("SetInvSize", {window}, six, 6); }
-int32_t GetInvLimit(int32_t window) {
-  Logged("GetInvLimit", {window});
-  return StandInAnswer;
-}
-void SetInvLimit(int32_t window, int32_t limit) { Logged("SetInvLimit", {window, limit}); }
-void SetObjectIcon(int32_t object, DataHandle film) { Logged("SetObjectIcon", {object, film}); }
-void OpenInvWindow(int32_t window) { Logged("OpenInvWindow", {window}); }
-void DeclareWindowFilm(DataHandle film) { Logged("DeclareWindowFilm", {film}); }
-int32_t ActedObject() { return StandInAnswer; }
-int32_t OpenWindowNumber() { return StandInAnswer; }
-int StandInInventoryOpen;
-int InventoryIsOpen() { return StandInInventoryOpen; }
-void InventoryInput(int event, POINT point) { Logged("InventoryInput", {event, point.x, point.y}); }
 
 // ---- text and fonts
 void SetTagFont(DataHandle font) { Logged("SetTagFont", {font}); }

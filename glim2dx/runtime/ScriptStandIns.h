@@ -75,6 +75,8 @@ void SetSavedCursorPosition(int32_t x, int32_t y);
 void HideConversation(int hide);
 extern int StandInConversationHidden;
 void OpenConfigWindow(int32_t n);
+// The conversation window's choice: an icon index, -1 none, -2 the window closed. Logged.
+void ConvAction(int32_t choice);
 
 // ---- tagged actors: every actor is tagged unless StandInTagged is 0
 extern int StandInTagged;
@@ -90,28 +92,6 @@ int32_t NextTaggedActor(int32_t actor);
 void SetActorPointed(int32_t actor, int on);
 int ActorIsPointed(int32_t actor);
 int InTaggedActorArea(int32_t actor, int32_t x, int32_t y);
-
-// ---- inventories: the held object, and the window (1 or 2) every other object is in
-extern int32_t StandInHeldObject;
-extern int32_t StandInObjectWindow;
-void AddToInventory(int32_t target, int32_t object);
-int RemoveFromInventory(int32_t window, int32_t object);
-int ObjectInWindow(int32_t object, int32_t window);
-int32_t GetHeldObject();
-void LoseObject(int32_t object);
-void DeclareInventory(int32_t window, const int32_t* eight);
-void SetInvSize(int32_t window, const int32_t* six);
-int32_t GetInvLimit(int32_t window);
-void SetInvLimit(int32_t window, int32_t limit);
-void SetObjectIcon(int32_t object, DataHandle film);
-void OpenInvWindow(int32_t window);
-void DeclareWindowFilm(DataHandle film);
-int32_t ActedObject();
-int32_t OpenWindowNumber();
-// A window is up while StandInInventoryOpen is set; its input is logged.
-extern int StandInInventoryOpen;
-int InventoryIsOpen();
-void InventoryInput(int event, POINT point);
 
 // ---- text and fonts
 void SetTagFont(DataHandle font);

@@ -23,29 +23,22 @@ void Logged(const char* name) {
 }  // namespace
 
 void CursorProcess() { SleepForever(1); }
-void InventoryProcess() { SleepForever(2); }
 
 int StandInRuns(int32_t identifier) {
   switch (identifier) {
     case PID_CURSOR: return g_runs[1];
-    case PID_INVENTORY: return g_runs[2];
   }
   return 0;
 }
 
 void InitSavedSceneStore() {}
 void SetGlobalProcessList(int, const uint8_t*) {}
-void SetInventoryObjects(const uint8_t*, int) {}
-void SetHeldObject(int id) {
-  if (StandInRecording) StandInCalls.push_back("SetHeldObject " + std::to_string(id));
-}
 uint32_t StandInFontPalette;
 void SetFontPalette(uint32_t palette) { StandInFontPalette = palette; }
 int StandInControlResets;
 void ResetControl() { ++StandInControlResets; }
 void ResetCursor() {}
 
-void CloseInventory() { Logged("CloseInventory"); }
 int32_t ConfigurationBox() { return 0; }
 void ResetScrolling() { Logged("ResetScrolling"); }
 void ScrollProcess() { SleepForever(-1); }

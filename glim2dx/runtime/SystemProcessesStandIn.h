@@ -5,19 +5,14 @@
 
 #include <cstdint>
 
-// ---- system process bodies (cursor, inventory windows): each sleeps one tick at a
-// time and counts its runs.
+// ---- system process body (cursor): sleeps one tick at a time and counts its runs.
 void CursorProcess();
-void InventoryProcess();
 // How often the body of process `identifier` has run since the program started.
 int StandInRuns(int32_t identifier);
 
 // ---- saved scenes
 void InitSavedSceneStore();
 void SetGlobalProcessList(int count, const uint8_t* list);
-// ---- inventories
-void SetInventoryObjects(const uint8_t* records, int count);
-void SetHeldObject(int id);
 // ---- text and fonts: the fonts' palette (the background's), as last given
 void SetFontPalette(uint32_t palette);
 extern uint32_t StandInFontPalette;
@@ -29,9 +24,7 @@ void ResetCursor();
 
 // What a scene's end and start ask of the units below; each call is logged (by name,
 // while StandInRecording is on) in StandInCalls.
-// ---- inventories and configuration windows
-void CloseInventory();
-// The box chosen in the configuration windows.
+// ---- configuration windows: the box chosen in the configuration windows.
 int32_t ConfigurationBox();
 // ---- scrolling
 void ResetScrolling();

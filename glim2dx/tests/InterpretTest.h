@@ -16,6 +16,7 @@
 #include "runtime/Chunks.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/Interpret.h"
+#include "runtime/Inventory.h"
 #include "runtime/Library.h"
 #include "runtime/Movers.h"
 #include "runtime/SceneEvents.h"
@@ -84,8 +85,7 @@ class InterpretFixture : public ::testing::Test {
     SetReferralDirection(0);
     ClearRouteSearch();
     StandInScrolling = 0;
-    StandInHeldObject = -1;
-    StandInObjectWindow = 0;
+    ResetInventories();
     StandInText.clear();
     StandInCalls.clear();
     StandInRecording = false;

@@ -78,6 +78,12 @@ class Library : public InterpretFixture {
   void Load(const std::string& script) {
     LoadSource("code\n" + script + "\nend\nlabel polygons\n" + kPolygons);
     InitPolygons(codeLabels.at("polygons"), 8, 0);
+    // Inventory objects 11 and 12, without code; both inventories hold up to 5.
+    uint8_t objects[32] = {11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12};
+    SetInventoryObjects(objects, 2);
+    const int32_t declared[] = {-1, 5, 1, 1, 3, 2, 3, 2};
+    DeclareInventory(1, declared);
+    DeclareInventory(2, declared);
     // A known request stands, so that a new one shows.
     SetNewScene(scene, 7, 1);
   }
@@ -131,6 +137,21 @@ void PlaceFakeMover(int32_t actor) {
   m->y = kAnswer + 1;
 }
 
+// Declared from the arguments 11-18: title 11, limit 12, minimum 13 x 14, start 15 x 16,
+// the maximum 17 x 18 cut to 10 x 6.
+void ExpectDeclared(int32_t window) {
+  const InventoryWindow* w = InventoryWindowRecord(window);
+  EXPECT_EQ(w->title, 11);
+  EXPECT_EQ(w->maxContents, 12);
+  EXPECT_EQ(w->minColumns, 13);
+  EXPECT_EQ(w->minRows, 14);
+  EXPECT_EQ(w->maxColumns, 10);
+  EXPECT_EQ(w->maxRows, 6);
+  EXPECT_EQ(w->columns, 10);
+  EXPECT_EQ(w->rows, 6);
+  EXPECT_EQ(w->resizable, 1);
+}
+
 void ExpectTagPoint(int32_t handle, int32_t x, int32_t y) {
   int32_t text = 0, tx = 0, ty = 0;
   GetPolyTag(handle, &text, &tx, &ty);
@@ -176,11 +197,12 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {7, {3}, {}, kAnswer, [] { PlaceFakeMover(3); }},  // the mover's position
       {8, {3}, {}, kAnswer + 1, [] { PlaceFakeMover(3); }},
       {9, {}, {}, {}},
-      {10, {}, {"AddToInventory 6 11"}, {}},
-      {11, {}, {"AddToInventory 1 11"}, {}},
-      {12, {}, {"AddToInventory 2 11"}, {}},
-      {13, {}, {"AddToInventory 5 11"}, {}},
-      {14, {}, {"AddToInventory 0 11"}, {}},
+      // An object without home flags goes home to the window system variable 0 names.
+      {10, {}, {}, {}, [] { SetSystemVar(0, 2); }, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 2), 1); }},
+      {11, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 1), 1); }},
+      {12, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 2), 1); }},
+      {13, {}, {}, {}, [] { OpenInvWindow(2); }, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 2), 1); }},
+      {14, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 0), 1); }},
       {15, {static_cast<int32_t>(film)}, {}, {}, {}, [&](int32_t) { EXPECT_EQ(BackgroundFilm(), film); }},
       {16, {}, {InBlock("SendToBlock 0 11 12 1")}, {}},
       {17, {}, {InBlock("SendToBlock 1 11 12 1")}, {}},
@@ -197,7 +219,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {25, {}, {}, {}, [] { SetCdPlayFile(5, "cdplay.dat"); }},
       {27, {}, {}, {}, [&] { HookScene(scene, 1, 1); },
        [](int32_t) { EXPECT_EQ(SceneHookRecords(0)->scene, 0); }},
-      {28, {}, {"CloseInventory"}, {}},
+      {28, {}, {}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
       {29, {1}, {"ControlOn"}, {}},
       {29, {0}, {"ControlOff"}, {}},
       {30, {}, {InBlock("Conversation 11")}, {}},
@@ -213,12 +235,12 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          GetCursorPosition(&x, &y, 1);
          EXPECT_EQ(r, y);
        }},
-      {34, {}, {"DeclareInventory 0 11 12 13 14 15 16 17 18"}, {}},
+      {34, {}, {}, {}, {}, [](int32_t) { ExpectDeclared(0); }},
       {35, {}, {"DeclareCursor 11"}, {}},
       {36, {}, {}, {}},
-      {37, {}, {"DeclareInventory 1 11 12 13 14 15 16 17 18"}, {}},
-      {38, {}, {"DeclareInventory 2 11 12 13 14 15 16 17 18"}, {}},
-      {39, {}, {"DeclareWindowFilm 11"}, {}},
+      {37, {}, {}, {}, {}, [](int32_t) { ExpectDeclared(1); }},
+      {38, {}, {}, {}, {}, [](int32_t) { ExpectDeclared(2); }},
+      {39, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(WindowFilm(), 11u); }},
       {40, {12}, {}, {}, {}, [](int32_t) {
          EXPECT_EQ(LeadActor(), 12);
          EXPECT_EQ(GetMover(12), MoverSlot(0));
@@ -233,11 +255,11 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        }},
       {42, {}, {"SetTagFont 11"}, {}},
       {43, {}, {"SetTalkFont 11"}, {}},
-      {44, {}, {"RemoveFromInventory 0 11"}, {}},
+      {44, {}, {}, {}, [] { AddToInventory(0, 11); }, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 0), 0); }},
       {45, {}, {}, {}},  // the music itself: its own tests
-      {46, {}, {"RemoveFromInventory 1 11"}, {}},
-      {46, {}, {"RemoveFromInventory 1 11", "RemoveFromInventory 2 11"}, {}, [] { StandInAnswer = 0; }},
-      {46, {-1}, {"RemoveFromInventory 1 11", "LoseObject 11"}, {}, [] { StandInHeldObject = 11; }},
+      {46, {}, {}, {}, [] { AddToInventory(1, 11); }, [](int32_t) { EXPECT_EQ(InventoryOfObject(11), -1); }},
+      {46, {}, {}, {}, [] { AddToInventory(2, 11); }, [](int32_t) { EXPECT_EQ(InventoryOfObject(11), -1); }},
+      {46, {-1}, {}, {}, [] { SetHeldObject(11); }, [](int32_t) { EXPECT_EQ(GetHeldObject(), -1); }},
       {47, {}, {}, {}},
       {48, {}, {}, kActor},
       // The next F1 gives the player control back first, and is not counted.
@@ -255,7 +277,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {56, {}, {}, {}},
       {57, {}, {}, {}},
       {58, {}, {"FreezeCursor 11"}, {}},
-      {59, {}, {"GetInvLimit 11"}, kAnswer},
+      {59, {2}, {}, 5},
       {60, {}, {}, {}, [&] { SetBackgroundPalette(palette); },
        [](int32_t) {
          EXPECT_TRUE(IsGhostActor(11));
@@ -264,9 +286,9 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        }},
       {62, {}, {}, 0},
       {63, {}, {}, 0},
-      {63, {}, {}, 1, [] { StandInObjectWindow = 2; }},
-      {63, {}, {}, 1, [] { StandInHeldObject = 11; }},
-      {64, {}, {}, 11, [] { StandInHeldObject = 11; }},
+      {63, {}, {}, 1, [] { AddToInventory(2, 11); }},
+      {63, {}, {}, 1, [] { SetHeldObject(11); }},
+      {64, {}, {}, 11, [] { SetHeldObject(11); }},
       {65, {3}, {"ActorEvent 3 14 0 0", "SetActorTagText 3 0 0 0"}, {}, {}, [](int32_t) {
          EXPECT_EQ(ActorHidden(3), 1);
          EXPECT_EQ(MoverHidden(GetMover(3)), 1);
@@ -278,7 +300,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {69, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(3), 9); }},
       {70, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(4), 10); }},
       {70, {0}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(7), 10); }},
-      {71, {}, {"SetHeldObject 11"}, {}},
+      {71, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetHeldObject(), 11); }},
       {72, {static_cast<int32_t>(scene), 12, 13}, {}, {}, {},
        [&](int32_t) {
          const SceneRequest* h = SceneHookRecords(0);
@@ -295,13 +317,13 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        }},
       {74, {1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InstantScrolling(), 1); }},
       {74, {0}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InstantScrolling(), 0); }},
-      {75, {1}, {"OpenInvWindow 1"}, {}},
-      {75, {2}, {"OpenInvWindow 2"}, {}},
-      {76, {}, {"SetObjectIcon 11 12"}, {}},
+      {75, {1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(OpenWindowNumber(), 1); }},
+      {75, {2}, {}, {}, {}, [](int32_t) { EXPECT_EQ(OpenWindowNumber(), 2); }},
+      {76, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InventoryObject(11)->film, 12u); }},
       {77, {}, {}, -1},
-      {77, {}, {}, 0, [] { StandInHeldObject = 11; }},
-      {77, {}, {}, 1, [] { StandInObjectWindow = 1; }},
-      {77, {}, {}, 2, [] { StandInObjectWindow = 2; }},
+      {77, {}, {}, 0, [] { SetHeldObject(11); }},
+      {77, {}, {}, 1, [] { AddToInventory(1, 11); }},
+      {77, {}, {}, 2, [] { AddToInventory(2, 11); }},
       {79, {}, {"KillGlobalProcess 11"}, {}},
       {80, {}, {"KillSceneProcess 11"}, {}},
       {82, {}, {"SetCursorPlayfieldPosition 11 12", "SetSavedCursorPosition 11 12"}, {}},
@@ -376,8 +398,15 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {124, {}, {InBlock("SendToBlock 3 11 12 1")}, kAnswer},
       {125, {}, {InBlock("SendToBlock 4 11 12 1")}, kAnswer},
       {126, {}, {}, {}},
-      {127, {}, {"SetInvLimit 11 12"}, {}},
-      {128, {}, {"SetInvSize 11 12 13 14 15 16 17"}, {}},
+      {127, {1, 12}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetInvLimit(1), 12); }},
+      {128, {1, 1, 1, 2, 2, 4, 3}, {}, {}, {}, [](int32_t) {
+         const InventoryWindow* w = InventoryWindowRecord(1);
+         EXPECT_EQ(w->columns, 2);
+         EXPECT_EQ(w->rows, 2);
+         EXPECT_EQ(w->maxColumns, 4);
+         EXPECT_EQ(w->maxRows, 3);
+         EXPECT_EQ(w->resizable, 1);
+       }},
       {129, {3}, {"ChangeLanguage 3"}, {}},
       {130, {static_cast<int32_t>(bright), 0, 0}, {}, {}, [&] { SetBackgroundPalette(palette); },
        [&](int32_t) { EXPECT_EQ(BackgroundPaletteHandle(), static_cast<int32_t>(bright)); }},
@@ -426,7 +455,13 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {158, {}, {}, kObject},
       {159, {}, {InBlock("ThisTag")}, kAnswer},
       {160, {}, {}, 30, [] { StartTimer(11, 30, 1, 1); }},
-      {161, {}, {}, kAnswer},
+      {161, {}, {}, -1},
+      // A click on INV_1's first icon acts on it.
+      {161, {}, {}, 11, [] {
+         AddToInventory(1, 11);
+         OpenInvWindow(1);
+         InventoryInput(1, POINT{120, 150});
+       }},
       {162, {door, 12, 13, 0}, {}, {}, [] {
          InitObjectPool();
          InitPlayfields();
@@ -435,8 +470,8 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(GetActorZPos(2), 157);
          EXPECT_EQ(GetActorPresFilm(2), door);
        }},
-      {163, {0}, {"CloseInventory"}, {}},
-      {163, {1}, {"CloseInventory", "OpenConfigWindow 8"}, {}},
+      {163, {0}, {}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
+      {163, {1}, {"OpenConfigWindow 8"}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
       {163, {2}, {}, {}},
       {164, {228}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetTranslucentIndex(), 228); }},
       {165, {}, {}, {}},
@@ -463,7 +498,8 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {178, {}, {}, kAnswer, [] { SetLastDestination(kAnswer, kAnswer + 1); }},
       {179, {}, {}, kAnswer + 1, [] { SetLastDestination(kAnswer, kAnswer + 1); }},
       {180, {}, {}, 1},
-      {181, {}, {}, kAnswer},
+      {181, {}, {}, 0},
+      {181, {}, {}, 2, [] { OpenInvWindow(2); }},
       {182, {}, {}, {}},
   };
   std::set<int32_t> covered;

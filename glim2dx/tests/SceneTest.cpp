@@ -15,6 +15,7 @@
 #include "runtime/Chunks.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/Interpret.h"
+#include "runtime/Inventory.h"
 #include "runtime/Movers.h"
 #include "runtime/Polygons.h"
 #include "runtime/Scene.h"
@@ -343,8 +344,12 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   MoverSlot(1)->object = AllocObject();
   SetMoverAvoidance(1);
   SetReferralDirection(3);
+  const int32_t declared[] = {-1, 5, 1, 1, 3, 2, 3, 2};
+  DeclareInventory(1, declared);
+  OpenInvWindow(1);
   StandInCalls.clear();
   EndScene();
+  EXPECT_EQ(InventoryIsOpen(), 0);
   // The polygons go with the scene; the actors keep only their colours.
   EXPECT_EQ(PolygonCount(), 0);
   EXPECT_EQ(GetActorRGB(2), 7);
@@ -352,7 +357,7 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   EXPECT_EQ(ChannelState(0), SOUND_IDLE);
   EXPECT_EQ(GetSceneHandle(), 0u);
   EXPECT_EQ(SystemVar(23), 0);
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"CloseInventory", "ResetScrolling", "CursorSceneEnd",
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ResetScrolling", "CursorSceneEnd",
                                                     "FreeAllTokens"}));
   // The movers keep their actors and reels; their walks and objects went with the scene.
   EXPECT_EQ(MoverActor(MoverSlot(1)), 3);

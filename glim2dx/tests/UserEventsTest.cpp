@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "glim2dx/tests/MoverTest.h"
+#include "runtime/Inventory.h"
 #include "runtime/SystemVars.h"
 #include "runtime/UserEvents.h"
 
@@ -33,6 +34,13 @@ end
 const POINT kOnTag{220, 120};
 const POINT kOnFloor{100, 180};
 
+// INV_1 declared 3 x 2 at (100, 100), and open.
+void OpenWindow() {
+  const int32_t declared[] = {-1, 5, 1, 1, 3, 2, 3, 2};
+  DeclareInventory(1, declared);
+  OpenInvWindow(1);
+}
+
 class UserEvents : public MoverFixture {
  protected:
   void SetUp() override {
@@ -40,7 +48,7 @@ class UserEvents : public MoverFixture {
     InitUserEvents();
     InitSystemVars();
     StandInControlOn = 1;
-    StandInInventoryOpen = 0;
+    ResetInventories();
   }
   void Scene() {
     Build(kScene);
@@ -116,6 +124,7 @@ TEST_F(UserEvents, EachCodeIsCountedAndGoesWhereItBelongs) {
     int32_t clicks;
     int walks;
     const char* fatal;
+    std::function<void()> after = {};
   } cases[] = {
       {"a click without control is still counted", 1, [] { StandInControlOn = 0; }, {}, 1, 0, ""},
       {"an escape is a click too", 4, [] {}, {}, 1, 0, ""},
@@ -127,14 +136,22 @@ TEST_F(UserEvents, EachCodeIsCountedAndGoesWhereItBelongs) {
          ArmOptionsKey();
        },
        {"ControlOn", "OpenConfigWindow 0"}, 0, 0, ""},
+      // Less the view's place the click is on INV_1's contents, which keeps it open; the
+      // point itself is outside it, which would close it.
       {"an open window takes the event, less the view's place", 1,
        [] {
-         StandInInventoryOpen = 1;
-         SetPlayfieldPosition(0, 30, 20);
+         OpenWindow();
+         SetPlayfieldPosition(0, -30, -20);
        },
-       {"InventoryInput 1 70 160"}, 1, 0, ""},
-      {"without control only a window's own events go on", 12, [] { StandInControlOn = 0; StandInInventoryOpen = 1; },
-       {"InventoryInput 12 100 180"}, 0, 0, ""},
+       {}, 1, 0, "", [] { EXPECT_EQ(InventoryIsOpen(), 1); }},
+      {"without control only a window's own events go on", 12,
+       [] {
+         OpenWindow();
+         PlayerEvent(11, POINT{150, 110});  // the title bar: a move starts
+         ASSERT_EQ(InventoryDragMode(), DRAG_MOVE);
+         StandInControlOn = 0;
+       },
+       {}, 0, 0, "", [] { EXPECT_EQ(InventoryDragMode(), DRAG_NONE); }},
       {"a click on a pointed actor is its code's", 1, [] { SetPointedActor(3); }, {"ActorEvent 3 9 0 0"}, 1, 0, ""},
       {"a right click on it too", 2, [] { SetPointedActor(3); }, {"ActorEvent 3 10 0 0"}, 1, 0, ""},
       {"a press on it runs nothing", 0, [] { SetPointedActor(3); }, {}, 1, 0, ""},
@@ -161,6 +178,7 @@ TEST_F(UserEvents, EachCodeIsCountedAndGoesWhereItBelongs) {
       EXPECT_NE(fatal.find(c.fatal), std::string::npos) << fatal;
     else
       EXPECT_EQ(fatal, "");
+    if (c.after) c.after();
     SetPointedActor(0);
   }
 }
@@ -179,6 +197,7 @@ TEST_F(UserEvents, TheEscapeCounterCountsOnAndSkipsZeroWhenItWraps) {
 }
 
 TEST_F(UserEvents, ClicksSinceANotedCountAndTheIdleClock) {
+  Scene();  // the double click below looks for the polygons under it
   const int32_t noted = ClickCount();
   EXPECT_EQ(ClickSince(noted), 0);
   PlayerEvent(3, kOnFloor);

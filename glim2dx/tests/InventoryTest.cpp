@@ -1,0 +1,505 @@
+// The inventory windows through the player's events: adding, holding, dropping,
+// scrolling, moving and resizing, and the icons' events.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "glim2dx/tests/InterpretTest.h"
+#include "platform/Bytes.h"
+#include "platform/StandIns.h"
+#include "runtime/Background.h"
+#include "runtime/Inventory.h"
+#include "runtime/SystemVars.h"
+#include "runtime/UserEvents.h"
+
+using interptest::InterpretFixture;
+
+namespace {
+
+struct Object {
+  int32_t id;
+  int32_t flags;
+  DataHandle code = 0;
+};
+
+void Objects(const std::vector<Object>& objects) {
+  std::vector<uint8_t> bytes(objects.size() * 16);
+  for (size_t i = 0; i < objects.size(); ++i) {
+    PutU32(&bytes[i * 16], static_cast<uint32_t>(objects[i].id));
+    PutU32(&bytes[i * 16 + 4], 0);
+    PutU32(&bytes[i * 16 + 8], objects[i].code);
+    PutU32(&bytes[i * 16 + 12], static_cast<uint32_t>(objects[i].flags));
+  }
+  SetInventoryObjects(bytes.data(), static_cast<int>(objects.size()));
+}
+
+// A window of `columns` x `rows` (resizable from 1 x 1 to 10 x 6) holding up to `limit`.
+void Declare(int32_t window, int32_t columns, int32_t rows, int32_t limit = 150) {
+  const int32_t declared[] = {-1, limit, 1, 1, columns, rows, 10, 6};
+  DeclareInventory(window, declared);
+}
+
+std::vector<int32_t> Contents(int32_t window) {
+  const InventoryWindow* w = InventoryWindowRecord(window);
+  return std::vector<int32_t>(w->contents, w->contents + w->count);
+}
+
+// The centre of cell (column, row) of the open window, as hit testing places it.
+POINT Cell(int32_t window, int column, int row) {
+  const InventoryWindow* w = InventoryWindowRecord(window);
+  return POINT{w->x + 12 + 51 * column + 25, w->y + 40 + 51 * row + 25};
+}
+POINT Title(int32_t window) {
+  const InventoryWindow* w = InventoryWindowRecord(window);
+  return POINT{w->x + 60, w->y + 20};
+}
+
+class Inventories : public InterpretFixture {
+ protected:
+  void SetUp() override {
+    InterpretFixture::SetUp();
+    LoadScript("HALT");
+    InitUserEvents();
+    InitSystemVars();
+    SetPlayfieldPosition(0, 0, 0);
+    StandInControlOn = 1;
+    ResetInventories();
+    // 1-9 plain objects, 20 INV_1 only, 21 INV_2 only, 22 home INV_2, 23 home INV_1
+    // and INV_2.
+    Objects({{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0},
+             {20, OBJECT_ONLY_INV1}, {21, OBJECT_ONLY_INV2}, {22, OBJECT_HOME_INV2},
+             {23, OBJECT_HOME_INV1 | OBJECT_HOME_INV2}});
+    Declare(1, 3, 2);
+    Declare(2, 3, 2);
+  }
+  void Fill(int32_t window, std::vector<int32_t> ids) {
+    for (int32_t id : ids) AddToInventory(window, id);
+  }
+  void LoadRecorder();
+  void Click(POINT p) { PlayerEvent(1, p); }
+  void Drag(POINT from, int32_t dx, int32_t dy) {
+    PlayerEvent(11, from);
+    InventoryMotionX(dx);
+    InventoryMotionY(dy);
+  }
+};
+
+TEST_F(Inventories, AddingMovesAnObjectBetweenTheInventoriesAndLeavesItWhereItIs) {
+  Fill(2, {1});
+  AddToInventory(1, 1);
+  EXPECT_EQ(Contents(1), (std::vector<int32_t>{1}));
+  EXPECT_EQ(Contents(2), (std::vector<int32_t>{}));
+  Fill(1, {2, 1});
+  EXPECT_EQ(Contents(1), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(InventoryOfObject(2), 1);
+  EXPECT_EQ(InventoryOfObject(9), -1);
+  SetHeldObject(9);
+  EXPECT_EQ(InventoryOfObject(9), -4);
+}
+
+TEST_F(Inventories, EachTargetOfAddingFindsItsWindow) {
+  struct Case {
+    const char* what;
+    int32_t target, id;
+    int32_t window;  // where it lands, -1 nowhere
+    const char* fatal;
+  } cases[] = {
+      {"home with bit 4: INV_2", 6, 22, 2, ""},
+      {"home with bits 3 and 4: bit 4 first", 6, 23, 2, ""},
+      {"home without bits: system variable 0", 6, 1, 1, ""},
+      {"the conversation window", 0, 1, 0, ""},
+      {"the open inventory when none is open", 5, 1, -1, "AddOpenInv() with inventry not open"},
+      {"window 3", 3, 1, -1, "Trying to add to illegal inventory"},
+      {"an undefined object", 6, 99, -1, "Trying to manipulate undefined inventory icon"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Declare(0, 1, 1);
+    const std::string fatal = FatalOf([&] { AddToInventory(c.target, c.id); });
+    EXPECT_NE(fatal.find(c.fatal), std::string::npos) << fatal;
+    for (int w = 0; w <= 2; ++w) EXPECT_EQ(ObjectInWindow(c.id, w), w == c.window ? 1 : 0) << w;
+  }
+}
+
+TEST_F(Inventories, TheOpenInventoryTakesAnObjectAtTheIconLastActedOn) {
+  Fill(1, {1, 2, 3});
+  OpenInvWindow(1);
+  Click(Cell(1, 1, 0));  // nothing held: takes icon 1 (no code, so nothing runs)
+  EXPECT_EQ(ActedObject(), 2);
+  AddToInventory(5, 4);
+  EXPECT_EQ(Contents(1), (std::vector<int32_t>{1, 4, 2, 3}));
+}
+
+TEST_F(Inventories, TheConversationWindowEndsWithItsLastPermanentIcons) {
+  Objects({{1, 0}, {2, 0}, {30, OBJECT_PERMANENT | OBJECT_PERMANENT_LAST}, {31, OBJECT_PERMANENT}});
+  ASSERT_EQ(PermanentIconCount(), 2);
+  EXPECT_EQ(PermanentIcon(0), 31);
+  EXPECT_EQ(PermanentIcon(1), 30);
+  Declare(0, 1, 1);
+  OpenInvWindow(0);
+  EXPECT_EQ(Contents(0), (std::vector<int32_t>{31, 30}));
+  EXPECT_EQ(InventoryWindowRecord(0)->columns, 2);
+  Fill(0, {1, 2});
+  EXPECT_EQ(Contents(0), (std::vector<int32_t>{31, 1, 2, 30}));
+  EXPECT_EQ(InventoryWindowRecord(0)->columns, 4);
+  RemoveFromInventory(0, 1);
+  EXPECT_EQ(InventoryWindowRecord(0)->columns, 3);
+}
+
+TEST_F(Inventories, TablesPastTheirPlacesStopWithAFatalError) {
+  std::vector<Object> permanent;
+  for (int i = 0; i < 11; ++i) permanent.push_back({100 + i, OBJECT_PERMANENT});
+  EXPECT_NE(FatalOf([&] { Objects(permanent); }).find("Too many permanent icons!"), std::string::npos);
+  // Adding does not check the maximum contents, but the 151st object has no place.
+  std::vector<Object> many;
+  for (int i = 0; i < 151; ++i) many.push_back({1000 + i, 0});
+  Objects(many);
+  Declare(1, 3, 2, 10);
+  for (int i = 0; i < 150; ++i) AddToInventory(1, 1000 + i);
+  EXPECT_EQ(InventoryWindowRecord(1)->count, 150);
+  EXPECT_NE(FatalOf([] { AddToInventory(1, 1150); }).find("Inventory holds as many objects as it can"),
+            std::string::npos);
+  EXPECT_EQ(InventoryWindowRecord(1)->count, 150);
+  EXPECT_EQ(InventoryWindowRecord(1)->firstShown, 0);
+}
+
+TEST_F(Inventories, ALetGoHeldObjectReturnsByItsFlags) {
+  struct Case {
+    int32_t id;
+    int32_t home;
+  } cases[] = {{1, 1}, {22, 2}, {23, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    SetUp();
+    SetHeldObject(c.id);
+    EXPECT_EQ(GetHeldObject(), c.id);
+    SetHeldObject(2);
+    EXPECT_EQ(ObjectInWindow(c.id, c.home), 1);
+    EXPECT_EQ(ObjectInWindow(c.id, 3 - c.home), 0);
+  }
+  // One that lies in a window already stays where it is.
+  SetUp();
+  Fill(2, {1});
+  SetHeldObject(1);
+  SetHeldObject(-1);
+  EXPECT_EQ(Contents(1), (std::vector<int32_t>{}));
+  EXPECT_EQ(Contents(2), (std::vector<int32_t>{1}));
+}
+
+TEST_F(Inventories, DroppingTheHeldObjectOnACellPlacesItThere) {
+  struct Case {
+    const char* what;
+    int32_t window;
+    std::vector<int32_t> before;
+    int32_t limit;
+    int32_t held;
+    POINT (*cell)();
+    std::vector<int32_t> after;
+    bool dropped;
+  } cases[] = {
+      // 6 is held and not drawn, so the third cell shows index 2.
+      {"onto index 2 from 5", 1, {1, 2, 3, 4, 5, 6, 7}, 150, 6, [] { return Cell(1, 2, 0); },
+       {1, 2, 6, 3, 4, 5, 7}, true},
+      {"onto an empty cell: the end", 1, {1, 2}, 150, 3, [] { return Cell(1, 0, 1); }, {1, 2, 3}, true},
+      {"one pixel left of a cell: nudged onto it", 1, {1, 2}, 150, 3,
+       [] { return POINT{Cell(1, 1, 0).x - 26, Cell(1, 1, 0).y}; }, {1, 3, 2}, true},
+      {"a full INV_1 refuses a new one", 1, {1, 2}, 2, 3, [] { return Cell(1, 0, 0); }, {1, 2}, false},
+      {"INV_1-only into INV_2", 2, {}, 150, 20, [] { return Cell(2, 0, 0); }, {}, false},
+      {"INV_2-only into INV_1", 1, {}, 150, 21, [] { return Cell(1, 0, 0); }, {}, false},
+      {"INV_2-only into INV_2", 2, {}, 150, 21, [] { return Cell(2, 0, 0); }, {21}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Declare(c.window, 3, 3, c.limit);
+    Fill(c.window, c.before);
+    SetHeldObject(c.held);
+    OpenInvWindow(c.window);
+    Click(c.cell());
+    EXPECT_EQ(Contents(c.window), c.after);
+    EXPECT_EQ(GetHeldObject(), c.dropped ? -1 : c.held);
+  }
+  // A full window refuses a drop; adding still adds.
+  SetUp();
+  Declare(1, 3, 2, 2);
+  Fill(1, {1, 2});
+  SetHeldObject(3);
+  OpenInvWindow(1);
+  Click(Cell(1, 2, 0));
+  EXPECT_EQ(GetHeldObject(), 3);
+  AddToInventory(1, 4);
+  EXPECT_EQ(Contents(1), (std::vector<int32_t>{1, 2, 4}));
+}
+
+TEST_F(Inventories, HitZonesOfAWindowWithItsSlider) {
+  Fill(1, {1, 2, 3, 4, 5, 6, 7});
+  OpenInvWindow(1);
+  ASSERT_TRUE(InventoryHasSlider());
+  // 3 x 2 at (100, 100): the background's right edge R is 282, its bottom B 246.
+  EXPECT_EQ(InventoryBackground(1).right, 282);
+  EXPECT_EQ(InventoryBackground(1).bottom, 246);
+  struct Case {
+    POINT p;
+    int zone;
+  } cases[] = {
+      {{103, 150}, ZONE_OUTSIDE}, {{104, 150}, ZONE_LEFT},        {{108, 150}, ZONE_LEFT},
+      {{283, 150}, ZONE_RIGHT},   {{287, 150}, ZONE_RIGHT},       {{288, 150}, ZONE_OUTSIDE},
+      {{150, 103}, ZONE_OUTSIDE}, {{105, 105}, ZONE_TOP_LEFT},    {{285, 105}, ZONE_TOP_RIGHT},
+      {{150, 108}, ZONE_TOP},     {{150, 109}, ZONE_TITLE},       {{150, 132}, ZONE_TITLE},
+      {{150, 133}, ZONE_CONTENTS}, {{269, 150}, ZONE_CONTENTS},   {{270, 145}, ZONE_SLIDE_UP},
+      {{270, 137}, ZONE_CONTENTS}, {{275, 152}, ZONE_KNOB},       {{275, 162}, ZONE_KNOB},
+      {{275, 163}, ZONE_BELOW_KNOB}, {{275, 230}, ZONE_SLIDE_DOWN}, {{105, 247}, ZONE_BOTTOM_LEFT},
+      {{285, 251}, ZONE_BOTTOM_RIGHT}, {{150, 250}, ZONE_BOTTOM}, {{150, 252}, ZONE_OUTSIDE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InventoryZone(c.p), c.zone) << c.p.x << "," << c.p.y;
+  // Hit cells are 50 pixels at a pitch of 51.
+  EXPECT_EQ(InventoryIconAt(POINT{112, 140}), 0);
+  EXPECT_EQ(InventoryIconAt(POINT{161, 189}), 0);
+  EXPECT_EQ(InventoryIconAt(POINT{162, 150}), -1);
+  EXPECT_EQ(InventoryIconAt(POINT{163, 150}), 1);
+  EXPECT_EQ(InventoryIconAt(POINT{112, 191}), 3);
+}
+
+TEST_F(Inventories, ScrollingKeepsTheFirstShownWithinTheContents) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> steps;  // event, and the zone's point (0: none)
+    std::vector<int32_t> firsts;
+  } cases[] = {
+      {"page down twice", {{8, 0}, {8, 0}}, {3, 3}},
+      {"below the knob twice", {{1, 14}, {1, 14}}, {3, 3}},
+      {"down a row, twice, then up", {{1, 15}, {1, 15}, {1, 11}, {1, 11}}, {3, 3, 0, 0}},
+      {"end, home", {{10, 0}, {9, 0}}, {1, 0}},
+      {"page up from the end", {{10, 0}, {7, 0}}, {1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Fill(1, {1, 2, 3, 4, 5, 6, 7});
+    OpenInvWindow(1);
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const POINT zones[] = {{0, 0}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {270, 145}, {}, {}, {275, 225}, {275, 240}};
+      PlayerEvent(c.steps[i].first, zones[c.steps[i].second]);
+      EXPECT_EQ(InventoryWindowRecord(1)->firstShown, c.firsts[i]) << i;
+    }
+    EXPECT_EQ(InventoryIsOpen(), 1);
+  }
+}
+
+TEST_F(Inventories, TheSliderKnobPicksTheNearestRow) {
+  Fill(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 20});
+  OpenInvWindow(1);
+  const int32_t top = InventoryKnob();
+  Drag(POINT{275, 100 + top + 5}, 0, 1000);
+  EXPECT_EQ(InventoryWindowRecord(1)->firstShown, 6);  // the last row that shows the rest
+  InventoryMotionY(-1000);
+  EXPECT_EQ(InventoryWindowRecord(1)->firstShown, 0);
+  PlayerEvent(12, POINT{0, 0});
+  EXPECT_EQ(InventoryDragMode(), DRAG_NONE);
+}
+
+TEST_F(Inventories, AMovedWindowStaysOnScreen) {
+  struct Case {
+    int32_t dx, dy;
+    int32_t left, top;  // of the background afterwards
+  } cases[] = {
+      {600, 0, 635, 109},      // past 636 on the left edge
+      {527, 0, 636 - 1, 109},  // left edge at exactly 636
+      {526, 0, 635, 109},      // 635 stays
+      {-500, 0, 3 - 173, 109},
+      {0, -200, 109, -13},
+      {0, 400, 109, 427},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+    SetUp();
+    OpenInvWindow(1);
+    Drag(Title(1), c.dx, c.dy);
+    ASSERT_EQ(InventoryDragMode(), DRAG_MOVE);
+    PlayerEvent(12, POINT{0, 0});
+    EXPECT_EQ(InventoryBackground(1).left, c.left);
+    EXPECT_EQ(InventoryBackground(1).top, c.top);
+  }
+}
+
+TEST_F(Inventories, ResizingStepsBy51PixelsWithinTheLimits) {
+  struct Case {
+    const char* what;
+    POINT (*from)();
+    int32_t dx, dy;
+    int32_t columns, rows, outlineExtra;  // while dragging
+    int32_t releasedColumns, releasedRows, x, y;
+  } cases[] = {
+      {"110 to the right: two columns", [] { return POINT{283, 150}; }, 110, 0, 5, 2, 8, 5, 2, 100, 100},
+      {"a left-over above 25 counts on release", [] { return POINT{283, 150}; }, 80, 0, 4, 2, 29, 5, 2, 100, 100},
+      {"the left edge keeps the right one", [] { return POINT{105, 150}; }, -102, 0, 5, 2, 0, 5, 2, -2, 100},
+      {"the bottom edge down a row", [] { return POINT{150, 250}; }, 0, 51, 3, 3, 0, 3, 3, 100, 100},
+      {"not below the minimum", [] { return POINT{283, 150}; }, -500, 0, 1, 2, -398, 1, 2, 100, 100},
+      {"not above the maximum", [] { return POINT{285, 251}; }, 900, 900, 10, 6, 543, 10, 6, 100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    OpenInvWindow(1);
+    Drag(c.from(), c.dx, c.dy);
+    ASSERT_GE(InventoryDragMode(), DRAG_RESIZE_FIRST);
+    const InventoryWindow* w = InventoryWindowRecord(1);
+    EXPECT_EQ(w->columns, c.columns);
+    EXPECT_EQ(w->rows, c.rows);
+    int32_t width = 0, height = 0;
+    InventoryOutline(&width, &height);
+    EXPECT_EQ(width, 52 * c.columns + 36 + (c.dx ? c.outlineExtra : 0));
+    PlayerEvent(12, POINT{0, 0});
+    EXPECT_EQ(w->columns, c.releasedColumns);
+    EXPECT_EQ(w->rows, c.releasedRows);
+    EXPECT_EQ(w->x, c.x);
+    EXPECT_EQ(w->y, c.y);
+  }
+}
+
+TEST_F(Inventories, ADoubleClickOnTheTitleTogglesTheSize) {
+  OpenInvWindow(1);
+  PlayerEvent(3, Title(1));
+  const InventoryWindow* w = InventoryWindowRecord(1);
+  EXPECT_EQ(w->columns, 10);
+  EXPECT_EQ(w->rows, 6);
+  EXPECT_EQ(w->x, 21);
+  EXPECT_EQ(w->y, 15);
+  EXPECT_EQ(w->toggled, 1);
+  PlayerEvent(3, Title(1));
+  EXPECT_EQ(w->columns, 3);
+  EXPECT_EQ(w->rows, 2);
+  EXPECT_EQ(w->x, 100);
+  EXPECT_EQ(w->otherX, 21);
+  // A window that is not resizable keeps its size.
+  const int32_t fixed[] = {-1, 150, 3, 2, 3, 2, 3, 2};
+  CloseInventory();
+  DeclareInventory(2, fixed);
+  OpenInvWindow(2);
+  PlayerEvent(3, Title(2));
+  EXPECT_EQ(InventoryWindowRecord(2)->columns, 3);
+}
+
+TEST_F(Inventories, OutsideClicksAndEscapeClose) {
+  for (int event : {1, 2, 3, 4}) {
+    SCOPED_TRACE(event);
+    SetUp();
+    OpenInvWindow(1);
+    PlayerEvent(event, POINT{20, 20});
+    EXPECT_EQ(InventoryIsOpen(), 0);
+  }
+  // The conversation window reports -2 first, and gives the music back.
+  SetUp();
+  Declare(0, 1, 1);
+  OpenInvWindow(0);
+  StandInCalls.clear();
+  StandInRecording = true;
+  PlayerEvent(1, POINT{600, 400});
+  StandInRecording = false;
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ConvAction -2"}));
+  EXPECT_EQ(ConversationIsOpen(), 0);
+}
+
+TEST_F(Inventories, TheWindowRecordsRoundTripAndABadOneIsRefused) {
+  Fill(1, {1, 2, 3});
+  Fill(2, {4});
+  uint8_t saved[kInventoryStateBytes];
+  InventoryState(saved);
+  EXPECT_EQ(ReadU32(saved + 676 + 4 * 5), 2u);    // INV_1's rows come sixth
+  EXPECT_EQ(ReadU32(saved + 676 + 4 * 6), 1u);    // INV_1's first object
+  EXPECT_EQ(ReadU32(saved + 676 + 4 * 156), 3u);  // and its count
+  ResetInventories();
+  ASSERT_TRUE(RestoreInventoryState(saved, sizeof saved));
+  EXPECT_EQ(Contents(1), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(Contents(2), (std::vector<int32_t>{4}));
+  struct Case {
+    int word;
+    uint32_t value;
+  } bad[] = {{156, 151}, {156, 0xFFFFFFFF}, {157, 4}, {162, 151}, {4, 61}, {5, 7}};
+  for (const Case& c : bad) {
+    SCOPED_TRACE(c.word);
+    uint8_t copy[kInventoryStateBytes];
+    std::copy(saved, saved + sizeof saved, copy);
+    PutU32(copy + 676 + 4 * c.word, c.value);
+    EXPECT_FALSE(RestoreInventoryState(copy, sizeof copy));
+    EXPECT_EQ(Contents(1), (std::vector<int32_t>{1, 2, 3}));
+  }
+  EXPECT_FALSE(RestoreInventoryState(saved, kInventoryStateBytes - 1));
+}
+
+// An object's code adds 16 x global 1 to its event, in global 1.
+const char* const kRecorder = R"(
+  LOAD_GLOBAL 1
+  PUSH_LIT 16
+  MUL
+  PUSH_ZERO
+  CALL_LIBRARY Event
+  ADD
+  STORE_GLOBAL 1
+  HALT
+)";
+
+void Inventories::LoadRecorder() {
+  LoadScript(kRecorder);
+  GlobalsBlock().address[1] = 0;
+}
+
+TEST_F(Inventories, IconEventsRunTheObjectsCode) {
+  struct Case {
+    const char* what;
+    int event;
+    int32_t held;
+    int32_t expected;  // global 1
+  } cases[] = {
+      {"a click with nothing held takes", 1, -1, EVENT_TAKE},
+      {"a right click", 2, -1, EVENT_RIGHT_CLICK},
+      {"a double click", 3, -1, EVENT_DOUBLE_CLICK},
+      {"the held object used on an icon runs its own drop", 1, 2, EVENT_DROP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    LoadRecorder();
+    Objects({{1, 0, interptest::kCode}, {2, OBJECT_USED_ON_ICON, interptest::kCode}});
+    Declare(1, 3, 2);
+    Fill(1, {1});
+    SetHeldObject(c.held);
+    OpenInvWindow(1);
+    PlayerEvent(c.event, Cell(1, 0, 0));
+    for (int i = 0; i < 3; ++i) Scheduler();
+    EXPECT_EQ(Global(1), c.expected);
+    EXPECT_EQ(Contents(1), (std::vector<int32_t>{1}));
+  }
+}
+
+TEST_F(Inventories, PointingAtAnIconRunsItsCodeAndLeavingItForAnotherRunsItAgain) {
+  LoadRecorder();
+  Objects({{1, 0, interptest::kCode}, {2, 0}});
+  Declare(1, 3, 2);
+  Fill(1, {1, 2});
+  OpenInvWindow(1);
+  InventoryPointing(Cell(1, 0, 0));
+  InventoryPointing(Cell(1, 0, 0));  // pointed already: nothing new
+  for (int i = 0; i < 3; ++i) Scheduler();
+  EXPECT_EQ(Global(1), EVENT_POINTED_ON);
+  // Off the icons it waits; over another icon the code runs for the pointing off.
+  InventoryPointing(POINT{20, 20});
+  for (int i = 0; i < 3; ++i) Scheduler();
+  EXPECT_EQ(Global(1), EVENT_POINTED_ON);
+  InventoryPointing(Cell(1, 1, 0));  // object 2 has no code
+  for (int i = 0; i < 3; ++i) Scheduler();
+  EXPECT_EQ(Global(1), EVENT_POINTED_ON * 16 + EVENT_POINTED_OFF);
+  // A later pointing ends the earlier one's wait.
+  InventoryPointing(Cell(1, 0, 0));
+  for (int i = 0; i < 2; ++i) Scheduler();
+  InventoryPointing(Cell(1, 1, 0));
+  InventoryPointing(Cell(1, 0, 0));
+  for (int i = 0; i < 3; ++i) Scheduler();
+  const int32_t before = Global(1);
+  InventoryPointing(Cell(1, 1, 0));
+  for (int i = 0; i < 3; ++i) Scheduler();
+  EXPECT_EQ(Global(1), before * 16 + EVENT_POINTED_OFF);
+}
+
+}  // namespace
