@@ -274,10 +274,6 @@ int StandInInventoryOpen;
 int InventoryIsOpen() { return StandInInventoryOpen; }
 void InventoryInput(int event, POINT point) { Logged("InventoryInput", {event, point.x, point.y}); }
 
-// ---- text and fonts
-void SetTagFont(DataHandle font) { Logged("SetTagFont", {font}); }
-void SetTalkFont(DataHandle font) { Logged("SetTalkFont", {font}); }
-
 // ---- scrolling
 void SetScrollFocus(int32_t actor) { Logged("SetScrollFocus", {actor}); }
 void AddNoScrollLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { Logged("AddNoScrollLine", {x1, y1, x2, y2}); }

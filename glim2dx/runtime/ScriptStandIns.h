@@ -113,10 +113,6 @@ extern int StandInInventoryOpen;
 int InventoryIsOpen();
 void InventoryInput(int event, POINT point);
 
-// ---- text and fonts
-void SetTagFont(DataHandle font);
-void SetTalkFont(DataHandle font);
-
 // ---- scrolling
 void SetScrollFocus(int32_t actor);
 void AddNoScrollLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -6,21 +6,14 @@
 #include <cstdint>
 
 struct ProcessRecord;
-struct DisplayObject;
 
 constexpr int kControlTokens = 4;
-constexpr int32_t PID_TAG_WATCHER = 0x80A0;
-constexpr int32_t kTagTextDepth = 995;
 
-// Body of the watcher, process 0x80A0.
-void PointedTagProcess();
 void TagDisplayOn();
 void TagDisplayOff();
 // Whether the display was on; it is off afterwards.
 int TagDisplayTakeOff();
 int TagDisplayIsOn();
-// The shown tag text, or none; for tests.
-DisplayObject* ShownTagText();
 
 void GetControlToken(int token, int keep);
 void FreeControlToken(int token);

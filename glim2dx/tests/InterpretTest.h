@@ -86,7 +86,6 @@ class InterpretFixture : public ::testing::Test {
     StandInScrolling = 0;
     StandInHeldObject = -1;
     StandInObjectWindow = 0;
-    StandInText.clear();
     StandInCalls.clear();
     StandInRecording = false;
     SetInterpretStepLimit(100000);

@@ -20,6 +20,7 @@
 #include "runtime/Scene.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/SystemProcessesStandIn.h"
+#include "runtime/Tags.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Walking.h"
 
@@ -343,8 +344,10 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   MoverSlot(1)->object = AllocObject();
   SetMoverAvoidance(1);
   SetReferralDirection(3);
+  GetControlToken(2, 1);
   StandInCalls.clear();
   EndScene();
+  EXPECT_EQ(TestControlToken(2), 1);  // the tokens are free again
   // The polygons go with the scene; the actors keep only their colours.
   EXPECT_EQ(PolygonCount(), 0);
   EXPECT_EQ(GetActorRGB(2), 7);
@@ -352,8 +355,7 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   EXPECT_EQ(ChannelState(0), SOUND_IDLE);
   EXPECT_EQ(GetSceneHandle(), 0u);
   EXPECT_EQ(SystemVar(23), 0);
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"CloseInventory", "ResetScrolling", "CursorSceneEnd",
-                                                    "FreeAllTokens"}));
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"CloseInventory", "ResetScrolling", "CursorSceneEnd"}));
   // The movers keep their actors and reels; their walks and objects went with the scene.
   EXPECT_EQ(MoverActor(MoverSlot(1)), 3);
   EXPECT_EQ(MoverSlot(1)->walkReels[0][2], 77);
