@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (n < 0 || n > room) std::abort();
         if (room > 0 && std::memchr(out, 0, static_cast<size_t>(room)) == nullptr) std::abort();
         if (room == 0 && out[0] != 'Z') std::abort();
-        if (n > 0 && std::strlen(out) + 1 != static_cast<size_t>(n)) std::abort();
+        // The answer counts the terminator it wrote; the text's own bytes may hold zeros.
+        if (n > 0 && out[n - 1] != 0) std::abort();
       }
     }
   }
