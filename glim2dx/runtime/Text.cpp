@@ -67,7 +67,6 @@ DataHandle TagFont() { return g_tagFont; }
 DataHandle TalkFont() { return g_talkFont; }
 void SetTagFont(DataHandle font) { g_tagFont = font; }
 void SetTalkFont(DataHandle font) { g_talkFont = font; }
-void ResetFonts() { g_tagFont = g_talkFont = 0; }
 
 int32_t LineWidth(const char* text, DataHandle font) {
   FontHeader h;

@@ -41,5 +41,3 @@ void SetTextSpeed(int32_t speed);
 int32_t TextSpeed();
 // Moves the text object chain inside the 640 x 432 screen; each move is added to (x, y).
 void KeepTextOnScreen(DisplayObject* text, int32_t* x, int32_t* y);
-// Both fonts undeclared, for tests and a restart.
-void ResetFonts();

@@ -145,3 +145,23 @@ TEST_F(Text, TextTimeAndKeepingTextsOnScreen) {
     EXPECT_EQ(ObjectTop(t), top + c.dy);
   }
 }
+
+TEST_F(Text, ADoubleByteLanguageJoinsALeadByteWithTheNext) {
+  // The lead byte 0x80 and 'A' make code 0x41 under a double-byte language file.
+  const std::vector<uint8_t> doubleByte = {0x22, 0x00, 0x34, 0x33, 0, 0, 0, 0};
+  const std::vector<uint8_t> singleByte = {0x01, 0x00, 0x34, 0x33, 0, 0, 0, 0};
+  struct Case {
+    const std::vector<uint8_t>* file;
+    int32_t x;  // of the one object, 'A'
+  } cases[] = {{&doubleByte, 100}, {&singleByte, 107}};  // single: 0x80 has no image
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    UseLanguageBytes(c.file->data(), static_cast<uint32_t>(c.file->size()));
+    InitPlayfields();
+    auto chain = Chain(ObjectTextOut(PlayfieldList(1), "\x80" "A", 1, 100, 50, font, TEXT_LEFT));
+    ASSERT_EQ(chain.size(), 1u);
+    EXPECT_EQ(chain[0]->image, a);
+    EXPECT_EQ(X(chain[0]), c.x);
+  }
+  UseLanguageBytes(nullptr, 0);
+}
