@@ -5,6 +5,7 @@
 #include "platform/Shell.h"
 #include "platform/StandIns.h"
 #include "runtime/Scheduler.h"
+#include "runtime/Tags.h"
 #include "runtime/UserEvents.h"
 
 InputState Input;

@@ -14,6 +14,7 @@
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
 #include "runtime/DisplayObjects.h"
+#include "runtime/LanguageTexts.h"
 #include "runtime/Scene.h"
 #include "runtime/Scheduler.h"
 #include "runtime/Timers.h"

@@ -13,13 +13,6 @@ extern bool StandInRecording;
 extern std::vector<std::string> StandInCalls;
 
 
-// ---- language texts
-void ChangeLanguage(int language);
-// Text `id` into `destination` (size bytes, zero-terminated): StandInText; the bytes
-// written with the terminator.
-int LoadText(int32_t id, char* destination, int size);
-extern std::string StandInText;
-
 // ---- saved scenes
 void ServiceSaveRestore();
 
@@ -27,9 +20,3 @@ void ServiceSaveRestore();
 void GetCursorPosition(int* x, int* y, int inPlayfield);
 int ControlIsOn();
 extern int StandInControlOn;
-
-// ---- control tokens
-void GetControlToken(int token, int keep);
-void FreeControlToken(int token);
-// 1 while another process holds the token: never, until tokens are built.
-int TestControlToken(int token);

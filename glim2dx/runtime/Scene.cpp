@@ -22,6 +22,7 @@
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"
 #include "runtime/SystemVars.h"
+#include "runtime/Tags.h"
 #include "runtime/Walking.h"
 
 int SceneSaving;

@@ -246,9 +246,6 @@ int InTaggedActorArea(int32_t actor, int32_t x, int32_t y) {
   return x >= GetActorLeft(actor) && x <= GetActorRight(actor) && y >= GetActorTop(actor) && y <= GetActorBottom(actor);
 }
 
-// ---- text and fonts
-void SetTagFont(DataHandle font) { Logged("SetTagFont", {font}); }
-void SetTalkFont(DataHandle font) { Logged("SetTalkFont", {font}); }
 
 // ---- scrolling
 void SetScrollFocus(int32_t actor) { Logged("SetScrollFocus", {actor}); }

@@ -93,10 +93,6 @@ void SetActorPointed(int32_t actor, int on);
 int ActorIsPointed(int32_t actor);
 int InTaggedActorArea(int32_t actor, int32_t x, int32_t y);
 
-// ---- text and fonts
-void SetTagFont(DataHandle font);
-void SetTalkFont(DataHandle font);
-
 // ---- scrolling
 void SetScrollFocus(int32_t actor);
 void AddNoScrollLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -47,7 +47,6 @@ void ResetCursorSceneFlags() { Logged("ResetCursorSceneFlags"); }
 void RegisterTaggedActors(int32_t, uint32_t, int startEvents) {
   Logged(startEvents ? "RegisterTaggedActors" : "RegisterTaggedActors quiet");
 }
-void FreeAllTokens() { Logged("FreeAllTokens"); }
 void TagProcess() { SleepForever(-1); }
 int RestoreSceneTick() { return 0; }
 void SetSceneProcessList(int32_t, uint32_t) { Logged("SetSceneProcessList"); }

@@ -34,8 +34,7 @@ void CursorSceneEnd();
 void ResetCursorSceneFlags();
 // ---- tagged actors
 void RegisterTaggedActors(int32_t count, uint32_t table, int startEvents);
-// ---- control tokens and the tag watcher
-void FreeAllTokens();
+// ---- the tag watcher
 void TagProcess();
 // ---- saved scenes: no restore runs
 int RestoreSceneTick();

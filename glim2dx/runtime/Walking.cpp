@@ -9,6 +9,7 @@
 #include "runtime/Movers.h"
 #include "runtime/Polygons.h"
 #include "runtime/Scheduler.h"
+#include "runtime/Tags.h"
 
 namespace {
 
@@ -851,7 +852,7 @@ int32_t NextPathOnRoute(int32_t from, int32_t to) {
   if (to < 0) return -1;
   if (PathsAdjacent(from, to)) return to;
   ProcessRecord* self = CurrentProcess();
-  while (self && TestControlToken(kRouteToken) && !PendingFatalCode()) ProcessSleep(self, 1);
+  while (self && !TestControlToken(kRouteToken) && !PendingFatalCode()) ProcessSleep(self, 1);
   GetControlToken(kRouteToken, 0);
   int32_t result = -1;
   bool found = false;

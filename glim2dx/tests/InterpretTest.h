@@ -86,7 +86,6 @@ class InterpretFixture : public ::testing::Test {
     ClearRouteSearch();
     StandInScrolling = 0;
     ResetInventories();
-    StandInText.clear();
     StandInCalls.clear();
     StandInRecording = false;
     SetInterpretStepLimit(100000);

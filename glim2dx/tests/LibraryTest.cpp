@@ -15,9 +15,11 @@
 #include "platform/Sprites.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
+#include "runtime/LanguageTexts.h"
 #include "runtime/Polygons.h"
 #include "runtime/Scene.h"
 #include "runtime/SystemVars.h"
+#include "runtime/Text.h"
 #include "runtime/Timers.h"
 #include "tools/glim2dx/Art.h"
 #include "tools/glim2dx/GlimChunks.h"
@@ -253,8 +255,8 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
            EXPECT_EQ(GetMover(11)->talkReels[11][d], 21 + d);
          }
        }},
-      {42, {}, {"SetTagFont 11"}, {}},
-      {43, {}, {"SetTalkFont 11"}, {}},
+      {42, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(TagFont(), 11u); }},
+      {43, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(TalkFont(), 11u); }},
       {44, {}, {}, {}, [] { AddToInventory(0, 11); }, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 0), 0); }},
       {45, {}, {}, {}},  // the music itself: its own tests
       {46, {}, {}, {}, [] { AddToInventory(1, 11); }, [](int32_t) { EXPECT_EQ(InventoryOfObject(11), -1); }},
@@ -407,7 +409,11 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(w->maxRows, 3);
          EXPECT_EQ(w->resizable, 1);
        }},
-      {129, {3}, {"ChangeLanguage 3"}, {}},
+      {129, {1}, {}, {}, {}, [](int32_t) {
+         char text[32];
+         LoadText(1, text, sizeof text);
+         EXPECT_STREQ(text, "La porte du port");
+       }},
       {130, {static_cast<int32_t>(bright), 0, 0}, {}, {}, [&] { SetBackgroundPalette(palette); },
        [&](int32_t) { EXPECT_EQ(BackgroundPaletteHandle(), static_cast<int32_t>(bright)); }},
       {131, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemString(11), 12); }},
@@ -637,7 +643,9 @@ TEST_F(Library, ShellEndsTheProgramWithItsTextNeverAFormat) {
   for (const char* text : {"dir c:\\", "%s%n%x%%"}) {
     SCOPED_TRACE(text);
     SetUp();
-    StandInText = text;
+    static std::vector<uint8_t> file;
+    file = glimdata::LanguageFileBytes({{6, glimdata::LanguageText{{text}}}});
+    UseLanguageBytes(file.data(), static_cast<uint32_t>(file.size()));
     ProcessRecord* p = Start(Parked(133, {6}) + " HALT\n");
     Passes(2);
     EXPECT_EQ(Above(p), std::vector<int32_t>{6});  // it never returned: the argument stays

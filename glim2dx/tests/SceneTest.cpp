@@ -21,6 +21,7 @@
 #include "runtime/Scene.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/SystemProcessesStandIn.h"
+#include "runtime/Tags.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Walking.h"
 
@@ -347,9 +348,11 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   const int32_t declared[] = {-1, 5, 1, 1, 3, 2, 3, 2};
   DeclareInventory(1, declared);
   OpenInvWindow(1);
+  GetControlToken(2, 1);
   StandInCalls.clear();
   EndScene();
   EXPECT_EQ(InventoryIsOpen(), 0);
+  EXPECT_EQ(TestControlToken(2), 1);  // the tokens are free again
   // The polygons go with the scene; the actors keep only their colours.
   EXPECT_EQ(PolygonCount(), 0);
   EXPECT_EQ(GetActorRGB(2), 7);
@@ -357,8 +360,7 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   EXPECT_EQ(ChannelState(0), SOUND_IDLE);
   EXPECT_EQ(GetSceneHandle(), 0u);
   EXPECT_EQ(SystemVar(23), 0);
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ResetScrolling", "CursorSceneEnd",
-                                                    "FreeAllTokens"}));
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ResetScrolling", "CursorSceneEnd"}));
   // The movers keep their actors and reels; their walks and objects went with the scene.
   EXPECT_EQ(MoverActor(MoverSlot(1)), 3);
   EXPECT_EQ(MoverSlot(1)->walkReels[0][2], 77);

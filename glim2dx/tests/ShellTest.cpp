@@ -16,6 +16,7 @@
 #include "runtime/Chunks.h"
 #include "runtime/Interpret.h"
 #include "runtime/SystemProcessesStandIn.h"
+#include "runtime/Tags.h"
 
 using glimtest::Catch;
 
@@ -317,9 +318,24 @@ TEST_F(Shell, DoubleClickTakesTheTokenAndDragEventsCarryNoPosition) {
   EXPECT_EQ(GetCapture(), MainWindow);  // the right button still holds it
   Mouse({WM_RBUTTONUP});
   EXPECT_EQ(GetCapture(), nullptr);
-  StandInCalls.clear();
   Mouse({WM_LBUTTONDBLCLK});
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"GetControlToken 1 0", "FreeControlToken 1"}));
+  EXPECT_EQ(TestControlToken(1), 1);  // taken and freed outside any process
+}
+
+TEST_F(Shell, ADoubleClickEndsThePendingSingleClickWait) {
+  SetCursorPos(30, 40);
+  PollMousePosition();
+  Mouse({WM_LBUTTONDOWN, WM_LBUTTONUP});
+  Scheduler();
+  ASSERT_EQ(LiveProcesses(kClickWaitProcessId), 1);
+  EXPECT_EQ(TestControlToken(1), 0);  // the wait holds it
+  PlayerEventLog.clear();
+  Mouse({WM_LBUTTONDBLCLK});
+  EXPECT_EQ(LiveProcesses(kClickWaitProcessId), 0);
+  EXPECT_EQ(TestControlToken(1), 1);
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start <= GetDoubleClickTime()) Scheduler();
+  EXPECT_EQ(Codes(), std::vector<int>{3});  // the double click, and no single click after it
 }
 
 TEST_F(Shell, TheSingleClickWaitSendsEvent1UnlessCancelled) {
@@ -333,10 +349,11 @@ TEST_F(Shell, TheSingleClickWaitSendsEvent1UnlessCancelled) {
     StandInCalls.clear();
     if (cancel) CancelPendingClick();
     DWORD start = GetTickCount();
+    Scheduler();
+    EXPECT_EQ(TestControlToken(1), 0);  // held while it waits
     while (LiveProcesses(kClickWaitProcessId)) Scheduler();
     EXPECT_GE(GetTickCount() - start, GetDoubleClickTime());
-    StandInCalls.erase(std::remove(StandInCalls.begin(), StandInCalls.end(), "Scheduler"), StandInCalls.end());
-    EXPECT_EQ(StandInCalls, (std::vector<std::string>{"GetControlToken 1 0", "FreeControlToken 1"}));
+    EXPECT_EQ(TestControlToken(1), 1);
     if (cancel) {
       EXPECT_TRUE(PlayerEventLog.empty());
     } else {

@@ -16,6 +16,7 @@
 
 #include "GlimChunks.h"
 #include "SoundWriter.h"
+#include "TextWriter.h"
 
 namespace glimdata {
 
@@ -175,6 +176,8 @@ inline void BuildSampleTree(const std::filesystem::path& sourceDir, const std::f
     WriteDisc(dir, files, disc);
     WriteBytes(dir / "gdata", GdataBytes(globals));
     WriteSoundFiles(dir);
+    WriteBytes(dir / "english.txt", LanguageFileBytes(ReadLanguageSource((sourceDir / "english.lang").string())));
+    WriteBytes(dir / "french.txt", LanguageFileBytes(ReadLanguageSource((sourceDir / "french.lang").string())));
   }
   WriteBytes(programDir / "glimmer.ini", ReadBytes(sourceDir / "glimmer.ini"));
 }
