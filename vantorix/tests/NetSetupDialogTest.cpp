@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -86,14 +87,18 @@ class NetSetupDialog : public WorldFolderTest {
     host::RegisterLoopScriptKind("peer", [this](const std::vector<std::string>& args) {
       BarePeer& p = peers[std::stoi(args.at(0))];
       if (args.at(1) == "join") {
-        faults += p.Join(lib);
+        const std::string fault = p.Join(lib);
+        if (!fault.empty()) faults += "peer " + args[0] + ": " + fault + "; ";
       } else {
         Bytes bytes;
         for (size_t i = 2; i < args.size(); ++i) {
-          if (args[i][0] == '"')
-            bytes.insert(bytes.end(), args[i].begin() + 1, args[i].end());
+          // A number is a byte, anything else its characters.
+          char* end = nullptr;
+          const long v = std::strtol(args[i].c_str(), &end, 0);
+          if (end && !*end)
+            bytes.push_back(static_cast<uint8_t>(v));
           else
-            bytes.push_back(static_cast<uint8_t>(std::stoi(args[i], nullptr, 0)));
+            bytes.insert(bytes.end(), args[i].begin(), args[i].end());
         }
         bytes.resize(std::max<size_t>(bytes.size(), bytes[0] == kNetAddName ? kAddNameSize : kSetupMessageSize));
         p.Send(bytes);
