@@ -235,6 +235,49 @@ const Control kAnimationPeekControls[] = {
     {"BUTTON", "OK", 1, 110, 228, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
 };
 
+// 602: the network set-up; 603: the wait between the periods of a network match.
+const Control kNetSetupControls[] = {
+    {"STATIC", "1. SELECT DP PROVIDER", -1, 7, 7, 120, 8, SS_LEFT},
+    {"LISTBOX", "", 1069, 7, 17, 120, 40, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP},
+    {"STATIC", "2. SELECT GAME", -1, 135, 7, 120, 8, SS_LEFT},
+    {"LISTBOX", "", 1068, 135, 17, 120, 40, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP},
+    {"STATIC", "Host a new game", -1, 263, 7, 90, 8, SS_LEFT},
+    {"EDIT", "", 1224, 263, 17, 90, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {"STATIC", "3. SELECT PLAYER POSITION", -1, 7, 64, 200, 8, SS_LEFT},
+    {"STATIC", "Home Team", 1221, 7, 76, 120, 8, SS_LEFT},
+    {"STATIC", "Visiting Team", 1232, 135, 76, 120, 8, SS_LEFT},
+    {"STATIC", "Home striker", -1, 7, 88, 50, 8, SS_LEFT},
+    {"EDIT", "", 1217, 57, 86, 60, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {"BUTTON", "", 1223, 119, 88, 8, 8, BS_AUTOCHECKBOX},
+    {"BUTTON", "", 1228, 127, 88, 8, 8, BS_AUTOCHECKBOX},
+    {"STATIC", "Home defender", -1, 7, 102, 50, 8, SS_LEFT},
+    {"EDIT", "", 1219, 57, 100, 60, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {"BUTTON", "", 1225, 119, 102, 8, 8, BS_AUTOCHECKBOX},
+    {"BUTTON", "", 1229, 127, 102, 8, 8, BS_AUTOCHECKBOX},
+    {"STATIC", "Away striker", -1, 135, 88, 50, 8, SS_LEFT},
+    {"EDIT", "", 1218, 185, 86, 60, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {"BUTTON", "", 1226, 247, 88, 8, 8, BS_AUTOCHECKBOX},
+    {"BUTTON", "", 1230, 255, 88, 8, 8, BS_AUTOCHECKBOX},
+    {"STATIC", "Away defender", -1, 135, 102, 50, 8, SS_LEFT},
+    {"EDIT", "", 1220, 185, 100, 60, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {"BUTTON", "", 1227, 247, 102, 8, 8, BS_AUTOCHECKBOX},
+    {"BUTTON", "", 1231, 255, 102, 8, 8, BS_AUTOCHECKBOX},
+    {"BUTTON", "Stand-Alone", 1234, 263, 88, 90, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"EDIT", "", 1222, 7, 118, 346, 24, ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER | WS_TABSTOP},
+    {"STATIC", "", 1233, 7, 146, 346, 8, SS_LEFT},
+    {"BUTTON", "Start/Ready", 1, 183, 160, 54, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "Cancel", 2, 241, 160, 54, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "Next>>", 3, 299, 160, 54, 14, BS_PUSHBUTTON | WS_TABSTOP},
+};
+
+const Control kNetPeriodControls[] = {
+    {"STATIC",
+     "Waiting for the rest of the network players to start the next period.  As soon as everyone is ready, the "
+     "game will continue.",
+     -1, 7, 7, 186, 24, SS_LEFT},
+    {"BUTTON", "Cancel", 2, 73, 38, 54, 14, BS_PUSHBUTTON | WS_TABSTOP},
+};
+
 const host::DialogResource kDialogs[] = {
     {nullptr, 314, DS_MODALFRAME | WS_POPUP | WS_BORDER, 0, 0, 0, 210, 140, nullptr, "MS Sans Serif", 8,
      kStartupControls, sizeof kStartupControls / sizeof kStartupControls[0]},
@@ -250,6 +293,11 @@ const host::DialogResource kDialogs[] = {
      "MS Sans Serif", 8, kRatingsControls, sizeof kRatingsControls / sizeof kRatingsControls[0]},
     {nullptr, 462, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 267, 249, "Animation Peek",
      "MS Sans Serif", 8, kAnimationPeekControls, sizeof kAnimationPeekControls / sizeof kAnimationPeekControls[0]},
+    {nullptr, 602, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 360, 180,
+     "Multiplayer Setup (temporary placeholder; will have new holo-style art)", "MS Sans Serif", 8, kNetSetupControls,
+     sizeof kNetSetupControls / sizeof kNetSetupControls[0]},
+    {nullptr, 603, DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 200, 58, "Waiting for Network Players...",
+     "MS Sans Serif", 8, kNetPeriodControls, sizeof kNetPeriodControls / sizeof kNetPeriodControls[0]},
 };
 
 // The music disc: drive D: is the folder "CD" beside the program.

@@ -13,6 +13,7 @@
 #include "graphics/DDText.h"
 #include "graphics/FrameStats.h"
 #include "host/mmsystem.h"
+#include "net/NetSetup.h"
 #include "shell/AppErrors.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"

@@ -5,6 +5,7 @@
 
 #include "frontend/ScreenManager.h"
 #include "host/mmsystem.h"
+#include "net/NetSetup.h"
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"
 #include "shell/Seams.h"

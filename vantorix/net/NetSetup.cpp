@@ -1,6 +1,4 @@
-// The tables of the network game, DirectPlay's result names, and the set-up
-// handlers that the session and the receive thread reach: a peer's name, a peer's
-// departure and this machine's own name.
+// The positions of the network game and DirectPlay's result names.
 #include "net/NetSetup.h"
 
 #include "net/NetSession.h"
@@ -54,32 +52,4 @@ const char* DPErrorName(HRESULT code) {
   for (const auto& n : names)
     if (n.code == static_cast<uint32_t>(code)) return n.name;
   return "unknown error";
-}
-
-void OnAddName(CDirectPlay* session, DPID sender, int position, const char* nameField) {
-  if (!session || position < 0 || position >= kNetPositions || !session->players[position]) {
-    AppPrintf(&theApp, "Trying to process ADD_NAME for NULL player %d", position);
-    return;
-  }
-  session->AddPlayer(sender, nameField);
-}
-
-void OnPlayerLeft(CDirectPlay* session, DPID id) {
-  if (!session) return;
-  for (CPlayer* p : session->players) {
-    if (!p || p->record.playerId != static_cast<int32_t>(id)) continue;
-    p->record.lead = 0;
-    p->record.playerId = -1;
-    p->record.human = 0;
-    p->record.dropped = 1;
-    session->dropped = 1;
-    return;
-  }
-}
-
-void SendOwnName(CDirectPlay* session) {
-  CPlayer* lead = session ? session->lead : nullptr;
-  if (!lead || !lead->record.nameSent) return;
-  lead->SendAddName(lead->record.position, lead->record.name);
-  if (lead->record.ready) lead->SendReady();
 }

@@ -258,13 +258,11 @@ HRESULT CPlayer::Receive() {
   const int position = b[1];
   switch (b[0]) {
     case kNetRequest:
-      OnPositionRequest(from, position);
-      break;
     case kNetAccept:
-      OnAccept(position);
-      break;
     case kNetReject:
-      OnReject(position);
+    case kNetReady:
+    case kNetStart:
+      PostSetupMessage(b[0], position, from);
       break;
     case kNetAddName: {
       char nameField[kNameFieldSize];
@@ -275,12 +273,6 @@ HRESULT CPlayer::Receive() {
       LeaveCriticalSection(&receiveLock);
       break;
     }
-    case kNetReady:
-      OnReady(position);
-      break;
-    case kNetStart:
-      OnStartCheck();
-      break;
     case kNetMove:
     case kNetPosition:
     case kNetMovingEvent: {

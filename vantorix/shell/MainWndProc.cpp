@@ -1,3 +1,4 @@
+#include "net/NetSetup.h"
 #include "shell/MainWndProc.h"
 
 #include "frontend/Screen.h"
@@ -136,6 +137,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_ACTIVATEAPP: OnActivateApp(window, static_cast<BOOL>(wParam), static_cast<DWORD>(lParam)); return 0;
     case WM_COMMAND:
       return OnCommand(window, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+    case kNetSetupMessage: HandleSetupMessage(wParam, lParam); return 0;  // no dialog was open for it
     case WM_KEYDOWN:
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: return OnInputDown(window, message, wParam, lParam);

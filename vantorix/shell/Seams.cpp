@@ -24,30 +24,3 @@ void SeamTrace(const char* format, ...) {
 }
 
 // ---- graphics
-
-
-// ---- network play
-
-NetSetup NetSetupState;
-void CheckGodsInventory() { SeamTrace("CheckGodsInventory"); }
-
-// ---- developer dialogs: each closes on OK or Cancel
-
-namespace {
-INT_PTR CloseOnButton(HWND dialog, UINT message, WPARAM wParam) {
-  if (message == WM_INITDIALOG) return 1;
-  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-    EndDialog(dialog, LOWORD(wParam) == IDOK ? 1 : 0);
-    return 1;
-  }
-  return 0;
-}
-}  // namespace
-
-// The network dialogs' procedures (their templates are not built yet, so neither opens).
-INT_PTR CALLBACK NetSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  return CloseOnButton(dialog, message, wParam);
-}
-INT_PTR CALLBACK NetPeriodDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  return CloseOnButton(dialog, message, wParam);
-}

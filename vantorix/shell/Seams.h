@@ -4,7 +4,6 @@
 // bodies in Seams.cpp are the least that lets the program start, run and end.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,20 +20,3 @@ extern bool seamTraceClock;
 void SeamTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 
-// ---- network play
-
-class CDirectPlay;
-struct IDirectPlay;
-struct NetSetup {
-  std::atomic<int32_t> peers{0};  // remote ids are known; the receive thread keeps it
-  int32_t started = 0;            // the network game has started
-  CDirectPlay* session = nullptr;
-  int32_t state = 0;
-  IDirectPlay* directPlay = nullptr;
-};
-extern NetSetup NetSetupState;
-void CheckGodsInventory();
-// The set-up dialog (602) answers 1 when a game started; the period dialog (603) 0
-// when the player quits.
-INT_PTR CALLBACK NetSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK NetPeriodDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

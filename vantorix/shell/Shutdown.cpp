@@ -7,6 +7,7 @@
 #include "graphics/Presentation.h"
 #include "graphics/SoftRenderer.h"
 #include "net/NetSession.h"
+#include "net/NetSetup.h"
 #include "shell/Application.h"
 #include "shell/JoystickManager.h"
 #include "shell/Seams.h"

@@ -7,6 +7,7 @@
 #include "graphics/GPalette.h"
 #include "graphics/Presentation.h"
 #include "host/mmsystem.h"
+#include "net/NetSetup.h"
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"
 #include "shell/MainWndProc.h"

@@ -23,6 +23,7 @@
 #include "host/mmsystem.h"
 #include "host/screen.h"
 #include "host/testing.h"
+#include "net/NetSetup.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
 #include "shell/SoundManager.h"
@@ -405,8 +406,11 @@ TEST_F(FrontEnd, LoungeItemsWaitForTheMenuAnimation) {
   Click(120, 270);  // "Split"
   EXPECT_EQ(MultiPlayerChoice, 8);
   EXPECT_EQ(theApp.RequestedScreen, kScreenIdHomeVisitor);
-  Click(120, 215);  // "Netwrk": the set-up dialog starts no game
+  // "Netwrk": the set-up dialog, cancelled, starts no game.
+  host::test::LoadScript(std::to_string(timeGetTime() + 50) + " dlgpress 2\n");
+  Click(120, 215);
   EXPECT_EQ(MultiPlayerChoice, 7);
+  EXPECT_EQ(NetSetupState.started, 0);
   EXPECT_EQ(theApp.RequestedScreen, kScreenIdHomeVisitor);
   Click(400, 250);  // the arena door
   EXPECT_EQ(theApp.RequestedScreen, kScreenIdIntermission);

@@ -4,6 +4,7 @@
 // end two sessions play over the host's DirectPlay on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "host/dplay.h"
+#include "host/host.h"
+#include "host/mmsystem.h"
 #include "net/NetSession.h"
 #include "net/NetSetup.h"
 #include "net/Packet.h"
@@ -21,6 +24,7 @@
 #include "world/GameObject.h"
 #include "world/Motion.h"
 #include "world/ObjectDef.h"
+#include "DeveloperDialogsScript.h"
 #include "NetPlaySteps.h"
 #include "WorldTestFixture.h"
 
@@ -791,6 +795,131 @@ TEST_F(Net, TwoMachinesKeepEachOthersDromersInStepAndOneTakesOverWhenTheOtherLea
   NetSetupState.started = 1;  // the two machines share this process's flag, which the host's end cleared
   EXPECT_EQ(TakeOverFromGoneHost(join, hostsDromer), "");
   join->Shutdown();
+}
+
+// ---- the table of networked slots and the list of the active ones
+
+TEST_F(Net, TheSlotTableIsSoundAndADamagedOneIsReported) {
+  EXPECT_EQ(CheckGodsInventory(), 1);
+  std::vector<int> networked;
+  for (int i = 0; i < 103; ++i)
+    if (GodsInventory[i][1]) networked.push_back(i);
+  EXPECT_EQ(networked.size(), 58u);
+  for (int slot : {7, 8, 11, 22, 23, 26, 32, 40, 53, 56, 65, 72, 85, 94, 101})
+    EXPECT_NE(std::find(networked.begin(), networked.end(), slot), networked.end()) << slot;
+  for (int slot : {0, 6, 9, 25, 33, 54, 55, 66, 86, 102})
+    EXPECT_EQ(std::find(networked.begin(), networked.end(), slot), networked.end()) << slot;
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+
+  struct Case {
+    int entry, slot, flag;
+  } damaged[] = {{40, 41, 1}, {12, 12, 2}, {102, 102, -1}};
+  for (const Case& c : damaged) {
+    SCOPED_TRACE(c.entry);
+    int32_t table[103][2];
+    std::memcpy(table, GodsInventory, sizeof table);
+    table[c.entry][0] = c.slot;
+    table[c.entry][1] = c.flag;
+    EXPECT_EQ(CheckGodsInventoryTable(table), 0);
+    EXPECT_EQ(NewBoxes(), std::vector<std::string>{"Network table of static objects does not match object id "
+                                                   "list\\nUpdate GodsInventory[] array in NETWORK\\n"});
+  }
+}
+
+TEST_F(Net, OnlyActiveNetworkedObjectsAreListedInSlotOrder) {
+  for (int slot : {0, 7, 23, 41, 40, 54, 101}) MakeObject(slot);
+  MakeObject(30);
+  ASSERT_TRUE(world->Deactivate(30));  // networked but not active
+  netStaticObjects.count = 5;
+  EXPECT_EQ(ListNetObjects(), 1);
+  EXPECT_EQ(std::vector<int>(netStaticObjects.slots, netStaticObjects.slots + netStaticObjects.count),
+            (std::vector<int>{7, 23, 40, 41, 101}));
+}
+
+// ---- the period dialog
+
+class NetPeriod : public Net {
+ protected:
+  void TearDown() override {
+    NetSetupState.session = nullptr;
+    NetSetupState.dialog = nullptr;
+    NetSetupState.state = 0;
+    Net::TearDown();
+  }
+  // Runs dialog 603 with the script lines; its result and the time it took.
+  INT_PTR Run(const std::vector<std::string>& lines, DWORD* tookMs = nullptr) {
+    NetSetupState.session = session;
+    const DWORD start = timeGetTime();
+    const INT_PTR result = RunScriptedDialog(603, NetPeriodDlgProc, lines);
+    if (tookMs) *tookMs = timeGetTime() - start;
+    return result;
+  }
+  bool SentStart() {
+    bool start = false;
+    for (const RecordingDirectPlay::Sent& m : dp.TakeSent()) start |= !m.bytes.empty() && m.bytes[0] == kNetStart;
+    return start;
+  }
+};
+
+TEST_F(NetPeriod, AHostAloneGoesOnAtOnce) {
+  HostWithPeer();
+  DWORD took = 0;
+  EXPECT_EQ(Run({}, &took), 1);
+  EXPECT_LE(took, 5u);
+  EXPECT_EQ(NetSetupState.started, 1);
+  EXPECT_EQ(NetSetupState.state, 9);
+}
+
+TEST_F(NetPeriod, TheHostStartsOnTheReadyThatCompletesItsCheckAndARepeatChangesNothing) {
+  HostWithPeer();
+  MakeObject(3);
+  ASSERT_EQ(session->AddPlayer(kPeer + 1, reinterpret_cast<const char*>(NameField(0x53, "Cy").data())), 1);
+  session->AddDPID(kPeer);
+  session->AddDPID(kPeer + 1);
+  session->players[1]->record.ready = 1;  // left over from the period before
+  dp.TakeSent();
+  bool startedEarly = true;
+  // "arrive <sender> <type> <position>": a message taken by the carrier from the message loop.
+  host::RegisterLoopScriptKind("arrive", [&](const std::vector<std::string>& a) {
+    dp.Arrive(static_cast<DPID>(std::stoul(a[0])), {static_cast<uint8_t>(std::stoi(a[1])), static_cast<uint8_t>(std::stoi(a[2]))});
+    session->players[kCarrierPosition]->Receive();
+  });
+  host::RegisterLoopScriptKind("check", [&](const std::vector<std::string>&) { startedEarly = SentStart(); });
+  const std::string first = std::to_string(kPeer), second = std::to_string(kPeer + 1);
+  EXPECT_EQ(Run({"arrive " + first + " 5 1", "arrive " + first + " 5 1", "check", "arrive " + second + " 5 3"}), 1);
+  EXPECT_FALSE(startedEarly);
+  EXPECT_TRUE(SentStart());
+  EXPECT_EQ(session->players[1]->record.ready, 1);
+  EXPECT_EQ(session->players[3]->record.ready, 1);
+}
+
+TEST_F(NetPeriod, AClientLeftAloneGoesOnWithinHalfASecondAndSaysItIsReady) {
+  ASSERT_EQ(session->Open(CDirectPlay::kJoinSession, nullptr), 1);
+  session->players[kCarrierPosition]->record.playerId = kOwnCarrier;
+  MakeObject(1);
+  ASSERT_EQ(session->CreatePlayer(0x51, reinterpret_cast<const char*>(NameField(0x51, "Bob").data())), 1);
+  session->AddDPID(kPeer);
+  DWORD goneAt = 0;
+  host::RegisterLoopScriptKind("gone", [&](const std::vector<std::string>&) {
+    goneAt = timeGetTime();
+    session->RemoveDPID(kPeer);
+  });
+  EXPECT_EQ(Run({"gone"}), 1);
+  const DWORD endAt = timeGetTime();
+  EXPECT_GT(goneAt, 0u);
+  EXPECT_LE(endAt - goneAt, 500u);
+  std::vector<RecordingDirectPlay::Sent> sent = dp.TakeSent();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent[0].bytes, (Bytes{kNetReady, 1}));
+}
+
+TEST_F(NetPeriod, QuittingAsksFirst) {
+  HostWithPeer();
+  session->AddDPID(kPeer);
+  EXPECT_EQ(Run({"msgbox no", "dlgpress 2", "msgbox yes", "dlgpress 2"}), 0);
+  EXPECT_EQ(NewBoxes(), (std::vector<std::string>{"Are You Sure You Want to Quit the Game?",
+                                                  "Are You Sure You Want to Quit the Game?"}));
+  EXPECT_EQ(NetSetupState.dialog.load(), nullptr);
 }
 
 }  // namespace

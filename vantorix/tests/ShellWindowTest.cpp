@@ -30,6 +30,7 @@
 #include "graphics/Direct3D.h"
 #include "graphics/Display.h"
 #include "graphics/Presentation.h"
+#include "net/NetSetup.h"
 #include "plans/Behavior.h"
 #include "plans/Plan.h"
 #include "plans/PlanCompiler.h"

@@ -16,6 +16,7 @@
 #include "plans/Plan.h"
 #include "shell/Seams.h"
 #include "net/NetSession.h"
+#include "net/NetSetup.h"
 #include "WorldTestFixture.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "shell/Startup.h"
 #include "graphics/Presentation.h"
 #include "net/NetSession.h"
+#include "net/NetSetup.h"
 #include "world/ObjectKinds.h"
 #include "world/Ratings.h"
 #include "world/Surface.h"

@@ -44,6 +44,11 @@ void RegisterLoopScriptKind(const std::string& kind, ScriptHandler handler);
 // script on the real clock does not race what the program has yet to show.
 constexpr unsigned kScriptGateMs = 2000;
 void RegisterScriptGate(const std::string& kind, std::function<bool()> ready);
+// A wait kind holds every event after it until its condition, given the event's
+// arguments, holds; after HOST_SCRIPT_WAIT_S real seconds (120) it says on stderr and
+// in the log that it gave up and lets them go. Two programs' scripts meet this way.
+using ScriptCondition = std::function<bool(const std::vector<std::string>& args)>;
+void RegisterScriptWait(const std::string& kind, ScriptCondition holds);
 
 // Starts the platform for a program: its folder, the backend, the script. Called by
 // the host's main() before WinMain, and by in-process tests through host::test::Start.

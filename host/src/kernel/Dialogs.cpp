@@ -189,6 +189,25 @@ void RegisterDialogScriptKinds() {
     });
     RegisterScriptGate(kind, [] { return ActiveDialog() != nullptr; });
   };
+  // waitcount <id> <n>: waits until the open dialog's list or combo box holds n items.
+  RegisterScriptWait("waitcount", [](const std::vector<std::string>& args) {
+    HWND dlg = ActiveDialog();
+    HWND c = dlg && !args.empty() ? GetDlgItem(dlg, static_cast<int>(std::strtol(args[0].c_str(), nullptr, 0))) : nullptr;
+    auto w = c ? FindWindowObject(c) : nullptr;
+    if (!w) return false;
+    const bool combo = KindOf(*w) == ControlKind::ComboBox;
+    const long want = args.size() > 1 ? std::strtol(args[1].c_str(), nullptr, 0) : 1;
+    return SendMessageA(c, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0) >= want;
+  });
+  // waittext <id> "<text>": waits until a control of the open dialog shows the text.
+  RegisterScriptWait("waittext", [](const std::vector<std::string>& args) {
+    HWND dlg = ActiveDialog();
+    HWND c = dlg && !args.empty() ? GetDlgItem(dlg, static_cast<int>(std::strtol(args[0].c_str(), nullptr, 0))) : nullptr;
+    if (!c) return false;
+    char text[256] = {};
+    GetWindowTextA(c, text, sizeof text);
+    return text == (args.size() > 1 ? args[1] : std::string());
+  });
   // dlgpress <id>: a click on the button (IDOK and IDCANCEL also without one).
   each("dlgpress", [](const char* kind, const std::vector<std::string>& args) {
     HWND dlg;

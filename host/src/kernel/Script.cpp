@@ -2,11 +2,13 @@
 // of their kind when the clock passes their time.
 #include <cstdio>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host.h"
@@ -20,6 +22,8 @@ struct ScriptEvent {
   std::string kind;
   std::vector<std::string> args;
   uint64_t held = 0;  // the time it was first held at its gate, 0 while not held
+  bool waiting = false;  // a wait kind's condition has been found false
+  std::chrono::steady_clock::time_point waitingSince{};
 };
 
 std::recursive_mutex g_scriptLock;
@@ -30,6 +34,10 @@ std::map<std::string, ScriptHandler>& Handlers() {
 std::map<std::string, std::function<bool()>>& Gates() {
   static std::map<std::string, std::function<bool()>> gates;
   return gates;
+}
+std::map<std::string, ScriptCondition>& Waits() {
+  static std::map<std::string, ScriptCondition> waits;
+  return waits;
 }
 std::vector<ScriptEvent> g_events;  // in time order
 size_t g_nextEvent = 0;
@@ -77,6 +85,11 @@ void RegisterScriptKind(const std::string& kind, ScriptHandler handler) {
 void RegisterScriptGate(const std::string& kind, std::function<bool()> ready) {
   std::lock_guard<std::recursive_mutex> lock(g_scriptLock);
   Gates()[kind] = std::move(ready);
+}
+
+void RegisterScriptWait(const std::string& kind, ScriptCondition holds) {
+  std::lock_guard<std::recursive_mutex> lock(g_scriptLock);
+  Waits()[kind] = std::move(holds);
 }
 
 void ResetScript() {
@@ -127,6 +140,29 @@ void RunDueScript(uint64_t now) {
         next.due = now + 10000;  // look again in 10 ms; the events after it wait too
         return;
       }
+    }
+    auto wait = Waits().find(next.kind);
+    if (wait != Waits().end()) {
+      if (!wait->second(next.args)) {
+        const auto real = std::chrono::steady_clock::now();
+        if (!next.waiting) {
+          next.waiting = true;
+          next.waitingSince = real;
+        }
+        const long limit = SettingInt("SCRIPT_WAIT_S", 120);
+        if (real - next.waitingSince < std::chrono::seconds(limit)) {
+          next.due = now + 10000;
+          // What it waits for comes from outside this program: let it come.
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          return;
+        }
+        std::string what = next.kind;
+        for (const std::string& a : next.args) what += " " + a;
+        std::fprintf(stderr, "host: script: %s did not come in %ld s\n", what.c_str(), limit);
+        Log("script wait gave up: %s", what.c_str());
+      }
+      ++g_nextEvent;
+      continue;
     }
     ScriptEvent e = next;
     ++g_nextEvent;

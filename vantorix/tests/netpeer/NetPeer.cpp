@@ -12,6 +12,7 @@
 #include "host/host.h"
 #include "host/winbase.h"
 #include "NetPlaySteps.h"
+#include "net/NetSetup.h"
 #include "shell/Seams.h"
 #include "world/ObjectDef.h"
 #include "world/Sceneman.h"
