@@ -25,7 +25,6 @@ void SetTalkFont(DataHandle font);
 // Both fonts' character template takes `palette` (the background's); with system
 // variable 22 set, the tag colour goes into that palette entry.
 void SetFontPalette(uint32_t palette);
-void SetTalkColourEntry(uint32_t colour);
 // Width of the text up to its end or its first newline.
 int32_t LineWidth(const char* text, DataHandle font);
 int32_t LineStart(const char* text, int32_t x, DataHandle font, int mode);
