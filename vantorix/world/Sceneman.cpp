@@ -17,6 +17,7 @@
 #include "net/NetSession.h"
 #include "world/ObjectKinds.h"
 #include "world/Ratings.h"
+#include "world/RokLevel.h"
 #include "world/Surface.h"
 
 Sceneman* theSceneman = nullptr;
