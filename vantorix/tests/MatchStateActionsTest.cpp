@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kSelf = INDIRECT_TAG << 16;  // run-time selector 0: the owner
+constexpr uint32_t kControlled = (INDIRECT_TAG << 16) | 15;  // run-time selector 15: the controlled player
 
 class MatchStateActions : public PlanActionWorld {
  protected:
@@ -237,7 +237,8 @@ TEST_F(MatchStateActions, CountersRatingsAndHealthStayInTheirRanges) {
   const float before = d->stats.Get(3);
   Call(9, d, {0, 3});
   EXPECT_EQ(d->stats.Get(3), before);
-  Call(9, d, {kSelf, 3});
+  world->controlledSlot = 0;
+  Call(9, d, {kControlled, 3});
   EXPECT_EQ(d->stats.Get(3), before + 1);
 
   // Partner, availability, flags.

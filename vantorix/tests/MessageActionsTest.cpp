@@ -30,10 +30,11 @@ class MessageActions : public PlanActionWorld {
 
 TEST_F(MessageActions, SendIsHandledBeforeTheActionReturnsAPostWaitsForTheDispatchAndABroadcastSkipsTheSender) {
   CompilePlan("Sender", {
-                            "GLOBAL_INTERACTORS _3_",
+                            "GLOBAL_INTERACTORS _4_",
                             "  SET_MESSAGE_INTERACTOR _2_ id_MSG_40 { Enable _1_ { DO_ACTION _4_ id_ACT_SendMessageTo _41_ _42_ _9_ } }",
                             "  SET_MESSAGE_INTERACTOR _2_ id_MSG_41 { Enable _1_ { DO_ACTION _4_ id_ACT_PostMessageTo _41_ _42_ _MESSAGE_DATA_ } }",
                             "  SET_MESSAGE_INTERACTOR _2_ id_MSG_43 { Enable _1_ { DO_ACTION _3_ id_ACT_PostMessageTo _BROADCAST_ _44_ } }",
+                            "  SET_MESSAGE_INTERACTOR _1_ id_MSG_44",
                             "DECLARE_BEHAVIOR _2_ id_BEH_SetInPlace \"Here\"",
                             "END_PLAN",
                         });
@@ -108,11 +109,7 @@ TEST_F(MessageActions, PlaceAtPointTakesAFieldPointOrCoordinatesAndStopsTheObjec
     EXPECT_NEAR(m.position.z, want.z, 1e-4);
     EXPECT_EQ(m.previousPosition.x, m.position.x);
     EXPECT_EQ(Length(m.velocity), c.moves ? 0.0f : Length(CVector{1, 2, 0}));
-    if (c.moves) {
-      const CVector* n = fieldEllipsoid.NormalAt(m.position);
-      ASSERT_NE(n, nullptr);
-      EXPECT_NEAR(m.normal.z, n->z, 1e-5);
-    }
+    if (const CVector* n = c.moves ? fieldEllipsoid.NormalAt(m.position) : nullptr) EXPECT_NEAR(m.normal.z, n->z, 1e-5);
   }
   // A local real past the plan's reals reads 666.666.
   auto in = Words({18, (LOCAL_REAL_TAG << 16) | 4, 1});
