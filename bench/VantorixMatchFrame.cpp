@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 
 #include "bench/MemcpyBaseline.h"
 #include "graphics/GPalette.h"
@@ -23,21 +24,25 @@ struct SampleMatchScene {
   SampleMatchScene() {
     host::test::Start(DX_PROGRAM_DIR, "vantorix");
     SetDataFolders(host::ProgramInstance());
-    theModelLibrary = &library;
-    palette.Install(3);
-    thePalette = &palette;
-    theSceneman = &world;
+    library = std::make_unique<CModelLibrary>();
+    theModelLibrary = library.get();
+    palette = std::make_unique<CGPalette>();
+    palette->Install(3);
+    thePalette = palette.get();
+    world = std::make_unique<Sceneman>();
+    theSceneman = world.get();
     srand(1);
-    world.Init("game.cfg");
-    world.StartMatch();
-    world.NewGame();
-    world.runState = 1;
-    world.ResetForNewGame();
-    world.Broadcast(91, 0, 23);
+    world->Init("game.cfg");
+    world->StartMatch();
+    world->NewGame();
+    world->runState = 1;
+    world->ResetForNewGame();
+    world->Broadcast(91, 0, 23);
   }
-  CModelLibrary library;
-  CGPalette palette;
-  Sceneman world;
+  // Made once the host runs on the program's folder, where they read their files.
+  std::unique_ptr<CModelLibrary> library;
+  std::unique_ptr<CGPalette> palette;
+  std::unique_ptr<Sceneman> world;
 };
 
 void BM_MatchFrame(benchmark::State& state) {
@@ -46,7 +51,7 @@ void BM_MatchFrame(benchmark::State& state) {
   auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     host::test::AdvanceMs(55);
-    scene.world.Update();
+    scene.world->Update();
     benchmark::ClobberMemory();
     ++rounds;
   }
