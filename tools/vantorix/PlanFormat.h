@@ -148,6 +148,41 @@ struct SamplePlan {
   std::vector<std::string> lines;
 };
 
+// A goal that scores: goal `slot`, whose zone bubble `zone` meeting the rok (bubble
+// 27) scores for the other team (ScoreGoalFor `kind`) and shows `text`.
+inline SamplePlan GoalPlan(const char* name, int slot, int zone, int kind, const char* text, const char* keeper,
+                           const char* scorer) {
+  return {name,
+          {
+              "// " + std::string(name) + ": goal " + std::to_string(slot) + ", kept by the " + keeper +
+                  ". Open once the match starts; the rok in its",
+              "// zone scores for the " + std::string(scorer) + ", says so on the message line and calls a goal (95);",
+              "// the face-off (96) opens it again.",
+              "DECLARE_BEHAVIOR _3_ id_BEH_SetInPlace \"Shut\"",
+              "{",
+              "  SET_MESSAGE_INTERACTOR _2_ id_MSG_76 { CHANGE_TO_BEHAVIOR _1_ \"Open\" }",
+              "}",
+              "DECLARE_BEHAVIOR _3_ id_BEH_SetInPlace \"Open\"",
+              "{",
+              "  SET_COLLISION_INTERACTOR _4_ _" + std::to_string(zone) + "_ _27_   # its zone meets the rok",
+              "  {",
+              "    Enable _3_",
+              "    {",
+              "      DO_ACTION _2_ id_ACT_ScoreGoalFor _" + std::to_string(kind) + "_",
+              "      DO_ACTION _2_ id_ACT_ShowInfoText id_TXT_" + std::string(text),
+              "      DO_ACTION _3_ id_ACT_PostMessageTo _BROADCAST_ 95",
+              "    }",
+              "    CHANGE_TO_BEHAVIOR _1_ \"Scored\"",
+              "  }",
+              "}",
+              "DECLARE_BEHAVIOR _3_ id_BEH_SetInPlace \"Scored\"",
+              "{",
+              "  SET_MESSAGE_INTERACTOR _2_ id_MSG_96 { CHANGE_TO_BEHAVIOR _1_ \"Open\" }",
+              "}",
+              "END_PLAN",
+          }};
+}
+
 // The sample plans, "Data\Plans\<name>.txt", compiled into "<name>.pbn".
 inline const std::vector<SamplePlan>& SamplePlans() {
   static const std::vector<SamplePlan> plans = {
@@ -293,9 +328,21 @@ inline const std::vector<SamplePlan>& SamplePlans() {
        {
            "// Rok: still on its spot until the match starts, then loose in the bowl until the",
            "// home scoop meets it; held, it rides the scoop until message 12 passes it on.",
-           "DECLARE_BEHAVIOR _3_ id_BEH_SetInPlace \"Spot\"",
+           "// A goal (95) puts it back on the centre spot; the face-off (96) drops it in.",
+           "GLOBAL_INTERACTORS _1_",
+           "  SET_MESSAGE_INTERACTOR _3_ id_MSG_95",
+           "  {",
+           "    Enable _1_ { DO_ACTION _2_ id_ACT_PlaceAtPoint _0_ }",
+           "    CHANGE_TO_BEHAVIOR _1_ \"Spot\"",
+           "  }",
+           "DECLARE_BEHAVIOR _4_ id_BEH_SetInPlace \"Spot\"",
            "{",
            "  SET_MESSAGE_INTERACTOR _2_ id_MSG_76 { CHANGE_TO_BEHAVIOR _1_ \"Loose\" }",
+           "  SET_MESSAGE_INTERACTOR _3_ id_MSG_96",
+           "  {",
+           "    Enable _1_ { DO_ACTION _4_ id_ACT_SetMotionVector _0_ _0_ _1_ }",
+           "    CHANGE_TO_BEHAVIOR _1_ \"Loose\"",
+           "  }",
            "}",
            "DECLARE_BEHAVIOR _3_ id_BEH_Fly \"Loose\"",
            "{",
@@ -325,6 +372,8 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "DECLARE_BEHAVIOR _2_ id_BEH_SetInPlace \"Open\"",
            "END_PLAN",
        }},
+      GoalPlan("HomeGoal", 7, 18, 0, "Goal1", "home team", "visitors"),
+      GoalPlan("AwayGoal", 8, 22, 1, "Goal0", "visiting team", "home team"),
       {"Camera",
        {
            "// Camera: the main camera. Its set-up takes the tuning values, its lags and the",
@@ -429,6 +478,9 @@ inline const std::vector<SamplePlan>& SamplePlans() {
       {"God",
        {
            "// God: the match's referee, watching once the match starts.",
+           "// Three seconds after a goal (95) it calls the face-off (96).",
+           "GLOBAL_INTERACTORS _1_",
+           "  SET_MESSAGE_INTERACTOR _2_ id_MSG_95 { Enable _1_ { SET_TIMEOUTMSG _3_ 300 96 _BROADCAST_ } }",
            "DECLARE_BEHAVIOR _3_ id_BEH_SetInPlace \"Setup\"",
            "{",
            "  SET_MESSAGE_INTERACTOR _2_ id_MSG_76 { CHANGE_TO_BEHAVIOR _1_ \"Watch\" }",

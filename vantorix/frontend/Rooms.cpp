@@ -10,7 +10,6 @@
 #include "shell/GdiHelpers.h"
 #include "shell/Seams.h"
 #include "shell/Startup.h"
-#include "world/GameObjectStandIn.h"
 #include "world/Ratings.h"
 #include "world/TeamCatalog.h"
 

@@ -9,7 +9,6 @@
 #include "graphics/Direct3D.h"
 #include "graphics/ModComp.h"
 #include "graphics/SoftRenderer.h"
-#include "world/GameObjectStandIn.h"
 #include "world/Sceneman.h"
 
 namespace {

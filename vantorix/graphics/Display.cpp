@@ -13,7 +13,6 @@
 #include "shell/Application.h"
 #include "shell/Seams.h"
 #include "shell/Startup.h"
-#include "world/GameObjectStandIn.h"
 
 DisplayStateRecord DisplayState;
 

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "graphics/Camera.h"
 #include "graphics/DepthSort.h"
 #include "graphics/ModelLibrary.h"
 #include "graphics/Presentation.h"
 #include "graphics/SoftRenderer.h"
 #include "graphics/ViewTransform.h"
 #include "shell/AppErrors.h"
-#include "world/GameObjectStandIn.h"
+#include "world/GameObject.h"
 
 int16_t modCompStackCount = 0;
 int16_t modCompStackCapacity = 0;

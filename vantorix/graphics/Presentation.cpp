@@ -11,7 +11,6 @@
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"
 #include "shell/Seams.h"
-#include "world/GameObjectStandIn.h"
 #include "world/Sceneman.h"
 #include "world/Surface.h"
 

@@ -20,7 +20,6 @@
 #include "shell/KeyboardController.h"
 #include "shell/MainWndProc.h"
 #include "shell/Seams.h"
-#include "world/GameObjectStandIn.h"
 #include "world/MotionProcesses.h"
 #include "world/Sceneman.h"
 #include "world/TrackingProcesses.h"

@@ -14,6 +14,8 @@
 #include "plans/EffectActions.h"
 #include "plans/IDTable.h"
 #include "plans/Interactor.h"
+#include "plans/MatchStateActions.h"
+#include "plans/MessageActions.h"
 #include "plans/Plan.h"
 #include "plans/PlanCompiler.h"
 #include "plans/PrimitiveStandIns.h"

@@ -13,7 +13,6 @@
 #include "host/screen.h"
 #include "host/testing.h"
 #include "shell/Startup.h"
-#include "world/GameObjectStandIn.h"
 #include "world/ObjectDef.h"
 #include "world/Sceneman.h"
 #include "DisplayTestFixture.h"

@@ -15,7 +15,6 @@
 #include "host/testing.h"
 #include "shell/Application.h"
 #include "shell/Startup.h"
-#include "world/GameObjectStandIn.h"
 #include "world/ObjectDef.h"
 #include "world/Sceneman.h"
 #include "DisplayTestFixture.h"

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "frontend/InfoBar.h"
 #include "graphics/GPalette.h"
 #include "host/crt.h"
 #include "plans/Plan.h"
@@ -279,6 +280,74 @@ TEST_F(SampleMatch, TheEventsPlanStartsTheClockPlaysFlashesAndExplodes) {
   delete theSoundManager;
   theSoundManager = nullptr;
   theSoundSystem.Shutdown();
+}
+
+TEST_F(SampleMatch, TheRokInAGoalZoneScoresForTheOtherTeamOnceAndGoesBackToTheCentre) {
+  srand(1);
+  ASSERT_TRUE(world->Init("game.cfg"));
+  world->StartMatch();
+  CInfoBar bar;
+  ASSERT_TRUE(bar.Load("infobtxt.lst"));
+  theInfoBar = &bar;
+  ResetScore();
+  StartAsTheScreenDoes();
+  for (int frame = 0; frame < 20; ++frame) Frame();
+  ASSERT_EQ(Behavior(7), 1);  // "Open"
+  ASSERT_EQ(Behavior(8), 1);
+  CGameObject* rok = world->ObjectAt(6);
+  struct Goal {
+    int slot, zone;
+    int blue, red;  // the score after it
+  } goals[] = {{8, 22, 1, 0}, {7, 18, 1, 1}};
+  for (const Goal& g : goals) {
+    SCOPED_TRACE(g.slot);
+    ASSERT_EQ(Behavior(6), 1);  // "Loose"
+    CVector zone;
+    world->bubbleTable[g.zone]->GetCentre(zone);
+    bar.shownAt = 0;
+    int frames = 0;
+    while (blueScore + redScore < g.blue + g.red && frames++ < 20) {
+      rok->GetMotion()->position = rok->GetMotion()->previousPosition = zone;
+      rok->GetMotion()->velocity = {};
+      Frame();
+    }
+    EXPECT_EQ(blueScore, g.blue);
+    EXPECT_EQ(redScore, g.red);
+    EXPECT_NE(bar.shownAt, 0u);
+    EXPECT_EQ(Behavior(g.slot), 2);  // "Scored": one goal a rok
+    // The goal's broadcast puts the rok on the centre spot at the frame's end.
+    Frame();
+    EXPECT_NEAR(rok->GetPosition().x, 0.0f, 1e-3);
+    EXPECT_NEAR(rok->GetPosition().y, 0.0f, 1e-3);
+    const std::string last = std::string("score=") + std::to_string(g.blue) + ":" + std::to_string(g.red);
+    EXPECT_GE(MatchLines("match goal t="), g.blue + g.red);
+    std::vector<std::string> log = host::LogLines();
+    auto line = std::find_if(log.rbegin(), log.rend(), [](const std::string& l) { return l.rfind("match goal t=", 0) == 0; });
+    ASSERT_NE(line, log.rend());
+    EXPECT_NE(line->find(last), std::string::npos) << *line;
+  }
+  theInfoBar = nullptr;
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(SampleMatch, AWholePeriodRunsByThePlansToItsEnd) {
+  srand(1);
+  ASSERT_TRUE(world->Init("game.cfg"));
+  world->StartMatch();
+  ResetScore();
+  StartAsTheScreenDoes();
+  int frames = 0;
+  while (MatchLines("match period-end") == 0 && frames++ < 18 * 330) Frame();
+  ASSERT_EQ(MatchLines("match period-end"), 1);
+  // The period is 300 s of the clock, which starts a few seconds in.
+  EXPECT_GT(world->currentTime, 300000u);
+  EXPECT_LT(world->currentTime, 310000u);
+  EXPECT_GE(MatchLines("match t="), 295);
+  std::vector<std::string> log = host::LogLines();
+  auto end = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("match period-end", 0) == 0; });
+  ASSERT_NE(end, log.end());
+  EXPECT_NE(end->find(" score=0:0"), std::string::npos) << *end;
+  EXPECT_TRUE(BoxTexts().empty());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/testing.h"
-#include "world/GameObjectStandIn.h"
+#include "world/GameObject.h"
 #include "world/ObjectDef.h"
 
 inline std::string WriteScript(const std::string& name, const std::string& text) {

@@ -17,7 +17,6 @@
 #include "plans/Behavior.h"
 #include "plans/Plan.h"
 #include "world/Bubble.h"
-#include "world/GameObjectStandIn.h"
 #include "world/ObjectDef.h"
 #include "world/Process.h"
 #include "world/Sceneman.h"

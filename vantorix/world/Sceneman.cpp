@@ -18,6 +18,7 @@
 #include "net/NetSetup.h"
 #include "world/ObjectKinds.h"
 #include "world/Ratings.h"
+#include "world/RokLevel.h"
 #include "world/Surface.h"
 
 Sceneman* theSceneman = nullptr;

@@ -6,12 +6,17 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "graphics/AnimPlayer.h"
+#include "graphics/Camera.h"
+#include "graphics/Vector.h"
 #include "host/windows.h"
 #include "world/Bubble.h"
-#include "world/GameObjectStandIn.h"
+#include "world/GameObject.h"
 #include "world/ObjectDef.h"
+#include "world/Process.h"
 #include "world/TeamCatalog.h"
 
 class CDiskFile;
