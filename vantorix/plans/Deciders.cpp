@@ -75,8 +75,6 @@ bool Held() { return RokHolder() >= 0; }
 bool Holds(int slot) { return RokHolder() == slot; }
 CRok* Rok() { return dynamic_cast<CRok*>(ObjectAt(kRokSlotId)); }
 
-bool TeamAhead(int a) { return a & 1 ? redScore > blueScore : redScore < blueScore; }
-
 // The object a value names; null outside the table or for an empty slot.
 CGameObject* ValueObject(uint32_t value) {
   const int32_t v = static_cast<int32_t>(value);
@@ -139,6 +137,8 @@ int MaskBranch(float rating, int bits) {
 }  // namespace
 
 // ---- score and identity
+
+bool TeamAhead(int a) { return a & 1 ? redScore > blueScore : redScore < blueScore; }
 
 void LastScorerCheck(Interactor* i, const Instruction&, int16_t* choice, uint32_t) {
   *choice = Choice((Id(i) & 1) == lastScorer ? 0 : 1);

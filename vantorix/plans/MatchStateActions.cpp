@@ -11,6 +11,7 @@
 #include "graphics/ModComp.h"
 #include "graphics/ModelLibrary.h"
 #include "plans/ActionArgs.h"
+#include "plans/Deciders.h"
 #include "world/ControlProcesses.h"
 #include "world/Motion.h"
 #include "world/ObjectKinds.h"
@@ -34,9 +35,6 @@ constexpr int kTeamZeroEntryOne = 120;
 constexpr int kTopRating = 10;
 
 CDromer* DromerAt(int32_t slot) { return dynamic_cast<CDromer*>(ObjectAt(slot)); }
-
-// The team that the dromer a plays for leads, as the rated deciders read it.
-bool TeamAhead(int a) { return (a & 1) ? redScore > blueScore : redScore < blueScore; }
 
 struct TeamColourMemory {
   int32_t colours[kTeamColours] = {};
