@@ -28,9 +28,10 @@ namespace {
 
 constexpr int kGlobals = 8;
 
+// 4: a script may change to a language whose text file this folder lacks.
 void Expect(unsigned code) {
   switch (code) {
-    case 5: case 16: case 27: case 28: return;
+    case 4: case 5: case 16: case 27: case 28: return;
     default: std::abort();
   }
 }
