@@ -838,12 +838,7 @@ struct Contact {
   float R = 0;
 };
 
-// Into f's frame: the transpose of its world rotation times v.
-CVector IntoFrame(CGameObject* f, const CVector& v) {
-  const CTransform& w = f->worldTransform;
-  return CVector{w.M(0, 0) * v.x + w.M(1, 0) * v.y + w.M(2, 0) * v.z, w.M(0, 1) * v.x + w.M(1, 1) * v.y + w.M(2, 1) * v.z,
-                 w.M(0, 2) * v.x + w.M(1, 2) * v.y + w.M(2, 2) * v.z};
-}
+CVector IntoFrame(CGameObject* f, const CVector& v) { return ::IntoFrame(f->worldTransform, v); }
 
 CVector Step(CGameObject* o) {
   CMotion* m = o->GetMotion();

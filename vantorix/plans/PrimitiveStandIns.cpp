@@ -3,11 +3,6 @@
 
 
 
-// ---- hits, shots, passes and rok possession
-
-uint32_t FrameBounce(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
-uint32_t ShapeBounce(ActionSource, const Instruction&, int16_t*, uint32_t) { return 0; }
-
 // ---- situation and rating deciders
 
 void LockOnOpponentAhead(Interactor*, const Instruction&, int16_t*, uint32_t) {}

@@ -9,10 +9,6 @@
 
 
 
-// ---- hits, shots, passes and rok possession
-uint32_t FrameBounce(ActionSource, const Instruction&, int16_t*, uint32_t);
-uint32_t ShapeBounce(ActionSource, const Instruction&, int16_t*, uint32_t);
-
 // ---- situation and rating deciders
 void LockOnOpponentAhead(Interactor*, const Instruction&, int16_t*, uint32_t);
 void OpponentToCover(Interactor*, const Instruction&, int16_t*, uint32_t);
