@@ -16,6 +16,7 @@
 #include "shell/AppErrors.h"
 #include "shell/KeyConfig.h"
 #include "shell/MainWndProc.h"
+#include "shell/Seams.h"
 #include "world/Bubble.h"
 #include "world/ControlProcesses.h"
 #include "world/GameObject.h"
@@ -714,6 +715,19 @@ void NearValueObjectCheck(Interactor* i, const Instruction& in, int16_t* choice,
   if (!o) return;
   const CVector d = Position(Owner(i)) - Position(o);
   *choice = Choice(static_cast<float>(Parameter(in)) >= Dot(d, d) ? 1 : 2);
+}
+
+void ObjectOutCheck(Interactor*, const Instruction& in, int16_t* choice, uint32_t) {
+  if (NetSetupState.started) {
+    *choice = 2;
+    return;
+  }
+  const int32_t p = Parameter(in);
+  CGameObject* o = p >= 0 && p < kObjectSlots ? ObjectAt(p) : nullptr;
+  if (!o) return;
+  auto* dromer = dynamic_cast<CDromer*>(o);
+  const bool out = (dromer && dromer->unavailable != 0) || Rating(o, kDamageRating) == 0;
+  *choice = Choice(out ? 1 : 2);
 }
 
 void ExtraHoldersNear52(Interactor*, const Instruction&, int16_t* choice, uint32_t) {

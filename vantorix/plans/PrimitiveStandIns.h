@@ -16,7 +16,6 @@ void NeighbourPressure(Interactor*, const Instruction&, int16_t*, uint32_t);
 void NotDuckingCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
 void SoundLoopCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
 void Object80CounterCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
-void ObjectOutCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
 
 // ---- message, placement and steering actions
 uint32_t PostMessageTo(ActionSource, const Instruction&, int16_t*, uint32_t);

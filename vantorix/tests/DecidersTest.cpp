@@ -7,6 +7,7 @@
 #include <string>
 
 #include "plans/Deciders.h"
+#include "shell/Seams.h"
 #include "world/Ratings.h"
 #include "RokPlayFixture.h"
 
@@ -65,6 +66,12 @@ TEST_F(Deciders, EachDeciderChoosesItsBranchForItsWorld) {
   const Case cases[] = {
       {"last scorer even", LastScorerCheck, 0, 0, 2, [](Deciders&) { lastScorer = 0; }, 0},
       {"last scorer odd", LastScorerCheck, 1, 0, 2, [](Deciders&) { lastScorer = 0; }, 1},
+      {"object in play", ObjectOutCheck, 1, 0, 3, [](Deciders& d) { d.Rate(0, kDamageRating, 5); }, 2},
+      {"object unavailable", ObjectOutCheck, 1, 0, 3,
+       [](Deciders& d) { d.Rate(0, kDamageRating, 5); d.dromers[0]->unavailable = 1; }, 1},
+      {"object worn out", ObjectOutCheck, 1, 0, 3, [](Deciders& d) { d.Rate(0, kDamageRating, 0); }, 1},
+      {"object out in a network game", ObjectOutCheck, 1, 0, 3,
+       [](Deciders& d) { d.Rate(0, kDamageRating, 0); NetSetupState.started = 1; }, 2},
       {"owner holds", RokOwnershipCheck, 1, 0, 3, [](Deciders& d) { d.Hold(1); }, 1},
       {"mate holds", RokOwnershipCheck, 1, 0, 3, [](Deciders& d) { d.Hold(3); }, 0},
       {"rival holds", RokOwnershipCheck, 1, 0, 3, [](Deciders& d) { d.Hold(0); }, 2},
@@ -165,7 +172,9 @@ TEST_F(Deciders, EachDeciderChoosesItsBranchForItsWorld) {
       d->ratings = CRatings();
       d->flagB = 0;
       d->finisher = -1;
+      d->unavailable = 0;
     }
+    NetSetupState.started = 0;
     M(rok).attachment = nullptr;
     rok->level = 0;
     rok->teamTag = -1;
@@ -175,6 +184,7 @@ TEST_F(Deciders, EachDeciderChoosesItsBranchForItsWorld) {
     c.setup(*this);
     EXPECT_EQ(Ask(c.decider, c.owner, c.value, c.branches), c.expected) << c.name;
   }
+  NetSetupState.started = 0;
 }
 
 TEST_F(Deciders, RandomBranchesAreEvenAndTheThrottledDrawKeepsToItsClock) {
