@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
+#include "graphics/AnimPlayer.h"
+#include "graphics/Animation.h"
 #include "graphics/Camera.h"
 #include "host/crt.h"
 #include "plans/Behavior.h"
@@ -715,6 +718,13 @@ void NearValueObjectCheck(Interactor* i, const Instruction& in, int16_t* choice,
   if (!o) return;
   const CVector d = Position(Owner(i)) - Position(o);
   *choice = Choice(static_cast<float>(Parameter(in)) >= Dot(d, d) ? 1 : 2);
+}
+
+void NotDuckingCheck(Interactor* i, const Instruction&, int16_t* choice, uint32_t) {
+  const int32_t second = i ? i->GetSecondId() : -1;
+  CGameObject* o = second >= 0 ? ObjectAt(ColObjToObject(second)) : nullptr;
+  const CAnimAssembly* playing = o && o->animPlayer ? o->animPlayer->current : nullptr;
+  *choice = Choice(playing && std::strcmp(playing->name, "AA_QuikDuck") == 0 ? 0 : 1);
 }
 
 void ObjectOutCheck(Interactor*, const Instruction& in, int16_t* choice, uint32_t) {

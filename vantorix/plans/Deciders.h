@@ -89,6 +89,7 @@ void NearValueObjectCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
 void Decider90(Interactor*, const Instruction&, int16_t*, uint32_t);
 void OddOwnerCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
 void TeamAheadCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
+void NotDuckingCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
 void ObjectOutCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
 void ExtraHoldersNear52(Interactor*, const Instruction&, int16_t*, uint32_t);
 void ExtraHoldersNearOwner(Interactor*, const Instruction&, int16_t*, uint32_t);

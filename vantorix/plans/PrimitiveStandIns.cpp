@@ -8,7 +8,6 @@
 void LockOnOpponentAhead(Interactor*, const Instruction&, int16_t*, uint32_t) {}
 void OpponentToCover(Interactor*, const Instruction&, int16_t*, uint32_t) {}
 void NeighbourPressure(Interactor*, const Instruction&, int16_t*, uint32_t) {}
-void NotDuckingCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
 void SoundLoopCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
 void Object80CounterCheck(Interactor*, const Instruction&, int16_t*, uint32_t) {}
 
