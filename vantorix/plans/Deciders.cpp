@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
+#include "graphics/AnimPlayer.h"
+#include "graphics/Animation.h"
 #include "graphics/Camera.h"
 #include "host/crt.h"
+#include "net/NetSetup.h"
 #include "plans/Behavior.h"
 #include "plans/Interactor.h"
 #include "plans/Plan.h"
@@ -16,6 +20,7 @@
 #include "shell/AppErrors.h"
 #include "shell/KeyConfig.h"
 #include "shell/MainWndProc.h"
+#include "shell/Seams.h"
 #include "world/Bubble.h"
 #include "world/ControlProcesses.h"
 #include "world/GameObject.h"
@@ -716,6 +721,26 @@ void NearValueObjectCheck(Interactor* i, const Instruction& in, int16_t* choice,
   *choice = Choice(static_cast<float>(Parameter(in)) >= Dot(d, d) ? 1 : 2);
 }
 
+void NotDuckingCheck(Interactor* i, const Instruction&, int16_t* choice, uint32_t) {
+  const int32_t second = i ? i->GetSecondId() : -1;
+  CGameObject* o = second >= 0 ? ObjectAt(ColObjToObject(second)) : nullptr;
+  const CAnimAssembly* playing = o && o->animPlayer ? o->animPlayer->current : nullptr;
+  *choice = Choice(playing && std::strcmp(playing->name, "AA_QuikDuck") == 0 ? 0 : 1);
+}
+
+void ObjectOutCheck(Interactor*, const Instruction& in, int16_t* choice, uint32_t) {
+  if (NetSetupState.started) {
+    *choice = 2;
+    return;
+  }
+  const int32_t p = Parameter(in);
+  CGameObject* o = p >= 0 && p < kObjectSlots ? ObjectAt(p) : nullptr;
+  if (!o) return;
+  auto* dromer = dynamic_cast<CDromer*>(o);
+  const bool out = (dromer && dromer->unavailable != 0) || Rating(o, kDamageRating) == 0;
+  *choice = Choice(out ? 1 : 2);
+}
+
 void ExtraHoldersNear52(Interactor*, const Instruction&, int16_t* choice, uint32_t) {
   auto near = [](int a, int b) { return ObjectAt(a) && ObjectAt(b) && Distance(a, b) <= 10; };
   const int H = near(52, kExtraHolderA) + near(52, kExtraHolderB);
@@ -838,12 +863,7 @@ struct Contact {
   float R = 0;
 };
 
-// Into f's frame: the transpose of its world rotation times v.
-CVector IntoFrame(CGameObject* f, const CVector& v) {
-  const CTransform& w = f->worldTransform;
-  return CVector{w.M(0, 0) * v.x + w.M(1, 0) * v.y + w.M(2, 0) * v.z, w.M(0, 1) * v.x + w.M(1, 1) * v.y + w.M(2, 1) * v.z,
-                 w.M(0, 2) * v.x + w.M(1, 2) * v.y + w.M(2, 2) * v.z};
-}
+CVector IntoFrame(CGameObject* f, const CVector& v) { return ::IntoFrame(f->worldTransform, v); }
 
 CVector Step(CGameObject* o) {
   CMotion* m = o->GetMotion();

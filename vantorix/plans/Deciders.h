@@ -91,6 +91,8 @@ void OddOwnerCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
 void TeamAheadCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
 // Whether the team of dromer `a` (odd: red) leads.
 bool TeamAhead(int a);
+void NotDuckingCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
+void ObjectOutCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
 void ExtraHoldersNear52(Interactor*, const Instruction&, int16_t*, uint32_t);
 void ExtraHoldersNearOwner(Interactor*, const Instruction&, int16_t*, uint32_t);
 void FinisherKind(Interactor*, const Instruction&, int16_t*, uint32_t);

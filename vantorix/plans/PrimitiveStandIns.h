@@ -9,18 +9,12 @@
 
 
 
-// ---- hits, shots, passes and rok possession
-uint32_t FrameBounce(ActionSource, const Instruction&, int16_t*, uint32_t);
-uint32_t ShapeBounce(ActionSource, const Instruction&, int16_t*, uint32_t);
-
 // ---- situation and rating deciders
 void LockOnOpponentAhead(Interactor*, const Instruction&, int16_t*, uint32_t);
 void OpponentToCover(Interactor*, const Instruction&, int16_t*, uint32_t);
 void NeighbourPressure(Interactor*, const Instruction&, int16_t*, uint32_t);
-void NotDuckingCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
 void SoundLoopCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
 void Object80CounterCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
-void ObjectOutCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
 
 // ---- message, placement and steering actions
 

@@ -122,20 +122,22 @@ int SpeedRow(const CMotion& m) {
   return row > 4 ? 4 : static_cast<int>(row);
 }
 
-// The hit reaction of a struck dromer: the row and column kept, its animation asked
+constexpr int kNoSecondAnim = -1;
+
+// The hit reaction of a struck dromer: the row and column kept, its animations asked
 // for, and the event receiver told when it is the controlled player.
-void PlayHitReaction(CGameObject* q, int row, int column, bool second) {
+void PlayHitReaction(CGameObject* q, int row, int column, int16_t anim, int secondAnim) {
   hitRow = static_cast<int16_t>(row);
   hitColumn = static_cast<int16_t>(column);
-  q->PostMessage1(kHitAnimMessage, HitAnimTable[row][column]);
-  if (second) q->PostMessage1(kHitAnimSecondMessage, 0);
+  q->PostMessage1(kHitAnimMessage, anim);
+  if (secondAnim != kNoSecondAnim) q->PostMessage1(kHitAnimSecondMessage, secondAnim);
   if (q->GetIndex() == Controlled()) Post(kEventReceiverSlot, kControlledHitMessage, q->GetIndex());
 }
 
 void ReactToHit(CGameObject* q, const CVector& v) {
   const CMotion& m = *q->GetMotion();
-  const int column = Cross(m.heading, v).z > 0 ? 3 : 4;
-  PlayHitReaction(q, SpeedRow(m), column, true);
+  const int row = SpeedRow(m), column = Cross(m.heading, v).z > 0 ? 3 : 4;
+  PlayHitReaction(q, row, column, HitAnimTable[row][column], 0);
 }
 
 void HitCommentary(CGameObject* a, CGameObject* b) {
@@ -479,4 +481,122 @@ uint32_t BodyCheck(ActionSource source, const Instruction&, int16_t*, uint32_t) 
   if (s->GetIndex() == Controlled() || o->GetIndex() == Controlled())
     Post(kEventReceiverSlot, kControlledHitMessage, s->GetIndex());
   return 0;
+}
+
+// ---- bounces off goal frames and arena furniture
+
+namespace {
+constexpr float kFrameBox[6] = {-4, 0, -1, 4, 5, 1};
+constexpr float kPostWidth = 3, kMouthWidth = 9, kMouthHeight = 10;
+constexpr float kFastBounce = 20, kSlowGlide = 3;
+
+CVector Translation(const CTransform& w) { return CVector{w.M(0, 3), w.M(1, 3), w.M(2, 3)}; }
+CVector OutOfFrame(const CTransform& w, const CVector& v) {
+  return CVector{w.M(0, 0) * v.x + w.M(0, 1) * v.y + w.M(0, 2) * v.z, w.M(1, 0) * v.x + w.M(1, 1) * v.y + w.M(1, 2) * v.z,
+                 w.M(2, 0) * v.x + w.M(2, 1) * v.y + w.M(2, 2) * v.z};
+}
+bool InRange(int id, int low, int high) { return low <= id && id <= high; }
+
+uint32_t Bounce(CGameObject* m, CGameObject* o, bool shape, float f) {
+  CMotion* mm = m ? m->GetMotion() : nullptr;
+  if (!mm || !o) return 0;
+  CVector n;
+  if (shape) {
+    n = ShapeNormal(o, m->GetRootPosition());
+  } else {
+    const CTransform& w = o->worldTransform;
+    n = OutOfFrame(w, BoxNormal(kFrameBox, IntoFrame(w, m->GetRootPosition() - Translation(w))));
+  }
+  const float t = FrameTime();
+  const float perSecond = t > 0 ? mm->speedMagnitude / t : 0;
+  if (perSecond > kFastBounce) {
+    // A plane with no normal has nothing to bounce off.
+    if (Dot(n, n) > 0) {
+      const CMotion* om = o->GetMotion();
+      CPlaneSurface plane(n, o->GetRootPosition(), om ? om->friction : 0, om ? om->elasticity : 0);
+      CSurface* kept = mm->surface;
+      mm->surface = &plane;
+      mm->Bounce();
+      mm->surface = kept;
+    }
+    const CVector v = mm->velocity;
+    mm->velocity = v - n * Dot(v, n);
+    if (m->GetIndex() >= 6) return 0;
+    StartSpin(m);
+    const int row = SpeedRow(*mm);
+    const int column = Cross(mm->heading, mm->velocity * (shape ? -10.0f : f)).z > 0 ? 3 : 4;
+    if (shape)
+      PlayHitReaction(m, row, column, HitAnimTable[row][column], HitAnimTable[row][column]);
+    else
+      PlayHitReaction(m, row, column, HitAnimTable[1][1], kNoSecondAnim);
+    return 0;
+  }
+  if (mm->surface) {
+    CVector at;
+    if (mm->surface->IntersectRay(mm->normal, mm->position + n * 0.5f, at) == 1) mm->position = at;
+  }
+  if (perSecond > kSlowGlide) {
+    const CVector v = mm->velocity, w = mm->normal;
+    const CVector slowed = (v - w * Dot(v, w)) * (kSlowGlide / perSecond);
+    m->SetVelocity(slowed.x, slowed.y, slowed.z);
+  }
+  return 0;
+}
+}  // namespace
+
+CVector IntoFrame(const CTransform& w, const CVector& v) {
+  return CVector{w.M(0, 0) * v.x + w.M(1, 0) * v.y + w.M(2, 0) * v.z, w.M(0, 1) * v.x + w.M(1, 1) * v.y + w.M(2, 1) * v.z,
+                 w.M(0, 2) * v.x + w.M(1, 2) * v.y + w.M(2, 2) * v.z};
+}
+
+CVector GoalMouthNormal(const CVector& p) {
+  const bool high = 0 <= p.y && p.y <= kMouthHeight && -5 * kPostWidth <= p.z && p.z <= 5 * kPostWidth;
+  const float half = kPostWidth / 2;
+  if (high && 0 <= p.x && p.x <= 10 * kPostWidth) {
+    const float post[6] = {half, 0, -half, half + kPostWidth, kMouthHeight, half};
+    return BoxNormal(post, p);
+  }
+  if (high && -10 * kPostWidth <= p.x && p.x <= 0) {
+    const float post[6] = {-half - kPostWidth, 0, -half, -half, kMouthHeight, half};
+    return BoxNormal(post, p);
+  }
+  const float mouth[6] = {-kMouthWidth / 2, 0, -half, kMouthWidth / 2, kMouthHeight, half};
+  return BoxNormal(mouth, p);
+}
+
+CVector ShapeNormal(CGameObject* o, const CVector& p) {
+  const int id = o->GetIndex();
+  const CTransform& w = o->worldTransform;
+  const CVector local = IntoFrame(w, p - Translation(w));
+  if (InRange(id, 66, 71)) return OutOfFrame(w, BoxNormal(kFrameBox, local));
+  if (InRange(id, 40, 45)) return OutOfFrame(w, GoalMouthNormal(local));
+  if (InRange(id, 27, 39) || InRange(id, 52, 55) || InRange(id, 72, 85)) {
+    CVector d = p - o->GetRootPosition();
+    d.z = 0;
+    return Unit(d);
+  }
+  return CVector{};
+}
+
+uint32_t FrameBounce(ActionSource source, const Instruction& in, int16_t*, uint32_t value) {
+  if (IsCollisionForm(source.interactor)) {
+    CGameObject* m = BubbleOwner(source.interactor->GetSecondId());
+    if (!m) return 0;
+    CGameObject* o = BubbleOwner(source.interactor->GetFirstId());
+    const float f = Has(in, 1) ? static_cast<float>(static_cast<int32_t>(Word(in, 1))) * 0.01f : -0.5f;
+    return Bounce(m, o, false, f);
+  }
+  if (Word(in, 2) != MESSAGE_DATA) return 0;
+  CGameObject* owner = OwnerOf(source);
+  return Bounce(NamedObject(in, 1, value, owner), owner, false, -0.03f);
+}
+
+uint32_t ShapeBounce(ActionSource source, const Instruction& in, int16_t*, uint32_t value) {
+  if (IsCollisionForm(source.interactor)) {
+    CGameObject* m = BubbleOwner(source.interactor->GetSecondId());
+    if (!m) return 0;
+    return Bounce(m, BubbleOwner(source.interactor->GetFirstId()), true, 0);
+  }
+  CGameObject* owner = OwnerOf(source);
+  return Bounce(NamedObject(in, 1, value, owner), owner, true, 0);
 }

@@ -10,6 +10,7 @@
 #include "plans/IDTable.h"
 
 class CGameObject;
+class CTransform;
 
 constexpr int kRokSlotId = 6;
 constexpr int kExtraHolderA = 54;
@@ -21,6 +22,14 @@ constexpr int kShotCameraSlotId = 25;
 int HitSector(CGameObject* a, CGameObject* b);
 // The normal of a box (min x, y, z, max x, y, z) at a point in its frame.
 CVector BoxNormal(const float box[6], const CVector& p);
+
+// Into a world transform's frame: the transpose of its rotation times v.
+CVector IntoFrame(const CTransform& w, const CVector& v);
+// The normal of the goal mouth (its posts, or the whole mouth) at a point in its frame.
+CVector GoalMouthNormal(const CVector& p);
+// The normal of obstacle o's shape at world point p, in the world; zero for an
+// obstacle of no known shape.
+CVector ShapeNormal(CGameObject* o, const CVector& p);
 
 // The rok's holder, or -1 when it is free.
 int RokHolder();
@@ -34,4 +43,6 @@ uint32_t LobRok(ActionSource, const Instruction&, int16_t*, uint32_t);
 uint32_t DeflectHit(ActionSource, const Instruction&, int16_t*, uint32_t);
 uint32_t DampedHit(ActionSource, const Instruction&, int16_t*, uint32_t);
 uint32_t BodyCheck(ActionSource, const Instruction&, int16_t*, uint32_t);
+uint32_t FrameBounce(ActionSource, const Instruction&, int16_t*, uint32_t);
+uint32_t ShapeBounce(ActionSource, const Instruction&, int16_t*, uint32_t);
 void StealCheck(Interactor*, const Instruction&, int16_t*, uint32_t);

@@ -5,8 +5,12 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <cstring>
 
+#include "graphics/AnimPlayer.h"
+#include "graphics/Animation.h"
 #include "plans/Deciders.h"
+#include "shell/Seams.h"
 #include "world/Ratings.h"
 #include "RokPlayFixture.h"
 
@@ -59,12 +63,22 @@ struct Case {
   int branches;
   std::function<void(Deciders&)> setup;
   int16_t expected;
+  int first = -1, second = -1;  // a collision of these bubbles fires it
 };
 
 TEST_F(Deciders, EachDeciderChoosesItsBranchForItsWorld) {
+  static CAnimAssembly duck, skate;
+  std::strcpy(duck.name, "AA_QuikDuck");
+  std::strcpy(skate.name, "AA_Skate");
   const Case cases[] = {
       {"last scorer even", LastScorerCheck, 0, 0, 2, [](Deciders&) { lastScorer = 0; }, 0},
       {"last scorer odd", LastScorerCheck, 1, 0, 2, [](Deciders&) { lastScorer = 0; }, 1},
+      {"object in play", ObjectOutCheck, 1, 0, 3, [](Deciders& d) { d.Rate(0, kDamageRating, 5); }, 2},
+      {"object unavailable", ObjectOutCheck, 1, 0, 3,
+       [](Deciders& d) { d.Rate(0, kDamageRating, 5); d.dromers[0]->unavailable = 1; }, 1},
+      {"object worn out", ObjectOutCheck, 1, 0, 3, [](Deciders& d) { d.Rate(0, kDamageRating, 0); }, 1},
+      {"object out in a network game", ObjectOutCheck, 1, 0, 3,
+       [](Deciders& d) { d.Rate(0, kDamageRating, 0); NetSetupState.started = 1; }, 2},
       {"owner holds", RokOwnershipCheck, 1, 0, 3, [](Deciders& d) { d.Hold(1); }, 1},
       {"mate holds", RokOwnershipCheck, 1, 0, 3, [](Deciders& d) { d.Hold(3); }, 0},
       {"rival holds", RokOwnershipCheck, 1, 0, 3, [](Deciders& d) { d.Hold(0); }, 2},
@@ -159,13 +173,22 @@ TEST_F(Deciders, EachDeciderChoosesItsBranchForItsWorld) {
       {"controlled holds", ControlledHolderCheck, 3, 0, 2, [](Deciders& d) { d.Hold(0); }, 0},
       {"first situation: mate holds", ControlledPlayerSituation, 3, 24, 8, [](Deciders& d) { d.Hold(2); }, 1},
       {"free rok, long after the event", ControlledPlayerSituation, 3, 0, 8, [](Deciders&) {}, 7},
+      // Dromer 1's scoop is the second bubble.
+      {"ducking", NotDuckingCheck, 0, 0, 2, [](Deciders& d) { d.dromers[1]->animPlayer->current = &duck; }, 0, 1, 4},
+      {"skating", NotDuckingCheck, 0, 0, 2, [](Deciders& d) { d.dromers[1]->animPlayer->current = &skate; }, 1, 1, 4},
+      {"no animation", NotDuckingCheck, 0, 0, 2, [](Deciders& d) { d.dromers[1]->animPlayer->current = nullptr; }, 1,
+       1, 4},
+      {"ducking, from a message", NotDuckingCheck, 0, 0, 2,
+       [](Deciders& d) { d.dromers[1]->animPlayer->current = &duck; }, 1},
   };
   for (const Case& c : cases) {
     for (CDromer* d : dromers) {
       d->ratings = CRatings();
       d->flagB = 0;
       d->finisher = -1;
+      d->unavailable = 0;
     }
+    NetSetupState.started = 0;
     M(rok).attachment = nullptr;
     rok->level = 0;
     rok->teamTag = -1;
@@ -173,8 +196,10 @@ TEST_F(Deciders, EachDeciderChoosesItsBranchForItsWorld) {
     redScore = blueScore = 0;
     for (int slot = 0; slot < 4; ++slot) Place(slot, 10.0f * static_cast<float>(slot), 0);
     c.setup(*this);
-    EXPECT_EQ(Ask(c.decider, c.owner, c.value, c.branches), c.expected) << c.name;
+    EXPECT_EQ(Ask(c.decider, c.owner, c.value, c.branches, -1, c.first, c.second), c.expected) << c.name;
   }
+  NetSetupState.started = 0;
+  dromers[1]->animPlayer->current = nullptr;
 }
 
 TEST_F(Deciders, RandomBranchesAreEvenAndTheThrottledDrawKeepsToItsClock) {

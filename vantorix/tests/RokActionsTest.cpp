@@ -390,4 +390,120 @@ TEST_F(RokPlay, ABodyCheckKnocksTheLighterDromerAndTellsTheRok) {
   EXPECT_EQ(world->MessagesToProcess.count, 0);
 }
 
+// ---- bounces off goal frames and arena furniture
+
+TEST_F(RokPlay, ShapeNormalFacesOutOfEachObstaclesShape) {
+  for (int slot : {30, 40, 53, 66, 80, 90}) Make(slot, 0, 0);
+  struct Case {
+    const char* name;
+    int obstacle;
+    bool turned;  // a quarter turn about z: its x is the world's y
+    CVector p;
+    CVector normal;
+  } cases[] = {
+      {"frame, off its end", 66, false, {6, 2, 0}, {1, 0, 0}},
+      {"frame, in front", 66, false, {0, 2, -3}, {0, 0, -1}},
+      {"frame, behind", 66, false, {0, 2, 1}, {0, 0, 1}},
+      {"frame turned, off its end", 66, true, {0, 6, 0}, {0, 1, 0}},
+      {"frame, past a corner", 66, false, {8, 2, 6}, {0.8f, 0, 0.6f}},
+      {"right post, in front", 40, false, {3, 5, 0}, {0, 0, -1}},
+      {"right post, outside", 40, false, {6, 5, 0}, {1, 0, 0}},
+      {"right post, past a corner", 40, false, {6, 5, 3}, {0.894427f, 0, 0.447214f}},
+      {"left post, outside", 40, false, {-6, 5, 0}, {-1, 0, 0}},
+      {"mouth, beyond the posts", 40, false, {40, 5, 0}, {1, 0, 0}},
+      {"mouth, above the crossbar", 40, false, {0, 20, 3}, {0, 0, 1}},
+      {"goal turned, right post outside", 40, true, {0, 6, 0}, {0, 1, 0}},
+      {"pole", 30, false, {3, 4, 7}, {0.6f, 0.8f, 0}},
+      {"pillar", 53, false, {-4, 3, 1}, {-0.8f, 0.6f, 0}},
+      {"ramp post", 80, false, {0, -2, 5}, {0, -1, 0}},
+      {"another id", 90, false, {6, 2, 0}, {0, 0, 0}},
+      {"a dromer", 1, false, {6, 2, 0}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    CTransform& w = world->ObjectAt(c.obstacle)->worldTransform;
+    w.Identity();
+    if (c.turned) {
+      w.M(0, 0) = 0, w.M(0, 1) = -1, w.M(1, 0) = 1, w.M(1, 1) = 0;
+    }
+    w.SetTranslation(0, 0, 0);
+    const CVector n = ShapeNormal(world->ObjectAt(c.obstacle), c.p);
+    EXPECT_NEAR(n.x, c.normal.x, 1e-5) << c.name;
+    EXPECT_NEAR(n.y, c.normal.y, 1e-5) << c.name;
+    EXPECT_NEAR(n.z, c.normal.z, 1e-5) << c.name;
+  }
+}
+
+TEST_F(RokPlay, ABounceTurnsAFastMoverAlongTheObstacleAndSlowsASlowOne) {
+  for (int r = 0; r < kHitAnimRows; ++r)
+    for (int c = 0; c < kHitAnimColumns; ++c) HitAnimTable[r][c] = static_cast<int16_t>(10 * r + c);
+  for (int slot : {40, 66, 90}) Make(slot, 0, 0);
+  constexpr int kNone = -9;
+  constexpr uint32_t kData = MESSAGE_DATA;
+  struct Case {
+    const char* name;
+    PlanAction action;
+    int obstacle;
+    bool message;  // message form: the first argument names the mover
+    std::vector<uint32_t> args;
+    int mover;
+    CVector velocity;  // per frame; heading along it
+    float baseSpeed;
+    CVector after;
+    int row, column, anim, secondAnim;  // kNone: no reaction
+  } cases[] = {
+      // Movers have no model, so their root is the origin: each obstacle sits at
+      // (-6, -2, 0), which puts the mover off the end of its box, normal (1, 0, 0).
+      {"frame, fast", FrameBounce, 66, false, {}, 0, {-2, 1, 0}, 4, {0, 1, 0}, 2, 3, 11, kNone},
+      {"frame, fast, factor 50", FrameBounce, 66, false, {50}, 1, {-2, 1, 0}, 4, {0, 1, 0}, 2, 4, 11, kNone},
+      {"frame, message", FrameBounce, 66, true, {0, kData}, 0, {-2, 1, 0}, 1, {0, 1, 0}, 4, 3, 11, kNone},
+      {"frame, message without data", FrameBounce, 66, true, {0, 5}, 0, {-2, 1, 0}, 4, {-2, 1, 0}, kNone, kNone,
+       kNone, kNone},
+      {"frame, no base speed", FrameBounce, 66, false, {}, 0, {-2, 1, 0}, 0, {0, 1, 0}, 0, 3, 11, kNone},
+      {"goal post, fast", ShapeBounce, 40, false, {}, 0, {-2, 1, 0}, 4, {0, 1, 0}, 2, 3, 23, 23},
+      {"frame shape, message", ShapeBounce, 66, true, {1}, 1, {-2, 1, 0}, 4, {0, 1, 0}, 2, 3, 23, 23},
+      {"shape, no base speed", ShapeBounce, 40, false, {}, 0, {-2, 1, 0}, 0, {0, 1, 0}, 0, 3, 3, 3},
+      {"shape of another id", ShapeBounce, 90, false, {}, 0, {-2, 1, 0}, 4, {-2, 1, 0}, 2, 4, 24, 24},
+      {"the rok", ShapeBounce, 40, true, {kRokSlotId}, kRokSlotId, {-2, 1, 0}, 4, {0, 1, 0}, kNone, kNone, kNone,
+       kNone},
+      {"slow, gliding", ShapeBounce, 40, false, {}, 0, {0.25f, 0, 0}, 4, {1 / 6.0f, 0, 0}, kNone, kNone, kNone,
+       kNone},
+      {"slow, crawling", FrameBounce, 66, false, {}, 0, {0.1f, 0, 0}, 4, {0.1f, 0, 0}, kNone, kNone, kNone, kNone},
+  };
+  CBoundBubble obstacleBubble;
+  for (const Case& c : cases) {
+    ClearPosted();
+    hitRow = hitColumn = kNone;
+    CGameObject* obstacle = world->ObjectAt(c.obstacle);
+    obstacle->worldTransform.Identity();
+    obstacle->worldTransform.SetTranslation(-6, -2, 0);
+    M(obstacle).friction = 0;
+    CGameObject* mover = world->ObjectAt(c.mover);
+    CMotion& m = M(mover);
+    m.velocity = c.velocity;
+    m.speedMagnitude = Length(c.velocity);
+    m.heading = c.velocity * (1 / m.speedMagnitude);
+    m.baseSpeed = c.baseSpeed;
+    m.normal = {0, 0, 1};
+    m.friction = 0;
+    if (c.message) {
+      Message(c.action, obstacle, 0, c.args);
+    } else {
+      PlaceBubble(obstacleBubble, obstacle, {-6, -2, 0});
+      world->bubbleTable[50] = &obstacleBubble;
+      Collide(c.action, 50, 3 * c.mover + 1, obstacle, c.args);
+    }
+    EXPECT_NEAR(m.velocity.x, c.after.x, 1e-5) << c.name;
+    EXPECT_NEAR(m.velocity.y, c.after.y, 1e-5) << c.name;
+    EXPECT_NEAR(m.velocity.z, c.after.z, 1e-5) << c.name;
+    EXPECT_EQ(hitRow, c.row) << c.name;
+    EXPECT_EQ(hitColumn, c.column) << c.name;
+    EXPECT_EQ(PostedValue(c.mover, 28), c.anim == kNone ? -1 : c.anim) << c.name;
+    EXPECT_EQ(PostedValue(c.mover, 17), c.secondAnim == kNone ? -1 : c.secondAnim) << c.name;
+    // The event receiver hears of a reaction of the controlled player only.
+    EXPECT_EQ(Posted(24, 12), c.anim != kNone && c.mover == 0 ? 1 : 0) << c.name;
+  }
+  world->bubbleTable[50] = nullptr;
+  EXPECT_TRUE(InChain(dromers[0], 17));
+}
+
 }  // namespace
