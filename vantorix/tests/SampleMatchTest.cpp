@@ -298,7 +298,7 @@ TEST_F(SampleMatch, TheRokInAGoalZoneScoresForTheOtherTeamOnceAndGoesBackToTheCe
   struct Goal {
     int slot, zone;
     int blue, red;  // the score after it
-  } goals[] = {{8, 22, 1, 0}, {7, 18, 1, 1}};
+  } goals[] = {{8, 22, 1, 0}, {7, 18, 1, 1}, {8, 22, 2, 1}};
   for (const Goal& g : goals) {
     SCOPED_TRACE(g.slot);
     ASSERT_EQ(Behavior(6), 1);  // "Loose"
@@ -325,6 +325,20 @@ TEST_F(SampleMatch, TheRokInAGoalZoneScoresForTheOtherTeamOnceAndGoesBackToTheCe
     auto line = std::find_if(log.rbegin(), log.rend(), [](const std::string& l) { return l.rfind("match goal t=", 0) == 0; });
     ASSERT_NE(line, log.rend());
     EXPECT_NE(line->find(last), std::string::npos) << *line;
+    // The rok waits on the spot until God's face-off (96) drops it in and opens the goal again.
+    EXPECT_EQ(Behavior(6), 4);  // "Spot"
+    const DWORD scored = world->currentTime;
+    frames = 0;
+    while (Behavior(6) == 4 && frames++ < 18 * 10) {
+      EXPECT_NEAR(rok->GetPosition().x, 0.0f, 1e-3);
+      EXPECT_NEAR(rok->GetPosition().y, 0.0f, 1e-3);
+      EXPECT_EQ(Behavior(g.slot), 2);
+      Frame();
+    }
+    EXPECT_EQ(Behavior(6), 1);
+    EXPECT_EQ(Behavior(g.slot), 1);
+    EXPECT_GE(world->currentTime - scored, 2900u);
+    EXPECT_LE(world->currentTime - scored, 3500u);
   }
   theInfoBar = nullptr;
   EXPECT_TRUE(BoxTexts().empty());
