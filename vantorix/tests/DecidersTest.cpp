@@ -9,6 +9,7 @@
 
 #include "graphics/AnimPlayer.h"
 #include "graphics/Animation.h"
+#include "net/NetSetup.h"
 #include "plans/Deciders.h"
 #include "shell/Seams.h"
 #include "world/Ratings.h"
