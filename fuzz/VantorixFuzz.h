@@ -1,7 +1,11 @@
-// Set-up shared by the game's network fuzz targets: the host in a folder of the
-// target's own, and a world with its timing, field and id table and no objects yet.
+// Set-up shared by the game's fuzz targets: the host in a folder of the target's own,
+// and a world with its timing, field and id table and no objects yet.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -15,6 +19,24 @@ inline void StartGameHost(const std::string& name) {
   static const std::string root = host::test::TempDir(name);
   host::test::Start(root, "vantorix");
   SetDataFolders(host::ProgramInstance());
+}
+
+// For targets that read a file of the game's Data folder: the host started in the
+// target's folder every 256th run (which keeps its log small), the input written as
+// Data\<file>; the folder's path.
+inline const std::string& StartHostWithDataFile(const std::string& name, const char* file, const uint8_t* data,
+                                                 size_t size) {
+  static const std::string root = host::test::TempDir(name);
+  static int runs = 0;
+  if (runs++ % 256 == 0) {
+    host::test::Start(root, "vantorix");
+    SetDataFolders(host::ProgramInstance());
+  }
+  static const bool made = std::filesystem::create_directories(root + "/Data");
+  (void)made;
+  std::ofstream(root + "/Data/" + file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  return root;
 }
 
 // Makes `world` the running one.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/InfoBar.h"
+#include "fuzz/VantorixFuzz.h"
 #include "host/testing.h"
 #include "shell/Startup.h"
 
@@ -39,17 +40,8 @@ std::vector<std::string> Pieces(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string root;
-  static int runs = 0;
-  if (root.empty()) root = host::test::TempDir("fuzz-infobar");
-  if (runs++ % 256 == 0) {  // keeps the host log small
-    host::test::Start(root, "vantorix");
-    SetDataFolders(host::ProgramInstance());
-  }
-  static bool made = std::filesystem::create_directories(root + "/Data");
-  (void)made;
+  StartHostWithDataFile("fuzz-infobar", "infobtxt.lst", data, size);
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  std::ofstream(root + "/Data/infobtxt.lst", std::ios::binary | std::ios::trunc) << bytes;
   CInfoBar bar;
   if (!bar.Load("infobtxt.lst")) std::abort();
   std::vector<std::string> entries;

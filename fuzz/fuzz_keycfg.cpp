@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/VantorixFuzz.h"
 #include "host/testing.h"
 #include "plans/AnimCameraActions.h"
 #include "shell/KeyConfig.h"
@@ -52,17 +53,8 @@ bool Same(const Settings& a, const Settings& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string root;
-  static int runs = 0;
-  if (root.empty()) root = host::test::TempDir("fuzz-keycfg");
-  if (runs++ % 256 == 0) {  // keeps the host log small
-    host::test::Start(root, "vantorix");
-    SetDataFolders(host::ProgramInstance());
-  }
-  static bool made = std::filesystem::create_directories(root + "/Data");
-  (void)made;
+  const std::string& root = StartHostWithDataFile("fuzz-keycfg", "Fuzz.cfg", data, size);
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  std::ofstream(root + "/Data/Fuzz.cfg", std::ios::binary | std::ios::trunc) << bytes;
   // The same bytes as a configuration file, read twice from the same start.
   std::memset(KeyBindings, 0, sizeof KeyBindings);
   LoadKeyConfig(nullptr, "Data\\Fuzz.cfg", "Data\\DftKeybd.cfg", KeyBindings);

@@ -28,19 +28,6 @@ class PlanActionWorld : public MotionWorld {
     ForgetMatchStateMemory();
   }
 
-  void CompilePlan(const std::string& name, const std::vector<std::string>& lines) {
-    WriteData("Plans/" + name + ".txt", vxdata::Lines(lines));
-    try {
-      PlanCompiler compiler;
-      compiler.LoadIDFiles();
-      compiler.LoadTextPlan(0, name.c_str());
-      compiler.Compile();
-      compiler.WriteBinaryPlan(name.c_str());
-    } catch (const std::string& text) {
-      ADD_FAILURE() << name << ": " << text;
-    }
-  }
-
   // An object of a kind on the floor that runs a compiled plan from its start.
   CGameObject* WithPlan(int slot, const std::string& plan, float x, float y, int typeId = 0) {
     CObjectDef d = NullDefinition("planned", typeId);

@@ -69,19 +69,6 @@ class Plans : public WorldFolderTest {
     WorldFolderTest::TearDown();
   }
 
-  // Compiles a plan text with the game's compiler into "Data\Plans\<name>.pbn".
-  void CompilePlan(const std::string& name, const std::vector<std::string>& lines) {
-    WriteData("Plans/" + name + ".txt", vxdata::Lines(lines));
-    try {
-      PlanCompiler compiler;
-      compiler.LoadIDFiles();
-      compiler.LoadTextPlan(0, name.c_str());
-      compiler.Compile();
-      compiler.WriteBinaryPlan(name.c_str());
-    } catch (const std::string& text) {
-      ADD_FAILURE() << name << ": " << text;
-    }
-  }
   void WritePlanWords(const std::string& name, const PlanWords& words) {
     ASSERT_TRUE(WritePlanWordsFile("C:\\Data\\Plans\\" + name + ".pbn", words.data(), words.size()));
   }

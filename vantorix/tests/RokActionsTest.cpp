@@ -220,27 +220,19 @@ TEST_F(RokPlay, APassMessageToAPlanFliesItsOwnerToTheReceiverItNames) {
   WriteData("AnimData/AnimAssm.txt", vxdata::AnimAssemblyText());
   WriteData("SndFiles.lst", vxdata::SoundListText());
   WriteData("infobtxt.lst", vxdata::InfoBarListText());
-  WriteData("Plans/Passer.txt", vxdata::Lines({
-                                    "DECLARE_BEHAVIOR _3_ id_BEH_DoNothing \"Wait\"",
-                                    "{",
-                                    "  SET_MESSAGE_INTERACTOR _3_ id_MSG_12",
-                                    "  {",
-                                    "    Enable _1_ { DO_ACTION _2_ id_ACT_PassRok _2_ }",
-                                    "    CHANGE_TO_BEHAVIOR _1_ \"Pass\"",
-                                    "  }",
-                                    "}",
-                                    "DECLARE_BEHAVIOR _2_ id_BEH_FlyToward \"Pass\"",
-                                    "END_PLAN",
-                                }));
-  try {
-    PlanCompiler compiler;
-    compiler.LoadIDFiles();
-    compiler.LoadTextPlan(0, "Passer");
-    compiler.Compile();
-    compiler.WriteBinaryPlan("Passer");
-  } catch (const std::string& text) {
-    FAIL() << text;
-  }
+  CompilePlan("Passer", {
+                  "DECLARE_BEHAVIOR _3_ id_BEH_DoNothing \"Wait\"",
+                  "{",
+                  "  SET_MESSAGE_INTERACTOR _3_ id_MSG_12",
+                  "  {",
+                  "    Enable _1_ { DO_ACTION _2_ id_ACT_PassRok _2_ }",
+                  "    CHANGE_TO_BEHAVIOR _1_ \"Pass\"",
+                  "  }",
+                  "}",
+                  "DECLARE_BEHAVIOR _2_ id_BEH_FlyToward \"Pass\"",
+                  "END_PLAN",
+              });
+  if (HasFailure()) return;
   CObjectDef d("null");
   d.name = "passer";
   d.planNames = {"Passer"};

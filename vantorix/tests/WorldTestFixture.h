@@ -23,6 +23,7 @@
 #include "shell/Application.h"
 #include "shell/Startup.h"
 #include "plans/Plan.h"
+#include "plans/PlanCompiler.h"
 #include "world/Sceneman.h"
 #include "world/Surface.h"
 
@@ -81,6 +82,20 @@ class WorldFolderTest : public ::testing::Test {
 
   void WriteData(const std::string& name, const std::string& text) {
     std::ofstream(dir + "/Data/" + name, std::ios::binary) << text;
+  }
+
+  // Compiles a plan text with the game's compiler into "Data\Plans\<name>.pbn".
+  void CompilePlan(const std::string& name, const std::vector<std::string>& lines) {
+    WriteData("Plans/" + name + ".txt", vxdata::Lines(lines));
+    try {
+      PlanCompiler compiler;
+      compiler.LoadIDFiles();
+      compiler.LoadTextPlan(0, name.c_str());
+      compiler.Compile();
+      compiler.WriteBinaryPlan(name.c_str());
+    } catch (const std::string& text) {
+      ADD_FAILURE() << name << ": " << text;
+    }
   }
 
   // The sample set's configuration files, written into this folder.
