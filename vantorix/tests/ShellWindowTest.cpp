@@ -138,6 +138,7 @@ class RecordingScreen : public CScreen {
 
 void ResetShellState() {
   ResetSwitches();
+  textureMapping = 0;  // a Direct3D start turns it on, and the model folder follows it
   windowCreated = 0;
   windowDestroyed = 0;
   hudVisible = 1;
