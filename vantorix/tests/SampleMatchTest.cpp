@@ -52,6 +52,17 @@ class SampleMatch : public WorldFolderTest {
     host::test::AdvanceMs(55);
     world->Update();
   }
+  // The sample world started with the message line, twenty frames into the match.
+  bool StartWithMessageLine(CInfoBar& bar) {
+    if (!world->Init("game.cfg")) return false;
+    world->StartMatch();
+    if (!bar.Load("infobtxt.lst")) return false;
+    theInfoBar = &bar;
+    ResetScore();
+    StartAsTheScreenDoes();
+    for (int frame = 0; frame < 20; ++frame) Frame();
+    return true;
+  }
   int Behavior(int slot) {
     CGameObject* o = world->ObjectAt(slot);
     return o && o->GetPlan() ? o->GetPlan()->currentIndex : -1;
@@ -287,14 +298,8 @@ TEST_F(SampleMatch, TheEventsPlanStartsTheClockPlaysFlashesAndExplodes) {
 
 TEST_F(SampleMatch, TheRokInAGoalZoneScoresForTheOtherTeamOnceAndGoesBackToTheCentre) {
   srand(1);
-  ASSERT_TRUE(world->Init("game.cfg"));
-  world->StartMatch();
   CInfoBar bar;
-  ASSERT_TRUE(bar.Load("infobtxt.lst"));
-  theInfoBar = &bar;
-  ResetScore();
-  StartAsTheScreenDoes();
-  for (int frame = 0; frame < 20; ++frame) Frame();
+  ASSERT_TRUE(StartWithMessageLine(bar));
   ASSERT_EQ(Behavior(7), 1);  // "Open"
   ASSERT_EQ(Behavior(8), 1);
   CGameObject* rok = world->ObjectAt(6);
@@ -353,14 +358,8 @@ TEST_F(SampleMatch, TheRokLightsTheMultiplierTurnsTheGreenRandomizerAndTradesThe
   srand(1);
   ForgetSwapMemory();
   ForgetMatchStateMemory();
-  ASSERT_TRUE(world->Init("game.cfg"));
-  world->StartMatch();
   CInfoBar bar;
-  ASSERT_TRUE(bar.Load("infobtxt.lst"));
-  theInfoBar = &bar;
-  ResetScore();
-  StartAsTheScreenDoes();
-  for (int frame = 0; frame < 20; ++frame) Frame();
+  ASSERT_TRUE(StartWithMessageLine(bar));
   auto* rok = dynamic_cast<CRok*>(world->ObjectAt(6));
   CGameObject* multiplier = world->ObjectAt(27);
   CGameObject* green = world->ObjectAt(72);
