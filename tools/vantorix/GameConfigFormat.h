@@ -67,7 +67,9 @@ inline std::string GameConfigText() {
 // the +y end (behind the points the teams shoot at), the main camera (9), the drome
 // (10), the God object (23), the sound receiver (24), the shot camera (25), a mine
 // (54), a swarf (55), an explosion (60), the keyboard (86), a coach (92), a ramp and the
-// skaters' detachable pieces (94-99), each with its plan of the sample roster.
+// skaters' detachable pieces (94-99), each with its plan of the sample roster. Along
+// the walls: the multiplier (27) that the rok lifts a level, the green randomizer
+// (72) and a pair of red ones (80, 81) that trade places when the rok meets the first.
 inline std::vector<SampleObject> EnvironmentObjects() {
   const std::string still = "fric = 0.0 elas = 0.0";
   return {
@@ -98,6 +100,14 @@ inline std::vector<SampleObject> EnvironmentObjects() {
       {"type=Coach modfile=null name=Coach", FloorPos(60, 0) + " " + still, {}, {}, "Coach"},
       {"type=Ramp modfile=Ramp mat=Ramp name=CentreRamp", FloorPos(-60, 0) + " azim = 90.0 fric = 0.3 elas = 0.2", {},
        {"type=RampBubble radius=6.0 centroid=0.0 0.0 1.0 useDetail"}, "Default"},
+      {"type=Multiplier modfile=Multiplier mat=Multiplier name=Multiplier", FloorPos(70, -60) + " " + still, {},
+       {"type=MultiplierBubble radius=4.0 centroid=0.0 0.0 1.5"}, "Multiplier"},
+      {"type=GreenRandomizer modfile=Randomizer mat=Randomizer name=GreenRandomizer", FloorPos(-70, 60) + " " + still,
+       {}, {"type=RandomizerBubble radius=3.0 centroid=0.0 0.0 1.0"}, "GreenRandomizer"},
+      {"type=RedRandomizer modfile=Randomizer mat=Randomizer name=RedRandomizer", FloorPos(40, -130) + " " + still, {},
+       {"type=RandomizerBubble radius=3.0 centroid=0.0 0.0 1.0"}, "RedRandomizer"},
+      {"type=RedRandomizer modfile=Randomizer mat=Randomizer name=RedTwin", FloorPos(-40, -130) + " " + still, {},
+       {"type=RandomizerBubble radius=3.0 centroid=0.0 0.0 1.0"}, "Default"},
       // The six skaters' detachable pieces, 94-99, worn until a hit knocks one off.
       {"type=BodyPart modfile=null name=Piece0", FloorPos(0, 0) + " " + still, {}, {}, "Piece"},
       {"type=BodyPart modfile=null name=Piece1", FloorPos(0, 0) + " " + still, {}, {}, "Piece"},
