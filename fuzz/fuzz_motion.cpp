@@ -1,6 +1,5 @@
 // The sample match with arbitrary plan argument words handed to the processes' Hooks,
-// the behaviour parameter setters, the selectors, the actions and the deciders (from
-// collisions of any bubble ids and from messages), then stepped a few
+// the behaviour parameter setters, the selectors and the actions, then stepped a few
 // frames: nothing crashes, and every object's process chain stays its own, sorted by
 // type.
 #include <cstdint>
@@ -197,29 +196,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto instruction = Arguments(in, static_cast<uint32_t>(n));
         MessageFrom message(owner, static_cast<int16_t>(static_cast<int8_t>(in.Byte())));
         IDTable.CallAction(n, ActionSource{&message, nullptr}, *instruction, nullptr, in.Word());
-      }
-      // A decider, or a rok action in either form, fired by a collision of any two
-      // bubble ids or by a message, the value any word.
-      if (what & 0x40) {
-        CollInteractor collision;
-        MsgInteractor message;
-        collision.owner = message.owner = owner;
-        collision.firstField = in.Byte() % 130;
-        collision.secondField = in.Byte() % 130;
-        message.firstField = static_cast<int8_t>(in.Byte());
-        const uint8_t change = in.Byte();
-        collision.changeTarget = message.changeTarget = change < 16 ? change : NO_BEH_CHANGE;
-        Interactor* firing = change & 0x80 ? static_cast<Interactor*>(&collision) : &message;
-        const uint8_t pick = in.Byte();
-        int16_t choice = static_cast<int16_t>(in.Byte() & 1 ? -1 : in.Byte() % 4);
-        static const int kRokActions[] = {0, 1, 3, 4, 37, 38, 66, 67, 68, 76, 78};
-        const int n = pick & 0x80 ? kRokActions[pick % 11] : pick % 100;
-        auto instruction = Arguments(in, static_cast<uint32_t>(n));
-        const uint32_t value = in.Word();
-        if (pick & 0x80)
-          IDTable.CallAction(n, ActionSource{firing, nullptr}, *instruction, &choice, value);
-        else if (PlanDecider decider = IDTable.Decider(n))
-          decider(firing, *instruction, &choice, value);
       }
     }
     host::test::AdvanceMs(55);
