@@ -175,6 +175,15 @@ inline std::string TeamFileText(const SampleTeam& t) {
     if (i < 2) {
       o.ratings = {"SetRatings id_RAT_WeightClass=" + std::to_string(2 + i) + " id_RAT_Stamina=6 id_RAT_Checking=5 "
                    "id_RAT_Balance=5 id_RAT_Speed=7 id_RAT_ShotPower=" + std::to_string(5 + i),
+                   "SetRatings id_RAT_OffensiveAbility=" + std::to_string(6 + i) + " id_RAT_Pass0=0 id_RAT_Pass1=150 "
+                   "id_RAT_Pass2=0 id_RAT_CarryRokThrowDist=" + std::to_string(80 + 20 * i),
+                   // Fighting0-4 are the percentages of the holder's choices.
+                   "SetRatings id_RAT_Fighting0=30 id_RAT_Fighting1=20 id_RAT_Fighting2=20 id_RAT_Fighting3=15 "
+                   "id_RAT_Fighting4=15 id_RAT_FlyingRepetoire=21 id_RAT_HalfpipeRepetoire=85",
+                   "SetRatings id_RAT_WinCloseFreeRok=1 id_RAT_LoseCloseFreeRok=2 id_RAT_WinFarFreeRok=0 "
+                   "id_RAT_LoseFarFreeRok=3 id_RAT_WinOffWingJob=1 id_RAT_LoseOffWingJob=2",
+                   "SetRatings id_RAT_Multiplier0=2 id_RAT_Multiplier1=-2 id_RAT_Turnstile0=1 "
+                   "id_RAT_WinAggressionOnOthers=100 id_RAT_LoseAggressionOnOthers=300",
                    "SetRatings id_RAT_ShotAccuracy=5 id_RAT_PassAccuracy=6 id_RAT_Aggression=4 id_RAT_Damage=100 "
                    "id_RAT_Gender=" + std::to_string(i) + " EndRatings"};
       o.plans = "Defense Human";

@@ -9,13 +9,6 @@
 
 
 
-// ---- situation and rating deciders
-void LockOnOpponentAhead(Interactor*, const Instruction&, int16_t*, uint32_t);
-void OpponentToCover(Interactor*, const Instruction&, int16_t*, uint32_t);
-void NeighbourPressure(Interactor*, const Instruction&, int16_t*, uint32_t);
-void SoundLoopCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
-void Object80CounterCheck(Interactor*, const Instruction&, int16_t*, uint32_t);
-
 // ---- message, placement and steering actions
 
 // ---- contact and hit deciders

@@ -447,4 +447,65 @@ TEST_F(SampleMatch, AWholePeriodRunsByThePlansToItsEnd) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+// The match log of five virtual minutes from a fresh world on seed `seed`.
+class SampleMatchPlay : public SampleMatch {
+ protected:
+  std::vector<std::string> PlayFiveMinutes(unsigned seed) {
+    if (played++) {
+      TearDown();
+      SetUp();
+    }
+    srand(seed);
+    EXPECT_TRUE(world->Init("game.cfg"));
+    world->StartMatch();
+    ResetScore();
+    StartAsTheScreenDoes();
+    while (world->currentTime < 300000) Frame();
+    EXPECT_TRUE(BoxTexts().empty());
+    std::vector<std::string> lines;
+    for (const std::string& l : host::LogLines())
+      if (l.rfind("match ", 0) == 0) lines.push_back(l);
+    return lines;
+  }
+  int played = 0;
+};
+
+struct PlayEvent {
+  std::string kind;  // take, steal, pass, kick
+  int holder;
+};
+
+std::vector<PlayEvent> PlayEvents(const std::vector<std::string>& lines) {
+  std::vector<PlayEvent> events;
+  for (const std::string& l : lines) {
+    char kind[16] = "";
+    unsigned t = 0;
+    float x = 0, y = 0, z = 0;
+    int holder = 0;
+    if (std::sscanf(l.c_str(), "match %15s t=%u rok=%f,%f,%f holder=%d", kind, &t, &x, &y, &z, &holder) == 6)
+      events.push_back({kind, holder});
+  }
+  return events;
+}
+
+TEST_F(SampleMatchPlay, FiveMinutesBothTeamsTakeAndShootTheSameWayForASeed) {
+  const std::vector<std::string> first = PlayFiveMinutes(1);
+  const std::vector<PlayEvent> events = PlayEvents(first);
+  // Holder on each line: the new holder for a take, the shooter for a kick.
+  int takes[2] = {}, kicks[2] = {};
+  for (const PlayEvent& e : events) {
+    if (e.holder < 0 || e.holder > 5) continue;
+    if (e.kind == "take") ++takes[e.holder & 1];
+    if (e.kind == "kick") ++kicks[e.holder & 1];
+  }
+  EXPECT_GT(takes[0], 0);
+  EXPECT_GT(takes[1], 0);
+  // Both teams shoot.
+  EXPECT_GT(kicks[0], 0);
+  EXPECT_GT(kicks[1], 0);
+
+  EXPECT_EQ(PlayFiveMinutes(1), first);
+  EXPECT_NE(PlayFiveMinutes(2), first);
+}
+
 }  // namespace
