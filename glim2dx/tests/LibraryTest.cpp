@@ -491,10 +491,12 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {150, {}, {}, 41},
       {151, {}, {}, 40},
       {152, {0}, {}, 41},
-      {153, {3, 1}, {"ControlOff", "ControlOn"}, {}, [this] {
+      // The lead actor speaking for itself: a Speak.
+      {153, {3, 1}, {"ControlOff", "ActorEvent 3 15 0 0", "ActorEvent 3 16 0 0", "ControlOn"}, {}, [this] {
          SpeakingSetup();
          PlaceFakeMover(3);
          SetLeadActor(3);
+         SetSystemVar(23, 1);
          StandInControlOn = 1;
        },
        {}, [] { PlayerEvent(1, POINT{5, 5}); }},

@@ -198,11 +198,11 @@ TEST_F(Speech, AWaitingScrollGlidesToItsCornerAndAnotherScrollEndsIt) {
   Ticks(2);
   // Corner 5: the right edge, keeping y; speed 40.
   ProcessRecord* first = Begin("scroll_code", {5, 0, 0, 40, 0, 1});
-  Ticks(9);
+  Ticks(8);
   int32_t x = 0, y = 0;
   GetPlayfieldPosition(0, &x, &y);
   EXPECT_EQ(x, 320);
-  EXPECT_EQ(Global(0), 5);  // still its first argument: waiting;
+  EXPECT_EQ(Global(0), 5);  // still its first argument: waiting
   Ticks(9);
   GetPlayfieldPosition(0, &x, &y);
   EXPECT_EQ(x, 640);
