@@ -494,8 +494,8 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       // The lead actor speaking for itself: a Speak.
       {153, {3, 1}, {"ControlOff", "ActorEvent 3 15 0 0", "ActorEvent 3 16 0 0", "ControlOn"}, {}, [this] {
          SpeakingSetup();
+         SetLeadActor(3);  // first: the lead actor's mover is the first mover
          PlaceFakeMover(3);
-         SetLeadActor(3);
          SetSystemVar(23, 1);
          StandInControlOn = 1;
        },
