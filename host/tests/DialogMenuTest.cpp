@@ -158,6 +158,7 @@ TEST_F(DialogMenuTest, ModalDialogDrivenByControlIdsEndToEnd) {
       "1000 dlgpress 1\n");
   INT_PTR r = DialogBoxParam(host::ProgramInstance(), MAKEINTRESOURCE(317), main_, KeysProc, 42);
   EXPECT_EQ(r, 42);
+  EXPECT_EQ(host::LogLines().back(), "dialog 317 \"Configure Keyboard\" ended with 42");
   EXPECT_EQ(g_result.path, "Data\\DftStick.cfg");
   EXPECT_EQ(g_result.ctrl, BST_CHECKED);
   EXPECT_EQ(g_result.joystick, BST_CHECKED);

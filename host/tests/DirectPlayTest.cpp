@@ -199,7 +199,9 @@ TEST(DirectPlay, TwoMembersFindEachOtherAndExchangeMessages) {
   EXPECT_EQ(host->Send(12345, g.id, 0, hello, 2), DPERR_INVALIDPLAYER);
   EXPECT_EQ(host->Send(h.id, 12345, 0, hello, 2), DPERR_INVALIDPLAYER);
 
-  // The guest leaves: the host hears of its player's deletion.
+  // The guest leaves: the host hears of its player's deletion. The log tells each
+  // side's messages to and from the other machine, and who left.
+  const size_t mark = host::LogLines().size();
   guest->Release();
   Received gone = Next(host, h);
   EXPECT_EQ(gone.from, static_cast<DPID>(DPID_SYSMSG));
@@ -209,6 +211,12 @@ TEST(DirectPlay, TwoMembersFindEachOtherAndExchangeMessages) {
   CloseHandle(g.event);
   CloseHandle(h.event);
   host->Release();
+  std::vector<std::string> lines = host::LogLines();
+  lines.erase(lines.begin(), lines.begin() + static_cast<long>(mark));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "DirectPlay: session closed; 1 messages sent to other machines, 2 received from them",
+                       "DirectPlay: player " + std::to_string(g.id) + " of another machine left",
+                       "DirectPlay: session closed; 2 messages sent to other machines, 1 received from them"}));
 }
 
 TEST(DirectPlay, TheCreatorsGoingLeavesTheOthersConnected) {

@@ -460,6 +460,30 @@ TEST_F(WindowTest, AProgramsScriptKindRunsFromTheLoopInTimeOrderWithInput) {
   DestroyWindow(h);
 }
 
+// A wait holds what follows it until its condition holds (here a log line), and the
+// held events then keep their spacing instead of coming at once.
+TEST_F(WindowTest, EventsAfterAScriptWaitKeepTheirSpacingFromItsEnd) {
+  std::vector<std::pair<std::string, DWORD>> heard;
+  host::RegisterScriptKind("heard", [&](const std::vector<std::string>& args) {
+    heard.emplace_back(args.at(0), timeGetTime());
+  });
+  host::test::LoadScript(
+      "10 heard a\n"
+      "20 waitlog \"flag up\"\n"
+      "30 heard b\n"
+      "130 heard c\n");
+  host::test::AdvanceMs(500);
+  ASSERT_EQ(heard.size(), 1u);
+  host::Log("the flag up at %u", static_cast<unsigned>(timeGetTime()));
+  host::test::AdvanceMs(500);
+  ASSERT_EQ(heard.size(), 3u);
+  EXPECT_EQ(heard[1].first, "b");
+  EXPECT_GE(heard[1].second, 500u);
+  EXPECT_LT(heard[1].second, 530u);
+  EXPECT_EQ(heard[2].first, "c");
+  EXPECT_NEAR(static_cast<double>(heard[2].second - heard[1].second), 100.0, 2.0);
+}
+
 TEST_F(WindowTest, MouseGoesToTheCaptureWindowInItsClientCoordinates) {
   Register("Cap");
   HWND a = CreateWindowExA(0, "Cap", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);

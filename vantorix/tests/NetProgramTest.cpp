@@ -1,6 +1,7 @@
 // Two machines of a network game as two processes on 127.0.0.1: one makes the match,
 // the other finds and joins it; each receives the other's hundred frames in order,
 // and when the host is killed the joiner hears of it and takes its position over.
+// Then the game itself twice, each copy set up through the Lounge's network dialog.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -9,6 +10,7 @@
 
 #include "host/testing.h"
 #include "host/winbase.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -35,6 +37,83 @@ TEST(NetProgram, TwoProcessesJoinKeepEachOthersStatesAndOneTakesOverWhenTheOther
   const host::test::RunResult j = joiner.Wait(120);
   EXPECT_EQ(j.exitCode, 0) << j.stdoutText << j.stderrText;
   EXPECT_EQ(j.stdoutText, "held\ntook over\n") << j.stderrText;
+}
+
+// The Lounge's "Multi" then "Netwrk": the set-up dialog, on its provider.
+std::string ToNetworkDialog() {
+  return "9000 screen 4\n10000 click 120 242\n11000 click 120 215\n12000 dlgselect 1069 0\n";
+}
+
+// Times after a wait count from its end. Once the set-up dialog ended the copy plays
+// a while, goes through the arena room's click into the period dialog, and when both
+// left it plays on.
+std::string PlayAPeriod() {
+  return "12140 waitlog \"dialog 602\"\n"
+         "15240 screen 19\n"
+         "15740 click 20 20 right\n"
+         "15760 waitlog \"dialog 603\"\n";
+}
+std::string Quit(int at) { return std::to_string(at) + " msgbox yes\n" + std::to_string(at) + " key ESC\n"; }
+
+// Messages the copy's session sent to and received from the other machine.
+std::pair<int, int> Messages(const std::vector<std::string>& log) {
+  for (const std::string& line : log) {
+    int sent = -1, received = -1;
+    if (std::sscanf(line.c_str(), "DirectPlay: session closed; %d messages sent to other machines, %d received", &sent,
+                    &received) == 2)
+      return {sent, received};
+  }
+  return {-1, -1};
+}
+
+TEST(NetProgram, TwoCopiesOfTheGameSetUpAMatchThroughTheDialogPlayAPeriodAndTheHostRunsOnAlone) {
+  const std::string atoms = host::test::TempDir("net-match-atoms");
+  const std::string shots = host::test::TempDir("net-match-shots");
+  const std::string port = std::to_string(42000 + GetCurrentProcessId() % 1000 * 16);
+  // The host names its game and its Home Striker, and starts once the joiner's name shows.
+  const std::string hostScript = ToNetworkDialog() +
+                                 "12020 dlgtext 1224 \"Match\"\n12040 dlgpress 3\n"
+                                 "12060 dlgtext 1217 \"Ann\"\n12080 dlgpress 3\n"
+                                 "12100 waittext 1218 \"Bob\"\n12120 dlgpress 1\n" +
+                                 PlayAPeriod() +
+                                 // The joiner gone, it plays its positions on, and then quits too.
+                                 "18780 waitlog \"of another machine left\"\n"
+                                 "21780 screenshot " + shots + "/host-alone.bmp\n" + Quit(21880);
+  // The joiner finds the game, names its Away Striker, and is ready once accepted.
+  const std::string joinerScript = ToNetworkDialog() +
+                                   "12020 waitcount 1068 1\n12040 dlgselect 1068 0\n"
+                                   "12060 dlgtext 1218 \"Bob\"\n12080 dlgpress 3\n"
+                                   "12100 waittext 1233 \"Waiting for you to press the [Start] button\"\n"
+                                   "12120 dlgpress 1\n" +
+                                   PlayAPeriod() + Quit(19760);
+  auto env = [&](const char* name, const std::string& script) {
+    return std::map<std::string, std::string>{{"HOST_DPLAY_PORT", port},
+                                              {"HOST_ATOM_DIR", atoms + "/" + name},
+                                              {"HOST_SCRIPT", WriteScript(std::string("net-match-") + name, script)},
+                                              {"HOST_SCRIPT_WAIT_S", "40"},
+                                              {"HOST_EXIT_AFTER_MS", "900000"}};
+  };
+  host::test::StartedProgram hostMachine(DX_PROGRAM_EXE, {"-w"}, env("host", hostScript));
+  host::test::StartedProgram joiner(DX_PROGRAM_EXE, {"-w"}, env("joiner", joinerScript));
+  const host::test::RunResult j = joiner.Wait(100), h = hostMachine.Wait(100);
+  for (const auto& [who, r] : {std::pair<std::string, const host::test::RunResult*>{"host", &h}, {"joiner", &j}}) {
+    SCOPED_TRACE(who);
+    EXPECT_EQ(r->exitCode, 0) << r->stderrText;
+    EXPECT_EQ(Count(r->log, "script wait gave up"), 0) << r->stderrText;
+    EXPECT_EQ(Count(r->log, "exit after"), 0) << r->stderrText;
+    EXPECT_EQ(Count(r->log, "dialog 602 \"Multiplayer Setup"), 1) << r->stderrText;
+    EXPECT_EQ(Count(r->log, "dialog 603 \"Waiting for Network Players...\" ended with 1"), 1) << r->stderrText;
+    EXPECT_EQ(Count(r->log, "text=\"Are You Sure You Want to Quit the Game?\""), 1) << r->stderrText;
+    // Game messages went both ways, far more than the set-up's few.
+    const auto [sent, received] = Messages(r->log);
+    EXPECT_GT(sent, 50);
+    EXPECT_GT(received, 50);
+  }
+  for (const auto* r : {&h, &j})
+    EXPECT_EQ(Count(r->log, "Multiplayer Setup (temporary placeholder; will have new holo-style art)\" ended with 1"), 1);
+  // Alone, the host still plays.
+  EXPECT_EQ(Count(h.log, "of another machine left"), 1);
+  EXPECT_EQ(Count(h.log, "screenshot " + shots + "/host-alone.bmp written"), 1);
 }
 
 }  // namespace

@@ -502,7 +502,10 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
     SetLastError(1814);
     return -1;
   }
-  return host::RunModal(instance, *t, owner, proc, param);
+  const INT_PTR result = host::RunModal(instance, *t, owner, proc, param);
+  // How a program's dialog ended shows in its log, for runs without a screen.
+  host::Log("dialog %u \"%s\" ended with %ld", t->id, t->caption ? t->caption : "", static_cast<long>(result));
+  return result;
 }
 
 BOOL EndDialog(HWND h, INT_PTR result) {

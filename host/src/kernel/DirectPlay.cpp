@@ -150,6 +150,7 @@ class DirectPlay final : public IDirectPlay {
     {
       std::lock_guard<std::mutex> g(lock_);
       open_ = true;
+      sentOut_ = receivedIn_ = 0;
     }
     StartThread();
     return DP_OK;
@@ -161,6 +162,9 @@ class DirectPlay final : public IDirectPlay {
     {
       std::lock_guard<std::mutex> g(lock_);
       for (auto& [id, p] : locals_) SendToLinks(DeleteFrame(id));
+      // What went between the machines, for runs that have no other view of it.
+      Log("DirectPlay: session closed; %llu messages sent to other machines, %llu received from them",
+          static_cast<unsigned long long>(sentOut_), static_cast<unsigned long long>(receivedIn_));
       for (Link& l : links_) CloseSocket(l.fd);
       links_.clear();
       locals_.clear();
@@ -288,6 +292,7 @@ class DirectPlay final : public IDirectPlay {
     if (to == DPID_ALLPLAYERS) {
       for (auto& [id, p] : locals_) Queue(p, m);
       SendToLinks(f);
+      sentOut_ += links_.size();
       return DP_OK;
     }
     auto local = locals_.find(to);
@@ -297,8 +302,9 @@ class DirectPlay final : public IDirectPlay {
     }
     for (Link& l : links_)
       if (std::find(l.players.begin(), l.players.end(), to) != l.players.end()) {
-        if (WriteAll(l.fd, WriteFrame(f))) return DP_OK;
-        return DPERR_NOCONNECTION;
+        if (!WriteAll(l.fd, WriteFrame(f))) return DPERR_NOCONNECTION;
+        ++sentOut_;
+        return DP_OK;
       }
     return DPERR_INVALIDPLAYER;
   }
@@ -535,6 +541,7 @@ class DirectPlay final : public IDirectPlay {
         Forget(link, f.id);
         return true;
       case kData:
+        ++receivedIn_;
         if (f.to == DPID_ALLPLAYERS) {
           for (auto& [id, p] : locals_) Queue(p, Message{f.from, f.to, f.data, 0});
         } else if (locals_.count(f.to)) {
@@ -551,6 +558,7 @@ class DirectPlay final : public IDirectPlay {
     if (at == link.players.end()) return;
     link.players.erase(at);
     remotes_.erase(id);
+    Log("DirectPlay: player %u of another machine left", static_cast<unsigned>(id));
     for (auto& [local, p] : locals_) Queue(p, DeleteMessage(id));
   }
 
@@ -634,6 +642,7 @@ class DirectPlay final : public IDirectPlay {
   std::map<DPID, PlayerEntry> remotes_;
   DWORD nextPlayer_ = 0;
   uint64_t nextOrder_ = 0;
+  uint64_t sentOut_ = 0, receivedIn_ = 0;  // data messages to and from other machines this session
 };
 
 char g_providerName[] = "TCP/IP on this machine (127.0.0.1)";

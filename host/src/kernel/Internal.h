@@ -39,6 +39,7 @@ int MessageBoxAnswerByName(const std::string& name);  // 0 when unknown
 
 // ---- misc
 void ResetLog();
+bool LogHas(const std::string& text);  // a line of the log holds the text
 void ResetPriorities();
 void ResetPaths();
 std::string ToLower(std::string s);

@@ -1,5 +1,6 @@
 // Scripted input for headless runs (HOST_SCRIPT): timed events handed to the handler
-// of their kind when the clock passes their time.
+// of their kind when the clock passes their time. The events a wait held come later
+// by as long as it waited, so they keep their spacing.
 #include <cstdio>
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,7 @@ struct ScriptEvent {
   std::vector<std::string> args;
   uint64_t held = 0;  // the time it was first held at its gate, 0 while not held
   bool waiting = false;  // a wait kind's condition has been found false
+  uint64_t waitFrom = 0;  // the time it began to wait
   std::chrono::steady_clock::time_point waitingSince{};
 };
 
@@ -73,6 +75,8 @@ void RegisterBuiltInKinds() {
       else std::fprintf(stderr, "host: script: unknown message box answer '%s'\n", a.c_str());
     }
   };
+  // waitlog "<text>": waits until a line of the log holds the text.
+  Waits()["waitlog"] = [](const std::vector<std::string>& args) { return !args.empty() && LogHas(args[0]); };
 }
 
 }  // namespace
@@ -147,6 +151,7 @@ void RunDueScript(uint64_t now) {
         const auto real = std::chrono::steady_clock::now();
         if (!next.waiting) {
           next.waiting = true;
+          next.waitFrom = next.due;
           next.waitingSince = real;
         }
         const long limit = SettingInt("SCRIPT_WAIT_S", 120);
@@ -161,6 +166,10 @@ void RunDueScript(uint64_t now) {
         std::fprintf(stderr, "host: script: %s did not come in %ld s\n", what.c_str(), limit);
         Log("script wait gave up: %s", what.c_str());
       }
+      // The events it held keep their spacing from its end: a long wait must not
+      // let them all go at once.
+      if (next.waiting)
+        for (size_t i = g_nextEvent + 1; i < g_events.size(); ++i) g_events[i].due += now - next.waitFrom;
       ++g_nextEvent;
       continue;
     }

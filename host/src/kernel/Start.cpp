@@ -108,6 +108,11 @@ void ResetLog() {
   g_log.clear();
 }
 
+bool LogHas(const std::string& text) {
+  std::lock_guard<std::mutex> lock(g_logLock);
+  return std::any_of(g_log.begin(), g_log.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
 // ---- start-up
 
 const std::string& ProgramDir() { return g_programDir; }
