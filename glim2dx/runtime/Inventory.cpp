@@ -134,18 +134,18 @@ void BuildSliderTable() {
   g_slider.clear();
   if (!SliderShown(g_open)) return;
   const int cols = Columns(w);
-  std::vector<int32_t> firsts;
+  // One entry per reachable first row.
+  int n = 0;
   for (int32_t f = 0;; f += cols) {
-    firsts.push_back(f);
+    ++n;
     if (f + cols * w.rows >= w.count) break;
   }
-  if (static_cast<int>(firsts.size()) > kMaxSliderEntries) {
+  if (n > kMaxSliderEntries) {
     FatalError(27, "AdjustTop() safety check");
     return;
   }
   const int32_t top = kSliderTop, span = SliderBottom(w) - kSliderTop;
-  const int n = static_cast<int>(firsts.size());
-  for (int i = 0; i < n; ++i) g_slider.push_back({firsts[i], n == 1 ? top : top + span * i / (n - 1)});
+  for (int i = 0; i < n; ++i) g_slider.push_back({i * cols, n == 1 ? top : top + span * i / (n - 1)});
   g_knob = top;
   for (const SliderEntry& e : g_slider)
     if (e.first <= w.firstShown) g_knob = e.knob;
@@ -255,13 +255,20 @@ void PlaceKnob() {
 void MakeIcons() {
   RemoveIcons();
   const InventoryWindow& w = Open();
-  const std::vector<int> drawn = DrawnIcons(w);
-  if (static_cast<int>(drawn.size()) > kConversationIcons) {
+  // A fatal error inside the process abandons its stack: nothing there may own memory.
+  int drawn[kConversationIcons];
+  size_t count = 0;
+  {
+    const std::vector<int> all = DrawnIcons(w);
+    count = all.size();
+    if (count <= kConversationIcons) std::copy(all.begin(), all.end(), drawn);
+  }
+  if (count > kConversationIcons) {
     FatalError(27, "Conversation window holds more icons than it can show");
     return;
   }
   const int cols = Columns(w);
-  for (size_t slot = 0; slot < drawn.size(); ++slot) {
+  for (size_t slot = 0; slot < count; ++slot) {
     const InventoryObjectRecord* o = InventoryObject(w.contents[drawn[slot]]);
     if (!o || !o->film) continue;
     WindowIcon& icon = g_icons[g_iconCount];

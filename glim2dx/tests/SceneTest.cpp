@@ -360,7 +360,9 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   EXPECT_EQ(ChannelState(0), SOUND_IDLE);
   EXPECT_EQ(GetSceneHandle(), 0u);
   EXPECT_EQ(SystemVar(23), 0);
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ResetScrolling", "CursorSceneEnd"}));
+  // The window closes first, giving the pointer its trailers and own animation back.
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"TrailsOn", "RestartCursorAnimation", "ResetScrolling",
+                                                    "CursorSceneEnd"}));
   // The movers keep their actors and reels; their walks and objects went with the scene.
   EXPECT_EQ(MoverActor(MoverSlot(1)), 3);
   EXPECT_EQ(MoverSlot(1)->walkReels[0][2], 77);
