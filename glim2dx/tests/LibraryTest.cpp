@@ -221,7 +221,8 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {25, {}, {}, {}, [] { SetCdPlayFile(5, "cdplay.dat"); }},
       {27, {}, {}, {}, [&] { HookScene(scene, 1, 1); },
        [](int32_t) { EXPECT_EQ(SceneHookRecords(0)->scene, 0); }},
-      {28, {}, {}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
+      {28, {}, {"TrailsOn", "RestartCursorAnimation"}, {}, [] { OpenInvWindow(1); },
+       [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
       {29, {1}, {"ControlOn"}, {}},
       {29, {0}, {"ControlOff"}, {}},
       {30, {}, {InBlock("Conversation 11")}, {}},
@@ -261,7 +262,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {45, {}, {}, {}},  // the music itself: its own tests
       {46, {}, {}, {}, [] { AddToInventory(1, 11); }, [](int32_t) { EXPECT_EQ(InventoryOfObject(11), -1); }},
       {46, {}, {}, {}, [] { AddToInventory(2, 11); }, [](int32_t) { EXPECT_EQ(InventoryOfObject(11), -1); }},
-      {46, {-1}, {}, {}, [] { SetHeldObject(11); }, [](int32_t) { EXPECT_EQ(GetHeldObject(), -1); }},
+      {46, {-1}, {"RemoveHeldImage"}, {}, [] { SetHeldObject(11); }, [](int32_t) { EXPECT_EQ(GetHeldObject(), -1); }},
       {47, {}, {}, {}},
       {48, {}, {}, kActor},
       // The next F1 gives the player control back first, and is not counted.
@@ -302,7 +303,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {69, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(3), 9); }},
       {70, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(4), 10); }},
       {70, {0}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(7), 10); }},
-      {71, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetHeldObject(), 11); }},
+      {71, {}, {"ShowHeldImage 0"}, {}, {}, [](int32_t) { EXPECT_EQ(GetHeldObject(), 11); }},
       {72, {static_cast<int32_t>(scene), 12, 13}, {}, {}, {},
        [&](int32_t) {
          const SceneRequest* h = SceneHookRecords(0);
@@ -319,8 +320,8 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        }},
       {74, {1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InstantScrolling(), 1); }},
       {74, {0}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InstantScrolling(), 0); }},
-      {75, {1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(OpenWindowNumber(), 1); }},
-      {75, {2}, {}, {}, {}, [](int32_t) { EXPECT_EQ(OpenWindowNumber(), 2); }},
+      {75, {1}, {"TrailsOff"}, {}, {}, [](int32_t) { EXPECT_EQ(OpenWindowNumber(), 1); }},
+      {75, {2}, {"TrailsOff"}, {}, {}, [](int32_t) { EXPECT_EQ(OpenWindowNumber(), 2); }},
       {76, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InventoryObject(11)->film, 12u); }},
       {77, {}, {}, -1},
       {77, {}, {}, 0, [] { SetHeldObject(11); }},
