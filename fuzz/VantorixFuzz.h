@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "host/dplay.h"
 #include "host/host.h"
 #include "host/testing.h"
 #include "shell/Startup.h"
@@ -47,3 +48,23 @@ inline void StartEmptyWorld(Sceneman& world) {
   world.environment->surface = &fieldEllipsoid;
   world.InitIdTable();
 }
+
+// A DirectPlay session with nothing on the wire: sends are taken, nothing arrives.
+class QuietDirectPlay : public IDirectPlay {
+ public:
+  HRESULT QueryInterface(REFIID, LPVOID*) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT Close() override { return DP_OK; }
+  HRESULT CreatePlayer(LPDPID, LPSTR, LPSTR, LPHANDLE) override { return DPERR_CANTCREATEPLAYER; }
+  HRESULT DestroyPlayer(DPID) override { return DP_OK; }
+  HRESULT EnumPlayers(DWORD, LPDPENUMPLAYERSCALLBACK, LPVOID, DWORD) override { return DP_OK; }
+  HRESULT EnumSessions(LPDPSESSIONDESC, DWORD, LPDPENUMSESSIONSCALLBACK, LPVOID, DWORD) override { return DP_OK; }
+  HRESULT GetMessageCount(DPID, LPDWORD count) override {
+    *count = 0;
+    return DP_OK;
+  }
+  HRESULT Open(LPDPSESSIONDESC) override { return DP_OK; }
+  HRESULT Receive(LPDPID, LPDPID, DWORD, LPVOID, LPDWORD) override { return DPERR_NOMESSAGES; }
+  HRESULT Send(DPID, DPID, DWORD, LPVOID, DWORD) override { return DP_OK; }
+};

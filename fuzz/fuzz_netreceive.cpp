@@ -29,25 +29,16 @@ constexpr DPID kOwnCarrier = 300;
 constexpr int kSlots[] = {0, 1, 2, 3, 6, 23, 40, 41};
 
 // Hands the carrier the messages of the input, one a Receive.
-class Inbox final : public IDirectPlay {
+class Inbox final : public QuietDirectPlay {
  public:
   struct Message {
     DPID from;
     std::vector<uint8_t> bytes;
   };
-  HRESULT QueryInterface(REFIID, LPVOID*) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT Close() override { return DP_OK; }
-  HRESULT CreatePlayer(LPDPID, LPSTR, LPSTR, LPHANDLE) override { return DPERR_CANTCREATEPLAYER; }
-  HRESULT DestroyPlayer(DPID) override { return DP_OK; }
-  HRESULT EnumPlayers(DWORD, LPDPENUMPLAYERSCALLBACK, LPVOID, DWORD) override { return DP_OK; }
-  HRESULT EnumSessions(LPDPSESSIONDESC, DWORD, LPDPENUMSESSIONSCALLBACK, LPVOID, DWORD) override { return DP_OK; }
   HRESULT GetMessageCount(DPID, LPDWORD count) override {
     *count = static_cast<DWORD>(queue.size());
     return DP_OK;
   }
-  HRESULT Open(LPDPSESSIONDESC) override { return DP_OK; }
   HRESULT Receive(LPDPID from, LPDPID, DWORD, LPVOID data, LPDWORD size) override {
     if (queue.empty()) return DPERR_NOMESSAGES;
     Message& m = queue.front();

@@ -21,6 +21,7 @@
 #include "runtime/Scene.h"
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptStandIns.h"
+#include "runtime/Scrolling.h"
 #include "runtime/SystemProcessesStandIn.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Text.h"

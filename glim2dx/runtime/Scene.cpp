@@ -20,6 +20,8 @@
 #include "runtime/Polygons.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
+#include "runtime/Scrolling.h"
+#include "runtime/Speech.h"
 #include "runtime/SystemProcessesStandIn.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Tags.h"
@@ -164,7 +166,7 @@ void EndScene() {
   }
   CloseInventory();
   ClearPolygons();
-  ResetScrolling();
+  ResetScroll();
   ForgetBackground();
   ResetMovers();
   CursorSceneEnd();
@@ -181,6 +183,7 @@ void EndScene() {
 void StartSceneProcesses() {
   SetMoverAvoidance(0);
   ResetCursorSceneFlags();
+  ReadScrollParameters();
   ProcessCreate(PID_SCENE_SYSTEM, ScrollProcess, nullptr, 0);
   ProcessCreate(PID_EFFECT_WATCHER, EffectWatcher, nullptr, 0);
   ProcessCreate(PID_SCENE_WATCHER, TagProcess, nullptr, 0);

@@ -21,10 +21,8 @@
 #include "runtime/UserEvents.h"
 
 int32_t StandInAnswer;
-int StandInTalkEscape;
 int StandInConversationHidden;
 int StandInTagged = 1;
-int StandInScrolling;
 
 namespace {
 
@@ -41,11 +39,6 @@ void LoggedInBlock(const char* name, std::initializer_list<int64_t> args, const 
   StandInCalls.back() += " | " + std::to_string(c->event) + " " + std::to_string(c->polygon) + " " +
                          std::to_string(c->actor) + " " + std::to_string(c->object) + " " + std::to_string(c->escape);
 }
-void LoggedFilms(const char* name, std::initializer_list<int64_t> args, const int32_t* films, int count) {
-  if (!StandInRecording) return;
-  Logged(name, args);
-  for (int i = 0; i < count; ++i) StandInCalls.back() += " " + std::to_string(films[i]);
-}
 void Answer2(int32_t* x, int32_t* y) {
   *x = StandInAnswer;
   *y = StandInAnswer + 1;
@@ -54,129 +47,12 @@ void Answer2(int32_t* x, int32_t* y) {
 }  // namespace
 
 // ---- speech, printing, walking and scene functions
-void SetTalkEscape() { StandInTalkEscape = 1; }
 int32_t SendToBlock(int target, int32_t number, int32_t event, int wait, const InterpretContext* context) {
   LoggedInBlock("SendToBlock", {target, number, event, wait}, context);
   return wait ? StandInAnswer : 0;
 }
-void Talk(int mode, int32_t speaker, int32_t x, int32_t y, int32_t text, int32_t sustain,
-          const InterpretContext* context) {
-  LoggedInBlock("Talk", {mode, speaker, x, y, text, sustain}, context);
-}
-void Print(int32_t x, int32_t y, int32_t text, int32_t time, int32_t sustain, const InterpretContext* context) {
-  LoggedInBlock("Print", {x, y, text, time, sustain}, context);
-}
 void PrintObj(int32_t text, const InterpretContext* context) { LoggedInBlock("PrintObj", {text}, context); }
-void Walk(int32_t actor, int32_t x, int32_t y, int32_t film, int32_t noWait, const InterpretContext*) {
-  MoverRecord* m = GetMover(actor);
-  if (!m) {
-    FatalError(27, "Can't walk a non-moving actor");
-    return;
-  }
-  if (MoverHidden(m)) return;
-  ProcessRecord* self = CurrentProcess();
-  while (self && !MoverIsLive(m) && !PendingFatalCode()) ProcessSleep(self, 1);
-  if (!MoverIsLive(m)) return;
-  if (InPolygonOfType(m->x, m->y, POLY_PATH) < 0) {
-    FatalError(27, "walk() moving actor not in path");
-    return;
-  }
-  const int32_t count = WorkOutDestination(m, x, y, 0, film);
-  if (noWait || !self) return;
-  while (MoverIsWalking(m) && !PendingFatalCode()) {
-    if (MoverWalkCount(m) != count) {
-      AbortProcess(self);
-      return;
-    }
-    ProcessSleep(self, 1);
-  }
-}
-int32_t Walked(int32_t actor, int32_t x, int32_t y, int32_t film, const InterpretContext* context) {
-  LoggedInBlock("Walked", {actor, x, y, film}, context);
-  return StandInAnswer;
-}
-void Swalk(int32_t actor, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t film,
-           const InterpretContext* context) {
-  LoggedInBlock("Swalk", {actor, x1, y1, x2, y2, film}, context);
-}
-void WalkPoly(int32_t actor, int32_t film, const InterpretContext* context) {
-  LoggedInBlock("WalkPoly", {actor, film}, context);
-}
-void WalkTag(int32_t actor, int32_t film, const InterpretContext* context) {
-  LoggedInBlock("WalkTag", {actor, film}, context);
-}
-void Stand(int32_t actor, int32_t x, int32_t y, int32_t film) {
-  MoverRecord* m = GetMover(actor);
-  if (!m) {
-    FatalError(27, "Stand() only applies to moving actors!");
-    return;
-  }
-  // Film codes 1-4 face a direction; any other code but 0 is a film.
-  static const int32_t kFacing[] = {DIR_UP, DIR_DOWN, DIR_LEFT, DIR_RIGHT};
-  const int32_t facing = film >= 1 && film <= 4 ? kFacing[film - 1] : -1;
-  if (MoverIsLive(m)) {
-    if (film == 0) {
-      if (y != -1) PositionMover(m, x, y);
-    } else if (facing >= 0) {
-      SetMoverDirection(m, facing);
-      if (x != -1 && y != -1) PositionMover(m, x, y);
-      StandMover(m);
-    } else {
-      if (x != -1 && y != -1) PositionMover(m, x, y);
-      SetMoverFilm(m, film, 0);
-    }
-    return;
-  }
-  if (!m->starting) {
-    const MoverParameters p{x, y, static_cast<int32_t>(m - MoverSlot(0))};
-    if (!ProcessCreate(PID_MOVER, MoverProcess, &p, sizeof p)) return;
-    m->starting = 1;
-  }
-  if (film == 0) {
-    StandMover(m);
-    return;
-  }
-  if (ProcessRecord* self = CurrentProcess()) ProcessGiveWay(self);
-  if (facing >= 0) {
-    SetMoverDirection(m, facing);
-    StandMover(m);
-    return;
-  }
-  ProcessRecord* self = CurrentProcess();
-  while (self && !MoverIsLive(m) && !PendingFatalCode()) ProcessSleep(self, 1);
-  if (MoverIsLive(m)) SetMoverFilm(m, film, 0);
-}
-void StandTag(int32_t actor, const InterpretContext* context) { LoggedInBlock("StandTag", {actor}, context); }
-void FaceTag(int32_t actor, const InterpretContext* context) { LoggedInBlock("FaceTag", {actor}, context); }
-void Play(int32_t film, int32_t x, int32_t y, int32_t wait, int layer, const InterpretContext* context) {
-  if (wait)
-    PlayFilmc(static_cast<DataHandle>(film), x, y, context->escape, layer);
-  else
-    PlayFilm(static_cast<DataHandle>(film), x, y, context->escape, layer);
-}
-void PlayEffectSample(int32_t sample, int32_t x, int32_t y, int32_t wait, const InterpretContext* context) {
-  LoggedInBlock("PlayEffectSample", {sample, x, y, wait}, context);
-}
 void Conversation(int32_t mode, const InterpretContext* context) { LoggedInBlock("Conversation", {mode}, context); }
-void Scroll(int32_t corner, int32_t x, int32_t y, int32_t xSpeed, int32_t ySpeed, int32_t wait,
-            const InterpretContext* context) {
-  LoggedInBlock("Scroll", {corner, x, y, xSpeed, ySpeed, wait}, context);
-}
-void SetViewPosition(int32_t corner, int32_t x, int32_t y) { Logged("SetViewPosition", {corner, x, y}); }
-int32_t OtherObj(const InterpretContext* context) {
-  LoggedInBlock("OtherObj", {}, context);
-  return StandInAnswer;
-}
-int32_t ThisTag(const InterpretContext* context) {
-  LoggedInBlock("ThisTag", {}, context);
-  return StandInAnswer;
-}
-void GoToScene(DataHandle scene, int32_t entrance, int32_t transition, InterpretContext* context) {
-  SetNewScene(scene, entrance, transition);
-  if (context->kind != CONTEXT_MASTER) context->halt = 1;
-}
-void PushScene() { Logged("PushScene"); }
-void PopScene(int32_t transition) { Logged("PopScene", {transition}); }
 
 // ---- saved scenes
 void RunGlobalProcess(int32_t number, int32_t event, int wait, int32_t escape) {
@@ -187,6 +63,8 @@ void RunSceneProcess(int32_t number, int32_t event, int wait, int32_t escape) {
 }
 void KillGlobalProcess(int32_t number) { Logged("KillGlobalProcess", {number}); }
 void KillSceneProcess(int32_t number) { Logged("KillSceneProcess", {number}); }
+void SaveScene() { Logged("SaveScene"); }
+void RestoreScene(int32_t transition) { Logged("RestoreScene", {transition}); }
 
 // ---- cursor
 int TakeControlIfOn() {
@@ -251,10 +129,5 @@ int InTaggedActorArea(int32_t actor, int32_t x, int32_t y) {
   return x >= GetActorLeft(actor) && x <= GetActorRight(actor) && y >= GetActorTop(actor) && y <= GetActorBottom(actor);
 }
 
-
-// ---- scrolling
-void SetScrollFocus(int32_t actor) { Logged("SetScrollFocus", {actor}); }
-void AddNoScrollLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { Logged("AddNoScrollLine", {x1, y1, x2, y2}); }
-void SetScrollParameters(const int32_t* seven) { LoggedFilms("SetScrollParameters", {}, seven, 7); }
-int IsScrolling() { return StandInScrolling; }
-void StopPointerFollow() { Logged("StopPointerFollow"); }
+// ---- cursor: the pointer moved with the scrolled view
+void MoveCursorBy(int32_t dx, int32_t dy) { Logged("MoveCursorBy", {dx, dy}); }

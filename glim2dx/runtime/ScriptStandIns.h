@@ -11,53 +11,21 @@
 
 #include "host/windows.h"
 #include "platform/DataHandles.h"
+#include "runtime/Speech.h"
 
 struct InterpretContext;
 
 extern int32_t StandInAnswer;
 
-// ---- speech, printing, walking and scene functions: the talk-escape flag, and the
-// library functions whose work is more than a forward. The implicit arguments come
-// from the block's context.
-void SetTalkEscape();
-extern int StandInTalkEscape;
-// Send and post to a code block: 0 actor, 1 global process, 2 object, 3 scene process,
-// 4 tag. With wait, 1 when the block ended normally (StandInAnswer).
-enum SendTarget { SEND_ACTOR, SEND_GLOBAL_PROCESS, SEND_OBJECT, SEND_SCENE_PROCESS, SEND_TAG };
-int32_t SendToBlock(int target, int32_t number, int32_t event, int wait, const InterpretContext* context);
-// Mode 0 Speak, 1 SpeakAt, 2 Talk (with a film), 3 TalkAt.
-void Talk(int mode, int32_t speaker, int32_t x, int32_t y, int32_t text, int32_t sustain,
-          const InterpretContext* context);
-void Print(int32_t x, int32_t y, int32_t text, int32_t time, int32_t sustain, const InterpretContext* context);
-void PrintObj(int32_t text, const InterpretContext* context);
-void Walk(int32_t actor, int32_t x, int32_t y, int32_t film, int32_t noWait, const InterpretContext* context);
-int32_t Walked(int32_t actor, int32_t x, int32_t y, int32_t film, const InterpretContext* context);
-void Swalk(int32_t actor, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t film,
-           const InterpretContext* context);
-void WalkPoly(int32_t actor, int32_t film, const InterpretContext* context);
-void WalkTag(int32_t actor, int32_t film, const InterpretContext* context);
-void Stand(int32_t actor, int32_t x, int32_t y, int32_t film);
-void StandTag(int32_t actor, const InterpretContext* context);
-void FaceTag(int32_t actor, const InterpretContext* context);
-// Layer 0 Play, layer 1 PlayAbove.
-void Play(int32_t film, int32_t x, int32_t y, int32_t wait, int layer, const InterpretContext* context);
-void PlayEffectSample(int32_t sample, int32_t x, int32_t y, int32_t wait, const InterpretContext* context);
-void Conversation(int32_t mode, const InterpretContext* context);
-void Scroll(int32_t corner, int32_t x, int32_t y, int32_t xSpeed, int32_t ySpeed, int32_t wait,
-            const InterpretContext* context);
-void SetViewPosition(int32_t corner, int32_t x, int32_t y);
-int32_t OtherObj(const InterpretContext* context);
-int32_t ThisTag(const InterpretContext* context);
-// Requests the change and ends the calling block unless it is the master script.
-void GoToScene(DataHandle scene, int32_t entrance, int32_t transition, InterpretContext* context);
-void PushScene();
-void PopScene(int32_t transition);
-
+// ---- speech, printing, walking and scene functions: not built yet (see Speech.h)
 // ---- saved scenes: the global and scene process lists
 void RunGlobalProcess(int32_t number, int32_t event, int wait, int32_t escape);
 void RunSceneProcess(int32_t number, int32_t event, int wait, int32_t escape);
 void KillGlobalProcess(int32_t number);
 void KillSceneProcess(int32_t number);
+// ---- saved scenes: the scene stack (logged)
+void SaveScene();
+void RestoreScene(int32_t transition);
 
 // ---- cursor: player control, on the platform stand-ins' StandInControlOn; the cursor's
 // film, visibility and position
@@ -101,10 +69,5 @@ void SetActorPointed(int32_t actor, int on);
 int ActorIsPointed(int32_t actor);
 int InTaggedActorArea(int32_t actor, int32_t x, int32_t y);
 
-// ---- scrolling
-void SetScrollFocus(int32_t actor);
-void AddNoScrollLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-void SetScrollParameters(const int32_t* seven);
-int IsScrolling();
-void StopPointerFollow();
-extern int StandInScrolling;
+// ---- cursor: the pointer moved by (dx, dy) with the scrolled view. Logged.
+void MoveCursorBy(int32_t dx, int32_t dy);

@@ -40,8 +40,6 @@ void ResetControl() { ++StandInControlResets; }
 void ResetCursor() {}
 
 int32_t ConfigurationBox() { return 0; }
-void ResetScrolling() { Logged("ResetScrolling"); }
-void ScrollProcess() { SleepForever(-1); }
 void CursorSceneEnd() { Logged("CursorSceneEnd"); }
 void ResetCursorSceneFlags() { Logged("ResetCursorSceneFlags"); }
 void RegisterTaggedActors(int32_t, uint32_t, int startEvents) {
@@ -50,5 +48,4 @@ void RegisterTaggedActors(int32_t, uint32_t, int startEvents) {
 void TagProcess() { SleepForever(-1); }
 int RestoreSceneTick() { return 0; }
 void SetSceneProcessList(int32_t, uint32_t) { Logged("SetSceneProcessList"); }
-void WaitForPlayer() { Logged("WaitForPlayer"); }
 

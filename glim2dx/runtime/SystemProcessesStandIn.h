@@ -26,9 +26,6 @@ void ResetCursor();
 // while StandInRecording is on) in StandInCalls.
 // ---- configuration windows: the box chosen in the configuration windows.
 int32_t ConfigurationBox();
-// ---- scrolling
-void ResetScrolling();
-void ScrollProcess();
 // ---- cursor
 void CursorSceneEnd();
 void ResetCursorSceneFlags();
@@ -39,5 +36,3 @@ void TagProcess();
 // ---- saved scenes: no restore runs
 int RestoreSceneTick();
 void SetSceneProcessList(int32_t count, uint32_t table);
-// ---- speech and walking: the wait for a click, key or pointer move, at once
-void WaitForPlayer();

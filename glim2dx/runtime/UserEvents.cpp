@@ -14,6 +14,7 @@
 #include "runtime/Polygons.h"
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptStandIns.h"
+#include "runtime/Scrolling.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Walking.h"
 

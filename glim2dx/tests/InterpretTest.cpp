@@ -286,7 +286,7 @@ TEST_F(Opcodes, EscapeOnKeepsTheCounterAndEscapedWaitsEndEarly) {
   InterpretContext* c = ContextOf(p);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->escape, 5);
-  EXPECT_EQ(StandInTalkEscape, 1);
+  EXPECT_EQ(TalkEscapeFlag(), 1);
   Scheduler();
   EXPECT_EQ(Global(0), 0);
   glimtest::SetEscapeCount(6);  // the player escapes

@@ -23,6 +23,7 @@
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptStandIns.h"
+#include "runtime/Scrolling.h"
 #include "runtime/SystemProcessesStandIn.h"
 #include "runtime/Walking.h"
 #include "tools/glim2dx/GlimChunks.h"
@@ -67,6 +68,13 @@ inline void BlockProcess() {
   ProcessKill(self);
 }
 
+// A talk font ("talk_font") whose every printable character is one 6 x 10 box.
+inline std::string TalkFontSource() {
+  std::string s = "image glyph plain_6_10 0 9 @none\nlabel talk_font\ndata 2 3 0 0 5 @glyph 0x01 0 0 0 990";
+  for (int c = 0; c < 256; ++c) s += c > 32 && c < 127 ? " @glyph" : " 0";
+  return s + "\n";
+}
+
 class InterpretFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,7 +82,7 @@ class InterpretFixture : public ::testing::Test {
     files = glimdata::ReadSampleList(glimtest::SampleSource());
     Next = BlockSetup{};
     glimtest::SetEscapeCount(1);
-    StandInTalkEscape = 0;
+    ResetSpeechFlags();
     StandInControlOn = 0;
     StandInConversationHidden = 0;
     StandInAnswer = 0;
@@ -85,7 +93,9 @@ class InterpretFixture : public ::testing::Test {
     SetMoverAvoidance(0);
     SetReferralDirection(0);
     ClearRouteSearch();
-    StandInScrolling = 0;
+    SetScrollFocus(0);
+    ResetScroll();
+    StopPointerFollow();
     ResetInventories();
     StandInCalls.clear();
     StandInRecording = false;

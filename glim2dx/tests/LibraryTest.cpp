@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "glim2dx/tests/InterpretTest.h"
+#include "platform/Bytes.h"
 #include "platform/ClipRects.h"
 #include "platform/Palettes.h"
 #include "platform/Sprites.h"
@@ -18,6 +19,7 @@
 #include "runtime/LanguageTexts.h"
 #include "runtime/Polygons.h"
 #include "runtime/Scene.h"
+#include "runtime/Scrolling.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Text.h"
 #include "runtime/Timers.h"
@@ -71,6 +73,7 @@ class Library : public InterpretFixture {
     glimdata::ChunkFileBytes(glimtest::SampleSource() + "/scene1.chunks", 2, &labels, [](const std::string&) { return 0u; });
     scene = MakeHandle(2, 0);
     InitSystemVars();
+    SceneSaving = 0;  // a PushScene before left it set
     CheckSceneChange(1);
     // Actors 3 and 11 walk; 12 does not.
     RegisterMover(3);
@@ -78,7 +81,7 @@ class Library : public InterpretFixture {
   }
   // The block at byte 0 of file 4, the eight polygons of kPolygons after it.
   void Load(const std::string& script) {
-    LoadSource("code\n" + script + "\nend\nlabel polygons\n" + kPolygons);
+    LoadSource("code\n" + script + "\nend\nlabel polygons\n" + kPolygons + interptest::TalkFontSource());
     InitPolygons(codeLabels.at("polygons"), 8, 0);
     // Inventory objects 11 and 12, without code; both inventories hold up to 5.
     uint8_t objects[32] = {11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12};
@@ -116,6 +119,13 @@ class Library : public InterpretFixture {
     if (c->stack[1] != kMarker) s.insert(s.begin(), -2);
     return s;
   }
+  // The talk font, and text 1 to speak or print.
+  void SpeakingSetup() {
+    SetTalkFont(static_cast<DataHandle>(codeLabels.at("talk_font")));
+    static std::vector<uint8_t> texts;
+    texts = glimdata::LanguageFileBytes({{1, glimdata::LanguageText{{"Hello"}}}});
+    UseLanguageBytes(texts.data(), static_cast<uint32_t>(texts.size()));
+  }
   std::map<std::string, uint32_t> labels;
   DataHandle scene = 0;
 };
@@ -127,6 +137,7 @@ struct Row {
   std::optional<int32_t> result;
   std::function<void()> setup = {};
   std::function<void(int32_t result)> check = {};
+  std::function<void()> between = {};  // after the first pass
 };
 
 std::string InBlock(const std::string& call) { return call + kInBlock; }
@@ -211,7 +222,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {18, {}, {InBlock("SendToBlock 2 11 12 1")}, {}},
       {19, {}, {InBlock("SendToBlock 3 11 12 1")}, {}},
       {21, {}, {InBlock("SendToBlock 4 11 12 1")}, {}},
-      {22, {}, {"SetScrollFocus 11"}, {}},
+      {22, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ScrollFocus(), 11); }},
       {23, {static_cast<int32_t>(scene)}, {}, {}, {},
        [&](int32_t) {
          // A scene on the other disc now goes through the declared one.
@@ -275,7 +286,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        }},
       {50, {3}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetActorFilmNumber(3), 1); }},
       {53, {}, {}, kEvent},
-      {54, {}, {InBlock("FaceTag 11")}, {}},
+      {54, {}, {}, {}, [] { HideMover(GetMover(11)); }},
       {55, {}, {}, {}},
       {56, {}, {}, {}},
       {57, {}, {}, {}},
@@ -334,10 +345,24 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {83, {0, 12, 13}, {}, {}, {}, [](int32_t) { ExpectTagPoint(7, 52, 54); }},
       {84, {}, {}, {}, [] { MovePolygon(POLY_TAG, 11, 5, 5); }, [](int32_t) { ExpectTagPoint(4, 52, 54); }},
       {86, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(MoverAvoidanceOff(), 1); }},
-      {87, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(StandInTalkEscape, 1); }},
-      {88, {}, {"AddNoScrollLine 11 12 13 14"}, {}},
-      {89, {}, {"SetViewPosition 11 12 13"}, {}},
-      {90, {}, {InBlock("OtherObj")}, kAnswer},
+      {87, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(TalkEscapeFlag(), 1); }},
+      {88, {5, 0, 5, 431}, {}, {}, {}, [](int32_t) {
+         uint8_t saved[kScrollStateBytes];
+         SaveScrollState(saved);
+         EXPECT_EQ(ReadU32(saved + 240), 0u);  // horizontal lines
+         EXPECT_EQ(ReadU32(saved + 244), 1u);  // vertical lines
+         EXPECT_EQ(ReadU32(saved + 120), 5u);
+       }},
+      {89, {}, {}, {}, [] { InitPlayfields(); }, [](int32_t) {
+         int32_t x = 0, y = 0;
+         GetPlayfieldPosition(0, &x, &y);
+         EXPECT_EQ(x, 12);
+         EXPECT_EQ(y, 13);
+       }},
+      {90, {}, {}, -1, [] {
+         Next.object = 11;
+         SetHeldObject(11);
+       }},
       {91, {}, {}, {}},
       // The door's film for actor 2 at (12, 13): its bottom row 57 is its depth, 100 more
       // above the other playfield.
@@ -350,7 +375,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(GetActorPresFilm(2), door);
        }},
       {93, {}, {}, {}},
-      {95, {}, {InBlock("PlayEffectSample 11 12 13 14")}, {}},
+      {95, {}, {}, {}},
       // The tag point is on the screen; the cursor goes to it in the playfield.
       {96, {}, {"TaggedActorTagPoint 11", "SetCursorPlayfieldPosition 70 81", "SetSavedCursorPosition 70 81"}, {},
        [] {
@@ -366,7 +391,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {100, {}, {InBlock("SendToBlock 2 11 12 0")}, {}},
       {101, {}, {InBlock("SendToBlock 3 11 12 0")}, {}},
       {102, {}, {InBlock("SendToBlock 4 11 12 0")}, {}},
-      {103, {}, {InBlock("Print 11 12 13 14 15")}, {}},
+      {103, {11, 12, 1, 0, 0}, {}, {}, [this] { SpeakingSetup(); }, {}, [] { PlayerEvent(1, POINT{5, 5}); }},
       {104, {}, {}, {}, {}, [](int32_t) { ExpectTagText(7, 11, 1); }},
       {104, {}, {"SetActorTagText 8 1 1 11"}, {}, [] { Next.polygon = -1; }},
       {105, {}, {InBlock("PrintObj 11")}, {}},
@@ -379,11 +404,16 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        }},
       {109, {}, {}, {}, [] { Loop.tickCounter += 48; }, [](int32_t) { EXPECT_EQ(IdleTicks(), 0u); }},
       {110, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(Loop.restartRequest, 1); }},
-      {111, {}, {"PopScene 11"}, {}},
+      {111, {}, {"RestoreScene 0"}, {}},
       {112, {}, {}, 0},
-      {113, {}, {"PushScene"}, {}},
-      {114, {}, {InBlock("Talk 0 11 0 0 12 0")}, {}},
-      {115, {}, {InBlock("Talk 1 11 12 13 14 15")}, {}},
+      {113, {}, {"SaveScene"}, {}},
+      {114, {3, 1}, {"ActorEvent 3 15 0 0", "ActorEvent 3 16 0 0"}, {}, [this] {
+         SpeakingSetup();
+         PlaceFakeMover(3);
+       },
+       {}, [] { PlayerEvent(1, POINT{5, 5}); }},
+      {115, {3, 12, 13, 1, 0}, {"ActorEvent 3 15 0 0", "ActorEvent 3 16 0 0"}, {}, [this] { SpeakingSetup(); }, {},
+       [] { PlayerEvent(1, POINT{5, 5}); }},
       {116, {11, 10, 1, 14, 15, 16, 17}, {}, {}},
       {117, {}, {}, 30, [] {
          InitPlayfields();
@@ -393,8 +423,11 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          InitPlayfields();
          SetPlayfieldPosition(0, 30, 40);
        }},
-      {119, {}, {InBlock("Scroll 11 12 13 14 15 16")}, {}},
-      {120, {}, {"SetScrollParameters 11 12 13 14 15 16 17"}, {}},
+      {119, {0, 12, 13, 14, 15, 0}, {}, {}, [] { InitPlayfields(); },
+       [](int32_t) { EXPECT_EQ(IsScrolling(), 1); }},
+      {120, {}, {}, {}, {}, [](int32_t) {
+         for (int i = 0; i < SCROLL_PARAMETERS; ++i) EXPECT_EQ(GetScrollParameter(i), 11 + i);
+       }},
       {121, {}, {InBlock("SendToBlock 0 11 12 1")}, kAnswer},
       {122, {}, {InBlock("SendToBlock 1 11 12 1")}, kAnswer},
       {123, {}, {InBlock("SendToBlock 2 11 12 1")}, kAnswer},
@@ -436,22 +469,39 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(GetMover(11)->y, 13);
          EXPECT_EQ(GetMover(11)->offPath, 1);
        }},
-      {141, {}, {InBlock("StandTag 11")}, {}},
+      {141, {3}, {}, {}, [] {
+         PlaceFakeMover(3);
+         GetMover(3)->x = 5;
+       },
+       [](int32_t) {
+         int32_t x = 0, y = 0;
+         GetMoverPosition(GetMover(3), &x, &y);
+         EXPECT_EQ(x, 40);  // the polygon's node
+         EXPECT_EQ(y, 41);
+       }},
       {142, {}, {"RunGlobalProcess 11 1 0 0"}, {}},
       {143, {}, {"RunSceneProcess 11 1 0 0"}, {}},
       {144, {11, 12, 1, 1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(TimerValue(11), 12); }},
       {145, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetMover(11)->stopRequest, 1); }},
       {145, {}, {}, {}, [] { HideMover(GetMover(11)); }, [](int32_t) { EXPECT_EQ(GetMover(11)->stopRequest, 0); }},
       {146, {1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(Settings.subtitles, 1); }},
-      {147, {}, {InBlock("Swalk 11 12 13 14 15 16")}, {}},
+      {147, {11, 5, 5, -1, -1, 0}, {}, {}, [] { HideMover(GetMover(11)); }},
       {148, {13}, {}, 100},  // the scroll margin's start-up value
       {149, {}, {}, 40},  // the tag points and nodes of polygons 4 and 7
       {149, {0}, {}, 40},
       {150, {}, {}, 41},
       {151, {}, {}, 40},
       {152, {0}, {}, 41},
-      {153, {}, {InBlock("Talk 2 11 0 0 12 0")}, {}},
-      {154, {}, {InBlock("Talk 3 11 12 13 14 15")}, {}},
+      // The lead actor speaking for itself: a Speak.
+      {153, {3, 1}, {"ControlOff", "ActorEvent 3 15 0 0", "ActorEvent 3 16 0 0", "ControlOn"}, {}, [this] {
+         SpeakingSetup();
+         SetLeadActor(3);  // first: the lead actor's mover is the first mover
+         PlaceFakeMover(3);
+         SetSystemVar(23, 1);
+         StandInControlOn = 1;
+       },
+       {}, [] { PlayerEvent(1, POINT{5, 5}); }},
+      {154, {3, 12, 13, 1, 0}, {}, {}, [this] { SpeakingSetup(); }, {}, [] { PlayerEvent(1, POINT{5, 5}); }},
       {155, {233}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetTalkPaletteIndex(), 233); }},
       {156, {11, 12, 0xA0FFFF}, {}, {}, {},
        [](int32_t) {
@@ -460,7 +510,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        }},
       {157, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemVar(23), 11); }},
       {158, {}, {}, kObject},
-      {159, {}, {InBlock("ThisTag")}, kAnswer},
+      {159, {}, {}, 40},
       {160, {}, {}, 30, [] { StartTimer(11, 30, 1, 1); }},
       {161, {}, {}, -1},
       // A click on INV_1's first icon acts on it.
@@ -491,17 +541,17 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(PendingScene().entrance, 2);
        }},
       {167, {3, 0}, {}, {}},
-      {168, {}, {"WaitForPlayer"}, {}},
+      {168, {}, {}, {}, {}, {}, [] { PlayerEvent(16, POINT{0, 0}); }},
       {169, {}, {}, {}},
       {170, {2, 1}, {}, {}},
       // A hidden mover does not walk; the walks themselves: their own tests.
       {171, {}, {}, {}, [] { HideMover(GetMover(11)); }, [](int32_t) { EXPECT_EQ(GetMover(11)->walkCount, 0); }},
-      {172, {}, {InBlock("Walked 11 12 13 14")}, kAnswer},
+      {172, {}, {}, 0, [] { HideMover(GetMover(11)); }},
       {173, {}, {}, {}},
       {174, {}, {}, {}},
       {175, {12}, {}, {}, {}, [](int32_t) { EXPECT_EQ(MoverActor(GetMover(12)), 12); }},
-      {176, {}, {InBlock("WalkPoly 11 12")}, {}},
-      {177, {}, {InBlock("WalkTag 11 12")}, {}},
+      {176, {}, {}, {}, [] { HideMover(GetMover(11)); }},
+      {177, {}, {}, {}, [] { HideMover(GetMover(11)); }},
       {178, {}, {}, kAnswer, [] { SetLastDestination(kAnswer, kAnswer + 1); }},
       {179, {}, {}, kAnswer + 1, [] { SetLastDestination(kAnswer, kAnswer + 1); }},
       {180, {}, {}, 1},
@@ -521,7 +571,9 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       p = Start(Parked(r.number, args));
       if (r.setup) r.setup();
       Record();
-      Passes(6);
+      Passes(1);
+      if (r.between) r.between();
+      Passes(5);
     });
     ASSERT_FALSE(e.ended) << e.box;
     EXPECT_EQ(TakeFatal(), "");
@@ -684,7 +736,7 @@ TEST_F(Library, EscapedAtTheStartTheWaitsAndTheEscapableFunctionsDoNothing) {
                          "\n ESCAPE_OFF\n park:\n CALL_LIBRARY WaitTick\n JUMP park\n";
     ProcessRecord* p = Start(script, 3);
     SetBackgroundPalette(palette);
-    StandInScrolling = 1;
+    ScrollTo(100, 0, 0, 0);
     StandInAnswer = 0;  // no steps taken
     Record();
     Passes(1);
@@ -741,7 +793,7 @@ TEST_F(Library, WaitsStopWhenEscapedWhileTheyWaitOrWhenTheirEventComes) {
       {"WaitSteps, escaped", 167, {3, 5}, [] { glimtest::SetEscapeCount(4); }},
       {"WaitSteps, the steps taken", 167, {3, 5}, [] { StoreActorSteps(3, 5); }},
       {"WaitScroll, escaped", 169, {}, [] { glimtest::SetEscapeCount(4); }},
-      {"WaitScroll, the view still", 169, {}, [] { StandInScrolling = 0; }},
+      {"WaitScroll, the view still", 169, {}, [] { StopScroll(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -751,7 +803,7 @@ TEST_F(Library, WaitsStopWhenEscapedWhileTheyWaitOrWhenTheirEventComes) {
                          "\n ESCAPE_OFF\n park:\n CALL_LIBRARY WaitTick\n JUMP park\n";
     ProcessRecord* p = Start(script, 3);
     StandInAnswer = 0;
-    StandInScrolling = 1;
+    ScrollTo(100, 0, 0, 0);
     Passes(1);
     EXPECT_EQ(Above(p), c.args);  // waiting
     c.end();
@@ -815,7 +867,7 @@ TEST_F(Library, ResumedSendsAndCallsOnlyWaitAndPushSceneTellsTheNextGoToScene) {
   Record();
   Passes(2);
   EXPECT_EQ(TakeFatal(), "");
-  EXPECT_EQ(StandInCalls, std::vector<std::string>{"PushScene"});
+  EXPECT_EQ(StandInCalls, std::vector<std::string>{"SaveScene"});
   EXPECT_EQ(PendingScene().scene, static_cast<int32_t>(MakeHandle(2, 0)));
   EXPECT_EQ(PendingScene().entrance, 1);
   EXPECT_EQ(ContextOf(p), nullptr);
@@ -846,10 +898,12 @@ TEST_F(Library, SwapDiscTakesTheOtherDiscAndGoesOnWithTheDelayedScene) {
   // The player has put the second disc in the drive.
   glimdata::WriteDisc(std::filesystem::path(dir) / "disc1" / "zq2", files, 2);
   Record();
+  Passes(1);
+  PlayerEvent(16, POINT{0, 0});  // the player is back
   Passes(2);
   EXPECT_EQ(TakeFatal(), "");
   EXPECT_EQ(Above(p), std::vector<int32_t>{});
-  EXPECT_EQ(StandInCalls, std::vector<std::string>{"WaitForPlayer"});
+  EXPECT_EQ(StandInCalls, std::vector<std::string>{});
   EXPECT_EQ(CurrentDisc(), 2);
   EXPECT_EQ(PendingScene().scene, static_cast<int32_t>(MakeHandle(3, 0)));
 }

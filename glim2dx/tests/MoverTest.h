@@ -64,11 +64,11 @@ class MoverFixture : public interptest::InterpretFixture {
     InitObjectPool();
     InitPlayfields();
   }
-  // The films, then `polygons` (polygon lines) as the scene's polygons.
-  void Build(const std::string& polygons) {
+  // The films and `extra` source, then `polygons` (polygon lines) as the scene's polygons.
+  void Build(const std::string& polygons, const std::string& extra = "") {
     int count = 0;
     for (size_t at = polygons.find("polygon "); at != std::string::npos; at = polygons.find("polygon ", at + 1)) ++count;
-    LoadSource(FilmSource() + "label polygons\n" + polygons);
+    LoadSource(FilmSource() + extra + "label polygons\n" + polygons);
     InitPolygons(codeLabels.at("polygons"), count, 0);
     InitObjectPool();
     InitPlayfields();

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "platform/Bytes.h"
 #include "platform/DataHandles.h"
 #include "platform/Fatal.h"
 #include "platform/Memory.h"
@@ -20,8 +21,10 @@
 #include "runtime/Polygons.h"
 #include "runtime/Scene.h"
 #include "runtime/SceneEvents.h"
+#include "runtime/Scrolling.h"
 #include "runtime/SystemProcessesStandIn.h"
 #include "runtime/Tags.h"
+#include "runtime/UserEvents.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Walking.h"
 
@@ -199,7 +202,9 @@ TEST_F(SceneOnTwoDiscs, TheDiscChangeSceneSwapsTheDiscsAndGoesOnToTheRequest) {
   EXPECT_EQ(TicksUntilChange(3), 1);
   EXPECT_EQ(GetSceneHandle(), kFen);
   EXPECT_EQ(BackgroundFilm() >> 23, kFen >> 23);
-  EXPECT_EQ(Logged("WaitForPlayer"), 1);
+  EXPECT_EQ(CurrentDisc(), 1);  // until the player is back
+  PlayerEvent(16, POINT{0, 0});
+  Scheduler();
   EXPECT_EQ(CurrentDisc(), 2);
   EXPECT_EQ(PendingScene().scene, static_cast<int32_t>(kHarbour));
   EXPECT_EQ(SceneHookRecords(1)->scene, 0);
@@ -349,6 +354,8 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   DeclareInventory(1, declared);
   OpenInvWindow(1);
   GetControlToken(2, 1);
+  AddNoScrollLine(639, 0, 639, 431);
+  ScrollTo(320, 0, 0, 0);
   StandInCalls.clear();
   EndScene();
   EXPECT_EQ(InventoryIsOpen(), 0);
@@ -361,8 +368,12 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   EXPECT_EQ(GetSceneHandle(), 0u);
   EXPECT_EQ(SystemVar(23), 0);
   // The window closes first, giving the pointer its trailers and own animation back.
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"TrailsOn", "RestartCursorAnimation", "ResetScrolling",
-                                                    "CursorSceneEnd"}));
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"TrailsOn", "RestartCursorAnimation", "CursorSceneEnd"}));
+  // No scroll goes on into the next scene, nor its no-scroll lines.
+  EXPECT_EQ(IsScrolling(), 0);
+  uint8_t scroll[kScrollStateBytes];
+  SaveScrollState(scroll);
+  EXPECT_EQ(ReadU32(scroll + 244), 0u);
   // The movers keep their actors and reels; their walks and objects went with the scene.
   EXPECT_EQ(MoverActor(MoverSlot(1)), 3);
   EXPECT_EQ(MoverSlot(1)->walkReels[0][2], 77);

@@ -248,6 +248,30 @@ TEST(DirectPlay, TheCreatorsGoingLeavesTheOthersConnected) {
   c->Release();
 }
 
+TEST(DirectPlay, ASessionMadeJustAfterOneEndedListensOnTheSameFirstPort) {
+  StartOwnPorts("dplay-again");
+  Api api = LoadDirectPlay();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    LPDIRECTPLAY a = Create(api);
+    DPSESSIONDESC made = Described("game", DPOPEN_CREATESESSION);
+    ASSERT_EQ(a->Open(&made), DP_OK);
+    Player pa = MakePlayer(a, "a");
+    EXPECT_EQ(pa.id, 256u);  // the ids of the first port's member
+    LPDIRECTPLAY b = Create(api);
+    DPSESSIONDESC join = Sessions(b).at(0);
+    join.dwFlags = DPOPEN_OPENSESSION;
+    ASSERT_EQ(b->Open(&join), DP_OK);
+    Player pb = MakePlayer(b, "b");
+    EXPECT_EQ(Next(a, pa).Word(8), pb.id);
+    // The maker closes its links first, which keeps their port for a while.
+    a->Release();
+    b->Release();
+    CloseHandle(pa.event);
+    CloseHandle(pb.event);
+  }
+}
+
 TEST(DirectPlay, FramesReadWholeAndExactOrNotAtAll) {
   using namespace host::dplay;
   Frame data;

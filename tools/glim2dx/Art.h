@@ -156,7 +156,7 @@ inline IndexedPicture HarbourView(int frame) {
   return view;
 }
 
-constexpr int kFenWidth = 640;
+constexpr int kFenWidth = 800;
 constexpr int kFenHeight = 432;
 
 // Flat green land under a low sky, pools of water and rows of reeds.
@@ -367,6 +367,17 @@ inline IndexedPicture ArtPicture(const std::string& name) {
   }
   if (name == "harbour") return HarbourPicture();
   if (name == "fen") return FenPicture();
+  if (name.rfind("plain_", 0) == 0) {
+    // plain_WIDTH_HEIGHT: one colour, for backgrounds of a given size
+    const size_t cut = name.find('_', 6);
+    if (cut != std::string::npos) {
+      IndexedPicture p;
+      p.width = std::stoi(name.substr(6, cut - 6));
+      p.height = std::stoi(name.substr(cut + 1));
+      p.pixels.assign(static_cast<size_t>(p.width) * p.height, 20);
+      return p;
+    }
+  }
   if (name == "glints_a") return GlintsPicture(0);
   if (name == "glints_b") return GlintsPicture(1);
   if (name.rfind("door_", 0) == 0) return DoorPicture(std::stoi(name.substr(5)));

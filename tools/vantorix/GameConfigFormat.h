@@ -67,7 +67,9 @@ inline std::string GameConfigText() {
 // the +y end (behind the points the teams shoot at), the main camera (9), the drome
 // (10), the God object (23), the sound receiver (24), the shot camera (25), a mine
 // (54), a swarf (55), an explosion (60), the keyboard (86), a coach (92), a ramp and the
-// skaters' detachable pieces (94-99), each with its plan of the sample roster.
+// skaters' detachable pieces (94-99), each with its plan of the sample roster. Along
+// the walls: the multiplier (27) that the rok lifts a level, the green randomizer
+// (72) and a pair of red ones (80, 81) that trade places when the rok meets the first.
 inline std::vector<SampleObject> EnvironmentObjects() {
   const std::string still = "fric = 0.0 elas = 0.0";
   return {
@@ -98,6 +100,14 @@ inline std::vector<SampleObject> EnvironmentObjects() {
       {"type=Coach modfile=null name=Coach", FloorPos(60, 0) + " " + still, {}, {}, "Coach"},
       {"type=Ramp modfile=Ramp mat=Ramp name=CentreRamp", FloorPos(-60, 0) + " azim = 90.0 fric = 0.3 elas = 0.2", {},
        {"type=RampBubble radius=6.0 centroid=0.0 0.0 1.0 useDetail"}, "Default"},
+      {"type=Multiplier modfile=Multiplier mat=Multiplier name=Multiplier", FloorPos(70, -60) + " " + still, {},
+       {"type=MultiplierBubble radius=4.0 centroid=0.0 0.0 1.5"}, "Multiplier"},
+      {"type=GreenRandomizer modfile=Randomizer mat=Randomizer name=GreenRandomizer", FloorPos(-70, 60) + " " + still,
+       {}, {"type=RandomizerBubble radius=3.0 centroid=0.0 0.0 1.0"}, "GreenRandomizer"},
+      {"type=RedRandomizer modfile=Randomizer mat=Randomizer name=RedRandomizer", FloorPos(40, -130) + " " + still, {},
+       {"type=RandomizerBubble radius=3.0 centroid=0.0 0.0 1.0"}, "RedRandomizer"},
+      {"type=RedRandomizer modfile=Randomizer mat=Randomizer name=RedTwin", FloorPos(-40, -130) + " " + still, {},
+       {"type=RandomizerBubble radius=3.0 centroid=0.0 0.0 1.0"}, "Default"},
       // The six skaters' detachable pieces, 94-99, worn until a hit knocks one off.
       {"type=BodyPart modfile=null name=Piece0", FloorPos(0, 0) + " " + still, {}, {}, "Piece"},
       {"type=BodyPart modfile=null name=Piece1", FloorPos(0, 0) + " " + still, {}, {}, "Piece"},
@@ -165,6 +175,15 @@ inline std::string TeamFileText(const SampleTeam& t) {
     if (i < 2) {
       o.ratings = {"SetRatings id_RAT_WeightClass=" + std::to_string(2 + i) + " id_RAT_Stamina=6 id_RAT_Checking=5 "
                    "id_RAT_Balance=5 id_RAT_Speed=7 id_RAT_ShotPower=" + std::to_string(5 + i),
+                   "SetRatings id_RAT_OffensiveAbility=" + std::to_string(6 + i) + " id_RAT_Pass0=0 id_RAT_Pass1=150 "
+                   "id_RAT_Pass2=0 id_RAT_CarryRokThrowDist=" + std::to_string(80 + 20 * i),
+                   // Fighting0-4 are the percentages of the holder's choices.
+                   "SetRatings id_RAT_Fighting0=30 id_RAT_Fighting1=20 id_RAT_Fighting2=20 id_RAT_Fighting3=15 "
+                   "id_RAT_Fighting4=15 id_RAT_FlyingRepetoire=21 id_RAT_HalfpipeRepetoire=85",
+                   "SetRatings id_RAT_WinCloseFreeRok=1 id_RAT_LoseCloseFreeRok=2 id_RAT_WinFarFreeRok=0 "
+                   "id_RAT_LoseFarFreeRok=3 id_RAT_WinOffWingJob=1 id_RAT_LoseOffWingJob=2",
+                   "SetRatings id_RAT_Multiplier0=2 id_RAT_Multiplier1=-2 id_RAT_Turnstile0=1 "
+                   "id_RAT_WinAggressionOnOthers=100 id_RAT_LoseAggressionOnOthers=300",
                    "SetRatings id_RAT_ShotAccuracy=5 id_RAT_PassAccuracy=6 id_RAT_Aggression=4 id_RAT_Damage=100 "
                    "id_RAT_Gender=" + std::to_string(i) + " EndRatings"};
       o.plans = "Defense Human";

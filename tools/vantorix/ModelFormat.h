@@ -497,8 +497,30 @@ inline ModelSpec ExplosionModel() {
   return m;
 }
 
+// The multiplier: a base and two lamps stacked on it, each of its own material; the
+// rok level colours the lamps (materials 1 and 2).
+inline ModelSpec MultiplierModel() {
+  ModelSpec m;
+  m.name = m.header.name = m.listName = "Multiplier";
+  m.materials = {{"Base", 80, 0.3f, 0.6f, 0.0f}, {"LampA", 96, 0.3f, 0.5f, 0.3f}, {"LampB", 112, 0.3f, 0.5f, 0.3f}};
+  m.components = {{0, {}, {1, 1, 1}, 0, {1, 2}}, {1, {0, 0, 1.5f}, {1, 1, 1}, 0, {0}}, {2, {0, 0, 3}, {1, 1, 1}, 0, {0}}};
+  m.levels = {{BoxMesh(0, {}, {3, 3, 0.5f}, 0), BoxMesh(1, {}, {2, 2, 0.5f}, 1), BoxMesh(2, {}, {1, 1, 0.5f}, 2)}};
+  return m;
+}
+
+// A randomizer: a shell with a core on top, whose colours a team's pass turns to its own.
+inline ModelSpec RandomizerModel() {
+  ModelSpec m;
+  m.name = m.header.name = m.listName = "Randomizer";
+  m.materials = {{"Shell", 200, 0.3f, 0.6f, 0.0f}, {"Core", 208, 0.3f, 0.5f, 0.4f}};
+  m.components = {{0, {}, {1, 1, 1}, 0, {1}}, {1, {0, 0, 2.5f}, {1, 1, 1}, 0, {0}}};
+  m.levels = {{BoxMesh(0, {}, {2, 2, 1}, 0), TetraMesh(1, {}, 1.0f, 1)}};
+  return m;
+}
+
 inline std::vector<ModelSpec> SampleModels() {
-  return {DromeModel(), DromerModel(), GoalieModel(), RokModel(), GoalModel(), RampModel(), ExplosionModel()};
+  return {DromeModel(), DromerModel(),     GoalieModel(),     RokModel(),       GoalModel(),
+          RampModel(),  ExplosionModel(), MultiplierModel(), RandomizerModel()};
 }
 
 }  // namespace vxdata

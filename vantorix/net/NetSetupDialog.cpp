@@ -580,16 +580,6 @@ void ShowPlayerName(HWND dialog, int position) {
   }
 }
 
-int Teammate(int position) {
-  switch (position) {
-    case 1: return 3;
-    case 3: return 1;
-    case 2: return 4;
-    case 4: return 2;
-    default: return 0;
-  }
-}
-
 bool FillPosition(CDirectPlay* s, int position, int teammate) {
   CPlayer* p = s->players[position];
   if (!p || p->record.position) return true;

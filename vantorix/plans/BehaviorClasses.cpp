@@ -9,7 +9,6 @@
 #include "plans/IDTable.h"
 #include "plans/Interactor.h"
 #include "plans/Plan.h"
-#include "plans/PrimitiveStandIns.h"
 #include "plans/Selectors.h"
 #include "shell/AppErrors.h"
 #include "shell/KeyboardController.h"

@@ -11,7 +11,9 @@
 #include "graphics/Camera.h"
 #include "host/crt.h"
 #include "net/NetSetup.h"
+#include "net/Player.h"
 #include "plans/Behavior.h"
+#include "plans/BehaviorClasses.h"
 #include "plans/Interactor.h"
 #include "plans/Plan.h"
 #include "plans/PlanWords.h"
@@ -21,9 +23,11 @@
 #include "shell/KeyConfig.h"
 #include "shell/MainWndProc.h"
 #include "shell/Seams.h"
+#include "shell/SoundManager.h"
 #include "world/Bubble.h"
 #include "world/ControlProcesses.h"
 #include "world/GameObject.h"
+#include "world/MotionProcesses.h"
 #include "world/ObjectKinds.h"
 #include "world/Ratings.h"
 #include "world/Sceneman.h"
@@ -128,6 +132,15 @@ int OpenMate(CGameObject* owner, float ahead, float opponent2, float clear2) {
   const bool pressed = Distance2(FirstOpponent(a), a) < opponent2 || Distance2(SecondOpponent(a), a) < opponent2;
   if (!mateAhead && !pressed) return 1;
   return Distance2(FirstOpponent(a), t) > clear2 && Distance2(SecondOpponent(a), t) > clear2 ? 0 : 1;
+}
+
+// A steering process from the pool, set up for `owner` and its current behaviour.
+template <class T>
+T* AcquireFor(CGameObject* owner) {
+  auto* p = static_cast<T*>(IDTable.RequireProcessPool(T::kType)->Acquire());
+  Plan* plan = owner->GetPlan();
+  p->Init(owner, plan ? plan->currentBehavior : nullptr);
+  return p;
 }
 
 // A set bit of m (bits below `bits`) chosen uniformly; r mod bits without one.
@@ -450,10 +463,72 @@ void NearerOpponentToRok(Interactor* i, const Instruction&, int16_t* choice, uin
   *choice = Choice(c);
 }
 
+// The opponent ahead whose heading runs with the owner's: 0 the first in slot
+// order, 1 the second, 2 none; the owner then keeps its place relative to it.
+void LockOnOpponentAhead(Interactor* i, const Instruction&, int16_t* choice, uint32_t) {
+  CGameObject* o = Owner(i);
+  if (!o || !o->GetMotion()) return;
+  const int a = o->GetIndex();
+  const int opponents[2] = {(a + 1) & 3, (a + 3) & 3};
+  int c = 2;
+  for (int k = 0; k < 2 && c == 2; ++k) {
+    CGameObject* t = ObjectAt(opponents[k]);
+    if (!Live(opponents[k]) || !t->GetMotion()) continue;
+    const float d = o->DistanceIfAhead(t);
+    if (d > 0 && d < 45 && Dot(o->GetMotion()->heading, t->GetMotion()->heading) > 0.2f) c = k;
+  }
+  *choice = Choice(c);
+  if (c == 2) return;
+  const int chosen = opponents[c];
+  const CVector offset = Position(o) - Position(chosen);
+  auto* relative = AcquireFor<CUpdateRelativePos>(o);
+  relative->SetReference(chosen);
+  relative->targetPoint = FieldReferencePoint(1);
+  relative->SetValues(offset.x, offset.y, offset.z);
+  relative->mode = 1;
+  relative->Attach();
+}
+
+void OpponentToCover(Interactor* i, const Instruction&, int16_t* choice, uint32_t) {
+  const int a = Id(i), o1 = FirstOpponent(a), o2 = SecondOpponent(a);
+  if ((!Live(o1) && !Live(o2)) || !Held()) {
+    *choice = 2;
+    return;
+  }
+  // The mate already covering an opponent leaves the other one.
+  CGameObject* mate = ObjectAt(Mate(a));
+  Plan* plan = mate ? mate->GetPlan() : nullptr;
+  Behavior* b = plan ? plan->currentBehavior : nullptr;
+  auto* glide = b && b->behaviorClass == 19 ? dynamic_cast<GlideBetweenFacing*>(b) : nullptr;
+  CGameObject* covered = glide ? glide->objects[2] : nullptr;
+  int c;
+  if (covered && covered->GetIndex() <= 3) {
+    const int t = covered->GetIndex();
+    c = Mate(t) >= t ? 1 : 0;
+  } else {
+    c = Distance2(o2, a) <= Distance2(o1, a) ? 1 : 0;
+  }
+  if (c == 0 && !Live(o1)) c = 1;
+  else if (c == 1 && !Live(o2)) c = 0;
+  *choice = Choice(c);
+}
+
 void MateNearerToRok(Interactor* i, const Instruction&, int16_t* choice, uint32_t) {
   const int a = Id(i);
   const bool mateNearer = Distance2(kRokSlotId, a) >= Distance2(kRokSlotId, Mate(a));
   *choice = Choice(mateNearer && Live(Mate(a)) ? 1 : 0);
+}
+
+void SoundLoopCheck(Interactor*, const Instruction&, int16_t* choice, uint32_t value) {
+  constexpr int kWatchedSound = 15, kLoopingGroup = 666;
+  CSoundList* list = theSoundManager ? theSoundManager->soundList : nullptr;
+  if (!list || !theSoundManager->IsPlaying(kWatchedSound)) {
+    *choice = 2;
+    return;
+  }
+  // A value past the sound list names no sound, so none that loops.
+  const bool listed = value < static_cast<uint32_t>(list->soundCount);
+  *choice = Choice(listed && list->entries[value]->group == kLoopingGroup ? 0 : 1);
 }
 
 void OpenMateCheck(Interactor* i, const Instruction&, int16_t* choice, uint32_t) {
@@ -503,6 +578,30 @@ void HolderThreat(Interactor* i, const Instruction&, int16_t* choice, uint32_t) 
   else *choice = 4;
 }
 
+// A dromer closing on the owner: from a message with a low nibble the owner steers
+// at it; without one the event receiver hears of it and the hit column tells the side.
+void NeighbourPressure(Interactor* i, const Instruction&, int16_t* choice, uint32_t value) {
+  constexpr int kPressedMessage = 15;
+  CGameObject* o = Owner(i);
+  if (!o) return;
+  float distance = 0;
+  CGameObject* near = PickNearerNeighbour(o, &distance);
+  if (value & 15) {
+    *choice = 0;
+    if (!near) return;
+    auto* steer = AcquireFor<CSteerToPoint>(o);
+    steer->target = near;
+    steer->gain = 1.85f;
+    steer->minimum = 1.0f;
+    steer->cosineThreshold = 0.7f;
+    steer->Attach();
+    return;
+  }
+  if (near)
+    if (CGameObject* events = ObjectAt(kEventReceiverSlot)) events->PostMessage1(kPressedMessage, 0);
+  *choice = Choice(hitColumn > 3 ? 2 : 1);
+}
+
 void GoalLineDistanceCheck(Interactor* i, const Instruction&, int16_t* choice, uint32_t) {
   CGameObject* o = Owner(i);
   if (!o) return;
@@ -520,6 +619,13 @@ void RatedOpponentRange(Interactor* i, const Instruction&, int16_t* choice, uint
   if (m < 0 || m > 400) m = 400;
   const float nearer = std::min(Distance2(a, FirstOpponent(a)), Distance2(a, SecondOpponent(a)));
   *choice = Choice(nearer < static_cast<float>(m) ? 0 : 1);
+}
+
+void Object80CounterCheck(Interactor*, const Instruction&, int16_t* choice, uint32_t) {
+  constexpr int kCounterSlot = 80;
+  CGameObject* o = ObjectAt(kCounterSlot);
+  const float counter = o && o->GetMotion() ? std::trunc(o->GetMotion()->forwardInput) : 0;
+  *choice = Choice(counter > 0 ? 0 : 1);
 }
 
 void RatedRokApproach(Interactor* i, const Instruction&, int16_t* choice, uint32_t) {
@@ -580,6 +686,13 @@ void RatedHolderAction(Interactor* i, const Instruction&, int16_t* choice, uint3
 
 // ---- the controlled player
 
+namespace {
+bool RemotelyDriven(CGameObject* o) {
+  CPlayer* player = o ? o->GetNetPlayer() : nullptr;
+  return player && player->record.remote;
+}
+}  // namespace
+
 void ControlledPlayerSituation(Interactor*, const Instruction&, int16_t* choice, uint32_t value) {
   const uint32_t now = theSceneman ? theSceneman->currentTime : 0;
   const int p = Controlled(), mate = Mate(p), h = RokHolder();
@@ -603,6 +716,11 @@ void ControlledPlayerSituation(Interactor*, const Instruction&, int16_t* choice,
       c = sinceEvent > 299 ? 7 : 6;
     }
     lastEvaluationTime = now;
+  }
+  // Two remote players on the controlled team leave the rok to their own machines.
+  if (RemotelyDriven(po) && RemotelyDriven(mo)) {
+    if (c == 0 || c == 1) c = 2;
+    else if (c == 5 || c == 6) c = 7;
   }
   *choice = Choice(c);
 }

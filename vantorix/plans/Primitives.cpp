@@ -18,7 +18,6 @@
 #include "plans/MessageActions.h"
 #include "plans/Plan.h"
 #include "plans/PlanCompiler.h"
-#include "plans/PrimitiveStandIns.h"
 #include "plans/RokActions.h"
 #include "shell/AppErrors.h"
 #include "shell/Application.h"

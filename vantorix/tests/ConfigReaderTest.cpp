@@ -328,7 +328,7 @@ TEST_F(ConfigReader, MissingEnvironmentStopsTheGameFile) {
 TEST_F(ConfigReader, UnloadedEnvironmentLeavesItsObjectsAndTheSlotCounters) {
   WriteSampleConfig();
   ASSERT_TRUE(world->Init("game.cfg"));
-  EXPECT_EQ(world->environment->count, 20);  // with the six skaters' pieces
+  EXPECT_EQ(world->environment->count, 24);  // with the six skaters' pieces, the multiplier and the randomizers
   ASSERT_NE(world->ObjectAt(6), nullptr);
   EXPECT_EQ(world->ObjectAt(6)->name, "Rok");
   EXPECT_EQ(world->cameraCount, 2);

@@ -10,8 +10,11 @@
 #include "graphics/AnimPlayer.h"
 #include "graphics/Animation.h"
 #include "net/NetSetup.h"
+#include "net/Player.h"
 #include "plans/Deciders.h"
+#include "plans/Selectors.h"
 #include "shell/Seams.h"
+#include "shell/SoundManager.h"
 #include "world/Ratings.h"
 #include "RokPlayFixture.h"
 
@@ -54,6 +57,24 @@ class Deciders : public RokPlay {
     m.position = {x, y, 0};
   }
   void Rate(int slot, int n, float v) { dromers[slot]->ratings.SetRating(n, v); }
+  void Face(int slot, float x, float y, CVector heading) {
+    Place(slot, x, y);
+    M(dromers[slot]).heading = heading;
+  }
+  // Object 80, made when missing, with its counter.
+  void Counter(float n) {
+    if (!world->ObjectAt(80)) Make(80, 0, 0);
+    M(world->ObjectAt(80)).forwardInput = n;
+  }
+  // Dromer 1 heading across dromer 0's path at `speed` while dromer 0 skates at 1.
+  void Crossing(float speed) {
+    Face(0, 0, 0, {0.6f, 0.8f, 0});
+    M(dromers[0]).velocity = {0.6f, 0.8f, 0};
+    Face(1, 10, 0, {-0.6f, 0.8f, 0});
+    M(dromers[1]).velocity = CVector{-0.6f, 0.8f, 0} * speed;
+    Place(2, -50, -50);
+    Place(3, 50, -50);
+  }
 };
 
 struct Case {
@@ -174,6 +195,36 @@ TEST_F(Deciders, EachDeciderChoosesItsBranchForItsWorld) {
       {"controlled holds", ControlledHolderCheck, 3, 0, 2, [](Deciders& d) { d.Hold(0); }, 0},
       {"first situation: mate holds", ControlledPlayerSituation, 3, 24, 8, [](Deciders& d) { d.Hold(2); }, 1},
       {"free rok, long after the event", ControlledPlayerSituation, 3, 0, 8, [](Deciders&) {}, 7},
+      {"opponent ahead running along", LockOnOpponentAhead, 0, 0, 3,
+       [](Deciders& d) { d.Face(0, 0, 0, {0, 1, 0}); d.Face(1, 0, 20, {0, 1, 0}); d.Face(3, 0, -20, {0, 1, 0}); }, 0},
+      {"second opponent ahead", LockOnOpponentAhead, 0, 0, 3,
+       [](Deciders& d) { d.Face(0, 0, 0, {0, 1, 0}); d.Face(1, 0, -20, {0, 1, 0}); d.Face(3, 0, 20, {0, 1, 0}); }, 1},
+      {"opponent ahead coming the other way", LockOnOpponentAhead, 0, 0, 3,
+       [](Deciders& d) { d.Face(0, 0, 0, {0, 1, 0}); d.Face(1, 0, 20, {0, -1, 0}); d.Face(3, 0, -20, {0, 1, 0}); }, 2},
+      {"opponent ahead but far", LockOnOpponentAhead, 0, 0, 3,
+       [](Deciders& d) { d.Face(0, 0, 0, {0, 1, 0}); d.Face(1, 0, 45, {0, 1, 0}); d.Face(3, 0, -20, {0, 1, 0}); }, 2},
+      {"opponent ahead but out", LockOnOpponentAhead, 0, 0, 3,
+       [](Deciders& d) {
+         d.Face(0, 0, 0, {0, 1, 0}); d.Face(1, 0, 20, {0, 1, 0}); d.Face(3, 0, -20, {0, 1, 0});
+         d.Rate(1, kDamageRating, 0);
+       }, 2},
+      {"cover with the rok free", OpponentToCover, 0, 0, 3, [](Deciders&) {}, 2},
+      {"cover the nearer second opponent", OpponentToCover, 0, 0, 3,
+       [](Deciders& d) { d.Hold(2); d.Place(0, 0, 0); d.Place(1, 30, 0); d.Place(3, 10, 0); }, 1},
+      {"cover the nearer first opponent", OpponentToCover, 0, 0, 3,
+       [](Deciders& d) { d.Hold(2); d.Place(0, 0, 0); d.Place(1, 10, 0); d.Place(3, 30, 0); }, 0},
+      {"cover the second when the first is out", OpponentToCover, 0, 0, 3,
+       [](Deciders& d) { d.Hold(2); d.Place(1, 10, 0); d.Place(3, 30, 0); d.Rate(1, kDamageRating, 0); }, 1},
+      {"cover nobody when both are out", OpponentToCover, 0, 0, 3,
+       [](Deciders& d) { d.Hold(2); d.Rate(1, kDamageRating, 0); d.Rate(3, kDamageRating, 0); }, 2},
+      {"counter up", Object80CounterCheck, 0, 0, 2, [](Deciders& d) { d.Counter(2); }, 0},
+      {"counter down", Object80CounterCheck, 0, 0, 2, [](Deciders& d) { d.Counter(0); }, 1},
+      {"no sound manager, no sound 15", SoundLoopCheck, 0, 3, 3, [](Deciders&) {}, 2},
+      // Dromer 1 closes on dromer 0 across its path, slowly (column 5) or level (column 3).
+      {"pressed from the side, steered", NeighbourPressure, 0, 1, 3, [](Deciders& d) { d.Crossing(0.5f); }, 0},
+      {"pressed, late crosser", NeighbourPressure, 0, 0, 3, [](Deciders& d) { d.Crossing(0.5f); }, 2},
+      {"pressed, level crosser", NeighbourPressure, 0, 0, 3, [](Deciders& d) { d.Crossing(1.0f); }, 1},
+      {"nobody near, from a nibble", NeighbourPressure, 0, 2, 3, [](Deciders&) {}, 0},
       // Dromer 1's scoop is the second bubble.
       {"ducking", NotDuckingCheck, 0, 0, 2, [](Deciders& d) { d.dromers[1]->animPlayer->current = &duck; }, 0, 1, 4},
       {"skating", NotDuckingCheck, 0, 0, 2, [](Deciders& d) { d.dromers[1]->animPlayer->current = &skate; }, 1, 1, 4},
@@ -190,6 +241,8 @@ TEST_F(Deciders, EachDeciderChoosesItsBranchForItsWorld) {
       d->unavailable = 0;
     }
     NetSetupState.started = 0;
+    for (CDromer* d : dromers) M(d).velocity = {};
+    hitColumn = 0;
     M(rok).attachment = nullptr;
     rok->level = 0;
     rok->teamTag = -1;
@@ -201,6 +254,105 @@ TEST_F(Deciders, EachDeciderChoosesItsBranchForItsWorld) {
   }
   NetSetupState.started = 0;
   dromers[1]->animPlayer->current = nullptr;
+}
+
+template <class T>
+T* FindInChain(CGameObject* o) {
+  for (CProcess* p = o->GetProcessChain(); p; p = p->next)
+    if (p->typeId == T::kType) return static_cast<T*>(p);
+  return nullptr;
+}
+
+TEST_F(Deciders, LockingOnAndPressureSteerTheOwnerAtTheOneTheyChose) {
+  Face(0, 0, 0, {0, 1, 0});
+  Face(1, 0, 20, {0, 1, 0});
+  Face(3, 0, -20, {0, 1, 0});
+  ASSERT_EQ(Ask(LockOnOpponentAhead, 0), 0);
+  auto* relative = FindInChain<CUpdateRelativePos>(dromers[0]);
+  ASSERT_NE(relative, nullptr);
+  EXPECT_EQ(relative->reference, dromers[1]);
+  EXPECT_EQ(relative->targetPoint, FieldReferencePoint(1));
+  EXPECT_FLOAT_EQ(relative->b, -20);
+  EXPECT_EQ(relative->mode, 1);
+  // Nobody to lock on to adds nothing.
+  M(dromers[3]).heading = {0, -1, 0};
+  EXPECT_EQ(Ask(LockOnOpponentAhead, 3), 2);
+  EXPECT_EQ(FindInChain<CUpdateRelativePos>(dromers[3]), nullptr);
+
+  // A crosser closing on dromer 0: with a low nibble it steers at it, without one the
+  // event receiver hears of the pressure.
+  Crossing(0.5f);
+  ClearPosted();
+  ASSERT_EQ(Ask(NeighbourPressure, 0, 0x11), 0);
+  auto* steer = FindInChain<CSteerToPoint>(dromers[0]);
+  ASSERT_NE(steer, nullptr);
+  EXPECT_EQ(steer->target, dromers[1]);
+  EXPECT_FLOAT_EQ(steer->gain, 1.85f);
+  EXPECT_FLOAT_EQ(steer->minimum, 1.0f);
+  EXPECT_FLOAT_EQ(steer->cosineThreshold, 0.7f);
+  EXPECT_EQ(Posted(24, 15), 0);
+  EXPECT_EQ(Ask(NeighbourPressure, 0, 0x10), 2);
+  EXPECT_EQ(Posted(24, 15), 1);
+}
+
+TEST_F(Deciders, TheLoopingSoundCheckNeedsSound15PlayingAndAListedSound) {
+  theSoundManager = new CSoundManager;
+  theSoundManager->soundList = new CSoundList;
+  CSoundList& list = *theSoundManager->soundList;
+  for (int n = 0; n < 16; ++n) {
+    list.entries.push_back(new SoundEntry);
+    list.entries.back()->index = n;
+  }
+  list.soundCount = 16;
+  list.entries[4]->group = 666;
+  list.entries[5]->group = 3;
+  struct Case {
+    bool playing;
+    uint32_t value;
+    int16_t expected;
+  } cases[] = {{false, 4, 2}, {true, 4, 0}, {true, 5, 1}, {true, 16, 1}, {true, 0xFFFFFFFF, 1}};
+  for (const Case& c : cases) {
+    list.entries[15]->state = c.playing ? kSoundPlaying : kSoundLoaded;
+    EXPECT_EQ(Ask(SoundLoopCheck, 0, c.value), c.expected) << c.value;
+  }
+  delete theSoundManager;
+  theSoundManager = nullptr;
+}
+
+TEST_F(Deciders, TwoRemotePlayersOnTheControlledTeamTakeNoRokChoices) {
+  CPlayer remote(nullptr), remoteMate(nullptr), local(nullptr);
+  remote.record.remote = remoteMate.record.remote = 1;
+  M(dromers[0]).networkPlayer = &remote;
+  M(dromers[2]).networkPlayer = &remoteMate;
+  M(dromers[2]).heading = {-1, 0, 0};  // the mate faces the controlled player
+  struct Case {
+    const char* name;
+    int holder;
+    uint32_t value;
+    uint32_t now;
+    int16_t expected;
+  } cases[] = {
+      {"controlled holds", 0, 24, 100000, 2},
+      {"mate holds", 2, 24, 100000, 2},
+      {"mate holds long after the event", 2, 0, 100500, 7},  // 5 without remotes
+      {"mate holds just after the event", 2, 0, 100100, 7},  // 6 without remotes
+  };
+  for (const Case& c : cases) {
+    Hold(c.holder);
+    lastEventTime = 100000;
+    lastEvaluationTime = 0;
+    world->currentTime = c.now;
+    EXPECT_EQ(Ask(ControlledPlayerSituation, 0, c.value, 8), c.expected) << c.name;
+  }
+  // One local player keeps its choices.
+  M(dromers[2]).networkPlayer = &local;
+  Hold(2);
+  EXPECT_EQ(Ask(ControlledPlayerSituation, 0, 24, 8), 1);
+  lastEventTime = 100000;
+  lastEvaluationTime = 0;
+  world->currentTime = 100100;
+  EXPECT_EQ(Ask(ControlledPlayerSituation, 0, 0, 8), 6);
+  M(dromers[0]).networkPlayer = M(dromers[2]).networkPlayer = nullptr;
 }
 
 TEST_F(Deciders, RandomBranchesAreEvenAndTheThrottledDrawKeepsToItsClock) {

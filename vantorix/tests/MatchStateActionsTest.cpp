@@ -197,6 +197,48 @@ TEST_F(MatchStateActions, ASpeedBurstRaisesTheFactorOnlyWithAReserveAndZeroEndsI
   }
 }
 
+TEST_F(MatchStateActions, ARatedBurstTakesTheLeadingOrTrailingRatingAndNeverRemovesOne) {
+  struct Case {
+    const char* what;
+    int slot;                // of team 0 each time
+    int home, away;          // the score
+    float ratingA, ratingB;  // Speedburst 1a and 1b
+    uint32_t n;
+    bool bursts;
+  } cases[] = {
+      {"level: the b rating", 0, 0, 0, 0.0f, 2.0f, 4, true},
+      {"level, b below one: nothing", 2, 0, 0, 5.0f, 0.9f, 4, false},
+      {"ahead: the a rating", 4, 1, 0, 2.0f, 0.0f, 4, true},
+      {"ahead, a below one: nothing", 12, 1, 0, 0.9f, 5.0f, 4, false},
+      {"n of 0 does nothing, and removes nothing", 14, 0, 0, 2.0f, 2.0f, 0, false},
+  };
+  constexpr int kSpeedburst1a = 19, kSpeedburst1b = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    blueScore = c.home;
+    redScore = c.away;
+    CDromer* d = Dromer(c.slot);
+    d->ratings.SetRating(kBurstReserveRating, 0.5f);
+    d->ratings.SetRating(kSpeedburst1a, c.ratingA);
+    d->ratings.SetRating(kSpeedburst1b, c.ratingB);
+    CMotion& m = *d->GetMotion();
+    m.forwardInput = 0.5f;
+    m.friction = 0.2f;
+    Call(84, d, {1, c.n});
+    int bursts = 0;
+    for (CProcess* p = d->GetProcessChain(); p; p = p->next) bursts += p->typeId == 10;
+    EXPECT_EQ(bursts, c.bursts ? 1 : 0);
+    EXPECT_FLOAT_EQ(m.forwardInput, c.bursts ? 0.75f : 0.5f);
+    EXPECT_FLOAT_EQ(m.friction, c.bursts ? 0.1f : 0.2f);
+  }
+  // On a dromer already bursting, n of 0 leaves its burst on.
+  CDromer* d = dynamic_cast<CDromer*>(world->ObjectAt(0));
+  Call(84, d, {1, 0});
+  int bursts = 0;
+  for (CProcess* p = d->GetProcessChain(); p; p = p->next) bursts += p->typeId == 10;
+  EXPECT_EQ(bursts, 1);
+}
+
 TEST_F(MatchStateActions, CountersRatingsAndHealthStayInTheirRanges) {
   CDromer* d = Dromer(0);
   CGameObject* counter = Make(80, 30, 30);

@@ -96,7 +96,8 @@ TEST_F(SampleModels, EveryModelAndListTheWorldNamesLoadsWithItsCounts) {
       {"Goal", "Goal", 5, 1, 2, 30},      {"Ramp", "Ramp", 1, 1, 2, 5},
       {"Dromer", "Vipers", 16, 2, 5, 96}, {"Dromer", "Ravens", 16, 2, 5, 96},
       {"Goalie", "Vipers", 16, 2, 5, 96}, {"Goalie", "Ravens", 16, 2, 5, 96},
-      {"Explosion", "Explosion", 1, 1, 2, 100},
+      {"Explosion", "Explosion", 1, 1, 2, 100}, {"Multiplier", "Multiplier", 3, 1, 3, 18},
+      {"Randomizer", "Randomizer", 2, 1, 2, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " with " + c.list);
@@ -122,7 +123,7 @@ TEST_F(SampleModels, EveryModelAndListTheWorldNamesLoadsWithItsCounts) {
         for (int16_t v : p.vertices) ASSERT_LT(v, static_cast<int16_t>(mesh->vertices.size()));
       }
   }
-  EXPECT_EQ(library.modelCount, 7);
+  EXPECT_EQ(library.modelCount, 9);
   EXPECT_TRUE(Boxes().empty()) << Boxes().front();
   // The scratch arrays fit the largest meshes of any level: the explosion's vertices,
   // the drome roof's polygons.

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "graphics/Camera.h"
 #include "host/crt.h"
+#include "host/host.h"
 #include "plans/Interactor.h"
 #include "plans/Primitives.h"
 #include "plans/RokActions.h"
@@ -107,6 +109,48 @@ TEST_F(RokPlay, StealCheckTakesTheRokOnlyForAFasterRivalCloseBy) {
     StealCheck(&coll, *in, &choice, 0);
     EXPECT_EQ(choice, c.expected) << c.name;
   }
+}
+
+TEST_F(RokPlay, TheMatchLogGivesALineForEachTakeStealPassAndKick) {
+  host::SetSetting("MATCH_LOG", "1");
+  auto lines = [] {
+    std::vector<std::string> out;
+    for (const std::string& l : host::LogLines())
+      if (l.rfind("match ", 0) == 0) {
+        const size_t holder = l.find(" holder=");
+        out.push_back(l.substr(0, l.find(" t=")) + l.substr(holder, l.find(' ', holder + 1) - holder));
+      }
+    return out;
+  };
+  const size_t before = lines().size();
+  Collide(TakeRok, 4, 27, rok);  // dromer 1 takes it
+  // Dromer 0 closes fast on it: the steal is logged with the one robbed.
+  M(rok).position = {0, 0, 0};
+  scoops[0].sphere->x = 3;
+  scoops[0].sphere->y = scoops[0].sphere->z = 0;
+  M(dromers[0]).heading = M(dromers[1]).heading = {0, 1, 0};
+  M(dromers[0]).speedMagnitude = 1;
+  M(dromers[1]).speedMagnitude = 0.1f;
+  coll.firstField = 1;
+  coll.secondField = 27;
+  int16_t choice = -1;
+  StealCheck(&coll, *Words({0, 0}), &choice, 0);
+  ASSERT_EQ(choice, 0);
+  Collide(TakeRok, 1, 27, rok);
+  Message(PassRok, rok, 2);
+  M(rok).baseSpeed = 2;
+  Message(KickRok, rok, 0, {Real(1)});
+  // Messages a failed steal and a lob by a computer holder add nothing.
+  choice = -1;
+  M(dromers[0]).speedMagnitude = 0;
+  StealCheck(&coll, *Words({0, 0}), &choice, 0);
+  world->controlledSlot = 3;
+  Message(LobRok, rok, 0);
+  host::SetSetting("MATCH_LOG", "");
+  const std::vector<std::string> all = lines();
+  const std::vector<std::string> logged(all.begin() + static_cast<long>(before), all.end());
+  EXPECT_EQ(logged, (std::vector<std::string>{"match take holder=1", "match steal holder=1", "match take holder=0",
+                                              "match pass holder=0", "match kick holder=0"}));
 }
 
 // ---- kicks

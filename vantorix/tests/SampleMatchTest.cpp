@@ -14,7 +14,10 @@
 
 #include "frontend/InfoBar.h"
 #include "graphics/GPalette.h"
+#include "graphics/ModelLibrary.h"
 #include "host/crt.h"
+#include "plans/MatchStateActions.h"
+#include "plans/MessageActions.h"
 #include "plans/Plan.h"
 #include "shell/KeyboardController.h"
 #include "shell/SoundManager.h"
@@ -48,6 +51,17 @@ class SampleMatch : public WorldFolderTest {
   void Frame() {
     host::test::AdvanceMs(55);
     world->Update();
+  }
+  // The sample world started with the message line, twenty frames into the match.
+  bool StartWithMessageLine(CInfoBar& bar) {
+    if (!world->Init("game.cfg")) return false;
+    world->StartMatch();
+    if (!bar.Load("infobtxt.lst")) return false;
+    theInfoBar = &bar;
+    ResetScore();
+    StartAsTheScreenDoes();
+    for (int frame = 0; frame < 20; ++frame) Frame();
+    return true;
   }
   int Behavior(int slot) {
     CGameObject* o = world->ObjectAt(slot);
@@ -284,14 +298,8 @@ TEST_F(SampleMatch, TheEventsPlanStartsTheClockPlaysFlashesAndExplodes) {
 
 TEST_F(SampleMatch, TheRokInAGoalZoneScoresForTheOtherTeamOnceAndGoesBackToTheCentre) {
   srand(1);
-  ASSERT_TRUE(world->Init("game.cfg"));
-  world->StartMatch();
   CInfoBar bar;
-  ASSERT_TRUE(bar.Load("infobtxt.lst"));
-  theInfoBar = &bar;
-  ResetScore();
-  StartAsTheScreenDoes();
-  for (int frame = 0; frame < 20; ++frame) Frame();
+  ASSERT_TRUE(StartWithMessageLine(bar));
   ASSERT_EQ(Behavior(7), 1);  // "Open"
   ASSERT_EQ(Behavior(8), 1);
   CGameObject* rok = world->ObjectAt(6);
@@ -340,6 +348,81 @@ TEST_F(SampleMatch, TheRokInAGoalZoneScoresForTheOtherTeamOnceAndGoesBackToTheCe
     EXPECT_GE(world->currentTime - scored, 2900u);
     EXPECT_LE(world->currentTime - scored, 3500u);
   }
+  // Each goal counted for the rok's last holder: dromer 0 while no one has held it.
+  EXPECT_EQ(dynamic_cast<CDromer*>(world->ObjectAt(0))->stats.Get(0), 3.0f);
+  theInfoBar = nullptr;
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(SampleMatch, TheRokLightsTheMultiplierTurnsTheGreenRandomizerAndTradesTheRedOnesPlaces) {
+  srand(1);
+  ForgetSwapMemory();
+  ForgetMatchStateMemory();
+  CInfoBar bar;
+  ASSERT_TRUE(StartWithMessageLine(bar));
+  auto* rok = dynamic_cast<CRok*>(world->ObjectAt(6));
+  CGameObject* multiplier = world->ObjectAt(27);
+  CGameObject* green = world->ObjectAt(72);
+  CGameObject* red = world->ObjectAt(80);
+  CGameObject* twin = world->ObjectAt(81);
+  ASSERT_NE(rok, nullptr);
+  for (CGameObject* o : {multiplier, green, red, twin}) {
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(o->materials, nullptr);
+  }
+  ASSERT_GE(multiplier->materials->materials.size(), 3u);
+  for (int slot : {27, 72, 80}) EXPECT_EQ(Behavior(slot), 1) << slot;  // ready once the match starts
+  const int32_t lampA = multiplier->materials->materials[1].colour;
+  std::vector<int32_t> greenOwn;
+  for (const Material& m : green->materials->materials) greenOwn.push_back(m.colour);
+  // The rok in an object's bubble, frame after frame until its plan has moved on.
+  auto meet = [&](CGameObject* o, int bubble, int slot) {
+    o->Render();  // the camera's object pass places the bubble
+    CVector at;
+    world->bubbleTable[bubble]->GetCentre(at);
+    for (int frames = 0; Behavior(slot) == 1 && frames < 20; ++frames) {
+      rok->GetMotion()->position = rok->GetMotion()->previousPosition = at;
+      rok->GetMotion()->velocity = {};
+      Frame();
+    }
+    EXPECT_EQ(Behavior(slot), 2) << slot;
+  };
+
+  // The multiplier: the level up a step, its second lamp in the level's colour, said
+  // on the message line.
+  bar.shownAt = 0;
+  meet(multiplier, 49, 27);
+  EXPECT_EQ(rok->level, 2);
+  EXPECT_EQ(multiplier->materials->materials[1].colour, lampA);
+  EXPECT_EQ(multiplier->materials->materials[2].colour, 144);
+  EXPECT_NE(bar.shownAt, 0u);
+
+  // The green randomizer: its colours the first team colour, the rok tagged.
+  meet(green, 95, 72);
+  const int teamColour = thePalette->GetRange(1).first;
+  for (const Material& m : green->materials->materials) EXPECT_EQ(m.colour, teamColour);
+  EXPECT_EQ(rok->teamTag, 1);
+
+  // The red pair trade places; the twin hides; the first one counts the trade.
+  const CVector redAt = red->GetPosition(), twinAt = twin->GetPosition();
+  meet(red, 103, 80);
+  EXPECT_NEAR(red->GetPosition().x, twinAt.x, 1e-3);
+  EXPECT_NEAR(red->GetPosition().y, twinAt.y, 1e-3);
+  EXPECT_NEAR(twin->GetMotion()->position.x, redAt.x, 1e-3);
+  EXPECT_NEAR(twin->GetMotion()->position.y, redAt.y, 1e-3);
+  EXPECT_NE(twin->flags & 0x10, 0);
+  EXPECT_EQ(red->flags & 0x10, 0);
+  EXPECT_EQ(red->GetMotion()->forwardInput, 1.0f);
+
+  // A goal: the tag comes off, the green one's colours come back, all are ready again.
+  world->Broadcast(95, 0, 23);
+  Frame();
+  EXPECT_EQ(rok->teamTag, -1);
+  std::vector<int32_t> greenNow;
+  for (const Material& m : green->materials->materials) greenNow.push_back(m.colour);
+  EXPECT_EQ(greenNow, greenOwn);
+  for (int slot : {27, 72, 80}) EXPECT_EQ(Behavior(slot), 1) << slot;
+  EXPECT_EQ(rok->level, 2);  // the level stays until a multiplier steps it
   theInfoBar = nullptr;
   EXPECT_TRUE(BoxTexts().empty());
 }
@@ -362,6 +445,67 @@ TEST_F(SampleMatch, AWholePeriodRunsByThePlansToItsEnd) {
   ASSERT_NE(end, log.end());
   EXPECT_NE(end->find(" score=0:0"), std::string::npos) << *end;
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+// The match log of five virtual minutes from a fresh world on seed `seed`.
+class SampleMatchPlay : public SampleMatch {
+ protected:
+  std::vector<std::string> PlayFiveMinutes(unsigned seed) {
+    if (played++) {
+      TearDown();
+      SetUp();
+    }
+    srand(seed);
+    EXPECT_TRUE(world->Init("game.cfg"));
+    world->StartMatch();
+    ResetScore();
+    StartAsTheScreenDoes();
+    while (world->currentTime < 300000) Frame();
+    EXPECT_TRUE(BoxTexts().empty());
+    std::vector<std::string> lines;
+    for (const std::string& l : host::LogLines())
+      if (l.rfind("match ", 0) == 0) lines.push_back(l);
+    return lines;
+  }
+  int played = 0;
+};
+
+struct PlayEvent {
+  std::string kind;  // take, steal, pass, kick
+  int holder;
+};
+
+std::vector<PlayEvent> PlayEvents(const std::vector<std::string>& lines) {
+  std::vector<PlayEvent> events;
+  for (const std::string& l : lines) {
+    char kind[16] = "";
+    unsigned t = 0;
+    float x = 0, y = 0, z = 0;
+    int holder = 0;
+    if (std::sscanf(l.c_str(), "match %15s t=%u rok=%f,%f,%f holder=%d", kind, &t, &x, &y, &z, &holder) == 6)
+      events.push_back({kind, holder});
+  }
+  return events;
+}
+
+TEST_F(SampleMatchPlay, FiveMinutesBothTeamsTakeAndShootTheSameWayForASeed) {
+  const std::vector<std::string> first = PlayFiveMinutes(1);
+  const std::vector<PlayEvent> events = PlayEvents(first);
+  // Holder on each line: the new holder for a take, the shooter for a kick.
+  int takes[2] = {}, kicks[2] = {};
+  for (const PlayEvent& e : events) {
+    if (e.holder < 0 || e.holder > 5) continue;
+    if (e.kind == "take") ++takes[e.holder & 1];
+    if (e.kind == "kick") ++kicks[e.holder & 1];
+  }
+  EXPECT_GT(takes[0], 0);
+  EXPECT_GT(takes[1], 0);
+  // Both teams shoot.
+  EXPECT_GT(kicks[0], 0);
+  EXPECT_GT(kicks[1], 0);
+
+  EXPECT_EQ(PlayFiveMinutes(1), first);
+  EXPECT_NE(PlayFiveMinutes(2), first);
 }
 
 }  // namespace

@@ -138,6 +138,7 @@ class RecordingScreen : public CScreen {
 
 void ResetShellState() {
   ResetSwitches();
+  textureMapping = 0;  // a Direct3D start turns it on, and the model folder follows it
   windowCreated = 0;
   windowDestroyed = 0;
   hudVisible = 1;
@@ -1009,7 +1010,7 @@ namespace {
 
 TEST_F(Shell, PlayAfterThePauseStepsTheWorldWithThePeriodClockRunning) {
   Start("-w");
-  ASSERT_EQ(theSceneman->objectCount, 26);  // the sample set's world
+  ASSERT_EQ(theSceneman->objectCount, 30);  // the sample set's world
   EXPECT_EQ(theSceneman->clockState, -1);
   RunMatch();
   theSceneman->SetRunning(0);  // paused for the dialog

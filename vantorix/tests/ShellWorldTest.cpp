@@ -40,7 +40,7 @@ TEST(ShellWorld, ManagersAreCreatedInOrderAndDeletedInReverse) {
   EXPECT_NE(theSoundSystem.directSound, nullptr);
   ASSERT_NE(theSceneman, nullptr);
   EXPECT_EQ(theSceneman->runState, 1);  // the match started on the sample set's world
-  EXPECT_EQ(theSceneman->objectCount, 26);
+  EXPECT_EQ(theSceneman->objectCount, 30);
   trace.clear();
   ShutdownWorld();
   EXPECT_TRUE(trace.empty());

@@ -204,12 +204,12 @@ TEST_F(Teams, SelectTeamsSwapsBoth) {
   EXPECT_EQ(world->ObjectAt(5)->name, "Dunmore");
   EXPECT_EQ(world->humanPlayer1, world->ObjectAt(0));
   EXPECT_EQ(world->humanPlayer2, world->ObjectAt(0));
-  EXPECT_EQ(world->objectCount, 26);
+  EXPECT_EQ(world->objectCount, 30);
   // Entries outside the catalogue change nothing.
   EXPECT_FALSE(world->SelectTeams(3, 0));
   EXPECT_FALSE(world->SelectTeams(0, -1));
   EXPECT_EQ(world->homeTeam->name, "Ravens");
-  EXPECT_EQ(world->objectCount, 26);
+  EXPECT_EQ(world->objectCount, 30);
 }
 
 }  // namespace

@@ -110,15 +110,15 @@ TEST(WorldSample, InitReadsTheSampleSetAndStepsFrameByFrame) {
   ASSERT_TRUE(world.Init("game.cfg"));
   EXPECT_EQ(WorldFolderTest::BoxTexts(), std::vector<std::string>{});
   // The slots the game relies on.
-  for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 23, 24, 25, 86}) {
+  for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 23, 24, 25, 27, 72, 80, 81, 86}) {
     SCOPED_TRACE(slot);
     ASSERT_NE(world.ObjectAt(slot), nullptr);
     EXPECT_EQ(world.ObjectAt(slot)->GetIndex(), slot);
     EXPECT_FALSE(world.ObjectAt(slot)->planNames.empty());
     for (const PlanWords& words : world.ObjectAt(slot)->planWords) EXPECT_FALSE(words.empty());
   }
-  EXPECT_EQ(world.objectCount, 26);
-  EXPECT_EQ(world.activeCount, 25);  // all but the drome
+  EXPECT_EQ(world.objectCount, 30);
+  EXPECT_EQ(world.activeCount, 29);  // all but the drome
   EXPECT_EQ(world.activeList[0]->GetIndex(), 86);  // the keyboard first
   EXPECT_EQ(world.cameraCount, 2);
   EXPECT_EQ(world.cameras[0], world.ObjectAt(9));

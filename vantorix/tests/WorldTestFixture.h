@@ -56,6 +56,7 @@ class WorldFolderTest : public ::testing::Test {
                                  dir + "/Data/Plans/" + plan.name + ".pbn",
                                  std::filesystem::copy_options::overwrite_existing);
     host::test::Start(dir, "vantorix");
+    textureMapping = 0;  // the sample models are in the shaded folder
     SetDataFolders(host::ProgramInstance());
     library = std::make_unique<CModelLibrary>();
     theModelLibrary = library.get();

@@ -320,6 +320,10 @@ class DirectPlay final : public IDirectPlay {
     for (int i = 0; i < kPorts; ++i) {
       int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
       if (fd < 0) return false;
+      // The closed links of a session just ended still hold the port for a minute;
+      // the next session may listen there all the same (a live listener still may not).
+      int one = 1;
+      ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
       sockaddr_in a{};
       a.sin_family = AF_INET;
       a.sin_port = htons(static_cast<uint16_t>(base + i));

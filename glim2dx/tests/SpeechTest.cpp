@@ -1,0 +1,276 @@
+// The script library's longer functions, run as blocks on the engine's ticks: printed
+// lines, walks taken over by other walks, standing, scene changes and the view's scroll.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "glim2dx/tests/MoverTest.h"
+#include "runtime/LanguageTexts.h"
+#include "runtime/Scene.h"
+#include "runtime/Scrolling.h"
+#include "runtime/Speech.h"
+#include "runtime/Text.h"
+#include "runtime/UserEvents.h"
+#include "tools/glim2dx/TextWriter.h"
+
+using movertest::MoverFixture;
+
+namespace {
+
+// The talk font; blocks that call the library with globals 0-5 as arguments and then
+// set global 0 to 1.
+std::string SpeechSource() {
+  std::string s = interptest::TalkFontSource();
+  auto block = [&](const std::string& name, int args, const std::string& function) {
+    s += "label " + name + "\ncode\n";
+    for (int i = 0; i < args; ++i) s += "  LOAD_GLOBAL " + std::to_string(i) + "\n";
+    s += "  CALL_LIBRARY " + function + "\n  PUSH_ONE\n  STORE_GLOBAL 0\n  HALT\nend\n";
+  };
+  block("print_code", 5, "Print");
+  block("goto_code", 3, "GoToScene");
+  block("scroll_code", 6, "Scroll");
+  block("speak_code", 2, "Speak");
+  block("talk_code", 2, "Talk");
+  return s;
+}
+
+std::vector<uint8_t> g_texts;
+DataHandle g_background;
+
+class Speech : public MoverFixture {
+ protected:
+  void SetUp() override {
+    MoverFixture::SetUp();
+    Build(kFloor, SpeechSource());
+    ForgetBackground();  // the one before went with the memory pool
+    SetTalkFont(static_cast<DataHandle>(Film("talk_font")));
+    g_texts = glimdata::LanguageFileBytes({{0, glimdata::LanguageText{{"Marrowick"}}},
+                                           {1, glimdata::LanguageText{{"Hello there.", "Good day!"}, true}}});
+    UseLanguageBytes(g_texts.data(), static_cast<uint32_t>(g_texts.size()));
+    SetTextSpeed(0);
+  }
+  void TearDown() override {
+    UseLanguageBytes(nullptr, 0);
+    MoverFixture::TearDown();
+  }
+  int32_t& Global(int i) { return GlobalsBlock().address[i]; }
+  // Objects in use beyond those before the text.
+  int Shown() { return before - FreeObjectCount(); }
+  int before = 0;
+  static inline const std::string kFloor =
+      "polygon path id=1 scale=1,0 bright=10,10 corners=0,100,1279,100,1279,431,0,431\n";
+};
+
+}  // namespace
+
+TEST_F(Speech, PrintShowsItsTextForItsTimeUntilAnUnsustainedClick) {
+  struct Row {
+    const char* what;
+    int32_t time, sustain;
+    int clickAt;  // tick of a click, -1 none
+    int ticks;    // ticks the text is shown
+  } rows[] = {
+      {"time 2: 48 ticks and two", 2, 0, -1, 50},
+      {"time 0: the text's time", 0, 0, -1, 9 + 24 + 2},
+      {"a click ends it", 2, 0, 10, 11},
+      {"sustained, a click does not", 2, 1, 10, 50},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    SetUp();
+    before = FreeObjectCount();
+    Begin("print_code", {320, 200, 0, r.time, r.sustain});
+    Tick();  // the block takes its context and shows the text
+    EXPECT_EQ(Shown(), 9);
+    int shown = 0;
+    for (int t = 0; t < 80 && Shown() > 0; ++t) {
+      if (t == r.clickAt) PlayerEvent(1, POINT{5, 5});
+      Tick();
+      ++shown;
+    }
+    EXPECT_EQ(shown, r.ticks);
+    EXPECT_EQ(Global(0), 1);
+    EXPECT_EQ(TakeFatal(), "");
+  }
+}
+
+TEST_F(Speech, PrintCutsAnOverlongTextToItsBuffer) {
+  g_texts = glimdata::LanguageFileBytes({{0, glimdata::LanguageText{{std::string(255, 'A')}}}});
+  UseLanguageBytes(g_texts.data(), static_cast<uint32_t>(g_texts.size()));
+  before = FreeObjectCount();
+  Begin("print_code", {0, 0, 0, 1, 0});
+  Tick();
+  EXPECT_EQ(Shown(), 255);
+  EXPECT_EQ(TakeFatal(), "");
+}
+
+TEST_F(Speech, AWalkOnAHiddenMoverReturnsAtOnceAndAnEscapedOneStandsAtItsEnd) {
+  MoverRecord* m = StandAt(1, 300, 300);
+  HideMover(m);
+  Run("walk_code", {1, 500, 300, 0, 0}, 3);
+  EXPECT_EQ(MoverIsWalking(m), 0);
+  EXPECT_EQ(m->x, 300);
+  UnHideMover(m);
+  // Escaped before it starts: stood at the destination.
+  glimtest::SetEscapeCount(4);
+  interptest::Next = interptest::BlockSetup{};
+  interptest::Next.code = codeLabels.at("walk_code");
+  interptest::Next.escape = 3;
+  for (int i = 0; i < 5; ++i) GlobalsBlock().address[i] = std::vector<int32_t>{1, 500, 300, 0, 0}[i];
+  StartBlock();
+  Ticks(3);
+  EXPECT_EQ(MoverIsWalking(m), 0);
+  EXPECT_EQ(m->x, 500);
+  EXPECT_EQ(TakeFatal(), "");
+}
+
+TEST_F(Speech, AWalkTakenOverByAnotherEndsItsBlock) {
+  MoverRecord* m = StandAt(1, 100, 300);
+  ProcessRecord* first = Begin("walk_code", {1, 600, 300, 0, 0});
+  Ticks(5);
+  ASSERT_NE(ContextOf(first), nullptr);
+  ProcessRecord* second = Begin("walk_code", {1, 50, 300, 0, 0});
+  Ticks(2);
+  EXPECT_EQ(ContextOf(first), nullptr);
+  EXPECT_NE(ContextOf(second), nullptr);
+  Ticks(200);
+  EXPECT_EQ(ContextOf(second), nullptr);
+  EXPECT_EQ(m->x, 50);
+  EXPECT_EQ(TakeFatal(), "");
+}
+
+TEST_F(Speech, StandFilmCodesFaceTheirDirectionAndZeroKeepsIt) {
+  struct Row {
+    int32_t code, before, after;
+  } rows[] = {
+      {3, DIR_RIGHT, DIR_LEFT},
+      {1, DIR_LEFT, DIR_UP},
+      {0, DIR_RIGHT, DIR_RIGHT},
+  };
+  MoverRecord* m = StandAt(1, 300, 300);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.code);
+    SetMoverDirection(m, r.before);
+    Run("stand_code", {1, 320, 310, r.code});
+    EXPECT_EQ(MoverDirection(m), r.after);
+    EXPECT_EQ(m->x, 320);
+    EXPECT_EQ(m->y, 310);
+  }
+}
+
+TEST_F(Speech, GoToSceneEndsAScenesProcessButTheMasterScriptGoesOn) {
+  struct Row {
+    int32_t identifier;
+    int32_t after;  // global 0 after the call
+  } rows[] = {
+      {0x8100, static_cast<int32_t>(MakeHandle(2, 0))},  // never set: the process ended
+      {PID_EVENT_CODE, static_cast<int32_t>(MakeHandle(2, 0))},
+      {PID_MASTER, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.identifier);
+    SetUp();
+    for (int i = 0; i < 3; ++i) Global(i) = std::vector<int32_t>{static_cast<int32_t>(MakeHandle(2, 0)), 3, 1}[i];
+    interptest::Next = interptest::BlockSetup{};
+    interptest::Next.code = codeLabels.at("goto_code");
+    ProcessRecord* p = StartBlock(r.identifier);
+    Ticks(2);
+    EXPECT_EQ(TakeFatal(), "");
+    EXPECT_EQ(Global(0), r.after);
+    EXPECT_EQ(ContextOf(p), nullptr);
+    EXPECT_EQ(PendingScene().scene, static_cast<int32_t>(MakeHandle(2, 0)));
+    EXPECT_EQ(PendingScene().entrance, 3);
+  }
+}
+
+TEST_F(Speech, AWaitingScrollGlidesToItsCornerAndAnotherScrollEndsIt) {
+  g_background = static_cast<DataHandle>(Film("walk_a"));
+  // A background wider than the screen: the harbour's from the sample set's art.
+  Build(kFloor, SpeechSource() +
+                    "palette bgpal harbour\nimage bg harbour 0 0 @bgpal\nlabel bg_frame\ndata @bg 0\nlabel bg_film\n"
+                    "data 24 1 @bg_d @bg_s\nlabel bg_d\ndata @bg_frame 0x01 -1 0 0 0\nlabel bg_s\ndata @bg_frame 1 -2\n");
+  g_background = static_cast<DataHandle>(Film("bg_film"));
+  ProcessCreate(7, [] {
+    StartBackground(g_background);
+    ProcessKill(CurrentProcess());
+  }, nullptr, 0);
+  ProcessCreate(0x8070, ScrollProcess, nullptr, 0);
+  Ticks(2);
+  // Corner 5: the right edge, keeping y; speed 40.
+  ProcessRecord* first = Begin("scroll_code", {5, 0, 0, 40, 0, 1});
+  Ticks(8);
+  int32_t x = 0, y = 0;
+  GetPlayfieldPosition(0, &x, &y);
+  EXPECT_EQ(x, 320);
+  EXPECT_EQ(Global(0), 5);  // still its first argument: waiting
+  Ticks(9);
+  GetPlayfieldPosition(0, &x, &y);
+  EXPECT_EQ(x, 640);
+  EXPECT_EQ(Global(0), 1);
+  EXPECT_EQ(ContextOf(first), nullptr);
+  // A second Scroll while one waits ends the waiting block.
+  first = Begin("scroll_code", {7, 0, 0, 16, 0, 1});
+  Ticks(3);
+  ProcessRecord* second = Begin("scroll_code", {0, 600, 0, 16, 0, 0});
+  Ticks(2);
+  EXPECT_EQ(ContextOf(first), nullptr);
+  EXPECT_EQ(ContextOf(second), nullptr);
+  EXPECT_EQ(Global(0), 1);
+  Ticks(20);
+  GetPlayfieldPosition(0, &x, &y);
+  EXPECT_EQ(x, 600);
+  EXPECT_EQ(TakeFatal(), "");
+}
+
+TEST_F(Speech, TalkWithADirectionSpeaksAsTheLeadActorWithItsTalkReelAboveIt) {
+  SetLeadActor(1);
+  MoverRecord* m = StandAt(1, 300, 300);
+  // The talk reels differ from the stand reels: walk_b.
+  const int32_t talk[4] = {Film("walk_b"), Film("walk_b"), Film("walk_b"), Film("walk_b")};
+  for (int32_t sc = 1; sc <= kMoverScales; ++sc) SetMoverTalkReels(m, sc, talk);
+  SetMoverDirection(m, DIR_LEFT);
+  StandInControlOn = 1;
+  before = FreeObjectCount();
+  ProcessRecord* p = Begin("talk_code", {3, 0});
+  Ticks(3);
+  EXPECT_EQ(MoverDirection(m), 3);
+  EXPECT_EQ(m->film, Film("walk_b"));
+  EXPECT_EQ(ControlIsOn(), 0);  // taken for the line
+  // The text stands 2 pixels above the actor's head, centred on it.
+  ASSERT_GT(Shown(), 1);
+  int32_t mx = 0, my = 0;
+  GetActorMidTop(1, &mx, &my);
+  int32_t bottom = -1;
+  for (DisplayObject* o = *PlayfieldList(1); o; o = o->link) bottom = std::max(bottom, ObjectBottom(o));
+  EXPECT_EQ(bottom, my - 2);
+  Ticks(40);
+  EXPECT_EQ(ContextOf(p), nullptr);
+  EXPECT_EQ(Shown(), 0);
+  EXPECT_EQ(ControlIsOn(), 1);
+  EXPECT_NE(m->film, Film("walk_b"));  // back to its stand reel
+  EXPECT_EQ(TakeFatal(), "");
+}
+
+TEST_F(Speech, AClickEndsOnlyThePartOfTheLineItCameIn) {
+  StandAt(2, 300, 300);
+  struct Row {
+    const char* what;
+    int clickAt;
+    int ticks;  // until the block ends
+  } rows[] = {
+      {"no click: both parts for their time", -1, (12 + 24) + (9 + 24)},
+      {"a click in the first part", 5, 5 + (9 + 24)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ProcessRecord* p = Begin("speak_code", {2, 1});
+    Tick();  // takes its context, raises the talking-start event and gives way
+    int ticks = 0;
+    for (; ticks < 200 && ContextOf(p); ++ticks) {
+      if (ticks == r.clickAt) PlayerEvent(1, POINT{5, 5});
+      Tick();
+    }
+    EXPECT_NEAR(ticks, r.ticks, 2);
+    EXPECT_EQ(TakeFatal(), "");
+  }
+}
