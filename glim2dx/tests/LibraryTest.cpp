@@ -184,6 +184,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
   const DataHandle palette = labels.at("harbour_palette");
   const DataHandle bright = labels.at("harbour_bright");
   const int32_t door = static_cast<int32_t>(labels.at("door_film"));
+  int palettesQueued = 0;
   const std::vector<Row> rows = {
       {0, {3, 7}, {}, {}, [&] {
          AllocPalette(palette);
@@ -503,10 +504,11 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        {}, [] { PlayerEvent(1, POINT{5, 5}); }},
       {154, {3, 12, 13, 1, 0}, {}, {}, [this] { SpeakingSetup(); }, {}, [] { PlayerEvent(1, POINT{5, 5}); }},
       {155, {233}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetTalkPaletteIndex(), 233); }},
-      {156, {11, 12, 0xA0FFFF}, {}, {}, {},
-       [](int32_t) {
+      // The sample fonts' palettes may be queued already: the colour adds one update.
+      {156, {11, 12, 0xA0FFFF}, {}, {}, [&] { palettesQueued = QueuedPaletteUpdates(); },
+       [&](int32_t) {
          EXPECT_EQ(GetTalkColour(), 0xA0FFFFu);
-         EXPECT_EQ(QueuedPaletteUpdates(), 1);
+         EXPECT_EQ(QueuedPaletteUpdates(), palettesQueued + 1);
        }},
       {157, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemVar(23), 11); }},
       {158, {}, {}, kObject},
@@ -527,8 +529,8 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(GetActorZPos(2), 157);
          EXPECT_EQ(GetActorPresFilm(2), door);
        }},
-      {163, {0}, {}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
-      {163, {1}, {"OpenConfigWindow 8"}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
+      {163, {0}, {"TrailsOn", "RestartCursorAnimation"}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
+      {163, {1}, {"TrailsOn", "RestartCursorAnimation", "OpenConfigWindow 8"}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
       {163, {2}, {}, {}},
       {164, {228}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetTranslucentIndex(), 228); }},
       {165, {}, {}, {}},
