@@ -359,3 +359,17 @@ void PlayReel() {
   RunReel(p, self);
   ProcessKill(self);
 }
+
+bool FilmReel(DataHandle film, int32_t n, DataHandle* description, DataHandle* script, int32_t* ticksPerFrame) {
+  Film f;
+  if (!ReadFilm(film, f)) return false;
+  if (n < 0 || n >= f.reels) {
+    CorruptData(film);
+    return false;
+  }
+  const Reel r = ReelOf(film, n);
+  *description = r.description;
+  *script = r.script;
+  *ticksPerFrame = f.ticksPerFrame;
+  return true;
+}

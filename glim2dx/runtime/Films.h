@@ -37,3 +37,6 @@ void PlayFilmc(DataHandle film, int32_t x, int32_t y, int32_t escape, int32_t la
 void RestoreActorFilm(DataHandle film, int32_t actor, int32_t x, int32_t y);
 // Body of a reel process.
 void PlayReel();
+// Reel n of a film: its object description, its animation script and the film's ticks
+// per frame. False (after fatal 5 with the film's file) when the film has no such reel.
+bool FilmReel(DataHandle film, int32_t n, DataHandle* description, DataHandle* script, int32_t* ticksPerFrame);

@@ -10,11 +10,19 @@
 #include "platform/Fatal.h"
 #include "platform/Input.h"
 #include "platform/Sound.h"
+#include "platform/StandIns.h"
+#include "runtime/Background.h"
+#include "runtime/Chunks.h"
+#include "runtime/DisplayObjects.h"
+#include "runtime/Films.h"
 #include "runtime/Interpret.h"
+#include "runtime/LanguageTexts.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptStandIns.h"
 #include "runtime/SystemVars.h"
+#include "runtime/Tags.h"
+#include "runtime/Text.h"
 #include "runtime/UserEvents.h"
 
 namespace {
@@ -31,6 +39,7 @@ constexpr int kMaxSliderEntries = 150;
 constexpr int kKnobHeight = 11;
 constexpr int kSliderTop = 52;  // below the window's top, under the up arrow
 constexpr int kConversationIcons = 60;
+constexpr int32_t kOffScreen = 4096;  // the furthest a saved window may stand off the screen
 
 std::vector<InventoryObjectRecord> g_objects;
 int32_t g_permanent[kMaxPermanentIcons];
@@ -96,6 +105,12 @@ int FirstPermanentLast(const InventoryWindow& w) {
 }
 
 void Redraw() { g_redraw = 1; }
+
+// The held object's icon film as the pointer's second image.
+void ShowHeldOnPointer() {
+  if (g_held == -1) return;
+  if (const InventoryObjectRecord* o = InventoryObject(g_held)) ShowHeldImage(o->film);
+}
 InventoryWindow& Open() { return g_windows[g_open]; }
 int Columns(const InventoryWindow& w) { return std::max<int32_t>(w.columns, 1); }
 
@@ -119,31 +134,190 @@ void BuildSliderTable() {
   g_slider.clear();
   if (!SliderShown(g_open)) return;
   const int cols = Columns(w);
-  std::vector<int32_t> firsts;
+  // One entry per reachable first row.
+  int n = 0;
   for (int32_t f = 0;; f += cols) {
-    firsts.push_back(f);
+    ++n;
     if (f + cols * w.rows >= w.count) break;
   }
-  if (static_cast<int>(firsts.size()) > kMaxSliderEntries) {
+  if (n > kMaxSliderEntries) {
     FatalError(27, "AdjustTop() safety check");
     return;
   }
   const int32_t top = kSliderTop, span = SliderBottom(w) - kSliderTop;
-  const int n = static_cast<int>(firsts.size());
-  for (int i = 0; i < n; ++i) g_slider.push_back({firsts[i], n == 1 ? top : top + span * i / (n - 1)});
+  for (int i = 0; i < n; ++i) g_slider.push_back({i * cols, n == 1 ? top : top + span * i / (n - 1)});
   g_knob = top;
   for (const SliderEntry& e : g_slider)
     if (e.first <= w.firstShown) g_knob = e.knob;
 }
 
+// ---- the open window's display objects, all in the interface playfield: the frame
+// pieces and background, the title, the slider knob, the icons and the resize outline.
+constexpr int kMaxFrameParts = 20;
+constexpr int kMaxOutlineParts = 21;
+constexpr int32_t kBackgroundDepth = 10, kFrameDepth = 15, kIconDepth = 16;
+constexpr int32_t kKnobReel = 0, kOutlineAcrossReel = 6, kOutlineDownReel = 1;
+constexpr int32_t kTitleTop = 11;
+// Corner reels (top-left, top-right, bottom-left, bottom-right) of the conversation
+// window, the inventories and the configuration window.
+constexpr int32_t kCornerReels[3][4] = {{15, 37, 17, 21}, {15, 16, 17, 18}, {19, 20, 17, 21}};
+
+struct WindowIcon {
+  DisplayObject* object;
+  AnimState anim;
+};
+DisplayObject* g_frameParts[kMaxFrameParts];
+int g_frameCount;
+DisplayObject* g_title;
+DisplayObject* g_knobObject;
+WindowIcon g_icons[kConversationIcons];
+int g_iconCount;
+DisplayObject* g_outlineParts[kMaxOutlineParts];
+int g_outlineCount;
+
+DisplayList* WindowList() { return PlayfieldList(1); }
+
+void PlaceAt(DisplayObject* o, int32_t left, int32_t top) { MoveObject(o, left - ObjectLeft(o), top - ObjectTop(o)); }
+int32_t WidthOf(const DisplayObject* o) { return o ? ObjectRight(o) - ObjectLeft(o) + 1 : 0; }
+int32_t HeightOf(const DisplayObject* o) { return o ? ObjectBottom(o) - ObjectTop(o) + 1 : 0; }
+
+// An object of reel `reel` of `film` (its first frame) in the interface playfield; its
+// animation script and ticks per frame when asked for.
+DisplayObject* ReelObject(DataHandle film, int32_t reel, int32_t depth, AnimState* anim = nullptr) {
+  DataHandle description, script;
+  int32_t ticks;
+  if (!FilmReel(film, reel, &description, &script, &ticks)) return nullptr;
+  ObjectDescription d;
+  if (!ReadObjectDescription(description, d)) return nullptr;
+  UseScenePalette(description);
+  d.depth = depth;
+  DisplayObject* o = CreateMultiPartObject(d);
+  if (!o) return nullptr;
+  SetObjectDepth(o, depth);
+  InsertMultiPartObject(WindowList(), o);
+  if (anim) InitAnimScript(anim, o, script, ticks);
+  return o;
+}
+
+void RemovePart(DisplayObject*& o) {
+  if (o) RemoveMultiPartObject(WindowList(), o);
+  o = nullptr;
+}
+
+void RemoveParts(DisplayObject** parts, int& count) {
+  for (int i = 0; i < count; ++i) RemovePart(parts[i]);
+  count = 0;
+}
+
+DisplayObject* AddFramePart(DisplayObject* o) {
+  if (!o) return nullptr;
+  if (g_frameCount >= kMaxFrameParts) {
+    FatalError(27, "ConstructInventory() - added more parts than we can handle!");
+    RemoveMultiPartObject(WindowList(), o);
+    return nullptr;
+  }
+  g_frameParts[g_frameCount++] = o;
+  return o;
+}
+
+DisplayObject* FramePiece(int32_t reel, int32_t left, int32_t top) {
+  DisplayObject* o = AddFramePart(ReelObject(g_windowFilm, reel, kFrameDepth));
+  if (o) PlaceAt(o, left, top);
+  return o;
+}
+
+void RemoveIcons() {
+  for (int i = 0; i < g_iconCount; ++i) RemovePart(g_icons[i].object);
+  g_iconCount = 0;
+}
+
+void RemoveWindowObjects() {
+  RemoveIcons();
+  RemoveParts(g_frameParts, g_frameCount);
+  RemoveParts(g_outlineParts, g_outlineCount);
+  RemovePart(g_knobObject);
+  RemovePart(g_title);
+}
+
+int32_t KnobLeft() { return InventoryBackground(g_open).right - 12; }
+
+// The knob follows the slider; it shows only while the contents overflow the cells.
+void PlaceKnob() {
+  if (!SliderShown(g_open) || !g_windowFilm) {
+    RemovePart(g_knobObject);
+    return;
+  }
+  if (!g_knobObject) g_knobObject = ReelObject(g_windowFilm, kKnobReel, kIconDepth);
+  if (g_knobObject) PlaceAt(g_knobObject, KnobLeft(), Open().y + g_knob);
+}
+
+// The icons drawn from the first shown, row by row, each animated by its film's first reel.
+void MakeIcons() {
+  RemoveIcons();
+  const InventoryWindow& w = Open();
+  // A fatal error inside the process abandons its stack: nothing there may own memory.
+  int drawn[kConversationIcons];
+  size_t count = 0;
+  {
+    const std::vector<int> all = DrawnIcons(w);
+    count = all.size();
+    if (count <= kConversationIcons) std::copy(all.begin(), all.end(), drawn);
+  }
+  if (count > kConversationIcons) {
+    FatalError(27, "Conversation window holds more icons than it can show");
+    return;
+  }
+  const int cols = Columns(w);
+  for (size_t slot = 0; slot < count; ++slot) {
+    const InventoryObjectRecord* o = InventoryObject(w.contents[drawn[slot]]);
+    if (!o || !o->film) continue;
+    WindowIcon& icon = g_icons[g_iconCount];
+    icon.object = ReelObject(o->film, 0, kIconDepth, &icon.anim);
+    if (!icon.object) continue;
+    const int column = static_cast<int>(slot) % cols, row = static_cast<int>(slot) / cols;
+    SetObjectPosition(icon.object, w.x + kIconLeft + kIconPitch * column, w.y + kIconTop + kIconPitch * row);
+    StepAnimScript(&icon.anim);
+    ++g_iconCount;
+  }
+  PlaceKnob();
+}
+
+// The outline of a resize in progress: the across reel on the top and bottom edges, the
+// down reel on the sides, each edge's pieces at both of its ends.
+void BuildOutline() {
+  RemoveParts(g_outlineParts, g_outlineCount);
+  if (!g_windowFilm) return;
+  int32_t width, height;
+  InventoryOutline(&width, &height);
+  const InventoryWindow& w = Open();
+  const int32_t left = w.x - (g_dragLeft ? g_accumX : 0), top = w.y - (g_dragTop ? g_accumY : 0);
+  auto piece = [&](int32_t reel, bool across, bool far, bool end) {
+    DisplayObject* o = ReelObject(g_windowFilm, reel, kFrameDepth);
+    if (!o) return;
+    g_outlineParts[g_outlineCount++] = o;
+    const int32_t x = across ? (end ? left + width - WidthOf(o) : left) : (far ? left + width - WidthOf(o) : left);
+    const int32_t y = across ? (far ? top + height - HeightOf(o) : top) : (end ? top + height - HeightOf(o) : top);
+    PlaceAt(o, x, y);
+  };
+  for (bool far : {false, true})
+    for (bool end : {false, true}) {
+      piece(kOutlineAcrossReel, true, far, end);
+      piece(kOutlineDownReel, false, far, end);
+    }
+}
+
+void MoveWindowObjects(int32_t dx, int32_t dy) {
+  for (int i = 0; i < g_frameCount; ++i) MoveObject(g_frameParts[i], dx, dy);
+  for (int i = 0; i < g_iconCount; ++i) MoveObject(g_icons[i].object, dx, dy);
+  if (g_title) MoveObject(g_title, dx, dy);
+  if (g_knobObject) MoveObject(g_knobObject, dx, dy);
+}
+
 void Rebuild() {
   if (g_state != kWindowOpen) return;
-  if (ConversationIsOpen() && Open().count > kConversationIcons) {
-    FatalError(27, "Conversation window holds more icons than it can show");
-    Open().count = kConversationIcons;
-  }
   AdjustTop();
   CheckPosition();
+  ConstructInventory();
   Redraw();
 }
 
@@ -195,6 +369,7 @@ void DropHeld(int index) {
   RemoveAt(w, at);
   InsertAt(w, std::min(index, static_cast<int>(w.count)), id);
   g_held = -1;
+  RemoveHeldImage();
   Redraw();
 }
 
@@ -298,6 +473,7 @@ void EndDrag() {
       if (g_dragTop) w.y -= kCellPitch;
     }
     g_accumX = g_accumY = 0;
+    RemoveParts(g_outlineParts, g_outlineCount);
   }
   if (w.toggled) {
     w.toggled = 0;
@@ -523,8 +699,10 @@ void SetHeldObject(int32_t id) {
     const int home = (flags & OBJECT_HOME_INV2) && !(flags & OBJECT_HOME_INV1) ? 2 : 1;
     InsertAt(g_windows[home], g_windows[home].count, g_held);
   }
+  if (g_held != -1) RemoveHeldImage();
   if (id != -1 && !InventoryObject(id)) return;
   g_held = id;
+  ShowHeldOnPointer();
   Redraw();
 }
 
@@ -533,6 +711,7 @@ int32_t GetHeldObject() { return g_held; }
 void LoseObject(int32_t id) {
   if (id != g_held || id == -1) return;
   g_held = -1;
+  RemoveHeldImage();
   Redraw();
 }
 
@@ -559,17 +738,24 @@ void OpenInvWindow(int32_t window) {
   g_drag = DRAG_NONE;
   HideConversation(0);
   g_pointed = -1;
+  TagDisplayOff();
+  TrailsOff();
   BuildSliderTable();
   Rebuild();
 }
 
 void CloseInventory() {
   if (g_state != kWindowOpen) return;
+  RemoveWindowObjects();
   SetTextInputHandler(nullptr);
   g_state = kNoWindow;
   g_drag = DRAG_NONE;
   ++g_pointingCounter;
+  TrailsOn();
+  TagDisplayOn();
+  if (g_open == kConfigWindow) ShowHeldOnPointer();
   if (g_open == kConversationWindow) UndimMusic();
+  RestartCursorAnimation();
 }
 
 int InventoryIsOpen() { return g_state == kWindowOpen; }
@@ -628,6 +814,12 @@ int32_t InventoryKnob() { return g_knob; }
 
 void InventoryInput(int event, POINT point) {
   if (g_state != kWindowOpen) return;
+  // The select button's events carry no position: the drag starts where the pointer is.
+  if (event == 11) {
+    int x = 0, y = 0;
+    GetCursorPosition(&x, &y, 0);
+    point = POINT{x, y};
+  }
   if (event == 12) {
     EndDrag();
     return;
@@ -677,28 +869,43 @@ void InventoryInput(int event, POINT point) {
   }
 }
 
+namespace {
+// The pointer moved over the open window without a drag.
+void PointerMoved() {
+  POINT mouse;
+  if (g_drag == DRAG_NONE && GetMousePos(&mouse)) InventoryPointing(mouse);
+}
+}  // namespace
+
 void InventoryMotionX(int32_t dx) {
   if (g_state != kWindowOpen || dx == 0) return;
+  PointerMoved();
   InventoryWindow& w = Open();
   if (g_drag == DRAG_MOVE) {
     w.x += dx;
+    MoveWindowObjects(dx, 0);
   } else if (Resizing() && (g_dragLeft || g_dragRight)) {
     g_accumX += g_dragLeft ? -dx : dx;
     ResizeSteps(&g_accumX, &w.columns, w.minColumns, w.maxColumns, &w.x, g_dragLeft);
+    BuildOutline();
   }
 }
 
 void InventoryMotionY(int32_t dy) {
   if (g_state != kWindowOpen || dy == 0) return;
+  PointerMoved();
   InventoryWindow& w = Open();
   if (g_drag == DRAG_MOVE) {
     w.y += dy;
+    MoveWindowObjects(0, dy);
   } else if (g_drag == DRAG_SLIDER) {
     g_knob = std::clamp(g_knob + dy, kSliderTop, SliderBottom(w));
     SlideSlider();
+    PlaceKnob();
   } else if (Resizing() && (g_dragTop || g_dragBottom)) {
     g_accumY += g_dragTop ? -dy : dy;
     ResizeSteps(&g_accumY, &w.rows, w.minRows, w.maxRows, &w.y, g_dragTop);
+    BuildOutline();
   }
 }
 
@@ -725,6 +932,47 @@ void InventoryPointing(POINT point) {
   if (!o || !o->code || StandInConversationHidden) return;
   ++g_pointingCounter;
   ObjectEvent(id, EVENT_POINTED_ON, 0, id);
+}
+
+void ConstructInventory() {
+  if (g_state != kWindowOpen) return;
+  RemoveWindowObjects();
+  const InventoryWindow& w = Open();
+  const int32_t X = w.x, Y = w.y, W = FrameWidth(w), H = FrameHeight(w);
+  if (g_windowFilm) {
+    const int32_t* corner = kCornerReels[g_open == kConversationWindow ? 0 : g_open == kConfigWindow ? 2 : 1];
+    DisplayObject* topLeft = FramePiece(corner[0], X, Y);
+    DisplayObject* topRight = FramePiece(corner[1], X, Y);
+    DisplayObject* bottomLeft = FramePiece(corner[2], X, Y);
+    DisplayObject* bottomRight = FramePiece(corner[3], X, Y);
+    if (topRight) PlaceAt(topRight, X + W - WidthOf(topRight), Y);
+    if (bottomLeft) PlaceAt(bottomLeft, X, Y + H - HeightOf(bottomLeft));
+    if (bottomRight) PlaceAt(bottomRight, X + W - WidthOf(bottomRight), Y + H - HeightOf(bottomRight));
+    const int32_t across = std::clamp<int32_t>(w.columns, 2, kMaxColumns) + 4;
+    const int32_t down = std::clamp<int32_t>(w.rows, 2, kMaxRows) - 1;
+    FramePiece(across, X + WidthOf(topLeft), Y);
+    if (DisplayObject* bottom = FramePiece(across, X, Y))
+      PlaceAt(bottom, X + WidthOf(bottomLeft), Y + H - HeightOf(bottom));
+    FramePiece(down, X, Y + HeightOf(topLeft));
+    if (DisplayObject* right = FramePiece(down, X, Y)) PlaceAt(right, X + W - WidthOf(right), Y + HeightOf(topRight));
+  }
+  if (DisplayObject* background = CreateTranslucentRectangle(W - 18, H - 18)) {
+    SetObjectDepth(background, kBackgroundDepth);
+    InsertObject(WindowList(), background);
+    PlaceAt(background, X + 9, Y + 9);
+    AddFramePart(background);
+  }
+  if (w.title != -1) {
+    LoadText(w.title, GetTextBuffer(), kTextBufferSize);
+    g_title = TagFont() ? ObjectTextOut(WindowList(), GetTextBuffer(), GetTagColour(), X + W / 2, Y + kTitleTop,
+                                        TagFont(), TEXT_CENTRE)
+                        : nullptr;
+    if (!g_title) {
+      FatalError(27, "Inventory title string produced NULL text");
+      return;
+    }
+  }
+  MakeIcons();
 }
 
 void CheckPosition() {
@@ -787,9 +1035,15 @@ void InventoryProcess() {
   for (;;) {
     if (g_state == kWindowOpen && g_redraw && !ConfigIsOpen() && !StandInConversationHidden) {
       AdjustTop();
+      if (ConversationIsOpen())
+        ConstructInventory();
+      else
+        MakeIcons();
       InventoryPointing(g_pointer);
       g_redraw = 0;
     }
+    if (g_state == kWindowOpen && !ConfigIsOpen())
+      for (int i = 0; i < g_iconCount; ++i) StepAnimScript(&g_icons[i].anim);
     ProcessSleep(self, 1);
   }
 }
@@ -824,9 +1078,17 @@ bool RestoreInventoryState(const uint8_t* in, int length) {
                        &w.title, &w.resizable,   &w.movable,   &w.savedColumns, &w.savedRows, &w.toggled};
     for (int32_t* f : tail) *f = next();
     auto within = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
+    // Sizes stay within what a declaration gives (the conversation window's columns grow
+    // with its icons), the cells within the icon places, and the positions on a screen
+    // or so, so that no layout sum can overflow.
+    auto onScreen = [&](int32_t v) { return within(v, -kOffScreen, kOffScreen); };
     if (!within(w.count, 0, kMaxContents) || !within(w.maxContents, 0, kMaxContents) ||
         !within(w.columns, 0, kConversationIcons) || !within(w.rows, 0, kMaxRows) ||
-        !within(w.firstShown, 0, std::max(w.count, 0)))
+        !within(w.firstShown, 0, std::max(w.count, 0)) || !within(w.maxColumns, 0, kMaxColumns) ||
+        !within(w.maxRows, 0, kMaxRows) || !within(w.minColumns, 0, w.maxColumns) || !within(w.minRows, 0, w.maxRows) ||
+        !within(w.savedColumns, 0, kMaxColumns) || !within(w.savedRows, 0, kMaxRows) ||
+        w.columns * w.rows > kConversationIcons || !onScreen(w.x) || !onScreen(w.y) || !onScreen(w.otherX) ||
+        !onScreen(w.otherY))
       return false;
   }
   std::copy(std::begin(read), std::end(read), std::begin(g_windows));
@@ -834,6 +1096,9 @@ bool RestoreInventoryState(const uint8_t* in, int length) {
 }
 
 void ResetInventories() {
+  // The display objects went with the pool; only their records are forgotten.
+  g_frameCount = g_iconCount = g_outlineCount = 0;
+  g_title = g_knobObject = nullptr;
   g_objects.clear();
   g_permanentCount = 0;
   for (InventoryWindow& w : g_windows) w = InventoryWindow{};

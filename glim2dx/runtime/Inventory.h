@@ -115,6 +115,9 @@ void InventoryPointing(POINT point);
 void InventoryOutline(int32_t* width, int32_t* height);
 // The window's background rectangle, in screen coordinates.
 RECT InventoryBackground(int32_t window);
+// The open window's frame, background, title and icons, from the interface film's reels
+// and the icon films, in the interface playfield.
+void ConstructInventory();
 void CheckPosition();
 void AdjustTop();
 void SlideSlider();

@@ -88,6 +88,11 @@ void UnHideCursor() { Logged("UnHideCursor"); }
 void FreezeCursor(int32_t flag) { Logged("FreezeCursor", {flag}); }
 void SetCursorPlayfieldPosition(int32_t x, int32_t y) { Logged("SetCursorPlayfieldPosition", {x, y}); }
 void SetSavedCursorPosition(int32_t x, int32_t y) { Logged("SetSavedCursorPosition", {x, y}); }
+void ShowHeldImage(DataHandle film) { Logged("ShowHeldImage", {film}); }
+void RemoveHeldImage() { Logged("RemoveHeldImage"); }
+void RestartCursorAnimation() { Logged("RestartCursorAnimation"); }
+void TrailsOff() { Logged("TrailsOff"); }
+void TrailsOn() { Logged("TrailsOn"); }
 
 // ---- conversation and configuration windows
 void HideConversation(int hide) { StandInConversationHidden = hide; }

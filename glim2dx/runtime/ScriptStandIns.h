@@ -38,6 +38,14 @@ void UnHideCursor();
 void FreezeCursor(int32_t flag);
 void SetCursorPlayfieldPosition(int32_t x, int32_t y);
 void SetSavedCursorPosition(int32_t x, int32_t y);
+// The held object's image on the pointer: made from the first reel of its icon film,
+// centred on the pointer; removed; the pointer's own animation started again; the
+// trailers left behind the pointer, kept off while a window is open.
+void ShowHeldImage(DataHandle film);
+void RemoveHeldImage();
+void RestartCursorAnimation();
+void TrailsOff();
+void TrailsOn();
 
 // ---- conversation and configuration windows
 void HideConversation(int hide);

@@ -13,6 +13,7 @@
 #include "platform/Fatal.h"
 #include "platform/Memory.h"
 #include "runtime/Actors.h"
+#include "runtime/Background.h"
 #include "runtime/Chunks.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/Interpret.h"
@@ -112,6 +113,7 @@ class InterpretFixture : public ::testing::Test {
       Settings = GameSettings{};
       InitMemory();
       InitEngineTables();
+      InitPlayfields();  // the new object pool holds none of the old lists' objects
       ReadIndexFile();
       ReadMasterChunks();
     });

@@ -6,9 +6,15 @@
 
 #include "glim2dx/tests/InterpretTest.h"
 #include "platform/Bytes.h"
+#include "platform/Input.h"
 #include "platform/StandIns.h"
 #include "runtime/Background.h"
+#include "runtime/DisplayObjects.h"
+#include "runtime/Films.h"
+#include "runtime/Text.h"
+#include "tools/glim2dx/Art.h"
 #include "runtime/Inventory.h"
+#include "runtime/LanguageTexts.h"
 #include "runtime/SystemVars.h"
 #include "runtime/UserEvents.h"
 
@@ -20,13 +26,14 @@ struct Object {
   int32_t id;
   int32_t flags;
   DataHandle code = 0;
+  DataHandle film = 0;
 };
 
 void Objects(const std::vector<Object>& objects) {
   std::vector<uint8_t> bytes(objects.size() * 16);
   for (size_t i = 0; i < objects.size(); ++i) {
     PutU32(&bytes[i * 16], static_cast<uint32_t>(objects[i].id));
-    PutU32(&bytes[i * 16 + 4], 0);
+    PutU32(&bytes[i * 16 + 4], objects[i].film);
     PutU32(&bytes[i * 16 + 8], objects[i].code);
     PutU32(&bytes[i * 16 + 12], static_cast<uint32_t>(objects[i].flags));
   }
@@ -61,7 +68,10 @@ class Inventories : public InterpretFixture {
     LoadScript("HALT");
     InitUserEvents();
     InitSystemVars();
+    InitPlayfields();
     SetPlayfieldPosition(0, 0, 0);
+    // The drags start where the pointer is, over the game's window.
+    glimtest::OpenGameWindow(DefWindowProcA);
     StandInControlOn = 1;
     ResetInventories();
     // 1-9 plain objects, 20 INV_1 only, 21 INV_2 only, 22 home INV_2, 23 home INV_1
@@ -78,7 +88,9 @@ class Inventories : public InterpretFixture {
   void LoadRecorder();
   void Click(POINT p) { PlayerEvent(1, p); }
   void Drag(POINT from, int32_t dx, int32_t dy) {
-    PlayerEvent(11, from);
+    SetCursorPos(from.x, from.y);
+    PollMousePosition();
+    PlayerEvent(11, POINT{0, 0});
     InventoryMotionX(dx);
     InventoryMotionY(dy);
   }
@@ -397,7 +409,8 @@ TEST_F(Inventories, OutsideClicksAndEscapeClose) {
   StandInRecording = true;
   PlayerEvent(1, POINT{600, 400});
   StandInRecording = false;
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ConvAction -2"}));
+  // Then the trailers and the pointer's own animation come back.
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ConvAction -2", "TrailsOn", "RestartCursorAnimation"}));
   EXPECT_EQ(ConversationIsOpen(), 0);
 }
 
@@ -416,7 +429,10 @@ TEST_F(Inventories, TheWindowRecordsRoundTripAndABadOneIsRefused) {
   struct Case {
     int word;
     uint32_t value;
-  } bad[] = {{156, 151}, {156, 0xFFFFFFFF}, {157, 4}, {162, 151}, {4, 61}, {5, 7}};
+  } bad[] = {{156, 151}, {156, 0xFFFFFFFF}, {157, 4}, {162, 151}, {4, 61}, {5, 7},
+             // a maximum past a declaration's, a negative minimum, a position no
+             // layout sum can take, more cells than icon places
+             {2, 11}, {0, 0xFFFFFFFF}, {158, 0x7FFFFFF0}, {4, 40}};
   for (const Case& c : bad) {
     SCOPED_TRACE(c.word);
     uint8_t copy[kInventoryStateBytes];
@@ -500,6 +516,162 @@ TEST_F(Inventories, PointingAtAnIconRunsItsCodeAndLeavingItForAnotherRunsItAgain
   InventoryPointing(Cell(1, 1, 0));
   for (int i = 0; i < 3; ++i) Scheduler();
   EXPECT_EQ(Global(1), before * 16 + EVENT_POINTED_OFF);
+}
+
+// ---- the open window drawn: the sample set's interface film, title font and icons.
+
+// The data handle of a label of a sample chunk file (file `file` of the index).
+DataHandle SampleLabel(const char* source, uint32_t file, const char* label) {
+  std::map<std::string, uint32_t> labels;
+  glimdata::ChunkFileBytes(glimtest::SampleSource() + "/" + source, file, &labels, [](const std::string&) { return 0u; });
+  return labels.at(label);
+}
+
+struct Drawn {
+  int32_t left, top, right, bottom, depth;
+};
+// The objects of the interface playfield at `depth` (all depths when -1), each by its
+// bounds.
+std::vector<Drawn> WindowObjects(int32_t depth = -1) {
+  std::vector<Drawn> v;
+  for (DisplayObject* o = *PlayfieldList(1); o; o = o->link)
+    if (depth == -1 || o->depth == depth)
+      v.push_back({ObjectLeft(o), ObjectTop(o), ObjectRight(o), ObjectBottom(o), o->depth});
+  return v;
+}
+Drawn Bounds(const std::vector<Drawn>& v) {
+  Drawn b = v.empty() ? Drawn{0, 0, 0, 0, 0} : v[0];
+  for (const Drawn& d : v) {
+    b.left = std::min(b.left, d.left);
+    b.top = std::min(b.top, d.top);
+    b.right = std::max(b.right, d.right);
+    b.bottom = std::max(b.bottom, d.bottom);
+  }
+  return b;
+}
+
+class DrawnInventories : public Inventories {
+ protected:
+  void SetUp() override {
+    Inventories::SetUp();
+    ChangeLanguage(0);
+    DeclareWindowFilm(SampleLabel("master.chunks", 0, "interface_film"));
+    SetTagFont(SampleLabel("master.chunks", 0, "title_font"));
+    key = SampleLabel("objects.chunks", 1, "key_film");
+    map = SampleLabel("objects.chunks", 1, "map_film");
+    Objects({{1, 0, 0, key}, {2, 0, 0, map}, {3, 0, 0, key}, {4, 0, 0, map}, {5, 0, 0, key}, {6, 0, 0, map},
+             {7, 0, 0, key}});
+    const int32_t satchel[] = {6, 10, 2, 2, 3, 2, 6, 4};  // "SATCHEL"
+    DeclareInventory(1, satchel);
+    ProcessCreate(PID_INVENTORY, InventoryProcess, nullptr, 0);
+  }
+  DataHandle key = 0, map = 0;
+};
+
+TEST_F(DrawnInventories, TheOpenWindowIsItsFrameBackgroundTitleAndIcons) {
+  const size_t before = WindowObjects().size();
+  Fill(1, {1, 2});
+  OpenInvWindow(1);
+  // The frame, 3 x 2 icons: 192 x 156 from (100, 100), in eight pieces.
+  const std::vector<Drawn> frame = WindowObjects(15);
+  EXPECT_EQ(frame.size(), 8u);
+  const Drawn f = Bounds(frame);
+  EXPECT_EQ(f.left, 100);
+  EXPECT_EQ(f.top, 100);
+  EXPECT_EQ(f.right, 100 + 52 * 3 + 36 - 1);
+  EXPECT_EQ(f.bottom, 100 + 52 * 2 + 52 - 1);
+  // The background 18 pixels smaller, at (109, 109).
+  const std::vector<Drawn> background = WindowObjects(10);
+  ASSERT_EQ(background.size(), 1u);
+  EXPECT_EQ(background[0].left, 109);
+  EXPECT_EQ(background[0].top, 109);
+  EXPECT_EQ(background[0].right, 100 + 192 - 10);
+  EXPECT_EQ(background[0].bottom, 100 + 156 - 10);
+  // Two icons at 52-pixel pitch from (112, 140).
+  const std::vector<Drawn> icons = WindowObjects(16);
+  ASSERT_EQ(icons.size(), 2u);
+  EXPECT_EQ(icons[0].left + icons[1].left, 112 + 164);
+  EXPECT_EQ(std::min(icons[0].left, icons[1].left), 112);
+  EXPECT_EQ(icons[0].top, 140);
+  EXPECT_EQ(icons[0].right - icons[0].left + 1, glimdata::kIconSize);
+  // "SATCHEL": seven letters of 5 and a spacing of 1, centred on the frame, at y + 11.
+  const std::vector<Drawn> title = WindowObjects(17);
+  ASSERT_EQ(title.size(), 7u);
+  const Drawn t = Bounds(title);
+  EXPECT_EQ(t.top, 111);
+  EXPECT_EQ(t.left, 100 + 192 / 2 - (7 * 5 + 6) / 2);
+  // Held: the key leaves the window and goes onto the pointer.
+  StandInRecording = true;
+  SetHeldObject(1);
+  EXPECT_EQ(StandInCalls.back(), "ShowHeldImage " + std::to_string(key));
+  for (int i = 0; i < 2; ++i) Scheduler();
+  EXPECT_EQ(WindowObjects(16).size(), 1u);
+  // Closed: every window object goes.
+  Click(POINT{500, 400});
+  EXPECT_FALSE(InventoryIsOpen());
+  EXPECT_EQ(WindowObjects().size(), before);
+}
+
+TEST_F(DrawnInventories, MovingDragsTheWindowsObjectsAndResizingShowsTheOutline) {
+  Fill(1, {1, 2});
+  OpenInvWindow(1);
+  const Drawn frame = Bounds(WindowObjects(15));
+  Drag(Title(1), 30, 20);
+  const Drawn moved = Bounds(WindowObjects(15));
+  EXPECT_EQ(moved.left, frame.left + 30);
+  EXPECT_EQ(moved.top, frame.top + 20);
+  EXPECT_EQ(Bounds(WindowObjects(16)).left, 112 + 30);
+  PlayerEvent(12, POINT{0, 0});
+  EXPECT_EQ(Bounds(WindowObjects(15)).left, 130);
+  // 110 pixels right from the right edge: two more columns, the outline 8 wider still.
+  const InventoryWindow* w = InventoryWindowRecord(1);
+  const POINT right{InventoryBackground(1).right + 2, w->y + 60};
+  Drag(right, 110, 0);
+  ASSERT_EQ(w->columns, 5);
+  const std::vector<Drawn> pieces = WindowObjects(15);
+  EXPECT_EQ(pieces.size(), 8u + 8u);
+  EXPECT_EQ(Bounds(pieces).right, 130 + 52 * 5 + 36 + 8 - 1);
+  PlayerEvent(12, POINT{0, 0});
+  EXPECT_EQ(WindowObjects(15).size(), 8u);
+  EXPECT_EQ(Bounds(WindowObjects(15)).right, 130 + 52 * 5 + 36 - 1);
+}
+
+TEST_F(DrawnInventories, ScrollingShowsTheKnobAndTheIconsFromTheFirstShown) {
+  Fill(1, {1, 2, 3, 4, 5, 6, 7});
+  OpenInvWindow(1);
+  EXPECT_EQ(WindowObjects(16).size(), 6u + 1u);  // six icons and the knob
+  PlayerEvent(8, POINT{0, 0});  // page down: from 3, one row of one icon
+  for (int i = 0; i < 2; ++i) Scheduler();
+  EXPECT_EQ(InventoryWindowRecord(1)->firstShown, 3);
+  EXPECT_EQ(WindowObjects(16).size(), 4u + 1u);
+}
+
+TEST_F(DrawnInventories, BadFramesAndTitlesStopWithAFatalError) {
+  // An interface film of one reel: the frame's corners are missing.
+  const DataHandle film = SampleLabel("objects.chunks", 1, "key_film");
+  DeclareWindowFilm(film);
+  EXPECT_NE(FatalOf([] { OpenInvWindow(1); }).find("objects.dat"), std::string::npos);
+  CloseInventory();
+  SetUp();
+  SetTagFont(0);
+  EXPECT_NE(FatalOf([] { OpenInvWindow(1); }).find("Inventory title string produced NULL text"), std::string::npos);
+}
+
+TEST_F(Inventories, AConversationWindowPastItsSixtyPlacesStops) {
+  std::vector<Object> many;
+  for (int i = 0; i < 61; ++i) many.push_back({100 + i, 0});
+  Objects(many);
+  Declare(0, 1, 1);
+  ProcessCreate(PID_INVENTORY, InventoryProcess, nullptr, 0);
+  OpenInvWindow(0);
+  for (int i = 0; i < 60; ++i) AddToInventory(0, 100 + i);
+  for (int i = 0; i < 2; ++i) Scheduler();
+  EXPECT_EQ(InventoryWindowRecord(0)->columns, 60);
+  EXPECT_NE(FatalOf([] {
+              AddToInventory(0, 160);
+              for (int i = 0; i < 2; ++i) Scheduler();
+            }).find("Conversation window holds more icons than it can show"),
+            std::string::npos);
 }
 
 }  // namespace

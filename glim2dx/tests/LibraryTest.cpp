@@ -184,6 +184,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
   const DataHandle palette = labels.at("harbour_palette");
   const DataHandle bright = labels.at("harbour_bright");
   const int32_t door = static_cast<int32_t>(labels.at("door_film"));
+  int palettesQueued = 0;
   const std::vector<Row> rows = {
       {0, {3, 7}, {}, {}, [&] {
          AllocPalette(palette);
@@ -232,7 +233,8 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {25, {}, {}, {}, [] { SetCdPlayFile(5, "cdplay.dat"); }},
       {27, {}, {}, {}, [&] { HookScene(scene, 1, 1); },
        [](int32_t) { EXPECT_EQ(SceneHookRecords(0)->scene, 0); }},
-      {28, {}, {}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
+      {28, {}, {"TrailsOn", "RestartCursorAnimation"}, {}, [] { OpenInvWindow(1); },
+       [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
       {29, {1}, {"ControlOn"}, {}},
       {29, {0}, {"ControlOff"}, {}},
       {30, {}, {InBlock("Conversation 11")}, {}},
@@ -272,7 +274,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {45, {}, {}, {}},  // the music itself: its own tests
       {46, {}, {}, {}, [] { AddToInventory(1, 11); }, [](int32_t) { EXPECT_EQ(InventoryOfObject(11), -1); }},
       {46, {}, {}, {}, [] { AddToInventory(2, 11); }, [](int32_t) { EXPECT_EQ(InventoryOfObject(11), -1); }},
-      {46, {-1}, {}, {}, [] { SetHeldObject(11); }, [](int32_t) { EXPECT_EQ(GetHeldObject(), -1); }},
+      {46, {-1}, {"RemoveHeldImage"}, {}, [] { SetHeldObject(11); }, [](int32_t) { EXPECT_EQ(GetHeldObject(), -1); }},
       {47, {}, {}, {}},
       {48, {}, {}, kActor},
       // The next F1 gives the player control back first, and is not counted.
@@ -313,7 +315,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {69, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(3), 9); }},
       {70, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(4), 10); }},
       {70, {0}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(7), 10); }},
-      {71, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetHeldObject(), 11); }},
+      {71, {}, {"ShowHeldImage 0"}, {}, {}, [](int32_t) { EXPECT_EQ(GetHeldObject(), 11); }},
       {72, {static_cast<int32_t>(scene), 12, 13}, {}, {}, {},
        [&](int32_t) {
          const SceneRequest* h = SceneHookRecords(0);
@@ -330,8 +332,8 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        }},
       {74, {1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InstantScrolling(), 1); }},
       {74, {0}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InstantScrolling(), 0); }},
-      {75, {1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(OpenWindowNumber(), 1); }},
-      {75, {2}, {}, {}, {}, [](int32_t) { EXPECT_EQ(OpenWindowNumber(), 2); }},
+      {75, {1}, {"TrailsOff"}, {}, {}, [](int32_t) { EXPECT_EQ(OpenWindowNumber(), 1); }},
+      {75, {2}, {"TrailsOff"}, {}, {}, [](int32_t) { EXPECT_EQ(OpenWindowNumber(), 2); }},
       {76, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InventoryObject(11)->film, 12u); }},
       {77, {}, {}, -1},
       {77, {}, {}, 0, [] { SetHeldObject(11); }},
@@ -502,10 +504,11 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        {}, [] { PlayerEvent(1, POINT{5, 5}); }},
       {154, {3, 12, 13, 1, 0}, {}, {}, [this] { SpeakingSetup(); }, {}, [] { PlayerEvent(1, POINT{5, 5}); }},
       {155, {233}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetTalkPaletteIndex(), 233); }},
-      {156, {11, 12, 0xA0FFFF}, {}, {}, {},
-       [](int32_t) {
+      // The sample fonts' palettes may be queued already: the colour adds one update.
+      {156, {11, 12, 0xA0FFFF}, {}, {}, [&] { palettesQueued = QueuedPaletteUpdates(); },
+       [&](int32_t) {
          EXPECT_EQ(GetTalkColour(), 0xA0FFFFu);
-         EXPECT_EQ(QueuedPaletteUpdates(), 1);
+         EXPECT_EQ(QueuedPaletteUpdates(), palettesQueued + 1);
        }},
       {157, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemVar(23), 11); }},
       {158, {}, {}, kObject},
@@ -526,8 +529,8 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(GetActorZPos(2), 157);
          EXPECT_EQ(GetActorPresFilm(2), door);
        }},
-      {163, {0}, {}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
-      {163, {1}, {"OpenConfigWindow 8"}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
+      {163, {0}, {"TrailsOn", "RestartCursorAnimation"}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
+      {163, {1}, {"TrailsOn", "RestartCursorAnimation", "OpenConfigWindow 8"}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
       {163, {2}, {}, {}},
       {164, {228}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetTranslucentIndex(), 228); }},
       {165, {}, {}, {}},

@@ -364,3 +364,67 @@ TEST(Program, AClickOnTheDoorSwingsItOpenWithACreakAndGoesThroughToTheFen) {
   EXPECT_EQ(differ, 0);
   EXPECT_EQ(LeadActorBox(fen).bottom, 380);
 }
+
+namespace {
+
+// Whether the icon `object` (either frame of its film) shows with its top-left corner at
+// (x, y) of the play area.
+bool ShowsIcon(const host::test::Bmp8& shot, const std::string& object, int x, int y) {
+  for (int frame : {0, 1}) {
+    const glimdata::IndexedPicture icon = glimdata::IconPicture(object, frame);
+    bool all = true;
+    for (int py = 0; py < icon.height && all; ++py)
+      for (int px = 0; px < icon.width && all; ++px)
+        if (const uint8_t c = icon.At(px, py)) all = shot.Index(x + px, y + py + kPlayAreaTop) == c;
+    if (all) return true;
+  }
+  return false;
+}
+
+int CountIndex(const host::test::Bmp8& shot, uint8_t index, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) n += shot.Index(x, y + kPlayAreaTop) == index;
+  return n;
+}
+
+}  // namespace
+
+TEST(Program, TheSatchelOpensItsInventoryWhoseKeyIsTakenAndDroppedOnTheMapsCell) {
+  std::string dir = host::test::TempDir("program-satchel");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // The satchel on the quay; then the key's cell, the map's cell (the key taken, the map
+  // shows in the first cell), and a click outside the window. A single click acts once
+  // the time for a double click has passed.
+  const std::string script = "1400 mousemove 310 304\n1500 click 310 304\n2600 screenshot " + dir + "/open.bmp\n" +
+                             "2700 mousemove 137 165\n2800 click 137 165\n3800 screenshot " + dir + "/held.bmp\n" +
+                             "3900 click 137 165\n4900 screenshot " + dir + "/dropped.bmp\n" +
+                             "5000 mousemove 500 60\n5100 click 500 60\n6000 screenshot " + dir + "/closed.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "6300"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 open, held, dropped, closed;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/open.bmp", open));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/held.bmp", held));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/dropped.bmp", dropped));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/closed.bmp", closed));
+  // INV_1 at (100, 100), 3 x 2 icons: its frame's corners, its title and the key and map.
+  const int right = 100 + glimdata::FrameWidthFor(3) - 1, bottom = 100 + glimdata::FrameHeightFor(2) - 1;
+  EXPECT_EQ(open.Index(100, 100 + kPlayAreaTop), glimdata::kFrameColour);
+  EXPECT_EQ(open.Index(right, bottom + kPlayAreaTop), glimdata::kFrameColour);
+  int titlePixels = 0;
+  for (char c : std::string("SATCHEL"))
+    for (uint8_t p : glimdata::GlyphPicture(c).pixels) titlePixels += p != 0;
+  EXPECT_EQ(CountIndex(open, glimdata::kGlyphColour, 110, 110, right - 10, 118), titlePixels);
+  EXPECT_TRUE(ShowsIcon(open, "key", 112, 140));
+  EXPECT_TRUE(ShowsIcon(open, "map", 164, 140));
+  // Taken, the key leaves the window (the map moves up to the first cell).
+  EXPECT_TRUE(ShowsIcon(held, "map", 112, 140));
+  EXPECT_FALSE(ShowsIcon(held, "key", 164, 140));
+  // Dropped on the map's cell: the key now follows the map.
+  EXPECT_TRUE(ShowsIcon(dropped, "map", 112, 140));
+  EXPECT_TRUE(ShowsIcon(dropped, "key", 164, 140));
+  // Closed: the harbour again.
+  EXPECT_NE(closed.Index(100, 100 + kPlayAreaTop), glimdata::kFrameColour);
+  EXPECT_FALSE(ShowsIcon(closed, "map", 112, 140));
+}

@@ -367,7 +367,8 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   EXPECT_EQ(ChannelState(0), SOUND_IDLE);
   EXPECT_EQ(GetSceneHandle(), 0u);
   EXPECT_EQ(SystemVar(23), 0);
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"CursorSceneEnd"}));
+  // The window closes first, giving the pointer its trailers and own animation back.
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"TrailsOn", "RestartCursorAnimation", "CursorSceneEnd"}));
   // No scroll goes on into the next scene, nor its no-scroll lines.
   EXPECT_EQ(IsScrolling(), 0);
   uint8_t scroll[kScrollStateBytes];

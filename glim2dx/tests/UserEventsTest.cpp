@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "glim2dx/tests/MoverTest.h"
+#include "platform/Input.h"
 #include "runtime/Inventory.h"
 #include "runtime/SystemVars.h"
 #include "runtime/UserEvents.h"
@@ -147,7 +148,10 @@ TEST_F(UserEvents, EachCodeIsCountedAndGoesWhereItBelongs) {
       {"without control only a window's own events go on", 12,
        [] {
          OpenWindow();
-         PlayerEvent(11, POINT{150, 110});  // the title bar: a move starts
+         glimtest::OpenGameWindow(DefWindowProcA);
+         SetCursorPos(150, 110);  // the title bar: a move starts
+         PollMousePosition();
+         PlayerEvent(11, POINT{0, 0});
          ASSERT_EQ(InventoryDragMode(), DRAG_MOVE);
          StandInControlOn = 0;
        },

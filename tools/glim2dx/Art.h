@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -248,6 +249,113 @@ inline IndexedPicture SplashPicture(int frame) {
   return p;
 }
 
+// ---- the windows' interface film, the inventory icons and the title font.
+// Frame pieces (reels of the interface film): corners 24 wide, the top ones 53 high and
+// the bottom ones 30; top and bottom edges 9 high and as wide as the frame less its
+// corners, for 2-10 columns (reels 6-14); sides 9 wide and as high as the frame less
+// its corners, for 2-6 rows (reels 1-5). A window of c x r icons is 52c + 36 by 52r + 52.
+constexpr int kFrameCornerWidth = 24, kFrameTopHeight = 53, kFrameBottomHeight = 30, kFrameBorder = 9;
+constexpr uint8_t kFrameColour = 170, kFrameLight = 186, kKnobColour = 214, kGlyphColour = 233;
+inline int FrameWidthFor(int columns) { return 52 * columns + 36; }
+inline int FrameHeightFor(int rows) { return 52 * rows + 52; }
+
+inline IndexedPicture Filled(int width, int height, uint8_t colour) {
+  IndexedPicture p;
+  p.width = width;
+  p.height = height;
+  p.pixels.assign(static_cast<size_t>(width) * height, colour);
+  return p;
+}
+
+// The border strip of a frame piece: the outer half dark, the inner half light.
+inline IndexedPicture EdgePicture(int width, int height, bool across) {
+  IndexedPicture p = Filled(width, height, kFrameColour);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if ((across ? y : x) % kFrameBorder >= kFrameBorder / 2) p.pixels[static_cast<size_t>(y) * width + x] = kFrameLight;
+  return p;
+}
+
+// A corner: the border along its two outer sides, clear inside.
+inline IndexedPicture CornerPicture(bool top, bool left) {
+  const int height = top ? kFrameTopHeight : kFrameBottomHeight;
+  IndexedPicture p = Filled(kFrameCornerWidth, height, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < kFrameCornerWidth; ++x) {
+      const int dx = left ? x : kFrameCornerWidth - 1 - x, dy = top ? y : height - 1 - y;
+      if (dx < kFrameBorder || dy < kFrameBorder)
+        p.pixels[static_cast<size_t>(y) * p.width + x] = std::min(dx, dy) >= kFrameBorder / 2 ? kFrameLight : kFrameColour;
+    }
+  return p;
+}
+
+// Reel n of the interface film (see the reel numbers above; 22-25 resize pointers,
+// 26 and 27 a slider's track and knob, 28-35 image buttons, 36 a spare corner).
+inline IndexedPicture InterfacePicture(int reel) {
+  if (reel == 0 || reel == 27) return Filled(11, 11, kKnobColour);
+  if (reel >= 1 && reel <= 5)
+    return EdgePicture(kFrameBorder, FrameHeightFor(reel + 1) - kFrameTopHeight - kFrameBottomHeight, false);
+  if (reel >= 6 && reel <= 14) return EdgePicture(FrameWidthFor(reel - 4) - 2 * kFrameCornerWidth, kFrameBorder, true);
+  switch (reel) {
+    case 15: case 19: case 36: return CornerPicture(true, true);
+    case 16: case 20: case 37: return CornerPicture(true, false);
+    case 17: return CornerPicture(false, true);
+    case 18: case 21: return CornerPicture(false, false);
+  }
+  if (reel >= 22 && reel <= 25) return Filled(9, 9, kFrameLight);
+  if (reel == 26) return Filled(11, 200, kFrameColour);
+  if (reel >= 28 && reel <= 35) return Filled(40, 20, static_cast<uint8_t>(kFrameColour + reel - 28));
+  throw std::runtime_error("no interface reel " + std::to_string(reel));
+}
+
+// The three inventory icons, 50 x 50 in two frames: a key, a map and a coin, each with
+// a glint that moves between the frames.
+constexpr int kIconSize = 50;
+constexpr uint8_t kKeyColour = 235, kMapColour = 210, kMapInk = 163, kCoinColour = 234, kIconGlint = 233;
+inline IndexedPicture IconPicture(const std::string& object, int frame) {
+  IndexedPicture p = Filled(kIconSize, kIconSize, 0);
+  auto set = [&](int x, int y, uint8_t c) { p.pixels[static_cast<size_t>(y) * kIconSize + x] = c; };
+  for (int y = 0; y < kIconSize; ++y)
+    for (int x = 0; x < kIconSize; ++x) {
+      if (object == "key") {
+        const int dx = x - 14, dy = y - 25;
+        if ((dx * dx + dy * dy <= 100 && dx * dx + dy * dy >= 25) || (y >= 23 && y <= 27 && x >= 24 && x <= 44) ||
+            (x >= 38 && x <= 41 && y > 27 && y <= 33))
+          set(x, y, kKeyColour);
+      } else if (object == "map") {
+        if (x >= 5 && x < 45 && y >= 8 && y < 42) set(x, y, (y - 8) % 8 == 4 && x > 9 && x < 40 ? kMapInk : kMapColour);
+      } else if (object == "coin") {
+        const int dx = x - 25, dy = y - 25;
+        if (dx * dx + dy * dy <= 18 * 18) set(x, y, kCoinColour);
+      } else {
+        throw std::runtime_error("no icon " + object);
+      }
+    }
+  const int gx = frame == 0 ? 20 : 30;
+  for (int d = -1; d <= 1; ++d) {
+    if (p.At(gx + d, 25)) set(gx + d, 25, kIconGlint);
+    if (p.At(gx, 25 + d)) set(gx, 25 + d, kIconGlint);
+  }
+  return p;
+}
+
+// The title font's letters, 5 x 7, drawn from rows of '#'.
+inline IndexedPicture GlyphPicture(char c) {
+  static const std::map<char, const char*> rows = {
+      {'A', ".###.#...##...#######...##...##...#"}, {'C', ".#####....#....#....#....#.....####"},
+      {'E', "######....#....####.#....#....#####"},  {'H', "#...##...##...#######...##...##...#"},
+      {'K', "#...##..#.#.#..##...#.#..#..#.#...#"},  {'L', "#....#....#....#....#....#....#####"},
+      {'O', ".###.#...##...##...##...##...#.###."},  {'P', "####.#...##...#####.#....#....#...."},
+      {'S', ".#####....#.....###.....#....#####."}, {'T', "#####..#....#....#....#....#....#.."},
+  };
+  auto r = rows.find(c);
+  if (r == rows.end()) throw std::runtime_error(std::string("no glyph ") + c);
+  IndexedPicture p = Filled(5, 7, 0);
+  for (int i = 0; i < 35; ++i)
+    if (r->second[i] == '#') p.pixels[static_cast<size_t>(i)] = kGlyphColour;
+  return p;
+}
+
 inline IndexedPicture ArtPicture(const std::string& name) {
   if (name.rfind("lead_", 0) == 0) {
     // lead_KIND_DIRECTION_SCALE_FRAME
@@ -274,6 +382,10 @@ inline IndexedPicture ArtPicture(const std::string& name) {
   if (name == "glints_b") return GlintsPicture(1);
   if (name.rfind("door_", 0) == 0) return DoorPicture(std::stoi(name.substr(5)));
   if (name.rfind("splash_", 0) == 0) return SplashPicture(std::stoi(name.substr(7)));
+  if (name.rfind("interface_", 0) == 0) return InterfacePicture(std::stoi(name.substr(10)));
+  if (name.rfind("icon_", 0) == 0 && name.size() > 7)
+    return IconPicture(name.substr(5, name.size() - 7), name.back() - '0');
+  if (name.rfind("glyph_", 0) == 0 && name.size() == 7) return GlyphPicture(name[6]);
   throw std::runtime_error("no picture " + name);
 }
 
