@@ -210,6 +210,47 @@ TEST_F(DialogMenuTest, KeysInADialogMoveFocusAndPressItsButtons) {
   }
 }
 
+// A room that opens the dialog on any mouse button message, as a game's screen may.
+int g_roomDialogs = 0;
+std::vector<UINT> g_roomButtons;
+LRESULT CALLBACK RoomProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m >= WM_LBUTTONDOWN && m <= WM_MBUTTONDBLCLK) {
+    g_roomButtons.push_back(m);
+    ++g_roomDialogs;
+    DialogBoxParam(nullptr, MAKEINTRESOURCE(317), h, KeysProc, 42);
+    return 0;
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+
+// A scripted click posts its press and release together: the press opens the modal
+// dialog, which disables the room, so the release read inside the dialog's loop goes
+// nowhere and no second dialog opens.
+TEST_F(DialogMenuTest, AClickWhosePressOpensAModalDialogDoesNotOpenASecondOne) {
+  g_roomDialogs = 0;
+  g_roomButtons.clear();
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = RoomProc;
+  wc.lpszClassName = "Room";
+  RegisterClassA(&wc);
+  DestroyWindow(main_);
+  HWND room = CreateWindowExA(0, "Room", "Room", WS_BORDER | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
+                              host::ProgramInstance(), nullptr);
+  ASSERT_TRUE(room);
+  host::test::LoadScript("10 click 300 300 right\n100 key ESCAPE\n400 key ESCAPE\n");
+  host::test::AdvanceMs(20);
+  for (MSG m; PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);) DispatchMessage(&m);
+  EXPECT_EQ(g_roomDialogs, 1);
+  EXPECT_EQ(g_roomButtons, std::vector<UINT>{WM_RBUTTONDOWN});
+  EXPECT_TRUE(IsWindowEnabled(room));
+  // A click after the dialog closed reaches the room whole.
+  host::test::LoadScript("10 click 300 300 right\n100 key ESCAPE\n200 key ESCAPE\n");
+  host::test::AdvanceMs(20);
+  for (MSG m; PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);) DispatchMessage(&m);
+  EXPECT_EQ(g_roomDialogs, 2);
+  DestroyWindow(room);
+}
+
 TEST_F(DialogMenuTest, HostMessageBoxKeepsTheTimersGoing) {
   SetTimer(main_, 3, 10, nullptr);
   struct Case {

@@ -728,6 +728,40 @@ TEST_F(WindowDcs, AChildDrawsIntoItsPartOfTheTopLevelPicture) {
   DestroyWindow(top);
 }
 
+// A game window under a passing dialog: once the dialog is gone, a palette change
+// re-presents every window, and the screenshot is still the game's.
+TEST_F(WindowDcs, AScreenshotAfterADialogClosedAndThePaletteChangedIsTheGameWindow) {
+  const std::string dir = host::test::TempDir("windowdcs-shot");
+  HWND game = Make("Game", 0, WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 640, 480);
+  HDC dc = GetDC(game);
+  SetPixel(dc, 596, 20, DIBINDEX(249));
+  ReleaseDC(game, dc);
+  HWND box = Make("Box", 0, WS_POPUP | WS_VISIBLE, nullptr, 170, 190, 300, 94);
+  dc = GetDC(box);
+  SetPixel(dc, 1, 1, DIBINDEX(250));
+  ReleaseDC(box, dc);
+  EXPECT_EQ(host::LastPresentedWindow(), box);
+  DestroyWindow(box);
+  EXPECT_EQ(host::LastPresentedWindow(), game);
+  Logical l(1);
+  l[0] = {1, 2, 3, 0};
+  HPALETTE pal = CreatePalette(l.lp());
+  dc = GetDC(game);
+  SelectPalette(dc, pal, FALSE);
+  RealizePalette(dc);
+  ReleaseDC(game, dc);
+  EXPECT_EQ(host::LastPresentedWindow(), game);
+  ASSERT_TRUE(host::SaveScreenshot(dir + "/game.bmp"));
+  std::string s = ReadFile(dir + "/game.bmp");
+  ASSERT_GE(s.size(), 26u);
+  EXPECT_EQ(U32(s, 18), 640u);
+  EXPECT_EQ(U32(s, 22), 480u);
+  // Bottom-up rows of 640 bytes after the headers and palette.
+  EXPECT_EQ(uint8_t(s[14 + 40 + 1024 + (479 - 20) * 640 + 596]), 249);
+  DeleteObject(pal);
+  DestroyWindow(game);
+}
+
 TEST_F(WindowDcs, AnOwnDcKeepsWhatIsSelectedAndPaintingPresents) {
   HWND w = Make("Own", CS_OWNDC, WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 64, 32);
   HWND plain = Make("Plain", 0, WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 64, 32);

@@ -48,6 +48,27 @@ TEST(VirtualClock, MovesOnlyWhenReadSleptOrAdvanced) {
   EXPECT_EQ(st.wYear, 1997);
 }
 
+// A script sets how far each read moves the clock: a tight polling loop (a game's
+// frame loop) then spends its frames at that pace.
+TEST(VirtualClock, AScriptedPollStepPacesEveryReadFromItsTime) {
+  host::test::Start(host::test::TempDir("clock-step"));
+  auto step = [] {
+    DWORD a = timeGetTime();
+    for (int i = 0; i < 9; ++i) timeGetTime();
+    return timeGetTime() - a;
+  };
+  EXPECT_LE(step(), 1u);  // ten reads of 100 µs
+  host::test::LoadScript("100 pollstep 5000\n");
+  host::test::AdvanceMs(200);
+  EXPECT_EQ(step(), 50u);
+  // A step that is no count of microseconds changes nothing; then back to 100 µs.
+  host::test::LoadScript("300 pollstep -5\n320 pollstep 5ms\n600 pollstep 100\n");
+  host::test::AdvanceMs(140);
+  EXPECT_EQ(step(), 50u);
+  host::test::AdvanceMs(400);
+  EXPECT_LE(step(), 1u);
+}
+
 namespace {
 std::atomic<int> g_ticks{0};
 void CALLBACK CountTick(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {

@@ -14,24 +14,6 @@ std::string Shot(int at, const std::string& dir, const std::string& name) {
   return std::to_string(at) + " screenshot " + dir + "/" + name + ".bmp\n";
 }
 
-// Pixels of the bitmap that are not its key colour (its top-left pixel) and differ
-// in the shot, over its rows from `top` to before `bottom`. A surface draws its
-// bitmap but the last row and column.
-int KeyedMismatches(const Picture& shot, const Picture& bitmap, int x, int y, int top = 0, int bottom = 1 << 20) {
-  if (shot.width == 0 || bitmap.width == 0) return -1;
-  uint32_t key = bitmap.At(0, 0);
-  int wrong = 0;
-  for (int by = top; by < bitmap.height - 1 && by < bottom; ++by)
-    for (int bx = 0; bx < bitmap.width - 1; ++bx)
-      if (bitmap.At(bx, by) != key && shot.At(x + bx, y + by) != bitmap.At(bx, by)) ++wrong;
-  return wrong;
-}
-int Opaque(const Picture& bitmap) {
-  int n = 0;
-  for (int by = 0; by < bitmap.height; ++by)
-    for (int bx = 0; bx < bitmap.width; ++bx) n += bitmap.At(bx, by) != bitmap.At(0, 0);
-  return n;
-}
 // Pixels of the colour inside the rectangle.
 int CountColour(const Picture& shot, uint32_t rgb, int left, int top, int right, int bottom) {
   int n = 0;

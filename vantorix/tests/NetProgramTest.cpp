@@ -10,6 +10,7 @@
 
 #include "host/testing.h"
 #include "host/winbase.h"
+#include "PictureSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -49,6 +50,9 @@ std::string ToNetworkDialog() {
 // left it plays on.
 std::string PlayAPeriod() {
   return "12140 waitlog \"dialog 602\"\n"
+         // Each read of the clock moves it 2 ms from here: a second of the match is some
+         // hundreds of frames, not thousands.
+         "15200 pollstep 2000\n"
          "15240 screen 19\n"
          "15740 click 20 20 right\n"
          "15760 waitlog \"dialog 603\"\n";
@@ -76,6 +80,7 @@ TEST(NetProgram, TwoCopiesOfTheGameSetUpAMatchThroughTheDialogPlayAPeriodAndTheH
                                  "12060 dlgtext 1217 \"Ann\"\n12080 dlgpress 3\n"
                                  "12100 waittext 1218 \"Bob\"\n12120 dlgpress 1\n" +
                                  PlayAPeriod() +
+                                 "18700 screenshot " + shots + "/host-both.bmp\n"
                                  // The joiner gone, it plays its positions on, and then quits too.
                                  "18780 waitlog \"of another machine left\"\n"
                                  "21780 screenshot " + shots + "/host-alone.bmp\n" + Quit(21880);
@@ -85,7 +90,7 @@ TEST(NetProgram, TwoCopiesOfTheGameSetUpAMatchThroughTheDialogPlayAPeriodAndTheH
                                    "12060 dlgtext 1218 \"Bob\"\n12080 dlgpress 3\n"
                                    "12100 waittext 1233 \"Waiting for you to press the [Start] button\"\n"
                                    "12120 dlgpress 1\n" +
-                                   PlayAPeriod() + Quit(19760);
+                                   PlayAPeriod() + "18700 screenshot " + shots + "/joiner-both.bmp\n" + Quit(19760);
   auto env = [&](const char* name, const std::string& script) {
     return std::map<std::string, std::string>{{"HOST_DPLAY_PORT", port},
                                               {"HOST_ATOM_DIR", atoms + "/" + name},
@@ -111,6 +116,24 @@ TEST(NetProgram, TwoCopiesOfTheGameSetUpAMatchThroughTheDialogPlayAPeriodAndTheH
   }
   for (const auto* r : {&h, &j})
     EXPECT_EQ(Count(r->log, "Multiplayer Setup (temporary placeholder; will have new holo-style art)\" ended with 1"), 1);
+  // While both play, each shows the network icon at the top right; once the joiner
+  // left, the host has no other machine and shows none. The window's picture holds the
+  // display a little squeezed under its menu bar, so the icon is counted by its colour.
+  const Picture icon = SampleBitmap("network");
+  ASSERT_GT(Opaque(icon), 0);
+  uint32_t colour = 0;
+  for (uint32_t c : icon.rgb)
+    if (c != icon.At(0, 0)) colour = c;
+  auto iconPixels = [&](const char* shot) {
+    const Picture shown = ReadPicture(shots + "/" + shot + ".bmp");
+    EXPECT_EQ(shown.width, 640) << shot;
+    int n = 0;
+    for (int y = 0; y < 100 && y < shown.height; ++y)
+      for (int x = 560; x < shown.width; ++x) n += shown.At(x, y) == colour;
+    return n;
+  };
+  for (const char* shot : {"host-both", "joiner-both"}) EXPECT_GE(iconPixels(shot), Opaque(icon) * 9 / 10) << shot;
+  EXPECT_EQ(iconPixels("host-alone"), 0);
   // Alone, the host still plays.
   EXPECT_EQ(Count(h.log, "of another machine left"), 1);
   EXPECT_EQ(Count(h.log, "screenshot " + shots + "/host-alone.bmp written"), 1);

@@ -71,6 +71,25 @@ inline int MismatchesIn(const Picture& shot, const Picture& bitmap, int x, int y
   return wrong;
 }
 
+// Pixels of the bitmap that are not its key colour (its top-left pixel) and differ
+// in the shot, over its rows from `top` to before `bottom`. A surface draws its
+// bitmap but the last row and column.
+inline int KeyedMismatches(const Picture& shot, const Picture& bitmap, int x, int y, int top = 0, int bottom = 1 << 20) {
+  if (shot.width == 0 || bitmap.width == 0) return -1;
+  uint32_t key = bitmap.At(0, 0);
+  int wrong = 0;
+  for (int by = top; by < bitmap.height - 1 && by < bottom; ++by)
+    for (int bx = 0; bx < bitmap.width - 1; ++bx)
+      if (bitmap.At(bx, by) != key && shot.At(x + bx, y + by) != bitmap.At(bx, by)) ++wrong;
+  return wrong;
+}
+inline int Opaque(const Picture& bitmap) {
+  int n = 0;
+  for (int by = 0; by < bitmap.height; ++by)
+    for (int bx = 0; bx < bitmap.width; ++bx) n += bitmap.At(bx, by) != bitmap.At(0, 0);
+  return n;
+}
+
 // Which of the pictures prefix01..prefix<count> the shot shows whole at x, y; 0 for none.
 inline int ShownFrame(const Picture& shot, const std::string& prefix, int count, int x, int y) {
   for (int i = 1; i <= count; ++i) {

@@ -35,6 +35,7 @@ class HeadlessBackend final : public Backend {
   const char* Name() const override { return "headless"; }
   uint64_t Now() override { return now_.load(); }
   void Poll() override { Advance(pollStep_); }
+  void SetPollStep(uint64_t us) override { pollStep_ = us; }
   void SleepMicros(uint64_t us) override { Advance(us ? us : pollStep_); }
   int64_t WallClockMicros() override { return kWallClockBase + static_cast<int64_t>(now_.load()); }
   bool WallClockIsLocal() const override { return false; }

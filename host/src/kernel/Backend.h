@@ -29,6 +29,8 @@ class Backend {
   // Called on each clock read from the main thread: a virtual clock moves a little,
   // so that a loop polling the clock ends.
   virtual void Poll() = 0;
+  // How far Poll moves a virtual clock, in µs; a real clock ignores it.
+  virtual void SetPollStep(uint64_t) {}
   virtual void SleepMicros(uint64_t us) = 0;
   // Wall-clock time, microseconds since 1970, and whether it is to be shown as local time.
   virtual int64_t WallClockMicros() = 0;

@@ -53,7 +53,9 @@ std::map<uint32_t, WindowPicture> g_windows;
 std::map<uint32_t, Snapshot> g_snapshots;
 std::set<uint32_t> g_drawn;
 std::map<uint32_t, uint64_t> g_presentedAt;  // clock of each window's last presentation, µs
+std::map<uint32_t, uint64_t> g_presentOrder;  // when each window last showed new drawing
 uint64_t g_serial = 0;
+uint64_t g_presents = 0;
 uint32_t g_lastPresented = 0;
 bool g_haveLast = false;
 bool g_initialised = false;
@@ -72,7 +74,9 @@ void EnsureInit() {
   StartScreenshots();
 }
 
-void TakeSnapshot(uint32_t id) {
+// `fresh`: the window shows new drawing, so it becomes the last presented; a
+// re-presentation for a palette change is not.
+void TakeSnapshot(uint32_t id, bool fresh = true) {
   auto it = g_windows.find(id);
   if (it == g_windows.end()) return;
   const PixelsPtr& src = it->second.shown ? it->second.shown : it->second.store;
@@ -88,7 +92,8 @@ void TakeSnapshot(uint32_t id) {
   s.serial = ++g_serial;
   g_drawn.erase(id);
   g_presentedAt[id] = TheBackend().Now();
-  if (id) {
+  if (id && fresh) {
+    g_presentOrder[id] = ++g_presents;
     g_lastPresented = id;
     g_haveLast = true;
   }
@@ -284,10 +289,30 @@ void PresentAll() {
   {
     std::lock_guard<std::recursive_mutex> lock(g_lock);
     for (auto& [id, snap] : g_snapshots) ids.push_back(id);
-    for (uint32_t id : ids) TakeSnapshot(id);
+    for (uint32_t id : ids) TakeSnapshot(id, false);
   }
   for (uint32_t id : ids)
     if (id) NotifyPresented(MakeHandle<HWND>(id));
+}
+
+void ForgetWindow(HWND top) {
+  std::lock_guard<std::recursive_mutex> lock(g_lock);
+  uint32_t id = HandleId(top);
+  g_windows.erase(id);
+  g_snapshots.erase(id);
+  g_drawn.erase(id);
+  g_presentedAt.erase(id);
+  g_presentOrder.erase(id);
+  if (!g_haveLast || g_lastPresented != id) return;
+  // The last window still standing that showed new drawing takes its place.
+  g_haveLast = false;
+  uint64_t latest = 0;
+  for (auto& [other, order] : g_presentOrder)
+    if (order > latest) {
+      latest = order;
+      g_lastPresented = other;
+      g_haveLast = true;
+    }
 }
 
 bool ClipCopy(int& dx, int& dy, int& w, int& h, int& sx, int& sy, int tw, int th, int sw, int sh) {
@@ -320,6 +345,7 @@ void Reset() {
   g_snapshots.clear();
   g_drawn.clear();
   g_presentedAt.clear();
+  g_presentOrder.clear();
   g_haveLast = false;
   g_lastPresented = 0;
   EnsureInit();

@@ -87,6 +87,9 @@ void MarkDrawn(HWND top);
 void Present(HWND top);
 // Re-presents every window (the palette changed).
 void PresentAll();
+// A destroyed top-level window's picture goes; screenshots fall back to the
+// window presented before it.
+void ForgetWindow(HWND top);
 
 // ---- the display mode (DirectDraw and ChangeDisplaySettings share it)
 struct Mode {

@@ -165,6 +165,19 @@ void ClampToClip(POINT& p) {
   p.y = std::clamp(p.y, g_clip.top, std::max(g_clip.top, g_clip.bottom - 1));
 }
 
+}  // namespace
+
+// A modal dialog disables its owner.
+bool TakesMouse(HWND h) {
+  for (HWND x = h; x; x = GetParent(x)) {
+    if (!IsWindowEnabled(x)) return false;
+    if (!(GetWindowLongA(x, GWL_STYLE) & WS_CHILD)) break;
+  }
+  return true;
+}
+
+namespace {
+
 // The window a mouse message at this screen point goes to, and the point in its client.
 HWND MouseTarget(POINT screen, POINT& client) {
   HWND h = g_capture;
@@ -173,11 +186,7 @@ HWND MouseTarget(POINT screen, POINT& client) {
     if (h == GetDesktopWindow()) h = nullptr;
   }
   if (!h) return nullptr;
-  // A disabled window's mouse goes nowhere; a modal dialog disables its owner.
-  for (HWND x = h; x; x = GetParent(x)) {
-    if (!IsWindowEnabled(x)) return nullptr;
-    if (!(GetWindowLongA(x, GWL_STYLE) & WS_CHILD)) break;
-  }
+  if (!TakesMouse(h)) return nullptr;
   client = screen;
   ScreenToClient(h, &client);
   return h;

@@ -126,8 +126,17 @@ bool Retrieve(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
   bool found = false;
   {
     std::lock_guard<std::mutex> lock(g_queueLock);
-    for (auto it = g_posted.begin(); it != g_posted.end(); ++it) {
-      if (!MatchesWindow(it->hwnd, filter) || !InRange(it->message, lo, hi)) continue;
+    for (auto it = g_posted.begin(); it != g_posted.end();) {
+      if (!MatchesWindow(it->hwnd, filter) || !InRange(it->message, lo, hi)) {
+        ++it;
+        continue;
+      }
+      // A button pressed before its window was disabled (a click whose press opened
+      // a modal dialog) is read while the window is disabled: it goes nowhere.
+      if (it->message >= WM_LBUTTONDOWN && it->message <= WM_MBUTTONDBLCLK && !TakesMouse(it->hwnd)) {
+        it = remove ? g_posted.erase(it) : it + 1;
+        continue;
+      }
       m = *it;
       if (remove) g_posted.erase(it);
       found = true;

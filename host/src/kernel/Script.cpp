@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "kernel/Backend.h"
 #include "kernel/Internal.h"
 
 namespace host {
@@ -74,6 +75,16 @@ void RegisterBuiltInKinds() {
       if (v) QueueMessageBoxAnswerValue(v);
       else std::fprintf(stderr, "host: script: unknown message box answer '%s'\n", a.c_str());
     }
+  };
+  // pollstep <µs>: how far each read of a virtual clock moves it from now on, so that
+  // a program that polls in a tight loop spends its frames at a chosen pace.
+  Handlers()["pollstep"] = [](const std::vector<std::string>& args) {
+    char* end = nullptr;
+    long us = args.empty() ? -1 : std::strtol(args[0].c_str(), &end, 10);
+    if (us < 0 || us > 1000000 || !end || *end)
+      std::fprintf(stderr, "host: script: pollstep wants microseconds 0-1000000\n");
+    else
+      TheBackend().SetPollStep(static_cast<uint64_t>(us));
   };
   // waitlog "<text>": waits until a line of the log holds the text.
   Waits()["waitlog"] = [](const std::vector<std::string>& args) { return !args.empty() && LogHas(args[0]); };

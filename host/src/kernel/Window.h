@@ -80,6 +80,8 @@ void SetDesktopSize(int width, int height);
 void BroadcastPaletteChanged(HWND realizer);
 
 // ---- queue, called by input and the backends
+// False for a window that is disabled or lies in a disabled one: its mouse goes nowhere.
+bool TakesMouse(HWND hwnd);
 void PostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Runs `action` on the main thread from the message loop, before the next message.
 void QueueHostAction(std::function<void()> action);

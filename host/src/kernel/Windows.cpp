@@ -447,7 +447,10 @@ BOOL DestroyWindow(HWND h) {
     host::KillTimersOf(*it);
     host::DestroyMenusOf(*xw);
     xw->destroyed = true;
-    if (host::IsTopLevel(*xw)) host::TheBackend().WindowDestroyed(*it);
+    if (host::IsTopLevel(*xw)) {
+      host::TheBackend().WindowDestroyed(*it);
+      host::display::ForgetWindow(*it);
+    }
     if (auto p = xw->parent ? host::Lookup<host::Window>(xw->parent) : nullptr)
       p->children.erase(std::remove(p->children.begin(), p->children.end(), *it), p->children.end());
     host::g_windows.erase(std::remove(host::g_windows.begin(), host::g_windows.end(), *it), host::g_windows.end());
