@@ -161,11 +161,13 @@ TEST(Program, TheMasterScriptEntersTheHarbourWhichFadesIn) {
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/h-200.bmp", early));
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/h-2000.bmp", late));
   const glimdata::IndexedPicture views[2] = {glimdata::HarbourView(0), glimdata::HarbourView(1)};
-  // The lead actor stands on the quay: his colours aside, the harbour shows.
+  // The lead actor stands on the quay: his colours and the place's name aside, the
+  // harbour shows.
   auto matches = [&](const host::test::Bmp8& shot, const glimdata::IndexedPicture& view) {
     for (int y = 0; y < kPlayAreaRows; ++y)
       for (int x = 0; x < 640; ++x)
-        if (shot.Index(x, y + kPlayAreaTop) != view.At(x, y) && shot.Index(x, y + kPlayAreaTop) < glimdata::kLeadFirst)
+        if (const int i = shot.Index(x, y + kPlayAreaTop);
+            i != view.At(x, y) && i < glimdata::kLeadFirst && i != glimdata::kGlyphColour)
           return false;
     return true;
   };
@@ -427,4 +429,72 @@ TEST(Program, TheSatchelOpensItsInventoryWhoseKeyIsTakenAndDroppedOnTheMapsCell)
   // Closed: the harbour again.
   EXPECT_NE(closed.Index(100, 100 + kPlayAreaTop), glimdata::kFrameColour);
   EXPECT_FALSE(ShowsIcon(closed, "map", 112, 140));
+}
+
+namespace {
+
+// The letters in the talk colour's entry in the play area: how many pixels and where.
+struct Letters {
+  int pixels = 0;
+  Box box;
+};
+Letters LettersIn(const host::test::Bmp8& shot) {
+  Letters l;
+  for (int y = 0; y < kPlayAreaRows; ++y)
+    for (int x = 0; x < 640; ++x) {
+      if (shot.Index(x, y + kPlayAreaTop) != glimdata::kGlyphColour) continue;
+      ++l.pixels;
+      if (l.box.left < 0 || x < l.box.left) l.box.left = x;
+      if (l.box.top < 0) l.box.top = y;
+      l.box.right = std::max(l.box.right, x);
+      l.box.bottom = y;
+    }
+  return l;
+}
+int GlyphPixels(const std::string& text) {
+  int n = 0;
+  for (char c : text)
+    if (c != ' ')
+      for (uint8_t p : glimdata::GlyphPicture(c).pixels) n += p != 0;
+  return n;
+}
+
+}  // namespace
+
+TEST(Program, TheArrivalPrintsThePlacesNameAndTheLeadActorSaysHisLineAboveHimAtTheWalksEnd) {
+  std::string dir = host::test::TempDir("program-arrival");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  std::string times = "1000,3000";
+  for (int t = 5000; t <= 10000; t += 250) times += "," + std::to_string(t);
+  times += ",12500";
+  auto r = RunOn(dir, {{"HOST_SCREENSHOT", dir + "/a.bmp," + times}, {"HOST_EXIT_AFTER_MS", "13000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  auto shot = [&](int t) {
+    host::test::Bmp8 b;
+    EXPECT_TRUE(host::test::LoadBmp8(dir + "/a-" + std::to_string(t) + ".bmp", b)) << t;
+    return b;
+  };
+  // The name for two seconds, centred at (320, 40).
+  const Letters name = LettersIn(shot(1000));
+  EXPECT_EQ(name.pixels, GlyphPixels("MARROWICK"));
+  EXPECT_EQ(name.box.top, 40);
+  EXPECT_NEAR((name.box.left + name.box.right) / 2, 320, 3);
+  EXPECT_EQ(LettersIn(shot(3000)).pixels, 0);
+  // Standing at the walk's end he says his line, centred over his head, 2 pixels clear of
+  // it, subtitled; then it goes.
+  int said = 0;
+  for (int t = 5000; t <= 10000; t += 250) {
+    const host::test::Bmp8 b = shot(t);
+    const Letters line = LettersIn(b);
+    if (line.pixels == 0) continue;
+    ++said;
+    EXPECT_EQ(line.pixels, GlyphPixels("HOME AT LAST")) << t;
+    const Box lead = LeadActorBox(b);
+    EXPECT_EQ(lead.bottom, 275) << t;
+    EXPECT_EQ(line.box.bottom, lead.top - 2) << t;
+    EXPECT_NEAR((line.box.left + line.box.right) / 2, 330, 3) << t;
+  }
+  // Its 12 bytes and 24 ticks: 1.5 s, six shots of the quarter seconds.
+  EXPECT_NEAR(said, 6, 1);
+  EXPECT_EQ(LettersIn(shot(12500)).pixels, 0);
 }
