@@ -50,8 +50,9 @@ polygon blocking id=13 corners=0,0,9,0,9,9,0,9
 polygon tag id=40 tag=40,41 node=40,41 corners=0,0,9,0,9,9,0,9
 )";
 
-// Code that keeps its event in global 0.
-const std::string kEventCode = "label event_code\ncode\n PUSH_ZERO\n CALL_LIBRARY Event\n STORE_GLOBAL 0\n HALT\nend\n";
+// Code that adds its event to global 0 (tag 11 runs it for its start-up event 1 too).
+const std::string kEventCode =
+    "label event_code\ncode\n PUSH_ZERO\n CALL_LIBRARY Event\n LOAD_GLOBAL 0\n ADD\n STORE_GLOBAL 0\n HALT\nend\n";
 
 // A window of 3 x 2 holding up to 5.
 constexpr int32_t kDeclared[] = {-1, 5, 1, 1, 3, 2, 3, 2};
@@ -230,9 +231,9 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {15, {static_cast<int32_t>(film)}, {}, {}, {}, [&](int32_t) { EXPECT_EQ(BackgroundFilm(), film); }},
       {16, {}, {"ActorEvent 11 12 1 0"}, {}},
       {17, {}, {"RunGlobalProcess 11 12 1 0"}, {}},
-      {18, {}, {}, {}, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 12); }},
+      {18, {}, {}, {}, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
       {19, {}, {"RunSceneProcess 11 12 1 0"}, {}},
-      {21, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 12); }},
+      {21, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
       {22, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ScrollFocus(), 11); }},
       {23, {static_cast<int32_t>(scene)}, {}, {}, {},
        [&](int32_t) {
@@ -419,9 +420,9 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {97, {}, {}, {}, [] { SetSystemVar(11, 0); }},
       {98, {}, {"ActorEvent 11 12 0 0"}, {}},
       {99, {}, {"RunGlobalProcess 11 12 0 0"}, {}},
-      {100, {}, {}, {}, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 12); }},
+      {100, {}, {}, {}, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
       {101, {}, {"RunSceneProcess 11 12 0 0"}, {}},
-      {102, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 12); }},
+      {102, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
       {103, {11, 12, 1, 0, 0}, {}, {}, [this] { SpeakingSetup(); }, {}, [] { PlayerEvent(1, POINT{5, 5}); }},
       {104, {}, {}, {}, {}, [](int32_t) { ExpectTagText(7, 11, 1); }},
       {104, {}, {"SetActorTagText 8 1 1 11"}, {}, [] { Next.polygon = -1; }},
@@ -463,9 +464,9 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        }},
       {121, {}, {"ActorEvent 11 12 1 0"}, 1},
       {122, {}, {"RunGlobalProcess 11 12 1 0"}, 1},
-      {123, {}, {}, 1, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 12); }},
+      {123, {}, {}, 1, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
       {124, {}, {"RunSceneProcess 11 12 1 0"}, 1},
-      {125, {}, {}, 1, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 12); }},
+      {125, {}, {}, 1, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
       {126, {}, {}, {}},
       {127, {1, 12}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetInvLimit(1), 12); }},
       {128, {1, 1, 1, 2, 2, 4, 3}, {}, {}, {}, [](int32_t) {
@@ -927,15 +928,20 @@ TEST_F(Library, ResumedSendsAndCallsOnlyWaitAndPushSceneTellsTheNextGoToScene) {
 }
 
 TEST_F(Library, ACallWhoseBlockDidNotEndNormallyEndsTheCaller) {
-  for (int32_t number : {16, 17, 18, 19, 21}) {
+  // The stand-ins answer 0; object 11 and tag 40 have no code.
+  const struct {
+    int32_t number, target;
+    size_t calls;  // heard by the stand-ins
+  } cases[] = {{16, 11, 1}, {17, 11, 1}, {18, 11, 0}, {19, 11, 1}, {21, 40, 0}};
+  for (const auto& [number, target, calls] : cases) {
     SCOPED_TRACE(LibraryTable[number].name);
     SetUp();
-    ProcessRecord* p = Start(Parked(number, {11, 12}));
+    ProcessRecord* p = Start(Parked(number, {target, 12}));
     StandInAnswer = 0;
     Record();
     Passes(2);
     EXPECT_EQ(TakeFatal(), "");
-    EXPECT_EQ(StandInCalls.size(), 1u);
+    EXPECT_EQ(StandInCalls.size(), calls);
     EXPECT_EQ(ContextOf(p), nullptr);
     EXPECT_EQ(LiveProcessCount(), 0);
     EXPECT_EQ(ContextsInUse(), 0);
@@ -977,6 +983,7 @@ TEST(ScriptAssembler, KnowsEveryLibraryFunctionByTheEnginesName) {
 
 TEST_F(Library, TheSampleHarboursEntranceSetsItsColourIndexesTalkColourAndVariables) {
   Load("HALT");
+  SetTalkFont(static_cast<DataHandle>(codeLabels.at("talk_font")));  // the master script's
   glimtest::DeclareSampleLeadActor();
   SetTranslucentIndex(0);
   SetTalkPaletteIndex(0);

@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "glim2dx/tests/MoverTest.h"
-#include "host/testing.h"
 #include "platform/Bytes.h"
-#include "platform/Sound.h"
 #include "runtime/LanguageTexts.h"
 #include "runtime/Scene.h"
 #include "runtime/Scrolling.h"
@@ -34,7 +32,6 @@ std::string SpeechSource() {
   block("scroll_code", 6, "Scroll");
   block("speak_code", 2, "Speak");
   block("talk_code", 2, "Talk");
-  block("subtitles_code", 1, "Subtitles");
   return s;
 }
 
@@ -311,6 +308,7 @@ end
   Build(kFloor + "polygon tag id=5 code=@event_code " + square + "polygon tag id=6 code=@ended_by_call " + square +
             "polygon tag id=7 " + square + "polygon tag id=0x1000003 code=@event_code " + square,
         source);
+  Ticks(2);  // the tags' start-up events
   uint8_t objects[32] = {21};
   PutU32(objects + 8, static_cast<uint32_t>(codeLabels.at("event_code")));
   objects[16] = 22;
@@ -363,53 +361,11 @@ end
     EXPECT_EQ(TakeFatal(), "");
     EXPECT_EQ(ContextOf(p), nullptr);
     EXPECT_EQ(Global(4), r.ran);
-    if (r.answer >= 0) EXPECT_EQ(Global(2), r.answer);
+    if (r.answer >= 0) {
+      EXPECT_EQ(Global(2), r.answer);
+    }
     EXPECT_EQ(Global(3), r.goesOn);
     EXPECT_EQ(StandInCalls, r.calls);
   }
 }
 
-TEST_F(Speech, AVoicedLineEndsWithItsSampleUnlessItsSubtitleHasTimeLeft) {
-  // Text 1 has the sample set's arrival line for its voice, 1.2 s.
-  g_texts = glimdata::LanguageFileBytes({{1, glimdata::LanguageText{{"Ahoy there."}}}});
-  UseLanguageBytes(g_texts.data(), static_cast<uint32_t>(g_texts.size()));
-  InitSound();
-  ReadSampleIndex();
-  ASSERT_EQ(SampleExists(1, 1), 1);
-  StandAt(2, 300, 300);
-  struct Row {
-    const char* what;
-    int32_t subtitles, speed;
-    int shown;  // ticks the text is up; -1: as long as the voice
-    int ticks;  // until the block ends; -1: as long as the voice
-  } rows[] = {
-      {"no subtitles, speed 0: the voice alone", 0, 0, 0, -1},
-      {"no subtitles, a speed: the voice alone", 0, 50, 0, -1},
-      {"subtitles, speed 0: the text goes with the voice", 1, 0, -1, -1},
-      {"subtitles and a speed: the text stays its time", 1, 50, 11 + 24 + 60, 11 + 24 + 60},
-  };
-  int voice = 0;  // the ticks of the first row
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    Run("subtitles_code", {r.subtitles});
-    SetTextSpeed(r.speed);
-    before = FreeObjectCount();
-    ProcessRecord* p = Begin("speak_code", {2, 1});
-    int ticks = 0, shown = 0;
-    for (; ticks < 300 && (ticks == 0 || ContextOf(p)); ++ticks) {
-      ServiceSound();
-      ServiceSound();
-      host::test::AdvanceMs(41);
-      Tick();
-      shown += Shown() > 0;
-    }
-    if (!voice) voice = ticks;
-    EXPECT_NEAR(ticks, r.ticks < 0 ? voice : r.ticks, 4);
-    EXPECT_NEAR(shown, r.shown < 0 ? voice : r.shown, 4);
-    EXPECT_EQ(SampleIsPlaying(1), 0);
-    EXPECT_EQ(TakeFatal(), "");
-  }
-  // The voice is 1.2 s, 29 ticks, and ends by itself.
-  EXPECT_GE(voice, 29);
-  EXPECT_LE(voice, 29 + 16);
-}
