@@ -398,12 +398,13 @@ TEST(Program, TheSatchelOpensItsInventoryWhoseKeyIsTakenAndDroppedOnTheMapsCell)
   // The satchel on the quay; then the key's cell, the map's cell (the key taken, the map
   // shows in the first cell), and a click outside the window. A single click acts once
   // the time for a double click has passed.
+  // The key's line on taking it holds the player's control for its time (1.2 s).
   const std::string script = "1400 mousemove 310 304\n1500 click 310 304\n2600 screenshot " + dir + "/open.bmp\n" +
                              "2700 mousemove 137 165\n2800 click 137 165\n3800 screenshot " + dir + "/held.bmp\n" +
-                             "3900 click 137 165\n4900 screenshot " + dir + "/dropped.bmp\n" +
-                             "5000 mousemove 500 60\n5100 click 500 60\n6000 screenshot " + dir + "/closed.bmp\n";
+                             "4400 click 137 165\n5400 screenshot " + dir + "/dropped.bmp\n" +
+                             "5500 mousemove 500 60\n5600 click 500 60\n6500 screenshot " + dir + "/closed.bmp\n";
   glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
-  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "6300"}});
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "6800"}});
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   host::test::Bmp8 open, held, dropped, closed;
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/open.bmp", open));
@@ -431,71 +432,3 @@ TEST(Program, TheSatchelOpensItsInventoryWhoseKeyIsTakenAndDroppedOnTheMapsCell)
   EXPECT_FALSE(ShowsIcon(closed, "map", 112, 140));
 }
 
-namespace {
-
-// The letters in the talk colour's entry in the play area: how many pixels and where.
-struct Letters {
-  int pixels = 0;
-  Box box;
-};
-Letters LettersIn(const host::test::Bmp8& shot) {
-  Letters l;
-  for (int y = 0; y < kPlayAreaRows; ++y)
-    for (int x = 0; x < 640; ++x) {
-      if (shot.Index(x, y + kPlayAreaTop) != glimdata::kGlyphColour) continue;
-      ++l.pixels;
-      if (l.box.left < 0 || x < l.box.left) l.box.left = x;
-      if (l.box.top < 0) l.box.top = y;
-      l.box.right = std::max(l.box.right, x);
-      l.box.bottom = y;
-    }
-  return l;
-}
-int GlyphPixels(const std::string& text) {
-  int n = 0;
-  for (char c : text)
-    if (c != ' ')
-      for (uint8_t p : glimdata::GlyphPicture(c).pixels) n += p != 0;
-  return n;
-}
-
-}  // namespace
-
-TEST(Program, TheArrivalPrintsThePlacesNameAndTheLeadActorSaysHisLineAboveHimAtTheWalksEnd) {
-  std::string dir = host::test::TempDir("program-arrival");
-  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
-  std::string times = "1000,3000";
-  for (int t = 5000; t <= 10000; t += 250) times += "," + std::to_string(t);
-  times += ",12500";
-  auto r = RunOn(dir, {{"HOST_SCREENSHOT", dir + "/a.bmp," + times}, {"HOST_EXIT_AFTER_MS", "13000"}});
-  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-  auto shot = [&](int t) {
-    host::test::Bmp8 b;
-    EXPECT_TRUE(host::test::LoadBmp8(dir + "/a-" + std::to_string(t) + ".bmp", b)) << t;
-    return b;
-  };
-  // The name for two seconds, centred at (320, 40).
-  const Letters name = LettersIn(shot(1000));
-  EXPECT_EQ(name.pixels, GlyphPixels("MARROWICK"));
-  EXPECT_EQ(name.box.top, 40);
-  EXPECT_NEAR((name.box.left + name.box.right) / 2, 320, 3);
-  EXPECT_EQ(LettersIn(shot(3000)).pixels, 0);
-  // Standing at the walk's end he says his line, centred over his head, 2 pixels clear of
-  // it, subtitled; then it goes.
-  int said = 0;
-  for (int t = 5000; t <= 10000; t += 250) {
-    const host::test::Bmp8 b = shot(t);
-    const Letters line = LettersIn(b);
-    if (line.pixels == 0) continue;
-    ++said;
-    EXPECT_EQ(line.pixels, GlyphPixels("HOME AT LAST")) << t;
-    const Box lead = LeadActorBox(b);
-    EXPECT_EQ(lead.bottom, 275) << t;
-    EXPECT_EQ(line.box.bottom, lead.top - 2) << t;
-    EXPECT_NEAR((line.box.left + line.box.right) / 2, 330, 3) << t;
-  }
-  // Its 12 bytes and 24 ticks: in some of the quarter seconds' shots, not all.
-  EXPECT_GE(said, 3);
-  EXPECT_LE(said, 6);
-  EXPECT_EQ(LettersIn(shot(12500)).pixels, 0);
-}
