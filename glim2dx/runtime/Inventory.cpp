@@ -809,6 +809,16 @@ int InventoryIconAt(POINT point) {
   return slot < drawn.size() ? drawn[slot] : -1;
 }
 
+int32_t InventoryIconUnder(POINT point, POINT* iconPoint) {
+  const int index = InventoryIconAt(point);
+  if (index < 0) return -1;
+  const InventoryWindow& w = Open();
+  const int32_t dx = point.x - (w.x + kIconLeft), dy = point.y - (w.y + kIconTop);
+  iconPoint->x = w.x + kIconLeft + dx / kCellPitch * kCellPitch + kIconSize / 2;
+  iconPoint->y = w.y + kIconTop + dy / kCellPitch * kCellPitch;
+  return w.contents[index];
+}
+
 int InventoryHasSlider() { return g_state == kWindowOpen && SliderShown(g_open); }
 int32_t InventoryKnob() { return g_knob; }
 

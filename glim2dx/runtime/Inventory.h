@@ -103,6 +103,9 @@ int InventoryDragMode();
 int InventoryZone(POINT point);
 // The contents index of the icon drawn under a screen point, -1 none.
 int InventoryIconAt(POINT point);
+// The object whose icon is drawn under a screen point, -1 none; `iconPoint` the middle
+// of the icon's top edge.
+int32_t InventoryIconUnder(POINT point, POINT* iconPoint);
 // Whether the open window's slider is up, and its knob's offset below the window's top.
 int InventoryHasSlider();
 int32_t InventoryKnob();

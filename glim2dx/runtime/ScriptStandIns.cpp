@@ -32,13 +32,6 @@ void Logged(const char* name, std::initializer_list<int64_t> args = {}) {
   for (int64_t a : args) line += " " + std::to_string(a);
   StandInCalls.push_back(line);
 }
-// The implicit arguments a block gives: event, polygon, actor, object, escape value.
-void LoggedInBlock(const char* name, std::initializer_list<int64_t> args, const InterpretContext* c) {
-  if (!StandInRecording) return;
-  Logged(name, args);
-  StandInCalls.back() += " | " + std::to_string(c->event) + " " + std::to_string(c->polygon) + " " +
-                         std::to_string(c->actor) + " " + std::to_string(c->object) + " " + std::to_string(c->escape);
-}
 void Answer2(int32_t* x, int32_t* y) {
   *x = StandInAnswer;
   *y = StandInAnswer + 1;
@@ -46,20 +39,14 @@ void Answer2(int32_t* x, int32_t* y) {
 
 }  // namespace
 
-// ---- speech, printing, walking and scene functions
-int32_t SendToBlock(int target, int32_t number, int32_t event, int wait, const InterpretContext* context) {
-  LoggedInBlock("SendToBlock", {target, number, event, wait}, context);
+// ---- saved scenes
+int RunGlobalProcess(int32_t number, int32_t event, int wait, int32_t escape) {
+  Logged("RunGlobalProcess", {number, event, wait, escape});
   return wait ? StandInAnswer : 0;
 }
-void PrintObj(int32_t text, const InterpretContext* context) { LoggedInBlock("PrintObj", {text}, context); }
-void Conversation(int32_t mode, const InterpretContext* context) { LoggedInBlock("Conversation", {mode}, context); }
-
-// ---- saved scenes
-void RunGlobalProcess(int32_t number, int32_t event, int wait, int32_t escape) {
-  Logged("RunGlobalProcess", {number, event, wait, escape});
-}
-void RunSceneProcess(int32_t number, int32_t event, int wait, int32_t escape) {
+int RunSceneProcess(int32_t number, int32_t event, int wait, int32_t escape) {
   Logged("RunSceneProcess", {number, event, wait, escape});
+  return wait ? StandInAnswer : 0;
 }
 void KillGlobalProcess(int32_t number) { Logged("KillGlobalProcess", {number}); }
 void KillSceneProcess(int32_t number) { Logged("KillSceneProcess", {number}); }
@@ -98,6 +85,7 @@ void TrailsOn() { Logged("TrailsOn"); }
 void HideConversation(int hide) { StandInConversationHidden = hide; }
 void OpenConfigWindow(int32_t n) { Logged("OpenConfigWindow", {n}); }
 void ConvAction(int32_t choice) { Logged("ConvAction", {choice}); }
+void SetConversation(int32_t mode, int32_t polygon, int32_t actor) { Logged("SetConversation", {mode, polygon, actor}); }
 
 // ---- tagged actors
 int IsTaggedActor(int32_t) { return StandInTagged; }
@@ -110,8 +98,9 @@ void SetActorTagText(int32_t actor, int on, int followsPointer, int32_t text) {
 }
 std::vector<int32_t> StandInTaggedActors;
 std::set<int32_t> StandInPointedActors;
-void ActorEvent(int32_t actor, int32_t event, int wait, int32_t escape) {
+int ActorEvent(int32_t actor, int32_t event, int wait, int32_t escape) {
   Logged("ActorEvent", {actor, event, wait, escape});
+  return wait ? StandInAnswer : 0;
 }
 int32_t NextTaggedActor(int32_t actor) {
   auto at = actor ? std::find(StandInTaggedActors.begin(), StandInTaggedActors.end(), actor) : StandInTaggedActors.begin();

@@ -17,10 +17,10 @@ struct InterpretContext;
 
 extern int32_t StandInAnswer;
 
-// ---- speech, printing, walking and scene functions: not built yet (see Speech.h)
-// ---- saved scenes: the global and scene process lists
-void RunGlobalProcess(int32_t number, int32_t event, int wait, int32_t escape);
-void RunSceneProcess(int32_t number, int32_t event, int wait, int32_t escape);
+// ---- saved scenes: the global and scene process lists; with wait, whether the
+// process's code ended normally (logged, answering StandInAnswer)
+int RunGlobalProcess(int32_t number, int32_t event, int wait, int32_t escape);
+int RunSceneProcess(int32_t number, int32_t event, int wait, int32_t escape);
 void KillGlobalProcess(int32_t number);
 void KillSceneProcess(int32_t number);
 // ---- saved scenes: the scene stack (logged)
@@ -53,6 +53,8 @@ extern int StandInConversationHidden;
 void OpenConfigWindow(int32_t n);
 // The conversation window's choice: an icon index, -1 none, -2 the window closed. Logged.
 void ConvAction(int32_t choice);
+// The conversation's placing mode and its source, a polygon or -1 and an actor. Logged.
+void SetConversation(int32_t mode, int32_t polygon, int32_t actor);
 
 // ---- tagged actors: every actor is tagged unless StandInTagged is 0
 extern int StandInTagged;
@@ -61,7 +63,8 @@ void TaggedActorTagPoint(int32_t actor, int32_t* x, int32_t* y);
 void SetActorTagText(int32_t actor, int on, int followsPointer, int32_t text);
 // Events of tagged actors are logged ("ActorEvent 3 14"); the ones that can be pointed
 // are StandInTaggedActors, each pointed while in StandInPointedActors, its area its box.
-void ActorEvent(int32_t actor, int32_t event, int wait, int32_t escape);
+// With wait, whether the code ended normally (StandInAnswer).
+int ActorEvent(int32_t actor, int32_t event, int wait, int32_t escape);
 extern std::vector<int32_t> StandInTaggedActors;
 extern std::set<int32_t> StandInPointedActors;
 int32_t NextTaggedActor(int32_t actor);

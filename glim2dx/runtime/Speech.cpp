@@ -38,6 +38,7 @@ constexpr int32_t PID_SCROLL_WATCHER = 0x80B0;
 constexpr int32_t kSparedByGoToScene[] = {PID_MASTER, 48, 80};
 
 int g_talkEscape;
+int g_objectText;
 int32_t g_scrollGeneration;
 
 bool Escaped(const InterpretContext* c) { return c && c->escape != 0 && c->escape != EscapeCount(); }
@@ -164,7 +165,60 @@ void SetTalkEscape() { g_talkEscape = 1; }
 int TalkEscapeFlag() { return g_talkEscape; }
 void ResetSpeechFlags() {
   g_talkEscape = 0;
+  g_objectText = 0;
   g_scrollGeneration = 0;
+}
+
+namespace {
+
+// A tag polygon's code for the event, with no actor.
+int32_t SendToTag(int32_t id, int32_t event, int wait, const InterpretContext* c) {
+  int32_t polygon = c->polygon;
+  if (id == 0 && polygon == -1) {
+    FatalError(27, wait ? "SendTag() with default tag may only be called from a polygon code block"
+                        : "PostTag() with default tag may only be called from a polygon code block");
+    return 0;
+  }
+  if (id != 0) {
+    if (!TagPolygonExists(id)) {
+      FatalError(27, wait ? "SendTag(): must be a tag polygon" : "PostTag(): must be a tag polygon");
+      return 0;
+    }
+    polygon = TagPolygonById(id);
+  }
+  return PolygonEvent(polygon, event, 0, wait, c->escape) ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t SendToBlock(int target, int32_t number, int32_t event, int wait, const InterpretContext* c) {
+  switch (target) {
+    case SEND_ACTOR:
+      if (!wait && number == -1) {
+        if (!c->actor || !IsTaggedActor(c->actor)) {
+          FatalError(27, "PostActor() with no actor must be from tagged actor");
+          return 0;
+        }
+        number = c->actor;
+      }
+      if (number == 0) {
+        FatalError(27, wait ? "SendActor(): no actor" : "PostActor(): no actor");
+        return 0;
+      }
+      if (IsTaggedActor(number)) return ActorEvent(number, event, wait, c->escape) ? 1 : 0;
+      return SendToTag(number | kTagActorBit, event, wait, c);
+    case SEND_TAG:
+      return SendToTag(number, event, wait, c);
+    // A process number the lists lack starts nothing and so did not end normally.
+    case SEND_GLOBAL_PROCESS:
+      return RunGlobalProcess(number, event, wait, c->escape) ? 1 : 0;
+    case SEND_SCENE_PROCESS:
+      return RunSceneProcess(number, event, wait, c->escape) ? 1 : 0;
+    case SEND_OBJECT:
+      return ObjectEvent(number, event, wait, 0) ? 1 : 0;
+    default:
+      return 0;
+  }
 }
 
 namespace {
@@ -174,6 +228,7 @@ constexpr int kMaxTalkTicks = 360;
 constexpr int kTalkDelayVar = 20;
 constexpr int kWaitScrollBeforeTalkVar = 10;
 constexpr int kLeadSpeakerVar = 23;
+constexpr int kWaitScrollBeforeConversationVar = 9;
 
 // Events 15 and 16 go to a tagged actor's code, else to the tag polygon of its number.
 void TalkEvent(int32_t actor, int32_t event, int32_t escape) {
@@ -342,6 +397,109 @@ void Print(int32_t x, int32_t y, int32_t text, int32_t time, int32_t sustain, co
   }
   RemoveMultiPartObject(PlayfieldList(1), o);
 }
+
+namespace {
+
+// The icon under the pointer: its object, -1 none.
+int32_t PointedIcon(POINT* at) {
+  int x = 0, y = 0;
+  GetCursorPosition(&x, &y, 0);
+  return InventoryIconUnder(POINT{x, y}, at);
+}
+
+DisplayObject* ShowObjectText(int32_t text, int part, POINT at) {
+  char* buffer = GetTextBuffer();
+  LoadSubText(text, part, buffer, kTextBufferSize);
+  DisplayObject* o = ObjectTextOut(PlayfieldList(1), buffer, GetTalkColour(), at.x, at.y, TagFont(), TEXT_CENTRE);
+  if (!o) {
+    FatalError(27, "printobj() string produced NULL text");
+    return nullptr;
+  }
+  int32_t x = at.x, y = at.y;
+  KeepTextOnScreen(o, &x, &y);
+  SetTextDepth(o, kTextDepthOverWindow);
+  return o;
+}
+
+void RemoveText(DisplayObject** o) {
+  if (*o) RemoveMultiPartObject(PlayfieldList(1), *o);
+  *o = nullptr;
+}
+
+// Pointer on (event 3): the text stays while the pointer stays on the icon, making way
+// for a line another object's code shows meanwhile.
+void HoldObjectText(DisplayObject** shown, int32_t text, int part, int32_t object, POINT at,
+                    const InterpretContext* c) {
+  while (GetHeldObject() != object && !Escaped(c)) {
+    if (g_objectText == 1) {
+      RemoveText(shown);
+      while (g_objectText != 0)
+        if (!Sleep1()) return;
+      POINT now{};
+      if (PointedIcon(&now) != object) return;
+      *shown = ShowObjectText(text, part, at);
+    }
+    if (!Sleep1()) return;
+    POINT now{};
+    if (PointedIcon(&now) != object) return;
+  }
+}
+
+// Other events: until a click, the line's time or its voice's end, or the conversation
+// window hidden.
+void WaitObjectText(DisplayObject* shown, int32_t text, int voiced, const InterpretContext* c) {
+  const int32_t clicks = ClickCount();
+  const int tookControl = TakeControlIfOn();
+  const int32_t time = shown ? TextTime(GetTextBuffer()) : 0;
+  for (int tick = 0; tick < kMaxTalkTicks; ++tick) {
+    if (!Sleep1() || Escaped(c) || ClickSince(clicks) || StandInConversationHidden) break;
+    if (voiced && SampleIsPlaying(text)) continue;
+    if (voiced && (!shown || TextSpeed() == 0)) break;
+    if (tick + 1 >= time) break;
+  }
+  if (tookControl) ControlOn();
+}
+
+}  // namespace
+
+void PrintObj(int32_t text, const InterpretContext* context) {
+  if (context->kind != CONTEXT_OBJECT) {
+    FatalError(27, "PrintObj() may only be called from and object code block");
+    return;
+  }
+  if (text == -1 || text == -2) {
+    g_objectText = text == -1 ? 1 : 0;
+    return;
+  }
+  if (Escaped(context)) return;
+  POINT at{};
+  const int32_t object = PointedIcon(&at);
+  if (object < 0) return;
+  const bool pointerOn = context->event == EVENT_POINTED_ON;
+  if (!pointerOn) {
+    g_objectText = 1;
+    if (!Sleep1()) return;
+  }
+  const int voiced = SampleExists(1, text);
+  const int parts = TextSubCount(text) > 0 ? TextSubCount(text) : 1;
+  for (int i = 0; i < parts && !Escaped(context) && !PendingFatalCode(); ++i) {
+    if (voiced) PlaySample(1, text, i, 0, -1, -1);
+    DisplayObject* shown = nullptr;
+    if (pointerOn || Settings.subtitles || !voiced) {
+      shown = ShowObjectText(text, i, at);
+      if (!shown) return;
+    }
+    if (pointerOn)
+      HoldObjectText(&shown, text, i, object, at, context);
+    else
+      WaitObjectText(shown, text, voiced, context);
+    RemoveText(&shown);
+    if (voiced) StopSample(text, i);
+  }
+  if (!pointerOn) g_objectText = 0;
+}
+
+int ObjectTextFlag() { return g_objectText; }
 
 void Walk(int32_t actor, int32_t x, int32_t y, int32_t film, int32_t noWait, const InterpretContext* context) {
   if (Escaped(context)) {
@@ -568,6 +726,31 @@ void PlayEffectSample(int32_t sample, int32_t x, int32_t y, int32_t wait, const 
     }
     if (!Sleep1()) return;
   }
+}
+
+void Conversation(int32_t mode, const InterpretContext* context) {
+  if (context->polygon == -1 && context->actor == 0) {
+    FatalError(27, "Conversation() must be called from a polygon or tagged actor code block");
+    return;
+  }
+  if (mode == 2) {
+    if (ConversationIsOpen()) CloseInventory();
+    return;
+  }
+  if (mode < 0 || mode > 3) return;
+  if (SystemVar(kWaitScrollBeforeConversationVar))
+    while (IsScrolling() && !Escaped(context))
+      if (!Sleep1()) return;
+  if (Escaped(context) || ConversationIsOpen()) return;
+  if (InventoryIsOpen()) CloseInventory();
+  int32_t actor = context->actor;
+  if (!actor && context->polygon != -1) {
+    const int32_t id = GetTagPolyId(context->polygon);
+    actor = id & kTagActorBit ? id & ~kTagActorBit : 0;
+  }
+  SetConversation(mode, context->polygon, actor);
+  OpenInvWindow(kConversationWindow);
+  ConvAction(-3);
 }
 
 void Scroll(int32_t corner, int32_t x, int32_t y, int32_t xSpeed, int32_t ySpeed, int32_t wait,

@@ -23,7 +23,11 @@ int32_t SendToBlock(int target, int32_t number, int32_t event, int wait, const I
 void Talk(int mode, int32_t speaker, int32_t x, int32_t y, int32_t text, int32_t sustain,
           const InterpretContext* context);
 void Print(int32_t x, int32_t y, int32_t text, int32_t time, int32_t sustain, const InterpretContext* context);
+// An object's line at its icon under the pointer: while the pointer stays on it (the
+// pointer-on event), else for its time. Texts -1 and -2 set and clear the object-text
+// flag, which is also set while a line shows.
 void PrintObj(int32_t text, const InterpretContext* context);
+int ObjectTextFlag();
 void Walk(int32_t actor, int32_t x, int32_t y, int32_t film, int32_t noWait, const InterpretContext* context);
 int32_t Walked(int32_t actor, int32_t x, int32_t y, int32_t film, const InterpretContext* context);
 void Swalk(int32_t actor, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t film,

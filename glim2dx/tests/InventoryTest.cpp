@@ -1,5 +1,6 @@
 // The inventory windows through the player's events: adding, holding, dropping,
 // scrolling, moving and resizing, and the icons' events.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "tools/glim2dx/Art.h"
 #include "runtime/Inventory.h"
 #include "runtime/LanguageTexts.h"
+#include "runtime/Speech.h"
 #include "runtime/SystemVars.h"
 #include "runtime/UserEvents.h"
 
@@ -516,6 +518,76 @@ TEST_F(Inventories, PointingAtAnIconRunsItsCodeAndLeavingItForAnotherRunsItAgain
   InventoryPointing(Cell(1, 1, 0));
   for (int i = 0; i < 3; ++i) Scheduler();
   EXPECT_EQ(Global(1), before * 16 + EVENT_POINTED_OFF);
+}
+
+// The line object 1's code prints (text 1), in the tag font.
+void LoadPrinter() {
+  static std::vector<uint8_t> texts;
+  texts = glimdata::LanguageFileBytes({{1, glimdata::LanguageText{{"Rope"}}}});
+  UseLanguageBytes(texts.data(), static_cast<uint32_t>(texts.size()));
+}
+
+TEST_F(Inventories, AnObjectsLineStandsAtItsIconForItsTimeOrWhileThePointerStaysOnIt) {
+  struct Case {
+    const char* what;
+    bool pointerOn;  // pointed at, else clicked
+    POINT pointer;   // where the pointer is, {0, 0} on the icon
+    int ticks;       // the line's ticks when the pointer stays
+  } cases[] = {
+      {"a click: the line's time, 4 bytes and 24", false, {0, 0}, 4 + 24},
+      {"pointed at: for as long as the pointer stays", true, {0, 0}, 200},
+      {"the pointer on no icon: no line", false, {20, 20}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    LoadSource("code\n PUSH_LIT 1\n CALL_LIBRARY PrintObj\n PUSH_ONE\n STORE_GLOBAL 1\n HALT\nend\n" +
+               interptest::TalkFontSource());
+    GlobalsBlock().address[1] = 0;
+    SetTagFont(static_cast<DataHandle>(codeLabels.at("talk_font")));
+    LoadPrinter();
+    Objects({{1, 0, interptest::kCode}, {2, 0}});
+    Declare(1, 3, 2);
+    Fill(1, {1, 2});
+    OpenInvWindow(1);
+    for (int i = 0; i < 2; ++i) Scheduler();
+    const int before = FreeObjectCount();
+    const POINT icon = Cell(1, 0, 0);
+    const POINT pointer = c.pointer.x ? c.pointer : icon;
+    SetCursorPos(pointer.x, pointer.y);
+    PollMousePosition();
+    if (c.pointerOn)
+      InventoryPointing(icon);
+    else
+      Click(icon);
+    int shown = 0;
+    for (int t = 0; t < 400 && (shown == 0 || before - FreeObjectCount() > 0) && (c.ticks || t < 5); ++t) {
+      Scheduler();
+      if (before - FreeObjectCount() == 4) {
+        if (shown == 0) {
+          // Centred on the icon, at its top edge.
+          int32_t left = 10000, right = -1;
+          for (DisplayObject* o = *PlayfieldList(1); o; o = o->link)
+            if (o->width == 6 && o->height == 10) {
+              left = std::min(left, ObjectLeft(o));
+              right = std::max(right, ObjectRight(o));
+            }
+          EXPECT_NEAR((left + right) / 2, icon.x, 3);
+          EXPECT_EQ(ObjectTextFlag(), c.pointerOn ? 0 : 1);
+        }
+        ++shown;
+      }
+      // The pointer leaves the icon.
+      if (c.pointerOn && t == c.ticks) {
+        SetCursorPos(20, 20);
+        PollMousePosition();
+      }
+    }
+    EXPECT_NEAR(shown, c.ticks, 2);
+    EXPECT_EQ(Global(1), 1);
+    EXPECT_EQ(ObjectTextFlag(), 0);
+    EXPECT_EQ(TakeFatal(), "");
+  }
 }
 
 // ---- the open window drawn: the sample set's interface film, title font and icons.

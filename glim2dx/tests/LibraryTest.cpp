@@ -20,6 +20,7 @@
 #include "runtime/Polygons.h"
 #include "runtime/Scene.h"
 #include "runtime/Scrolling.h"
+#include "runtime/Speech.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Text.h"
 #include "runtime/Timers.h"
@@ -35,7 +36,6 @@ constexpr int32_t kMarker = 777;
 constexpr int32_t kAnswer = 40;
 // The block every case runs in: an object block of a polygon and an actor, in event 5.
 constexpr int32_t kEvent = 5, kPolygon = 7, kActor = 8, kObject = 9;
-const std::string kInBlock = " | 5 7 8 9 0";  // event, polygon, actor, object, escape value
 
 // One polygon of each kind of ID 11 (handles 0-4), two more blocking ones, and the
 // block's own polygon 7, a tag of ID 40. Both tags stand at (40, 41) with their node.
@@ -44,11 +44,18 @@ polygon blocking id=11 corners=0,0,9,0,9,9,0,9
 polygon effect id=11 corners=0,0,9,0,9,9,0,9
 polygon path id=11 corners=0,0,9,0,9,9,0,9
 polygon referral id=11 referral=2 corners=0,0,9,0,9,9,0,9
-polygon tag id=11 tag=40,41 node=40,41 text=42 corners=0,0,9,0,9,9,0,9
+polygon tag id=11 tag=40,41 node=40,41 text=42 code=@event_code corners=0,0,9,0,9,9,0,9
 polygon blocking id=12 corners=0,0,9,0,9,9,0,9
 polygon blocking id=13 corners=0,0,9,0,9,9,0,9
 polygon tag id=40 tag=40,41 node=40,41 corners=0,0,9,0,9,9,0,9
 )";
+
+// Code that adds its event to global 0 (tag 11 runs it for its start-up event 1 too).
+const std::string kEventCode =
+    "label event_code\ncode\n PUSH_ZERO\n CALL_LIBRARY Event\n LOAD_GLOBAL 0\n ADD\n STORE_GLOBAL 0\n HALT\nend\n";
+
+// A window of 3 x 2 holding up to 5.
+constexpr int32_t kDeclared[] = {-1, 5, 1, 1, 3, 2, 3, 2};
 
 std::string Pushes(const std::vector<int32_t>& args) {
   std::string s;
@@ -81,16 +88,21 @@ class Library : public InterpretFixture {
   }
   // The block at byte 0 of file 4, the eight polygons of kPolygons after it.
   void Load(const std::string& script) {
-    LoadSource("code\n" + script + "\nend\nlabel polygons\n" + kPolygons + interptest::TalkFontSource());
+    LoadSource("code\n" + script + "\nend\n" + kEventCode + "label polygons\n" + kPolygons + interptest::TalkFontSource());
     InitPolygons(codeLabels.at("polygons"), 8, 0);
     // Inventory objects 11 and 12, without code; both inventories hold up to 5.
     uint8_t objects[32] = {11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12};
     SetInventoryObjects(objects, 2);
-    const int32_t declared[] = {-1, 5, 1, 1, 3, 2, 3, 2};
-    DeclareInventory(1, declared);
-    DeclareInventory(2, declared);
+    DeclareInventory(1, kDeclared);
+    DeclareInventory(2, kDeclared);
     // A known request stands, so that a new one shows.
     SetNewScene(scene, 7, 1);
+  }
+  // Object 11 runs event_code.
+  void GiveObjectCode() {
+    uint8_t objects[32] = {11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12};
+    PutU32(objects + 8, codeLabels.at("event_code"));
+    SetInventoryObjects(objects, 2);
   }
   // Loads and starts the block, as an object block of kPolygon, kActor and kObject.
   ProcessRecord* Start(const std::string& script, int32_t escape = 0) {
@@ -140,7 +152,6 @@ struct Row {
   std::function<void()> between = {};  // after the first pass
 };
 
-std::string InBlock(const std::string& call) { return call + kInBlock; }
 
 // The actor's mover as if its process had made an object for it, at (kAnswer, kAnswer + 1).
 void PlaceFakeMover(int32_t actor) {
@@ -218,11 +229,11 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {13, {}, {}, {}, [] { OpenInvWindow(2); }, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 2), 1); }},
       {14, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 0), 1); }},
       {15, {static_cast<int32_t>(film)}, {}, {}, {}, [&](int32_t) { EXPECT_EQ(BackgroundFilm(), film); }},
-      {16, {}, {InBlock("SendToBlock 0 11 12 1")}, {}},
-      {17, {}, {InBlock("SendToBlock 1 11 12 1")}, {}},
-      {18, {}, {InBlock("SendToBlock 2 11 12 1")}, {}},
-      {19, {}, {InBlock("SendToBlock 3 11 12 1")}, {}},
-      {21, {}, {InBlock("SendToBlock 4 11 12 1")}, {}},
+      {16, {}, {"ActorEvent 11 12 1 0"}, {}},
+      {17, {}, {"RunGlobalProcess 11 12 1 0"}, {}},
+      {18, {}, {}, {}, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
+      {19, {}, {"RunSceneProcess 11 12 1 0"}, {}},
+      {21, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
       {22, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ScrollFocus(), 11); }},
       {23, {static_cast<int32_t>(scene)}, {}, {}, {},
        [&](int32_t) {
@@ -237,7 +248,27 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
       {29, {1}, {"ControlOn"}, {}},
       {29, {0}, {"ControlOff"}, {}},
-      {30, {}, {InBlock("Conversation 11")}, {}},
+      // The window opens for the block's polygon and actor; a tag polygon's block without
+      // an actor gives actor 0 unless the tag carries an actor's number.
+      {30, {0}, {"SetConversation 0 7 8", "TrailsOff", "ConvAction -3"}, {}, [] { DeclareInventory(0, kDeclared); },
+       [](int32_t) { EXPECT_EQ(ConversationIsOpen(), 1); }},
+      {30, {3}, {"TrailsOn", "RestartCursorAnimation", "SetConversation 3 4 0", "TrailsOff", "ConvAction -3"}, {}, [] {
+         DeclareInventory(0, kDeclared);
+         OpenInvWindow(1);  // closed first
+         Next.polygon = 4;
+         Next.actor = 0;
+       },
+       [](int32_t) { EXPECT_EQ(ConversationIsOpen(), 1); }},
+      {30, {1}, {}, {}, [] {
+         DeclareInventory(0, kDeclared);
+         OpenInvWindow(0);
+       }},
+      {30, {2}, {"TrailsOn", "RestartCursorAnimation"}, {}, [] {
+         DeclareInventory(0, kDeclared);
+         OpenInvWindow(0);
+       },
+       [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
+      {30, {2}, {}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 1); }},
       {31, {1}, {"UnHideCursor"}, {}},
       {31, {0}, {"HideCursor"}, {}},
       {32, {}, {}, {}, {}, [](int32_t r) {
@@ -387,15 +418,17 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {97, {}, {"SetCursorPlayfieldPosition 40 41", "SetSavedCursorPosition 40 41"}, {}},
       {97, {0}, {"SetCursorPlayfieldPosition 40 41", "SetSavedCursorPosition 40 41"}, {}},
       {97, {}, {}, {}, [] { SetSystemVar(11, 0); }},
-      {98, {}, {InBlock("SendToBlock 0 11 12 0")}, {}},
-      {99, {}, {InBlock("SendToBlock 1 11 12 0")}, {}},
-      {100, {}, {InBlock("SendToBlock 2 11 12 0")}, {}},
-      {101, {}, {InBlock("SendToBlock 3 11 12 0")}, {}},
-      {102, {}, {InBlock("SendToBlock 4 11 12 0")}, {}},
+      {98, {}, {"ActorEvent 11 12 0 0"}, {}},
+      {99, {}, {"RunGlobalProcess 11 12 0 0"}, {}},
+      {100, {}, {}, {}, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
+      {101, {}, {"RunSceneProcess 11 12 0 0"}, {}},
+      {102, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
       {103, {11, 12, 1, 0, 0}, {}, {}, [this] { SpeakingSetup(); }, {}, [] { PlayerEvent(1, POINT{5, 5}); }},
       {104, {}, {}, {}, {}, [](int32_t) { ExpectTagText(7, 11, 1); }},
       {104, {}, {"SetActorTagText 8 1 1 11"}, {}, [] { Next.polygon = -1; }},
-      {105, {}, {InBlock("PrintObj 11")}, {}},
+      // No window open: no icon under the pointer, no line.
+      {105, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectTextFlag(), 0); }},
+      {105, {-1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectTextFlag(), 1); }},
       {106, {}, {}, {}, {}, [](int32_t) { ExpectTagText(7, 11, 0); }},
       {106, {}, {"SetActorTagText 8 1 0 11"}, {}, [] { Next.polygon = -1; }},
       {107, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(Loop.quitRequest, 1); }},
@@ -429,11 +462,11 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {120, {}, {}, {}, {}, [](int32_t) {
          for (int i = 0; i < SCROLL_PARAMETERS; ++i) EXPECT_EQ(GetScrollParameter(i), 11 + i);
        }},
-      {121, {}, {InBlock("SendToBlock 0 11 12 1")}, kAnswer},
-      {122, {}, {InBlock("SendToBlock 1 11 12 1")}, kAnswer},
-      {123, {}, {InBlock("SendToBlock 2 11 12 1")}, kAnswer},
-      {124, {}, {InBlock("SendToBlock 3 11 12 1")}, kAnswer},
-      {125, {}, {InBlock("SendToBlock 4 11 12 1")}, kAnswer},
+      {121, {}, {"ActorEvent 11 12 1 0"}, 1},
+      {122, {}, {"RunGlobalProcess 11 12 1 0"}, 1},
+      {123, {}, {}, 1, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
+      {124, {}, {"RunSceneProcess 11 12 1 0"}, 1},
+      {125, {}, {}, 1, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
       {126, {}, {}, {}},
       {127, {1, 12}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetInvLimit(1), 12); }},
       {128, {1, 1, 1, 2, 2, 4, 3}, {}, {}, {}, [](int32_t) {
@@ -611,6 +644,19 @@ TEST_F(Library, TheTablesChecksStopTheBlockWithTheirTexts) {
       {25, {5, 5}, "CDload() fault"},
       // A backwards range is the CD play file's own check: the handles got there.
       {25, {12, 11}, "SetCdPlayRange(): Invalid range", [] { SetCdPlayFile(5, "cdplay.dat"); }},
+      {16, {0, 1}, "SendActor(): no actor"},
+      {121, {0, 1}, "SendActor(): no actor"},
+      {98, {0, 1}, "PostActor(): no actor"},
+      {98, {-1, 1}, "PostActor() with no actor must be from tagged actor", [] { StandInTagged = 0; }},
+      {98, {-1, 1}, "PostActor() with no actor must be from tagged actor", [] { Next.actor = 0; }},
+      // An actor that is not tagged is reached through the tag of its number.
+      {121, {11, 1}, "SendTag(): must be a tag polygon", [] { StandInTagged = 0; }},
+      {98, {11, 1}, "PostTag(): must be a tag polygon", [] { StandInTagged = 0; }},
+      {125, {12, 1}, "SendTag(): must be a tag polygon"},
+      {21, {12, 1}, "SendTag(): must be a tag polygon"},
+      {102, {12, 1}, "PostTag(): must be a tag polygon"},
+      {125, {0, 1}, "SendTag() with default tag may only be called from a polygon code block", [] { Next.polygon = -1; }},
+      {102, {0, 1}, "PostTag() with default tag may only be called from a polygon code block", [] { Next.polygon = -1; }},
       {29, {2}, "Control() invalid parameter"},
       {29, {-1}, "Control() invalid parameter"},
       {31, {2}, "Cursor(): invalid parameter"},
@@ -632,6 +678,11 @@ TEST_F(Library, TheTablesChecksStopTheBlockWithTheirTexts) {
       {106, {11}, "PrintTag() may only be called from a polygon or moving actor code block", [] {
          Next.polygon = -1;
          StandInTagged = 0;
+       }},
+      {105, {11}, "PrintObj() may only be called from and object code block", [] { Next.kind = CONTEXT_POLYGON; }},
+      {30, {0}, "Conversation() must be called from a polygon or tagged actor code block", [] {
+         Next.polygon = -1;
+         Next.actor = 0;
        }},
       {129, {5}, "SetLanguage() - Unknown language"},
       {129, {-1}, "SetLanguage() - Unknown language"},
@@ -877,15 +928,20 @@ TEST_F(Library, ResumedSendsAndCallsOnlyWaitAndPushSceneTellsTheNextGoToScene) {
 }
 
 TEST_F(Library, ACallWhoseBlockDidNotEndNormallyEndsTheCaller) {
-  for (int32_t number : {16, 17, 18, 19, 21}) {
+  // The stand-ins answer 0; object 11 and tag 40 have no code.
+  const struct {
+    int32_t number, target;
+    size_t calls;  // heard by the stand-ins
+  } cases[] = {{16, 11, 1}, {17, 11, 1}, {18, 11, 0}, {19, 11, 1}, {21, 40, 0}};
+  for (const auto& [number, target, calls] : cases) {
     SCOPED_TRACE(LibraryTable[number].name);
     SetUp();
-    ProcessRecord* p = Start(Parked(number, {11, 12}));
+    ProcessRecord* p = Start(Parked(number, {target, 12}));
     StandInAnswer = 0;
     Record();
     Passes(2);
     EXPECT_EQ(TakeFatal(), "");
-    EXPECT_EQ(StandInCalls.size(), 1u);
+    EXPECT_EQ(StandInCalls.size(), calls);
     EXPECT_EQ(ContextOf(p), nullptr);
     EXPECT_EQ(LiveProcessCount(), 0);
     EXPECT_EQ(ContextsInUse(), 0);
@@ -927,6 +983,7 @@ TEST(ScriptAssembler, KnowsEveryLibraryFunctionByTheEnginesName) {
 
 TEST_F(Library, TheSampleHarboursEntranceSetsItsColourIndexesTalkColourAndVariables) {
   Load("HALT");
+  SetTalkFont(static_cast<DataHandle>(codeLabels.at("talk_font")));  // the master script's
   glimtest::DeclareSampleLeadActor();
   SetTranslucentIndex(0);
   SetTalkPaletteIndex(0);

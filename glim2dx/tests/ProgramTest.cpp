@@ -161,11 +161,13 @@ TEST(Program, TheMasterScriptEntersTheHarbourWhichFadesIn) {
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/h-200.bmp", early));
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/h-2000.bmp", late));
   const glimdata::IndexedPicture views[2] = {glimdata::HarbourView(0), glimdata::HarbourView(1)};
-  // The lead actor stands on the quay: his colours aside, the harbour shows.
+  // The lead actor stands on the quay: his colours and the place's name aside, the
+  // harbour shows.
   auto matches = [&](const host::test::Bmp8& shot, const glimdata::IndexedPicture& view) {
     for (int y = 0; y < kPlayAreaRows; ++y)
       for (int x = 0; x < 640; ++x)
-        if (shot.Index(x, y + kPlayAreaTop) != view.At(x, y) && shot.Index(x, y + kPlayAreaTop) < glimdata::kLeadFirst)
+        if (const int i = shot.Index(x, y + kPlayAreaTop);
+            i != view.At(x, y) && i < glimdata::kLeadFirst && i != glimdata::kGlyphColour)
           return false;
     return true;
   };
@@ -396,12 +398,13 @@ TEST(Program, TheSatchelOpensItsInventoryWhoseKeyIsTakenAndDroppedOnTheMapsCell)
   // The satchel on the quay; then the key's cell, the map's cell (the key taken, the map
   // shows in the first cell), and a click outside the window. A single click acts once
   // the time for a double click has passed.
+  // The key's line on taking it holds the player's control for its time (1.2 s).
   const std::string script = "1400 mousemove 310 304\n1500 click 310 304\n2600 screenshot " + dir + "/open.bmp\n" +
                              "2700 mousemove 137 165\n2800 click 137 165\n3800 screenshot " + dir + "/held.bmp\n" +
-                             "3900 click 137 165\n4900 screenshot " + dir + "/dropped.bmp\n" +
-                             "5000 mousemove 500 60\n5100 click 500 60\n6000 screenshot " + dir + "/closed.bmp\n";
+                             "4400 click 137 165\n5400 screenshot " + dir + "/dropped.bmp\n" +
+                             "5500 mousemove 500 60\n5600 click 500 60\n6500 screenshot " + dir + "/closed.bmp\n";
   glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
-  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "6300"}});
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "6800"}});
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   host::test::Bmp8 open, held, dropped, closed;
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/open.bmp", open));
@@ -428,3 +431,4 @@ TEST(Program, TheSatchelOpensItsInventoryWhoseKeyIsTakenAndDroppedOnTheMapsCell)
   EXPECT_NE(closed.Index(100, 100 + kPlayAreaTop), glimdata::kFrameColour);
   EXPECT_FALSE(ShowsIcon(closed, "map", 112, 140));
 }
+

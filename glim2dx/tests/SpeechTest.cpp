@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "glim2dx/tests/MoverTest.h"
+#include "platform/Bytes.h"
 #include "runtime/LanguageTexts.h"
 #include "runtime/Scene.h"
 #include "runtime/Scrolling.h"
@@ -274,3 +275,97 @@ TEST_F(Speech, AClickEndsOnlyThePartOfTheLineItCameIn) {
     EXPECT_EQ(TakeFatal(), "");
   }
 }
+
+TEST_F(Speech, TheSendFamilyRunsEachKindOfTargetAndAnswersHowItsBlockEnded) {
+  // event_code keeps its event in global 4; ended_by_call ends its own process by a
+  // call to a tag without code.
+  std::string source = SpeechSource() + R"(
+label event_code
+code
+  PUSH_ZERO
+  CALL_LIBRARY Event
+  STORE_GLOBAL 4
+  HALT
+end
+label ended_by_call
+code
+  PUSH_LIT 7
+  PUSH_ZERO
+  CALL_LIBRARY CallTag
+  HALT
+end
+)";
+  // Each block: target and event from globals 0 and 1, a send's answer in global 2,
+  // global 3 set when the caller goes on.
+  for (const char* kind : {"Send", "Call", "Post"})
+    for (const char* target : {"Actor", "GlobalProcess", "Object", "SceneProcess", "Tag"}) {
+      const std::string f = std::string(kind) + target;
+      source += "label " + f + "\ncode\n  LOAD_GLOBAL 0\n  LOAD_GLOBAL 1\n  CALL_LIBRARY " + f + "\n" +
+                (kind[0] == 'S' ? "  STORE_GLOBAL 2\n" : "") + "  PUSH_ONE\n  STORE_GLOBAL 3\n  HALT\nend\n";
+    }
+  const std::string square = "corners=0,0,9,0,9,9,0,9\n";
+  // Handles: the floor 0, tag 5 1, tag 6 2, tag 7 (no code) 3, actor 3's tag 4.
+  Build(kFloor + "polygon tag id=5 code=@event_code " + square + "polygon tag id=6 code=@ended_by_call " + square +
+            "polygon tag id=7 " + square + "polygon tag id=0x1000003 code=@event_code " + square,
+        source);
+  Ticks(2);  // the tags' start-up events
+  uint8_t objects[32] = {21};
+  PutU32(objects + 8, static_cast<uint32_t>(codeLabels.at("event_code")));
+  objects[16] = 22;
+  SetInventoryObjects(objects, 2);
+  constexpr int32_t kEvent = 6;
+  struct Row {
+    const char* what;
+    const char* function;
+    int32_t target;
+    int tagged;               // StandInTagged
+    int32_t polygon, actor;   // the calling block's
+    int32_t ran;              // global 4: the event when the target's code ran, else -1
+    int32_t answer;           // a send's: 1 ended normally, 0 not; -1 no send
+    int32_t goesOn;           // the caller after the call
+    std::vector<std::string> calls;
+  } rows[] = {
+      {"a tag runs its code", "SendTag", 5, 0, -1, 0, kEvent, 1, 1, {}},
+      {"tag 0 is the block's polygon", "SendTag", 0, 0, 1, 0, kEvent, 1, 1, {}},
+      {"a tag whose code's process ends", "SendTag", 6, 0, -1, 0, -1, 0, 1, {}},
+      {"a call to it ends the caller", "CallTag", 6, 0, -1, 0, -1, -1, 0, {}},
+      {"a tag without code: not ended normally", "CallTag", 7, 0, -1, 0, -1, -1, 0, {}},
+      {"a call that ends normally goes on", "CallTag", 5, 0, -1, 0, kEvent, -1, 1, {}},
+      {"a post starts the code", "PostTag", 5, 0, -1, 0, kEvent, -1, 1, {}},
+      {"an actor not tagged: the tag of its number", "SendActor", 3, 0, -1, 0, kEvent, 1, 1, {}},
+      {"a call to one goes on the same", "CallActor", 3, 0, -1, 0, kEvent, -1, 1, {}},
+      {"a tagged actor: its code", "SendActor", 4, 1, -1, 0, -1, 1, 1, {"ActorEvent 4 6 1 1"}},
+      {"a post to the block's own tagged actor", "PostActor", -1, 1, -1, 4, -1, -1, 1, {"ActorEvent 4 6 0 1"}},
+      {"an object runs its code", "SendObject", 21, 0, -1, 0, kEvent, 1, 1, {}},
+      {"an object without code: not ended normally", "SendObject", 22, 0, -1, 0, -1, 0, 1, {}},
+      {"a call to it ends the caller", "CallObject", 22, 0, -1, 0, -1, -1, 0, {}},
+      {"a post to it starts nothing", "PostObject", 22, 0, -1, 0, -1, -1, 1, {}},
+      {"a global process the list lacks", "SendGlobalProcess", 9, 0, -1, 0, -1, 0, 1, {"RunGlobalProcess 9 6 1 1"}},
+      {"a call to a scene process the list lacks", "CallSceneProcess", 9, 0, -1, 0, -1, -1, 0,
+       {"RunSceneProcess 9 6 1 1"}},
+      {"a post to a scene process", "PostSceneProcess", 9, 0, -1, 0, -1, -1, 1, {"RunSceneProcess 9 6 0 1"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.function) + ": " + r.what);
+    StandInTagged = r.tagged;
+    StandInAnswer = 1;
+    if (r.calls.size() && r.calls[0].find("Run") == 0) StandInAnswer = 0;
+    ProcessRecord* p = Begin(r.function, {r.target, kEvent, -1, 0, -1});
+    interptest::Next.polygon = r.polygon;
+    interptest::Next.actor = r.actor;
+    interptest::Next.escape = 1;  // the escape count: not escaped, handed on
+    StandInCalls.clear();
+    StandInRecording = true;
+    Ticks(8);
+    StandInRecording = false;
+    EXPECT_EQ(TakeFatal(), "");
+    EXPECT_EQ(ContextOf(p), nullptr);
+    EXPECT_EQ(Global(4), r.ran);
+    if (r.answer >= 0) {
+      EXPECT_EQ(Global(2), r.answer);
+    }
+    EXPECT_EQ(Global(3), r.goesOn);
+    EXPECT_EQ(StandInCalls, r.calls);
+  }
+}
+

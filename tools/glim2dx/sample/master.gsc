@@ -47,6 +47,11 @@ start:
   CALL_LIBRARY DeclareWindowFilm
   PUSH_LIT @title_font
   CALL_LIBRARY DeclareTagFont
+# The titles' capitals also print and speak the harbour's lines, subtitled.
+  PUSH_LIT @title_font
+  CALL_LIBRARY DeclareTalkFont
+  PUSH_ONE
+  CALL_LIBRARY Subtitles
   PUSH_LIT 6
   PUSH_LIT 10
   PUSH_LIT 2
