@@ -54,18 +54,6 @@ int32_t SendToBlock(int target, int32_t number, int32_t event, int wait, const I
 void PrintObj(int32_t text, const InterpretContext* context) { LoggedInBlock("PrintObj", {text}, context); }
 void Conversation(int32_t mode, const InterpretContext* context) { LoggedInBlock("Conversation", {mode}, context); }
 
-// ---- saved scenes
-void RunGlobalProcess(int32_t number, int32_t event, int wait, int32_t escape) {
-  Logged("RunGlobalProcess", {number, event, wait, escape});
-}
-void RunSceneProcess(int32_t number, int32_t event, int wait, int32_t escape) {
-  Logged("RunSceneProcess", {number, event, wait, escape});
-}
-void KillGlobalProcess(int32_t number) { Logged("KillGlobalProcess", {number}); }
-void KillSceneProcess(int32_t number) { Logged("KillSceneProcess", {number}); }
-void SaveScene() { Logged("SaveScene"); }
-void RestoreScene(int32_t transition) { Logged("RestoreScene", {transition}); }
-
 // ---- cursor
 int TakeControlIfOn() {
   if (!ControlIsOn()) return 0;

@@ -18,14 +18,6 @@ struct InterpretContext;
 extern int32_t StandInAnswer;
 
 // ---- speech, printing, walking and scene functions: not built yet (see Speech.h)
-// ---- saved scenes: the global and scene process lists
-void RunGlobalProcess(int32_t number, int32_t event, int wait, int32_t escape);
-void RunSceneProcess(int32_t number, int32_t event, int wait, int32_t escape);
-void KillGlobalProcess(int32_t number);
-void KillSceneProcess(int32_t number);
-// ---- saved scenes: the scene stack (logged)
-void SaveScene();
-void RestoreScene(int32_t transition);
 
 // ---- cursor: player control, on the platform stand-ins' StandInControlOn; the cursor's
 // film, visibility and position
