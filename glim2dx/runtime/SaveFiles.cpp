@@ -184,7 +184,10 @@ bool ReadSaveFile() {
   bool fits = RecordFits(scene) && (held == -1 || InventoryObject(held));
   for (int32_t i = 0; i < pushed; ++i) fits = fits && RecordFits(stack + static_cast<size_t>(kSavedSceneBytes) * i);
   if (!fits) return Incompatible();
-  // The inventory checks its own records and takes them only when they fit.
+  // Nothing held first, so that the object held now goes back among the windows the
+  // file replaces rather than into the restored ones. The inventory checks its own
+  // records and takes them only when they fit.
+  SetHeldObject(-1);
   if (!RestoreInventoryState(inventory, kInventoryStateBytes)) return Incompatible();
 
   std::memcpy(MainSavedScene(), scene, kSavedSceneBytes);

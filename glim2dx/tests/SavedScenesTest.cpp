@@ -11,6 +11,7 @@
 #include "platform/DataHandles.h"
 #include "platform/Fatal.h"
 #include "platform/Sound.h"
+#include "runtime/Background.h"
 #include "runtime/Chunks.h"
 #include "runtime/Interpret.h"
 #include "runtime/Inventory.h"
@@ -18,6 +19,7 @@
 #include "runtime/SaveFiles.h"
 #include "runtime/SavedScenes.h"
 #include "runtime/Scene.h"
+#include "runtime/SceneEvents.h"
 #include "runtime/Speech.h"
 #include "runtime/Timers.h"
 
@@ -36,6 +38,13 @@ class Saves : public ::testing::Test {
     saveDir_ = dir_ + "/Marrowick/SAVE";
     auto e = Catch([] {
       StartPlatform();
+      // Nothing of the test before: its objects went with the old pool.
+      ForgetBackground();
+      InitPlayfields();
+      ClearMovers();
+      ResetTimers();
+      SceneEndingEvent = 0;
+      SceneSaving = 0;
       ReadIndexFile();
       ReadMasterChunks();
       CheckSceneChange(1);
@@ -133,13 +142,15 @@ TEST_F(Saves, ASavedGameBringsBackTheActorTheGlobalsTheTimersAndTheScriptsWhereT
   EXPECT_EQ(PendingFatalCode(), 0) << PendingFatalText();
 }
 
-TEST_F(Saves, AFileThatIsNotASaveOfThisGameIsFatalSixteenBeforeAnyOfItIsTaken) {
+TEST_F(Saves, AFileThatIsNotASaveOfThisGameIsFatalBeforeAnyOfItIsTaken) {
   Save(nullptr, "good");
   const std::vector<uint8_t> good = SaveBytes("SG.1");
   const size_t count = good.size() - 8;
   struct Case {
     const char* what;
     std::function<void(std::vector<uint8_t>&)> change;
+    unsigned code = 16;
+    const char* box = "Marrowick probably incompatible saved game";
   } cases[] = {
       {"a changed trailer", [](std::vector<uint8_t>& b) { b.back() ^= 1; }},
       {"a byte short", [](std::vector<uint8_t>& b) { b.pop_back(); }},
@@ -150,8 +161,9 @@ TEST_F(Saves, AFileThatIsNotASaveOfThisGameIsFatalSixteenBeforeAnyOfItIsTaken) {
       {"a pushed count of -1", [count](std::vector<uint8_t>& b) { PutU32(b.data() + count, 0xFFFFFFFFu); }},
       {"a pushed count of 1 and no record", [count](std::vector<uint8_t>& b) { PutU32(b.data() + count, 1); }},
       {"33 saved actors", [](std::vector<uint8_t>& b) { PutU32(b.data() + 40 + saved_scene::kActorCount, 33); }},
-      {"an unknown held object",
-       [count](std::vector<uint8_t>& b) { PutU32(b.data() + count - 24 - 320 - 4, 99); }},
+      // The inventory's own check of the object.
+      {"an unknown held object", [count](std::vector<uint8_t>& b) { PutU32(b.data() + count - 24 - 320 - 4, 99); },
+       28, "Fatal Message: Trying to manipulate undefined inventory icon"},
   };
   Global(2) = 77;
   for (const Case& c : cases) {
@@ -163,8 +175,8 @@ TEST_F(Saves, AFileThatIsNotASaveOfThisGameIsFatalSixteenBeforeAnyOfItIsTaken) {
     RequestRestore(0);
     auto e = Catch([] { ServiceSaveRestore(); });
     EXPECT_TRUE(e.ended);
-    EXPECT_EQ(e.code, 16u);
-    EXPECT_EQ(e.box, "Marrowick probably incompatible saved game");
+    EXPECT_EQ(e.code, c.code);
+    EXPECT_EQ(e.box, c.box);
     // Nothing of it reached the game.
     EXPECT_EQ(Global(2), 77);
     EXPECT_EQ(PushedSceneCount(), 0);
