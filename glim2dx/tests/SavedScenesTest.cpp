@@ -192,6 +192,25 @@ TEST_F(Saves, AFileThatIsNotASaveOfThisGameIsFatalBeforeAnyOfItIsTaken) {
   EXPECT_EQ(Global(2), 77);
 }
 
+TEST_F(Saves, ARestoredTimerCountsByOneAndStopsAtItsLimit) {
+  StartTimer(3, 0, 1, 1);
+  Save(nullptr, "timer");
+  std::vector<uint8_t> bytes = SaveBytes("SG.1");
+  uint8_t* timer = bytes.data() + 40 + kSavedSceneBytes + 4 * GlobalCount() + kInventoryStateBytes + 4;
+  ASSERT_EQ(ReadU32(timer), 3u);
+  PutU32(timer + 4, 0x7FFFFFF0);  // ticks
+  PutU32(timer + 12, 0x40000000);  // step
+  glimdata::WriteBytes(saveDir_ + "/SG.1", bytes);
+  MarkSaveListStale();
+  RequestRestore(0);
+  Tick(1);
+  EXPECT_EQ(TimerValue(3), 0x7FFFFFF0);
+  Tick(1);
+  EXPECT_EQ(TimerValue(3), 0x7FFFFFF1);
+  Tick(30);
+  EXPECT_EQ(TimerValue(3), INT32_MAX);
+}
+
 TEST_F(Saves, TheListIsNewestFirstAndNamesTakeTheFirstFreeNumber) {
   fs::create_directories(saveDir_);
   const auto now = fs::file_time_type::clock::now();
