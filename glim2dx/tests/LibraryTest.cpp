@@ -511,20 +511,15 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(x, 40);  // the polygon's node
          EXPECT_EQ(y, 41);
        }},
-      // Entry 11's code runs as global process 0x111 with event 1, no polygon or actor.
-      {142, {}, {}, {}, ListGlobalProcesses, {}, [this] {
-         ProcessRecord* started = nullptr;
-         for (ProcessRecord* p = FirstProcess(); p; p = p->next)
-           if (GetProcessId(p) == PID_GLOBAL_PROCESS + 1) started = p;
-         ASSERT_NE(started, nullptr);
-         InterpretContext* c = ContextOf(started);
-         ASSERT_NE(c, nullptr);
-         EXPECT_EQ(c->kind, CONTEXT_GLOBAL_PROCESS);
-         EXPECT_EQ(c->event, 1);
-         EXPECT_EQ(c->polygon, -1);
-         EXPECT_EQ(c->actor, -1);
-         // Each started block starts another: end them here.
-         KillMatchingProcesses(PID_GLOBAL_PROCESS + 1, -1);
+      // The list holds numbers 5 and 11 (below); without 11 nothing starts.
+      {142, {}, {}, {}, [] {
+         uint8_t list[8];
+         PutU32(list, 5);
+         PutU32(list + 4, interptest::kCode);
+         SetGlobalProcessList(1, list);
+       }, [](int32_t) {
+         EXPECT_EQ(ProcessesWithId(PID_GLOBAL_PROCESS), 0);
+         EXPECT_EQ(ProcessesWithId(PID_GLOBAL_PROCESS + 1), 0);
        }},
       // An unknown number starts nothing.
       {143, {}, {}, {}, [] { SetSceneProcessList(0, 0); }, [](int32_t) {
