@@ -15,6 +15,7 @@
 #include "runtime/Chunks.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/LanguageTexts.h"
+#include "runtime/SavedScenes.h"
 #include "runtime/Scene.h"
 #include "runtime/Scheduler.h"
 #include "runtime/Timers.h"

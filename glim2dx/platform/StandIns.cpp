@@ -6,9 +6,6 @@
 bool StandInRecording;
 std::vector<std::string> StandInCalls;
 
-// ---- saved scenes
-void ServiceSaveRestore() {}
-
 // ---- cursor: the mouse position stands for the cursor, and the player has control.
 int StandInControlOn = 1;
 void GetCursorPosition(int* x, int* y, int) {

@@ -13,9 +13,6 @@ extern bool StandInRecording;
 extern std::vector<std::string> StandInCalls;
 
 
-// ---- saved scenes
-void ServiceSaveRestore();
-
 // ---- cursor
 void GetCursorPosition(int* x, int* y, int inPlayfield);
 int ControlIsOn();

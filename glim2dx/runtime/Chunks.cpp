@@ -13,6 +13,7 @@
 #include "runtime/Inventory.h"
 #include "runtime/Movers.h"
 #include "runtime/Polygons.h"
+#include "runtime/SavedScenes.h"
 #include "runtime/Scene.h"
 #include "runtime/Scheduler.h"
 #include "runtime/Timers.h"

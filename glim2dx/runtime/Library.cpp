@@ -18,6 +18,7 @@
 #include "runtime/LanguageTexts.h"
 #include "runtime/Movers.h"
 #include "runtime/Polygons.h"
+#include "runtime/SavedScenes.h"
 #include "runtime/Scene.h"
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptStandIns.h"

@@ -18,6 +18,7 @@
 #include "runtime/Inventory.h"
 #include "runtime/Movers.h"
 #include "runtime/Polygons.h"
+#include "runtime/SavedScenes.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
 #include "runtime/Scrolling.h"

@@ -39,20 +39,6 @@ void Answer2(int32_t* x, int32_t* y) {
 
 }  // namespace
 
-// ---- saved scenes
-int RunGlobalProcess(int32_t number, int32_t event, int wait, int32_t escape) {
-  Logged("RunGlobalProcess", {number, event, wait, escape});
-  return wait ? StandInAnswer : 0;
-}
-int RunSceneProcess(int32_t number, int32_t event, int wait, int32_t escape) {
-  Logged("RunSceneProcess", {number, event, wait, escape});
-  return wait ? StandInAnswer : 0;
-}
-void KillGlobalProcess(int32_t number) { Logged("KillGlobalProcess", {number}); }
-void KillSceneProcess(int32_t number) { Logged("KillSceneProcess", {number}); }
-void SaveScene() { Logged("SaveScene"); }
-void RestoreScene(int32_t transition) { Logged("RestoreScene", {transition}); }
-
 // ---- cursor
 int TakeControlIfOn() {
   if (!ControlIsOn()) return 0;

@@ -17,16 +17,6 @@ struct InterpretContext;
 
 extern int32_t StandInAnswer;
 
-// ---- saved scenes: the global and scene process lists; with wait, whether the
-// process's code ended normally (logged, answering StandInAnswer)
-int RunGlobalProcess(int32_t number, int32_t event, int wait, int32_t escape);
-int RunSceneProcess(int32_t number, int32_t event, int wait, int32_t escape);
-void KillGlobalProcess(int32_t number);
-void KillSceneProcess(int32_t number);
-// ---- saved scenes: the scene stack (logged)
-void SaveScene();
-void RestoreScene(int32_t transition);
-
 // ---- cursor: player control, on the platform stand-ins' StandInControlOn; the cursor's
 // film, visibility and position
 int TakeControlIfOn();

@@ -16,6 +16,7 @@
 #include "runtime/Library.h"
 #include "runtime/Movers.h"
 #include "runtime/Polygons.h"
+#include "runtime/SavedScenes.h"
 #include "runtime/Scene.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"

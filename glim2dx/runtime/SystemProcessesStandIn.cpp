@@ -31,8 +31,6 @@ int StandInRuns(int32_t identifier) {
   return 0;
 }
 
-void InitSavedSceneStore() {}
-void SetGlobalProcessList(int, const uint8_t*) {}
 uint32_t StandInFontPalette;
 void SetFontPalette(uint32_t palette) { StandInFontPalette = palette; }
 int StandInControlResets;
@@ -46,6 +44,4 @@ void RegisterTaggedActors(int32_t, uint32_t, int startEvents) {
   Logged(startEvents ? "RegisterTaggedActors" : "RegisterTaggedActors quiet");
 }
 void TagProcess() { SleepForever(-1); }
-int RestoreSceneTick() { return 0; }
-void SetSceneProcessList(int32_t, uint32_t) { Logged("SetSceneProcessList"); }
 

@@ -10,9 +10,6 @@ void CursorProcess();
 // How often the body of process `identifier` has run since the program started.
 int StandInRuns(int32_t identifier);
 
-// ---- saved scenes
-void InitSavedSceneStore();
-void SetGlobalProcessList(int count, const uint8_t* list);
 // ---- text and fonts: the fonts' palette (the background's), as last given
 void SetFontPalette(uint32_t palette);
 extern uint32_t StandInFontPalette;
@@ -33,6 +30,3 @@ void ResetCursorSceneFlags();
 void RegisterTaggedActors(int32_t count, uint32_t table, int startEvents);
 // ---- the tag watcher
 void TagProcess();
-// ---- saved scenes: no restore runs
-int RestoreSceneTick();
-void SetSceneProcessList(int32_t count, uint32_t table);

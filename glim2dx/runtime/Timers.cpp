@@ -1,5 +1,7 @@
 #include "runtime/Timers.h"
 
+#include <cstdint>
+
 #include "platform/Bytes.h"
 #include "platform/Fatal.h"
 
@@ -55,6 +57,8 @@ int32_t TimerValue(int32_t number) {
 void UpdateTimers() {
   for (ScriptTimer& t : g_timers) {
     if (t.number == 0) continue;
+    // A count at its limit stays there.
+    if (t.ticks == INT32_MAX) continue;
     t.ticks += t.step;
     if (t.tickMode) {
       if (t.ticks < 0) t.ticks = 0;
@@ -63,7 +67,7 @@ void UpdateTimers() {
       if (t.seconds > 0) --t.seconds;
     } else if (t.ticks == kTicksPerSecond) {
       t.ticks = 0;
-      ++t.seconds;
+      if (t.seconds < INT32_MAX) ++t.seconds;
     }
   }
 }
@@ -89,5 +93,11 @@ void ReadTimersBlock(const uint8_t* in) {
       *f = static_cast<int32_t>(ReadU32(in));
       in += 4;
     }
+    // A saved game is outside input: a timer counts by one, in ticks or in seconds
+    // whose ticks are 0-24.
+    t.step = t.step < 0 ? -1 : 1;
+    t.tickMode = t.tickMode ? 1 : 0;
+    if (t.ticks < 0 || (!t.tickMode && t.ticks > kTicksPerSecond)) t.ticks = 0;
+    if (t.seconds < 0) t.seconds = 0;
   }
 }

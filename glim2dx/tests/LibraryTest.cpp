@@ -18,6 +18,7 @@
 #include "runtime/Background.h"
 #include "runtime/LanguageTexts.h"
 #include "runtime/Polygons.h"
+#include "runtime/SavedScenes.h"
 #include "runtime/Scene.h"
 #include "runtime/Scrolling.h"
 #include "runtime/Speech.h"
@@ -152,6 +153,24 @@ struct Row {
   std::function<void()> between = {};  // after the first pass
 };
 
+
+int ProcessesWithId(int32_t id) {
+  int n = 0;
+  for (ProcessRecord* p = FirstProcess(); p; p = p->next) n += GetProcessId(p) == id;
+  return n;
+}
+void SleepForever() {
+  for (;;) ProcessSleep(CurrentProcess(), 1);
+}
+// Global processes numbered 5 and 11, both on the block's own code.
+void ListGlobalProcesses() {
+  uint8_t list[16];
+  PutU32(list, 5);
+  PutU32(list + 4, interptest::kCode);
+  PutU32(list + 8, 11);
+  PutU32(list + 12, interptest::kCode);
+  SetGlobalProcessList(2, list);
+}
 
 // The actor's mover as if its process had made an object for it, at (kAnswer, kAnswer + 1).
 void PlaceFakeMover(int32_t actor) {
@@ -370,8 +389,20 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {77, {}, {}, 0, [] { SetHeldObject(11); }},
       {77, {}, {}, 1, [] { AddToInventory(1, 11); }},
       {77, {}, {}, 2, [] { AddToInventory(2, 11); }},
-      {79, {}, {"KillGlobalProcess 11"}, {}},
-      {80, {}, {"KillSceneProcess 11"}, {}},
+      // Number 11 is the second entry: its process is 0x111, and only that one ends.
+      {79, {}, {}, {}, [] {
+         ListGlobalProcesses();
+         ProcessCreate(PID_GLOBAL_PROCESS, SleepForever, nullptr, 0);
+         ProcessCreate(PID_GLOBAL_PROCESS + 1, SleepForever, nullptr, 0);
+       }, [](int32_t) {
+         EXPECT_EQ(ProcessesWithId(PID_GLOBAL_PROCESS), 1);
+         EXPECT_EQ(ProcessesWithId(PID_GLOBAL_PROCESS + 1), 0);
+       }},
+      // The scene lists no process 11: nothing ends.
+      {80, {}, {}, {}, [] {
+         SetSceneProcessList(0, 0);
+         ProcessCreate(PID_SCENE_PROCESS, SleepForever, nullptr, 0);
+       }, [](int32_t) { EXPECT_EQ(ProcessesWithId(PID_SCENE_PROCESS), 1); }},
       {82, {}, {"SetCursorPlayfieldPosition 11 12", "SetSavedCursorPosition 11 12"}, {}},
       {83, {}, {}, {}, {}, [](int32_t) { ExpectTagPoint(4, 52, 54); }},
       {83, {0, 12, 13}, {}, {}, {}, [](int32_t) { ExpectTagPoint(7, 52, 54); }},
@@ -438,9 +469,9 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        }},
       {109, {}, {}, {}, [] { Loop.tickCounter += 48; }, [](int32_t) { EXPECT_EQ(IdleTicks(), 0u); }},
       {110, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(Loop.restartRequest, 1); }},
-      {111, {}, {"RestoreScene 0"}, {}},
+      {111, {}, {}, {}, [] { SaveScene(); }, [](int32_t) { EXPECT_EQ(PushedSceneCount(), 0); }},
       {112, {}, {}, 0},
-      {113, {}, {"SaveScene"}, {}},
+      {113, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PushedSceneCount(), 1); }},
       {114, {3, 1}, {"ActorEvent 3 15 0 0", "ActorEvent 3 16 0 0"}, {}, [this] {
          SpeakingSetup();
          PlaceFakeMover(3);
@@ -513,8 +544,20 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(x, 40);  // the polygon's node
          EXPECT_EQ(y, 41);
        }},
-      {142, {}, {"RunGlobalProcess 11 1 0 0"}, {}},
-      {143, {}, {"RunSceneProcess 11 1 0 0"}, {}},
+      // The list holds numbers 5 and 11 (below); without 11 nothing starts.
+      {142, {}, {}, {}, [] {
+         uint8_t list[8];
+         PutU32(list, 5);
+         PutU32(list + 4, interptest::kCode);
+         SetGlobalProcessList(1, list);
+       }, [](int32_t) {
+         EXPECT_EQ(ProcessesWithId(PID_GLOBAL_PROCESS), 0);
+         EXPECT_EQ(ProcessesWithId(PID_GLOBAL_PROCESS + 1), 0);
+       }},
+      // An unknown number starts nothing.
+      {143, {}, {}, {}, [] { SetSceneProcessList(0, 0); }, [](int32_t) {
+         EXPECT_EQ(ProcessesWithId(PID_SCENE_PROCESS), 0);
+       }},
       {144, {11, 12, 1, 1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(TimerValue(11), 12); }},
       {145, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetMover(11)->stopRequest, 1); }},
       {145, {}, {}, {}, [] { HideMover(GetMover(11)); }, [](int32_t) { EXPECT_EQ(GetMover(11)->stopRequest, 0); }},
@@ -920,7 +963,8 @@ TEST_F(Library, ResumedSendsAndCallsOnlyWaitAndPushSceneTellsTheNextGoToScene) {
   Record();
   Passes(2);
   EXPECT_EQ(TakeFatal(), "");
-  EXPECT_EQ(StandInCalls, std::vector<std::string>{"SaveScene"});
+  EXPECT_EQ(StandInCalls, std::vector<std::string>{});
+  EXPECT_EQ(PushedSceneCount(), 1);
   EXPECT_EQ(PendingScene().scene, static_cast<int32_t>(MakeHandle(2, 0)));
   EXPECT_EQ(PendingScene().entrance, 1);
   EXPECT_EQ(ContextOf(p), nullptr);

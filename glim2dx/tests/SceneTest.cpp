@@ -19,6 +19,7 @@
 #include "runtime/Inventory.h"
 #include "runtime/Movers.h"
 #include "runtime/Polygons.h"
+#include "runtime/SavedScenes.h"
 #include "runtime/Scene.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scrolling.h"
@@ -85,14 +86,16 @@ class Scene : public ::testing::Test {
     SetSceneHandle(0);
     SetDiscChangeScene(0);
   }
-  // One tick's scene check and scheduler pass; the tick on which the scene changed.
+  // One tick's scene check and scheduler pass; the tick on which the scene changed (its
+  // request was taken).
   int TicksUntilChange(int limit) {
     for (int tick = 1; tick <= limit; ++tick) {
       const DataHandle before = GetSceneHandle();
-      const int starts = Logged("SetSceneProcessList");
+      const bool waiting = PendingScene().scene != 0;
       CheckSceneChange(0);
+      const bool changed = (waiting && PendingScene().scene == 0) || GetSceneHandle() != before;
       Scheduler();
-      if (Logged("SetSceneProcessList") != starts || GetSceneHandle() != before) return tick;
+      if (changed) return tick;
     }
     return 0;
   }
@@ -245,7 +248,7 @@ TEST_F(Scene, EntrancesMissingOrWithoutCode) {
     ASSERT_FALSE(e.ended) << e.box;
     EXPECT_EQ(GetSceneHandle(), c.scene);
     EXPECT_EQ(EventProcesses(), c.processes);
-    EXPECT_EQ(Logged("SetSceneProcessList"), 1);
+    EXPECT_EQ(SceneProcessCount(), 0);  // the fen lists no scene processes
     Scheduler();
     EXPECT_EQ(BackgroundObject() != nullptr, c.entranceCode);
     EndScene();
@@ -384,8 +387,7 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   StandInCalls.clear();
   StartSceneProcesses();
   StartScene(kHarbour, 1);
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ResetCursorSceneFlags", "RegisterTaggedActors",
-                                                    "SetSceneProcessList"}));
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ResetCursorSceneFlags", "RegisterTaggedActors"}));
   EXPECT_EQ(MoverAvoidanceOff(), 0);
   EXPECT_EQ(ReferralDirection(), 0);
   int scene = 0, watcher = 0, event = 0;

@@ -130,6 +130,24 @@ TEST_F(PathsTest, FindFilesMatchesWildcardsWithoutRegardToCase) {
   EXPECT_EQ(FindFirstFile("data\\plans\\*.xyz", &fd), INVALID_HANDLE_VALUE);
 }
 
+TEST_F(PathsTest, MoveFileExReplacesOnlyWhenAsked) {
+  std::ofstream(root + "/Data/new.tmp") << "new";
+  std::ofstream(root + "/Data/SG.1") << "old";
+  // Without the flag an existing file stays as it was.
+  EXPECT_FALSE(MoveFileEx("c:data\\NEW.TMP", "c:data\\sg.1", 0));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+  EXPECT_TRUE(MoveFileEx("c:data\\NEW.TMP", "c:data\\sg.1", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_FALSE(fs::exists(root + "/Data/new.tmp"));
+  std::ifstream in(root + "/Data/SG.1");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "new");
+  // A new name is made.
+  std::ofstream(root + "/Data/other.tmp") << "x";
+  EXPECT_TRUE(MoveFileEx("data\\other.tmp", "data\\SG.2", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_TRUE(fs::exists(root + "/Data/SG.2"));
+  EXPECT_FALSE(MoveFileEx("data\\missing.tmp", "data\\SG.3", MOVEFILE_REPLACE_EXISTING));
+}
+
 TEST_F(PathsTest, FoldersDoNotOpenAsStreamsOrFiles) {
   for (const char* mode : {"r", "rb", "r+b", "a", "wb"}) {
     SCOPED_TRACE(mode);

@@ -90,6 +90,10 @@ DWORD GetFileSize(HANDLE h, LPDWORD sizeHigh);
 BOOL FlushFileBuffers(HANDLE h);
 BOOL DeleteFileA(LPCSTR name);
 #define DeleteFile DeleteFileA
+// With MOVEFILE_REPLACE_EXISTING an existing `to` is replaced in one step.
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
+#define MoveFileEx MoveFileExA
 DWORD GetFileAttributesA(LPCSTR name);
 #define GetFileAttributes GetFileAttributesA
 BOOL CreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES sa);

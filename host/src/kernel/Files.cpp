@@ -211,6 +211,23 @@ BOOL DeleteFileA(LPCSTR name) {
   return TRUE;
 }
 
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
+  std::string a = host::HostPathOrError(from);
+  if (a.empty()) return FALSE;
+  std::string b = host::HostPathOrError(to);
+  if (b.empty()) return FALSE;
+  struct stat st;
+  if (!(flags & MOVEFILE_REPLACE_EXISTING) && ::stat(b.c_str(), &st) == 0) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  }
+  if (::rename(a.c_str(), b.c_str()) != 0) {
+    host::SetErrorFromErrno();
+    return FALSE;
+  }
+  return TRUE;
+}
+
 DWORD GetFileAttributesA(LPCSTR name) {
   std::string path = host::HostPathOrError(name);
   struct stat st;

@@ -1,0 +1,353 @@
+// Saved games and pushed scenes on the sample game, run as the main loop runs it: the
+// master script enters the harbour and counts global 0 up every tick, the harbour's
+// entrance stands the lead actor on the quay and two seconds later walks him away.
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#include "glim2dx/tests/GlimTest.h"
+#include "platform/Bytes.h"
+#include "platform/DataHandles.h"
+#include "platform/Fatal.h"
+#include "platform/Sound.h"
+#include "runtime/Background.h"
+#include "runtime/Chunks.h"
+#include "runtime/Interpret.h"
+#include "runtime/Inventory.h"
+#include "runtime/Movers.h"
+#include "runtime/SaveFiles.h"
+#include "runtime/SavedScenes.h"
+#include "runtime/Scene.h"
+#include "runtime/SceneEvents.h"
+#include "runtime/Speech.h"
+#include "runtime/Timers.h"
+
+using glimtest::Catch;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DataHandle kHarbour = 2u << 23;
+constexpr DataHandle kFen = 7u << 23;
+
+class Saves : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = glimtest::StartOnSample("saves");
+    saveDir_ = dir_ + "/Marrowick/SAVE";
+    auto e = Catch([] {
+      StartPlatform();
+      // Nothing of the test before: its objects went with the old pool.
+      ForgetBackground();
+      InitPlayfields();
+      ClearMovers();
+      ResetTimers();
+      SceneEndingEvent = 0;
+      SceneSaving = 0;
+      ReadIndexFile();
+      ReadMasterChunks();
+      CheckSceneChange(1);
+      SetSceneHandle(0);
+      StartSystemProcesses();
+    });
+    ASSERT_FALSE(e.ended) << e.box;
+    MarkSaveListStale();
+    // The master script's scene change and the lead actor standing on the quay.
+    ASSERT_GT(TicksUntil([] { return Stands(40, 410); }, 40), 0);
+    ASSERT_EQ(GetSceneHandle(), kHarbour);
+  }
+  // Ticks as the main loop runs them, the file work after each.
+  void Tick(int n) {
+    auto e = Catch([&] {
+      for (int i = 0; i < n; ++i) {
+        EngineTick();
+        CheckFatalError();
+        ServiceSaveRestore();
+      }
+    });
+    ASSERT_FALSE(e.ended) << e.box;
+  }
+  int TicksUntil(const std::function<bool()>& done, int limit) {
+    for (int tick = 1; tick <= limit; ++tick) {
+      Tick(1);
+      if (done()) return tick;
+    }
+    return 0;
+  }
+  static bool Stands(int32_t x, int32_t y) {
+    MoverRecord* m = GetMover(LeadActor());
+    if (!m || !m->object) return false;
+    int32_t mx = 0, my = 0;
+    GetMoverPosition(m, &mx, &my);
+    return mx == x && my == y && !MoverIsWalking(m);
+  }
+  static int32_t& Global(int i) { return GlobalsBlock().address[i]; }
+  void Save(const char* name, const char* description) {
+    RequestSave(name, description);
+    Tick(2);  // written, then the request is done
+  }
+  std::vector<uint8_t> SaveBytes(const std::string& name) { return glimdata::ReadBytes(saveDir_ + "/" + name); }
+  std::string dir_, saveDir_;
+};
+
+}  // namespace
+
+TEST_F(Saves, ASavedGameBringsBackTheActorTheGlobalsTheTimersAndTheScriptsWhereTheyWere) {
+  StartTimer(3, 500, 0, 1);
+  Global(2) = 1234;
+  const int32_t counted = Global(0);
+  const int32_t timer = TimerValue(3);
+  Save(nullptr, "by the quay");
+  EXPECT_EQ(SaveRestoreRequest(), SR_IDLE);
+  // The new file in the hard-drive folder's SAVE, its parts in order.
+  std::vector<uint8_t> bytes = SaveBytes("SG.1");
+  ASSERT_EQ(bytes.size(), SaveFileBytes(0));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), "by the quay");
+  EXPECT_EQ(ReadU32(bytes.data() + 40), kHarbour);
+  const size_t globals = 40 + kSavedSceneBytes;
+  EXPECT_EQ(ReadU32(bytes.data() + globals + 4 * 2), 1234u);
+  EXPECT_EQ(ReadU32(bytes.data() + bytes.size() - 8), 0u);  // nothing pushed
+  EXPECT_EQ(ReadU32(bytes.data() + bytes.size() - 4), kSaveTrailer);
+  // The 72 bytes after system variables 0-5 are written as zero.
+  const uint8_t* area = bytes.data() + 40 + saved_scene::kSystemVars + 24;
+  EXPECT_TRUE(std::all_of(area, area + 72, [](uint8_t b) { return b == 0; }));
+
+  // He walks away; the game goes on.
+  ASSERT_GT(TicksUntil([] { return Stands(330, 275); }, 400), 0);
+  Global(2) = 5;
+  ASSERT_EQ(ListSaveFiles(), 1);
+  EXPECT_STREQ(SaveDescription(0, 1), "by the quay");
+  EXPECT_STREQ(SaveDescription(0, 0), "SG.1");
+  EXPECT_EQ(SaveDescription(-1, 1), nullptr);
+  EXPECT_EQ(SaveDescription(1, 1), nullptr);
+
+  RequestRestore(0);
+  // Read, then the restore without a fade: the scene on the tick after, the movers by
+  // their process, the scripts on the tick after that.
+  const int ticks = TicksUntil([] { return Stands(40, 410); }, 10);
+  ASSERT_GT(ticks, 0);
+  EXPECT_LE(ticks, 4);
+  EXPECT_EQ(GetSceneHandle(), kHarbour);
+  EXPECT_EQ(Global(2), 1234);
+  EXPECT_LE(TimerValue(3), timer);
+  EXPECT_GE(TimerValue(3), timer - 6);
+  // The master script goes on counting from where it was saved.
+  Tick(2);
+  EXPECT_GE(Global(0), counted);
+  EXPECT_LE(Global(0), counted + 6);
+  // The entrance's script was waiting out its two seconds inside WaitTime: resumed in
+  // that call, it walks him away again.
+  EXPECT_GT(TicksUntil([] { return Stands(330, 275); }, 400), 0);
+  EXPECT_EQ(PendingFatalCode(), 0) << PendingFatalText();
+}
+
+TEST_F(Saves, AFileThatIsNotASaveOfThisGameIsFatalBeforeAnyOfItIsTaken) {
+  Save(nullptr, "good");
+  const std::vector<uint8_t> good = SaveBytes("SG.1");
+  const size_t count = good.size() - 8;
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> change;
+    unsigned code = 16;
+    const char* box = "Marrowick probably incompatible saved game";
+  } cases[] = {
+      {"a changed trailer", [](std::vector<uint8_t>& b) { b.back() ^= 1; }},
+      {"a byte short", [](std::vector<uint8_t>& b) { b.pop_back(); }},
+      {"a byte long", [](std::vector<uint8_t>& b) { b.push_back(0); }},
+      {"only the description", [](std::vector<uint8_t>& b) { b.resize(40); }},
+      {"empty", [](std::vector<uint8_t>& b) { b.clear(); }},
+      {"a pushed count of 5", [count](std::vector<uint8_t>& b) { PutU32(b.data() + count, 5); }},
+      {"a pushed count of -1", [count](std::vector<uint8_t>& b) { PutU32(b.data() + count, 0xFFFFFFFFu); }},
+      {"a pushed count of 1 and no record", [count](std::vector<uint8_t>& b) { PutU32(b.data() + count, 1); }},
+      {"33 saved actors", [](std::vector<uint8_t>& b) { PutU32(b.data() + 40 + saved_scene::kActorCount, 33); }},
+      // The inventory's own check of the object.
+      {"an unknown held object", [count](std::vector<uint8_t>& b) { PutU32(b.data() + count - 24 - 320 - 4, 99); },
+       28, "Fatal Message: Trying to manipulate undefined inventory icon"},
+  };
+  Global(2) = 77;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bad = good;
+    c.change(bad);
+    glimdata::WriteBytes(saveDir_ + "/SG.1", bad);
+    MarkSaveListStale();
+    RequestRestore(0);
+    auto e = Catch([] { ServiceSaveRestore(); });
+    EXPECT_TRUE(e.ended);
+    EXPECT_EQ(e.code, c.code);
+    EXPECT_EQ(e.box, c.box);
+    // Nothing of it reached the game.
+    EXPECT_EQ(Global(2), 77);
+    EXPECT_EQ(PushedSceneCount(), 0);
+  }
+  // A listed file gone before it is read: the request fails and nothing changes.
+  glimdata::WriteBytes(saveDir_ + "/SG.1", good);
+  MarkSaveListStale();
+  ASSERT_EQ(ListSaveFiles(), 1);
+  fs::remove(saveDir_ + "/SG.1");
+  RequestRestore(0);
+  Tick(3);
+  EXPECT_EQ(SaveRestoreRequest(), SR_READ_FAILED);
+  EXPECT_EQ(Global(2), 77);
+}
+
+TEST_F(Saves, ARestoredTimerCountsByOneAndStopsAtItsLimit) {
+  StartTimer(3, 0, 1, 1);
+  Save(nullptr, "timer");
+  std::vector<uint8_t> bytes = SaveBytes("SG.1");
+  uint8_t* timer = bytes.data() + 40 + kSavedSceneBytes + 4 * GlobalCount() + kInventoryStateBytes + 4;
+  ASSERT_EQ(ReadU32(timer), 3u);
+  PutU32(timer + 4, 0x7FFFFFF0);  // ticks
+  PutU32(timer + 12, 0x40000000);  // step
+  glimdata::WriteBytes(saveDir_ + "/SG.1", bytes);
+  MarkSaveListStale();
+  RequestRestore(0);
+  Tick(1);
+  EXPECT_EQ(TimerValue(3), 0x7FFFFFF0);
+  Tick(1);
+  EXPECT_EQ(TimerValue(3), 0x7FFFFFF1);
+  Tick(30);
+  EXPECT_EQ(TimerValue(3), INT32_MAX);
+}
+
+TEST_F(Saves, TheListIsNewestFirstAndNamesTakeTheFirstFreeNumber) {
+  fs::create_directories(saveDir_);
+  const auto now = fs::file_time_type::clock::now();
+  struct File {
+    const char* name;
+    const char* description;
+    int age;  // seconds
+  } files[] = {
+      {"SG.3", "three", 50}, {"SG.1", "one", 100}, {"SG.7", "seven", 50}, {"README", "", 1},
+      {"SG.1234567890", "too long a name", 1}, {"sg.9", "lower case", 200},
+  };
+  for (const File& f : files) {
+    std::vector<uint8_t> bytes(40, 0);
+    std::copy(f.description, f.description + std::strlen(f.description), bytes.begin());
+    glimdata::WriteBytes(saveDir_ + "/" + f.name, bytes);
+    fs::last_write_time(saveDir_ + "/" + f.name, now - std::chrono::seconds(f.age));
+  }
+  // A description that fills its 40 bytes ends there.
+  glimdata::WriteBytes(saveDir_ + "/SG.8", std::vector<uint8_t>(60, 'x'));
+  fs::last_write_time(saveDir_ + "/SG.8", now - std::chrono::seconds(300));
+  fs::create_directories(saveDir_ + "/SG.dir");
+  MarkSaveListStale();
+  ASSERT_EQ(ListSaveFiles(), 5);
+  std::vector<std::string> names, descriptions;
+  for (int i = 0; i < 5; ++i) {
+    names.push_back(SaveDescription(i, 0));
+    descriptions.push_back(SaveDescription(i, 1));
+  }
+  // Equal times keep the folder's order by name.
+  EXPECT_EQ(names, (std::vector<std::string>{"SG.3", "SG.7", "SG.1", "sg.9", "SG.8"}));
+  EXPECT_EQ(descriptions[4], std::string(40, 'x'));
+  EXPECT_EQ(NewSaveName(), "SG.2");
+  // A save without a description is "unnamed", under the first free number, and listed first.
+  Save(nullptr, "");
+  ASSERT_EQ(ListSaveFiles(), 6);
+  EXPECT_STREQ(SaveDescription(0, 0), "SG.2");
+  EXPECT_STREQ(SaveDescription(0, 1), "unnamed");
+  EXPECT_EQ(NewSaveName(), "SG.4");
+  fs::last_write_time(saveDir_ + "/SG.2", now - std::chrono::seconds(20));
+  // Saving over a listed file replaces it whole, and leaves nothing beside it.
+  Save("SG.7", "seven again");
+  EXPECT_EQ(SaveBytes("SG.7").size(), SaveFileBytes(0));
+  EXPECT_EQ(ListSaveFiles(), 6);
+  EXPECT_STREQ(SaveDescription(0, 1), "seven again");
+  EXPECT_FALSE(fs::exists(saveDir_ + "/NEW.TMP"));
+}
+
+TEST_F(Saves, TheThirtyFirstSaveFileIsFatal) {
+  fs::create_directories(saveDir_);
+  for (int n = 1; n <= 30; ++n) glimdata::WriteBytes(saveDir_ + "/SG." + std::to_string(n), std::vector<uint8_t>(40, 0));
+  MarkSaveListStale();
+  EXPECT_EQ(ListSaveFiles(), 30);
+  glimdata::WriteBytes(saveDir_ + "/SG.31", std::vector<uint8_t>(40, 0));
+  MarkSaveListStale();
+  auto e = Catch([] { ListSaveFiles(); });
+  EXPECT_TRUE(e.ended);
+  EXPECT_EQ(e.code, 27u);
+  EXPECT_NE(e.box.find("Too many saved files!"), std::string::npos) << e.box;
+}
+
+TEST_F(Saves, PushedScenesGoIntoTheSaveAndComeBackFromIt) {
+  SaveScene();  // the harbour
+  SetNewScene(kFen, 1, 1);
+  ASSERT_GT(TicksUntil([] { return GetSceneHandle() == kFen; }, 10), 0);
+  Tick(2);
+  SaveScene();  // the fen
+  ASSERT_EQ(PushedSceneCount(), 2);
+  Save(nullptr, "two pushed");
+  std::vector<uint8_t> bytes = SaveBytes("SG.1");
+  ASSERT_EQ(bytes.size(), SaveFileBytes(2));
+  const size_t count = bytes.size() - 8 - 2 * kSavedSceneBytes;
+  EXPECT_EQ(ReadU32(bytes.data() + count), 2u);
+  // Bottom of the stack first.
+  EXPECT_EQ(ReadU32(bytes.data() + count + 4), kHarbour);
+  EXPECT_EQ(ReadU32(bytes.data() + count + 4 + kSavedSceneBytes), kFen);
+  // Popped twice before the restore; the file brings both back.
+  RestoreScene(0);
+  Tick(4);
+  RestoreScene(0);
+  Tick(4);
+  EXPECT_EQ(PushedSceneCount(), 0);
+  RequestRestore(0);
+  Tick(6);
+  EXPECT_EQ(PushedSceneCount(), 2);
+  EXPECT_EQ(GetSceneHandle(), kFen);
+}
+
+TEST_F(Saves, APopRestoresOnTheTenthTickWithAFadeAndOnTheNextWithout) {
+  struct Case {
+    int32_t argument;
+    int restoreTick;
+  } cases[] = {{2, 10}, {0, 1}, {1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    SaveScene();
+    SetNewScene(kFen, 1, 1);
+    ASSERT_GT(TicksUntil([] { return GetSceneHandle() == kFen; }, 10), 0);
+    Tick(3);
+    PopScene(c.argument);
+    EXPECT_EQ(TicksUntil([] { return GetSceneHandle() == kHarbour; }, 20), c.restoreTick);
+    EXPECT_EQ(PushedSceneCount(), 0);
+    // The lead actor stands again where he stood when the harbour was pushed.
+    Tick(1);
+    EXPECT_TRUE(Stands(40, 410));
+    // The master script was not restarted: it counts on without a break.
+    const int32_t before = Global(0);
+    Tick(3);
+    EXPECT_EQ(Global(0), before + 3);
+  }
+}
+
+TEST_F(Saves, PushLimitsAndPoppingNothingAreFatal) {
+  // Pushing the scene already on top ends the script that asked.
+  SaveScene();
+  static bool after;
+  after = false;
+  ProcessCreate(0x8123, [] {
+    SaveScene();
+    after = true;
+    ProcessKill(CurrentProcess());
+  }, nullptr, 0);
+  Tick(2);
+  EXPECT_FALSE(after);
+  EXPECT_EQ(PushedSceneCount(), 1);
+  // Four pushed; a fifth is fatal.
+  for (int n = 1; n < kMaxPushedScenes; ++n) {
+    SetSceneHandle(MakeHandle(20 + n, 0));
+    SaveScene();
+  }
+  ASSERT_EQ(PushedSceneCount(), 4);
+  SetSceneHandle(kFen);
+  auto e = Catch([] { SaveScene(); });
+  EXPECT_EQ(e.code, 27u);
+  EXPECT_NE(e.box.find("SaveScene nesting limit reached"), std::string::npos) << e.box;
+  SetPushedSceneCount(0);
+  e = Catch([] { RestoreScene(1); });
+  EXPECT_EQ(e.code, 27u);
+  EXPECT_NE(e.box.find("No saved scene to restore"), std::string::npos) << e.box;
+  SetSceneHandle(kHarbour);
+}
