@@ -33,8 +33,6 @@ int StandInRuns(int32_t identifier) {
 
 void InitSavedSceneStore() {}
 void SetGlobalProcessList(int, const uint8_t*) {}
-uint32_t StandInFontPalette;
-void SetFontPalette(uint32_t palette) { StandInFontPalette = palette; }
 int StandInControlResets;
 void ResetControl() { ++StandInControlResets; }
 void ResetCursor() {}
@@ -45,7 +43,6 @@ void ResetCursorSceneFlags() { Logged("ResetCursorSceneFlags"); }
 void RegisterTaggedActors(int32_t, uint32_t, int startEvents) {
   Logged(startEvents ? "RegisterTaggedActors" : "RegisterTaggedActors quiet");
 }
-void TagProcess() { SleepForever(-1); }
 int RestoreSceneTick() { return 0; }
 void SetSceneProcessList(int32_t, uint32_t) { Logged("SetSceneProcessList"); }
 

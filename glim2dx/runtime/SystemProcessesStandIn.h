@@ -13,9 +13,6 @@ int StandInRuns(int32_t identifier);
 // ---- saved scenes
 void InitSavedSceneStore();
 void SetGlobalProcessList(int count, const uint8_t* list);
-// ---- text and fonts: the fonts' palette (the background's), as last given
-void SetFontPalette(uint32_t palette);
-extern uint32_t StandInFontPalette;
 // ---- cursor: control taken from the player, counted
 void ResetControl();
 extern int StandInControlResets;
@@ -31,8 +28,6 @@ void CursorSceneEnd();
 void ResetCursorSceneFlags();
 // ---- tagged actors
 void RegisterTaggedActors(int32_t count, uint32_t table, int startEvents);
-// ---- the tag watcher
-void TagProcess();
 // ---- saved scenes: no restore runs
 int RestoreSceneTick();
 void SetSceneProcessList(int32_t count, uint32_t table);

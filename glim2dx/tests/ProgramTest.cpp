@@ -428,3 +428,30 @@ TEST(Program, TheSatchelOpensItsInventoryWhoseKeyIsTakenAndDroppedOnTheMapsCell)
   EXPECT_NE(closed.Index(100, 100 + kPlayAreaTop), glimdata::kFrameColour);
   EXPECT_FALSE(ShowsIcon(closed, "map", 112, 140));
 }
+
+TEST(Program, PointingAtTheDoorShowsItsTagTextOverItAndPointingAwayTakesItOff) {
+  std::string dir = host::test::TempDir("program-door-tag");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  const std::string script = "1500 mousemove 62 230\n2000 screenshot " + dir + "/on.bmp\n2100 mousemove 500 60\n" +
+                             "2600 screenshot " + dir + "/off.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 on, off;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/on.bmp", on));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/off.bmp", off));
+  // "The harbour door" in the tag font, centred on the door's tag point (62, 200): 14
+  // letters 5 wide and two spaces 4 wide, 1 apart, 93 wide from x 16, 7 rows high.
+  int textPixels = 0;
+  for (char c : std::string("THEHARBOURDOOR"))
+    for (uint8_t p : glimdata::GlyphPicture(c).pixels) textPixels += p != 0;
+  EXPECT_EQ(CountIndex(on, glimdata::kGlyphColour, 16, 200, 108, 206), textPixels);
+  EXPECT_EQ(CountIndex(on, glimdata::kGlyphColour, 0, 190, 639, 199), 0);
+  EXPECT_EQ(CountIndex(on, glimdata::kGlyphColour, 109, 200, 639, 206), 0);
+  // The first letter stands at the text's left end.
+  const std::vector<uint8_t> t = glimdata::GlyphPicture('T').pixels;
+  for (int i = 0; i < 35; ++i)
+    EXPECT_EQ(on.Index(16 + i % 5, 200 + i / 5 + kPlayAreaTop) == glimdata::kGlyphColour, t[static_cast<size_t>(i)] != 0)
+        << i;
+  EXPECT_EQ(CountIndex(off, glimdata::kGlyphColour, 0, 190, 639, 210), 0);
+}
