@@ -2,6 +2,7 @@
 #include <map>
 
 #include "glim2dx/tests/DisplayTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "host/screen.h"
 #include "runtime/AnimScript.h"
 #include "runtime/Scheduler.h"
@@ -399,6 +400,7 @@ TEST(Harbour, TheSampleBackgroundFadesInAndItsWaterGlints) {
     ClearSurfaces();
     SetTimer(MainWindow, kTickTimer, kTickMs, nullptr);
     ReadIndexFile();
+    glimtest::DeclareSampleFonts();
     ProcessCreate(1, HarbourWatcher, nullptr, 0);
     MessageLoop();
   });

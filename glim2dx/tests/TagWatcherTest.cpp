@@ -18,7 +18,7 @@ using movertest::MoverFixture;
 namespace {
 
 // On being pointed at, a polygon whose code this is gives itself text 2 following the
-// pointer.
+// pointer; pointed before that, it has no text.
 constexpr const char* kFollowCode = R"(
 label follow_code
 code
@@ -65,7 +65,7 @@ class TagWatcher : public MoverFixture {
   void Point(int x, int y) {
     SetCursorPos(x, y);
     PollMousePosition();
-    Ticks(3);  // the polygon watcher, the code it started, the tag watcher
+    Ticks(4);  // the polygon watcher, the code it started, the tag watcher, its giving way
   }
   // The shown tag text's characters, left to right: their left and top edges.
   struct Shown {
@@ -135,7 +135,7 @@ TEST_F(TagWatcher, AFixedTextKeepsItsPlaceOnTheBackgroundAsTheViewScrolls) {
 }
 
 TEST_F(TagWatcher, AFollowingTextStandsAtThePointerAndMovesWithIt) {
-  Scene(TagPolygon(100, 50, " code=@follow_code"));
+  Scene("polygon tag id=1 text=0 tag=100,50 corners=80,60,120,60,120,100,80,100 code=@follow_code\n");
   Point(100, 80);
   // "Hi": 14 wide, centred on the pointer; the pointer's image hidden meanwhile.
   EXPECT_EQ(TagText().xs, (std::vector<int32_t>{93, 101}));

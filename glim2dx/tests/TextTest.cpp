@@ -167,7 +167,7 @@ TEST_F(Text, ADoubleByteLanguageJoinsALeadByteWithTheNext) {
 }
 
 TEST_F(Text, TheFontsTakeTheBackgroundsPaletteAndTheTagColourGoesToItsEntry) {
-  const DataHandle palette = data.Palette(glimtest::Greys(8));
+  const DataHandle palette = ReadU32(LockMem(templateImage) + 12);  // the greys made with it
   SetTagFont(font);
   SetTalkFont(shortFont);  // the two share one template image here
   SetActorRGB(0, 0x102030);  // the colour of actors without their own
@@ -188,7 +188,7 @@ TEST_F(Text, TheFontsTakeTheBackgroundsPaletteAndTheTagColourGoesToItsEntry) {
     SCOPED_TRACE(c.box);
     SetTagFont(c.tag);
     SetTalkFont(c.talk);
-    const glimtest::Ending e = Catch([&] { SetBackgroundPalette(palette); });
+    const glimtest::Ending e = glimtest::Catch([&] { SetBackgroundPalette(palette); });
     EXPECT_EQ(e.code, 27u);
     EXPECT_NE(e.box.find(c.box), std::string::npos) << e.box;
   }
