@@ -21,6 +21,7 @@
 #include "runtime/Background.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/Scheduler.h"
+#include "runtime/Text.h"
 #include "tools/glim2dx/GlimData.h"
 
 namespace {
@@ -30,6 +31,7 @@ constexpr int kSprites = 20;
 struct Scene {
   DataHandle film = 0;
   DataHandle sprite = 0;
+  DataHandle font = 0;  // the master data's tag font, which a background needs
 };
 
 // The sample tree with one more file (a sprite of 32x48 under the harbour palette), the
@@ -43,6 +45,9 @@ const Scene& StartScene() {
     std::map<std::string, uint32_t> labels;
     glimdata::ChunkFileBytes(source + "/scene1.chunks", 2, &labels, [](const std::string&) { return 0u; });
     s.film = labels.at("harbour_film");
+    std::map<std::string, uint32_t> master;
+    glimdata::ChunkFileBytes(source + "/master.chunks", 0, &master, [](const std::string&) { return 0u; });
+    s.font = master.at("title_font");
     auto files = glimdata::ReadSampleList(source);
     const uint32_t file = static_cast<uint32_t>(files.size());
     std::vector<uint8_t> bytes(16, 0);
@@ -79,6 +84,8 @@ void ShowHarbour(const Scene& s) {
   InitPlayfields();
   static DataHandle film;
   film = s.film;
+  SetTagFont(s.font);
+  SetTalkFont(s.font);
   ProcessCreate(1, [] { StartBackground(film); }, nullptr, 0);
   Scheduler();
   RedrawFrame();

@@ -54,13 +54,24 @@ inline void WriteGoodObjectFile(const std::string& root) {
                                              {CHUNK_OBJECTS, std::vector<uint8_t>(16, 0)}}));
 }
 
-// The input as the disc's "film.dat" (handle 1, after an 8-byte dummy file), indexed.
+// A font without characters in "font.dat" (file 2), for the fonts a background needs.
+constexpr uint32_t kFuzzFont = 2u << 23;
+
+// The input as the disc's "film.dat" (handle 1, after an 8-byte dummy file), indexed,
+// and the font after it.
 inline void WriteFilmFile(const std::string& root, const uint8_t* data, size_t size) {
   glimdata::WriteBytes(root + "/game/CD1/film.dat", std::vector<uint8_t>(data, data + size));
+  std::vector<uint8_t> font;
+  const uint32_t templateImage = kFuzzFont + 44 + 4 * 256;
+  for (uint32_t w : {1u, 2u, 0u, 0u, 4u, templateImage, 1u, 0u, 0u, 0u, 990u}) glimdata::PutU32(font, w);
+  font.resize(font.size() + 4 * 256, 0);
+  for (uint32_t w : {0x00010001u, 0u, 0u, 0u}) glimdata::PutU32(font, w);  // a 1 x 1 image record
   std::vector<uint8_t> index;
   glimdata::AppendIndexRecord(index, "dummy.dat", 8, 0x00, 1);
   glimdata::AppendIndexRecord(index, "film.dat", static_cast<uint32_t>(size), 0x00, 1);
+  glimdata::AppendIndexRecord(index, "font.dat", static_cast<uint32_t>(font.size()), 0x00, 1);
   glimdata::WriteBytes(root + "/game/CD1/dummy.dat", std::vector<uint8_t>(8, 0));
+  glimdata::WriteBytes(root + "/game/CD1/font.dat", font);
   glimdata::WriteBytes(root + "/game/CD1/index", index);
 }
 

@@ -18,11 +18,14 @@
 #include "platform/Sprites.h"
 #include "runtime/Background.h"
 #include "runtime/Scheduler.h"
+#include "runtime/Text.h"
 #include "tools/glim2dx/GlimData.h"
 
 namespace {
 
 void StartHarbour() {
+  SetTagFont(kFuzzFont);
+  SetTalkFont(kFuzzFont);
   SetBackgroundFadeIn(1);
   StartBackground(MakeHandle(1, 0));
 }

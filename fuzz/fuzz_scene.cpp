@@ -4,6 +4,7 @@
 // program with one of its fatal codes, never with a crash, a wild access or a hang.
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "runtime/Scene.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
+#include "runtime/Text.h"
 #include "tools/glim2dx/GlimData.h"
 
 namespace {
@@ -36,6 +38,13 @@ void Expect(unsigned code) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::vector<glimdata::SampleFile> files;
   static std::string root = StartSampleGame("fuzz-scene", files);
+  // The fonts, as the sample master script declares them before any background.
+  static const uint32_t font = [] {
+    std::map<std::string, uint32_t> labels;
+    glimdata::ChunkFileBytes(std::string(DX_SOURCE_DIR) + "/tools/glim2dx/sample/master.chunks", 0, &labels,
+                             [](const std::string&) { return 0u; });
+    return labels.at("title_font");
+  }();
   if (size < 8 || size > 0x100000) return 0;
   files[2].bytes.assign(data, data + size);
   glimdata::WriteDisc(root + "/game/CD1", files, 1);
@@ -43,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StartPlatform();
     ReadIndexFile();
     ReadMasterChunks();
+    SetTagFont(font);
+    SetTalkFont(font);
     CheckSceneChange(1);
     SetSceneHandle(0);
     SceneEndingEvent = 0;

@@ -12,6 +12,7 @@
 #include "platform/Sprites.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"
+#include "runtime/Text.h"
 
 const DisplayLayout SceneDisplayLayout{
     0, {{0, 0, {0, 0, kDrawWidth, kDrawHeight}}, {0, 0, {0, 0, kDrawWidth, kDrawHeight}}}};

@@ -642,11 +642,14 @@ int PolygonEvent(int32_t polygon, int32_t event, int32_t actor, int wait, int32_
   DataHandle code = PolyCode(polygon);
   if (!code) return 0;
   InterpretContext* c = InitInterpretContext(CONTEXT_POLYGON, code, event, polygon, actor, 0, escape);
-  if (!c) return 0;
+  return c ? StartEventCode(c, PID_EVENT_CODE, PolygonEventProcess, event, wait) : 0;
+}
+
+int StartEventCode(InterpretContext* c, int32_t identifier, ProcessBody body, int32_t event, int wait) {
   uint8_t params[8];
   PutU32(params, static_cast<uint32_t>(event));
   PutU32(params + 4, static_cast<uint32_t>(IndexOf(c)));
-  ProcessRecord* p = ProcessCreate(PID_EVENT_CODE, PolygonEventProcess, params, sizeof params);
+  ProcessRecord* p = ProcessCreate(identifier, body, params, sizeof params);
   if (!p) {
     ClearContext(c);
     return 0;

@@ -144,7 +144,12 @@ void FreeWaitLinks(InterpretContext* context, int endedNormally);
 // Runs a polygon's code for an event in a process of its own (0x80B0); with `wait`,
 // answers whether that code ended normally.
 int PolygonEvent(int32_t polygon, int32_t event, int32_t actor, int wait, int32_t escape);
+// Body of an event's process: parameters {event, context index}; for a conversation the
+// player's control and the conversation window are held off during the run.
 void PolygonEventProcess();
+// A process `identifier` running `body` on the context, which is attached to it; with
+// `wait`, whether the run ended normally.
+int StartEventCode(InterpretContext* c, int32_t identifier, ProcessBody body, int32_t event, int wait);
 
 // Test control: an Interpret call that runs more instructions than this stops with a
 // fatal error (0, the default: no limit). Tests and fuzzing run code that may loop.

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr int32_t FLAG_POINTED = 1;
-constexpr int32_t FLAG_TAG_TEXT = 2;
-constexpr int32_t FLAG_TAG_FLAG = 4;
 
 struct PolygonState {
   int32_t disabled;

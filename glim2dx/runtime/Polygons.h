@@ -59,6 +59,11 @@ enum PolygonWord {
   PW_CODE = 31,
 };
 
+// A polygon's flags: pointed, a tag text set, the flag given with that text.
+constexpr int32_t FLAG_POINTED = 1;
+constexpr int32_t FLAG_TAG_TEXT = 2;
+constexpr int32_t FLAG_TAG_FLAG = 4;
+
 struct PolygonRecord {
   int32_t type;
   int32_t subtype;    // paths: 1 a node path; referrals: the direction

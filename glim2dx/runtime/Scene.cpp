@@ -187,7 +187,7 @@ void StartSceneProcesses() {
   ReadScrollParameters();
   ProcessCreate(PID_SCENE_SYSTEM, ScrollProcess, nullptr, 0);
   ProcessCreate(PID_EFFECT_WATCHER, EffectWatcher, nullptr, 0);
-  ProcessCreate(PID_SCENE_WATCHER, TagProcess, nullptr, 0);
+  ProcessCreate(PID_SCENE_WATCHER, PointedTagProcess, nullptr, 0);
   ProcessCreate(PID_SCENE_WATCHER, PolygonWatcher, nullptr, 0);
   InitPlayfields();
 }

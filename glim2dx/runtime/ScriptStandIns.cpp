@@ -66,6 +66,9 @@ void RemoveHeldImage() { Logged("RemoveHeldImage"); }
 void RestartCursorAnimation() { Logged("RestartCursorAnimation"); }
 void TrailsOff() { Logged("TrailsOff"); }
 void TrailsOn() { Logged("TrailsOn"); }
+int StandInCursorHiddenForTag;
+void HideCursorForTag() { StandInCursorHiddenForTag = 1; }
+void RestoreCursorAfterTag() { StandInCursorHiddenForTag = 0; }
 
 // ---- conversation and configuration windows
 void HideConversation(int hide) { StandInConversationHidden = hide; }
@@ -103,6 +106,12 @@ int ActorIsPointed(int32_t actor) { return StandInPointedActors.count(actor) ? 1
 int InTaggedActorArea(int32_t actor, int32_t x, int32_t y) {
   return x >= GetActorLeft(actor) && x <= GetActorRight(actor) && y >= GetActorTop(actor) && y <= GetActorBottom(actor);
 }
+int32_t PointedTaggedActor() {
+  for (int32_t a : StandInTaggedActors)
+    if (StandInPointedActors.count(a)) return a;
+  return 0;
+}
+int32_t TaggedActorText(int32_t) { return StandInAnswer; }
 
 // ---- cursor: the pointer moved with the scrolled view
 void MoveCursorBy(int32_t dx, int32_t dy) { Logged("MoveCursorBy", {dx, dy}); }

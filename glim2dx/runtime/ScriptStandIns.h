@@ -36,6 +36,10 @@ void RemoveHeldImage();
 void RestartCursorAnimation();
 void TrailsOff();
 void TrailsOn();
+// The pointer hidden while a tag text follows it, and shown again; 1 while hidden.
+void HideCursorForTag();
+void RestoreCursorAfterTag();
+extern int StandInCursorHiddenForTag;
 
 // ---- conversation and configuration windows
 void HideConversation(int hide);
@@ -61,6 +65,10 @@ int32_t NextTaggedActor(int32_t actor);
 void SetActorPointed(int32_t actor, int on);
 int ActorIsPointed(int32_t actor);
 int InTaggedActorArea(int32_t actor, int32_t x, int32_t y);
+// The first of StandInTaggedActors that is pointed; the tag text of every actor is
+// StandInAnswer.
+int32_t PointedTaggedActor();
+int32_t TaggedActorText(int32_t actor);
 
 // ---- cursor: the pointer moved by (dx, dy) with the scrolled view. Logged.
 void MoveCursorBy(int32_t dx, int32_t dy);

@@ -31,8 +31,6 @@ int StandInRuns(int32_t identifier) {
   return 0;
 }
 
-uint32_t StandInFontPalette;
-void SetFontPalette(uint32_t palette) { StandInFontPalette = palette; }
 int StandInControlResets;
 void ResetControl() { ++StandInControlResets; }
 void ResetCursor() {}
@@ -43,5 +41,4 @@ void ResetCursorSceneFlags() { Logged("ResetCursorSceneFlags"); }
 void RegisterTaggedActors(int32_t, uint32_t, int startEvents) {
   Logged(startEvents ? "RegisterTaggedActors" : "RegisterTaggedActors quiet");
 }
-void TagProcess() { SleepForever(-1); }
 

@@ -10,9 +10,6 @@ void CursorProcess();
 // How often the body of process `identifier` has run since the program started.
 int StandInRuns(int32_t identifier);
 
-// ---- text and fonts: the fonts' palette (the background's), as last given
-void SetFontPalette(uint32_t palette);
-extern uint32_t StandInFontPalette;
 // ---- cursor: control taken from the player, counted
 void ResetControl();
 extern int StandInControlResets;
@@ -28,5 +25,3 @@ void CursorSceneEnd();
 void ResetCursorSceneFlags();
 // ---- tagged actors
 void RegisterTaggedActors(int32_t count, uint32_t table, int startEvents);
-// ---- the tag watcher
-void TagProcess();

@@ -9,6 +9,13 @@ struct ProcessRecord;
 
 constexpr int kControlTokens = 4;
 
+// Depth of a shown tag text, over the scene and under the windows.
+constexpr int32_t kTagTextDepth = 995;
+
+// Body of the pointed-tag watcher of every scene: each tick the pointed tagged actor or
+// tag polygon becomes the target of clicks and shows its tag text.
+void PointedTagProcess();
+
 void TagDisplayOn();
 void TagDisplayOff();
 // Whether the display was on; it is off afterwards.

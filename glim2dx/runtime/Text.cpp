@@ -4,13 +4,21 @@
 
 #include "platform/Bytes.h"
 #include "platform/DataWords.h"
+#include "platform/Fatal.h"
+#include "platform/Palettes.h"
 #include "platform/Sprites.h"
+#include "runtime/Actors.h"
+#include "runtime/Background.h"
 #include "runtime/LanguageTexts.h"
+#include "runtime/SystemVars.h"
 
 namespace {
 
 constexpr uint32_t kFontHeaderBytes = 20;
 constexpr uint32_t kFontTableOffset = 44;
+constexpr uint32_t kImagePaletteOffset = 12;
+// The system variable naming the palette entry that takes the tag colour (0: none).
+constexpr int kTagColourEntryVar = 22;
 
 char g_textBuffer[kTextBufferSize];
 DataHandle g_tagFont;
@@ -55,6 +63,14 @@ uint32_t NextCode(const char*& s) {
   return (b & 0x7Fu) << 8 | static_cast<uint8_t>(*s++);
 }
 
+// The palette word of the image a font's characters are made from.
+void SetTemplatePalette(DataHandle font, uint32_t palette) {
+  ObjectDescription d{};
+  if (!ReadObjectDescription(font + kFontHeaderBytes, d) || !d.image) return;
+  uint8_t* p = LockMem(d.image);
+  if (p && LockedLength(d.image) >= kImageRecordSize) PutU32(p + kImagePaletteOffset, palette);
+}
+
 int32_t Advance(DataHandle font, uint32_t code, const FontHeader& h) {
   ImageRecord r;
   return CharacterRecord(CharacterImage(font, code), r) ? r.width : h.spaceWidth;
@@ -67,6 +83,24 @@ DataHandle TagFont() { return g_tagFont; }
 DataHandle TalkFont() { return g_talkFont; }
 void SetTagFont(DataHandle font) { g_tagFont = font; }
 void SetTalkFont(DataHandle font) { g_talkFont = font; }
+
+void SetFontPalette(uint32_t palette) {
+  if (!g_tagFont) {
+    FatalError(27, "Tag font not declared");
+    return;
+  }
+  if (!g_talkFont) {
+    FatalError(27, "Talk font not declared");
+    return;
+  }
+  SetTemplatePalette(g_tagFont, palette);
+  SetTemplatePalette(g_talkFont, palette);
+  if (const int32_t entry = SystemVar(kTagColourEntryVar)) {
+    const auto colour = static_cast<uint32_t>(GetActorRGB(-1));
+    SetTagColour(colour);
+    QueuePaletteUpdate(static_cast<uint32_t>(entry), 1, &colour);
+  }
+}
 
 int32_t LineWidth(const char* text, DataHandle font) {
   FontHeader h;

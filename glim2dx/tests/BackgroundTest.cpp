@@ -2,6 +2,7 @@
 #include <map>
 
 #include "glim2dx/tests/DisplayTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "host/screen.h"
 #include "runtime/AnimScript.h"
 #include "runtime/Scheduler.h"
@@ -219,7 +220,7 @@ TEST_F(Backgrounds, TheFrameRateSetsTheStep) {
   EXPECT_EQ(Frames(9), (std::vector<DataHandle>{A, A, A, A, B, B, B, B, A}));
   EXPECT_EQ(BackgroundFilm(), five);
   EXPECT_EQ(StandInControlResets, 1);  // the pointer went while no background was there
-  EXPECT_EQ(StandInFontPalette, palette);
+  EXPECT_EQ(FontPalette(), palette);
   EXPECT_EQ(BackgroundPaletteHandle(), static_cast<int32_t>(palette));
   EXPECT_EQ(BackgroundObject()->depth, 0);
   EXPECT_EQ(*PlayfieldList(0), BackgroundObject());
@@ -399,6 +400,7 @@ TEST(Harbour, TheSampleBackgroundFadesInAndItsWaterGlints) {
     ClearSurfaces();
     SetTimer(MainWindow, kTickTimer, kTickMs, nullptr);
     ReadIndexFile();
+    glimtest::DeclareSampleFonts();
     ProcessCreate(1, HarbourWatcher, nullptr, 0);
     MessageLoop();
   });

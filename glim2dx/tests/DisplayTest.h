@@ -11,6 +11,7 @@
 #include "glim2dx/tests/GlimTest.h"
 #include "host/screen.h"
 #include "platform/Fatal.h"
+#include "platform/Bytes.h"
 #include "platform/DDraw.h"
 #include "platform/DataHandles.h"
 #include "platform/Memory.h"
@@ -20,6 +21,7 @@
 #include "runtime/DisplayObjects.h"
 #include "runtime/SystemProcessesStandIn.h"
 #include "runtime/SystemVars.h"
+#include "runtime/Text.h"
 #include "tools/glim2dx/ImageWriter.h"
 
 namespace glimtest {
@@ -81,6 +83,12 @@ class DisplayFixture : public ::testing::Test {
     std::memset(PaletteEntries, 0, sizeof PaletteEntries);
     files = glimdata::ReadSampleList(SampleSource());
     data = FixtureFile(static_cast<uint32_t>(files.size()));
+    // Both fonts, which follow the background's palette: one template image, no characters.
+    fontTemplate = data.Image(1, 1, 0, 0, 0);
+    std::vector<uint8_t> font;
+    for (uint32_t w : {1u, 2u, 0u, 0u, 4u, fontTemplate, 1u, 0u, 0u, 0u, 990u}) glimdata::PutU32(font, w);
+    font.resize(font.size() + 4 * 256, 0);
+    sceneFont = data.Add(font);
     OpenGameWindow(DefWindowProcA);
     InitSystemVars();
     SetTalkColour(0);
@@ -113,7 +121,12 @@ class DisplayFixture : public ::testing::Test {
       FlushPaletteQueue();
     });
     ASSERT_FALSE(e.ended) << e.box;
+    SetTagFont(sceneFont);
+    SetTalkFont(sceneFont);
   }
+
+  // The palette handle the fonts' character template holds.
+  DataHandle FontPalette() const { return ReadU32(LockMem(fontTemplate) + 12); }
 
   // One tick of the engine.
   static Ending Tick() {
@@ -135,6 +148,7 @@ class DisplayFixture : public ::testing::Test {
   std::string dir;
   std::vector<glimdata::SampleFile> files;
   FixtureFile data{0};
+  DataHandle fontTemplate = 0, sceneFont = 0;
 };
 
 }  // namespace glimtest

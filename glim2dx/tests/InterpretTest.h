@@ -25,6 +25,7 @@
 #include "runtime/ScriptStandIns.h"
 #include "runtime/Scrolling.h"
 #include "runtime/SystemProcessesStandIn.h"
+#include "runtime/Text.h"
 #include "runtime/Walking.h"
 #include "tools/glim2dx/GlimChunks.h"
 #include "tools/glim2dx/GlimScript.h"
@@ -118,6 +119,15 @@ class InterpretFixture : public ::testing::Test {
       ReadMasterChunks();
     });
     ASSERT_FALSE(e.ended) << e.box;
+    // The fonts, as the sample master script declares them before any background.
+    static const std::map<std::string, uint32_t> master = [] {
+      std::map<std::string, uint32_t> labels;
+      glimdata::ChunkFileBytes(glimtest::SampleSource() + "/master.chunks", 0, &labels,
+                               [](const std::string&) { return 0u; });
+      return labels;
+    }();
+    SetTagFont(master.at("title_font"));
+    SetTalkFont(master.at("talk_font"));
   }
   void LoadScript(const std::string& text) { Load(glimdata::AssembleScript(text).bytes); }
   // File 4 from a chunk source without chunks, so that its first item is at byte 0

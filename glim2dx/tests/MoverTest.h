@@ -56,6 +56,13 @@ image pic lead_walk_2_1_0 8 39 @none
   return s;
 }
 
+// A one-reel background film of an art picture, on the films' palette.
+inline std::string BackgroundSource(const std::string& name, const std::string& picture) {
+  return "image " + name + "_pic " + picture + " 0 0 @pal\nlabel " + name + "_frame\ndata @" + name + "_pic 0\nlabel " +
+         name + "\ndata 24 1 @" + name + "_d @" + name + "_s\nlabel " + name + "_d\ndata @" + name +
+         "_frame 0x01 -1 0 0 0\nlabel " + name + "_s\ndata @" + name + "_frame 1 -2\n";
+}
+
 class MoverFixture : public interptest::InterpretFixture {
  protected:
   void SetUp() override {

@@ -248,7 +248,7 @@ TEST_F(Palettes, RemapTablesByBrightness) {
   std::memset(TranslucentTable, 0x55, 256);
   std::memset(GhostTable, 0x55, 256);
   SetBackgroundPalette(shades);  // the translucent table follows the background palette
-  EXPECT_EQ(StandInFontPalette, shades);
+  EXPECT_EQ(FontPalette(), shades);
   const std::vector<uint8_t> translucent = {0, 0, 228, 231, 228, 229, 0, 230, 231};
   for (size_t i = 0; i < translucent.size(); ++i) EXPECT_EQ(TranslucentTable[i], translucent[i]) << i;
   EXPECT_EQ(TranslucentTable[9], 0x55);

@@ -243,17 +243,26 @@ TEST(Program, TheCaptureHoldsTheHarboursMusicFromItsStartOrSilence) {
   }
 }
 
-TEST(Program, PointingAtTheHarboursDoorBrightensItAndPointingAwayGivesItsColoursBack) {
-  std::string dir = host::test::TempDir("program-door");
+namespace {
+
+// The program's screens with the pointer on the door (x, y) at 2 s, and away at 2.6 s.
+void PointAtTheDoorAndAway(const std::string& name, int x, int y, host::test::Bmp8& on, host::test::Bmp8& off) {
+  std::string dir = host::test::TempDir(name);
   glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
-  const std::string script = "1500 mousemove 62 240\n2000 screenshot " + dir + "/on.bmp\n2100 mousemove 500 60\n" +
-                             "2600 screenshot " + dir + "/off.bmp\n";
+  const std::string script = "1500 mousemove " + std::to_string(x) + " " + std::to_string(y) + "\n2000 screenshot " +
+                             dir + "/on.bmp\n2100 mousemove 500 60\n" + "2600 screenshot " + dir + "/off.bmp\n";
   glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
   auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}});
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-  host::test::Bmp8 on, off;
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/on.bmp", on));
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/off.bmp", off));
+}
+
+}  // namespace
+
+TEST(Program, PointingAtTheHarboursDoorBrightensItAndPointingAwayGivesItsColoursBack) {
+  host::test::Bmp8 on, off;
+  ASSERT_NO_FATAL_FAILURE(PointAtTheDoorAndAway("program-door", 62, 240, on, off));
   const std::vector<uint32_t> bright = glimdata::HarbourBrightPalette(), normal = glimdata::HarbourPalette();
   int brightOn = 0, normalOff = 0;
   for (int i = 1; i <= glimdata::kHarbourColours; ++i) {
@@ -432,3 +441,21 @@ TEST(Program, TheSatchelOpensItsInventoryWhoseKeyIsTakenAndDroppedOnTheMapsCell)
   EXPECT_FALSE(ShowsIcon(closed, "map", 112, 140));
 }
 
+TEST(Program, PointingAtTheDoorShowsItsTagTextOverItAndPointingAwayTakesItOff) {
+  host::test::Bmp8 on, off;
+  ASSERT_NO_FATAL_FAILURE(PointAtTheDoorAndAway("program-door-tag", 62, 230, on, off));
+  // "The harbour door" in the tag font, centred on the door's tag point (62, 200): 14
+  // letters 5 wide and two spaces 4 wide, 1 apart, 93 wide from x 16, 7 rows high.
+  int textPixels = 0;
+  for (char c : std::string("THEHARBOURDOOR"))
+    for (uint8_t p : glimdata::GlyphPicture(c).pixels) textPixels += p != 0;
+  EXPECT_EQ(CountIndex(on, glimdata::kGlyphColour, 16, 200, 108, 206), textPixels);
+  EXPECT_EQ(CountIndex(on, glimdata::kGlyphColour, 0, 190, 639, 199), 0);
+  EXPECT_EQ(CountIndex(on, glimdata::kGlyphColour, 109, 200, 639, 206), 0);
+  // The first letter stands at the text's left end.
+  const std::vector<uint8_t> t = glimdata::GlyphPicture('T').pixels;
+  for (int i = 0; i < 35; ++i)
+    EXPECT_EQ(on.Index(16 + i % 5, 200 + i / 5 + kPlayAreaTop) == glimdata::kGlyphColour, t[static_cast<size_t>(i)] != 0)
+        << i;
+  EXPECT_EQ(CountIndex(off, glimdata::kGlyphColour, 0, 190, 639, 210), 0);
+}

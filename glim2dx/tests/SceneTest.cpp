@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "platform/Bytes.h"
 #include "platform/DataHandles.h"
 #include "platform/Fatal.h"
@@ -74,6 +75,7 @@ class Scene : public ::testing::Test {
     ASSERT_FALSE(e.ended) << e.box;
     CheckSceneChange(1);
     glimtest::DeclareSampleLeadActor();  // the harbour's entrance stands him
+    glimtest::DeclareSampleFonts();
     SetSceneHandle(0);
     SceneEndingEvent = 0;
     SceneSaving = 0;

@@ -9,6 +9,7 @@
 #include "runtime/Scrolling.h"
 #include "runtime/SystemVars.h"
 
+using movertest::BackgroundSource;
 using movertest::MoverFixture;
 
 namespace {
@@ -16,21 +17,14 @@ namespace {
 // One path over the whole of the widest background's floor.
 const std::string kFloor = "polygon path id=1 scale=1,0 bright=10,10 corners=0,100,1279,100,1279,431,0,431\n";
 
-// A one-reel background film of an art picture.
-std::string Background(const std::string& name, const std::string& picture) {
-  return "image " + name + "_pic " + picture + " 0 0 @pal\nlabel " + name + "_frame\ndata @" + name + "_pic 0\nlabel " +
-         name + "\ndata 24 1 @" + name + "_d @" + name + "_s\nlabel " + name + "_d\ndata @" + name +
-         "_frame 0x01 -1 0 0 0\nlabel " + name + "_s\ndata @" + name + "_frame 1 -2\n";
-}
-
 DataHandle g_starting;
 
 class Scrolling : public MoverFixture {
  protected:
   void SetUp() override {
     MoverFixture::SetUp();
-    extra = Background("harbour_bg", "harbour") + Background("wide_bg", "plain_800_432") +
-            Background("still_bg", "plain_640_432");
+    extra = BackgroundSource("harbour_bg", "harbour") + BackgroundSource("wide_bg", "plain_800_432") +
+            BackgroundSource("still_bg", "plain_640_432");
   }
   // The scene's scroll process over `background`, the lead actor 1 stood at (x, y).
   void Scene(const char* background, int32_t x, int32_t y, const std::string& polygons = kFloor) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "host/sound.h"
 #include "platform/Bytes.h"
 #include "platform/DataHandles.h"
@@ -44,6 +45,7 @@ class Sound : public ::testing::Test {
       StartPlatform();
       ReadIndexFile();
       ReadMasterChunks();
+      glimtest::DeclareSampleFonts();
     });
     ASSERT_FALSE(e.ended) << e.box;
     CheckSceneChange(1);
@@ -497,6 +499,7 @@ TEST_F(Sound, EachDirectSoundFailureIsFatal25WithItsText) {
       StartPlatform();
       ReadIndexFile();
       ReadMasterChunks();
+      glimtest::DeclareSampleFonts();
       CheckSceneChange(1);
       if (c.road != 0) host::test::FailDirectSoundCall(c.call, 1, c.code);
       switch (c.road) {
@@ -577,6 +580,7 @@ TEST_F(Sound, BadSampleAndMusicDataIsReportedByFileName) {
       StartPlatform();
       ReadIndexFile();
       ReadMasterChunks();
+      glimtest::DeclareSampleFonts();
       CheckSceneChange(1);
       if (c.road == 1) PlaySample(0, glimdata::kCreakSample, 0, 0, -1, -1);
       if (c.road == 3) PlaySample(0, glimdata::kTwoPartLineSample, 1, 0, -1, -1);

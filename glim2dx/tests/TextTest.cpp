@@ -165,3 +165,31 @@ TEST_F(Text, ADoubleByteLanguageJoinsALeadByteWithTheNext) {
   }
   UseLanguageBytes(nullptr, 0);
 }
+
+TEST_F(Text, TheFontsTakeTheBackgroundsPaletteAndTheTagColourGoesToItsEntry) {
+  const DataHandle palette = ReadU32(LockMem(templateImage) + 12);  // the greys made with it
+  SetTagFont(font);
+  SetTalkFont(shortFont);  // the two share one template image here
+  SetActorRGB(0, 0x102030);  // the colour of actors without their own
+  SetSystemVar(22, 0);
+  SetBackgroundPalette(palette);
+  EXPECT_EQ(ReadU32(LockMem(templateImage) + 12), palette);
+  EXPECT_EQ(GetTagColour(), 0u);  // no entry named: the tag colour stays
+  SetSystemVar(22, 200);
+  SetBackgroundPalette(palette);
+  EXPECT_EQ(GetTagColour(), 0x102030u);
+  FlushPaletteQueue();
+  EXPECT_EQ(Entry(200), 0x102030u);
+  struct Case {
+    DataHandle tag, talk;
+    const char* box;
+  } cases[] = {{0, font, "Tag font not declared"}, {font, 0, "Talk font not declared"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    SetTagFont(c.tag);
+    SetTalkFont(c.talk);
+    const glimtest::Ending e = glimtest::Catch([&] { SetBackgroundPalette(palette); });
+    EXPECT_EQ(e.code, 27u);
+    EXPECT_NE(e.box.find(c.box), std::string::npos) << e.box;
+  }
+}

@@ -339,19 +339,38 @@ inline IndexedPicture IconPicture(const std::string& object, int frame) {
   return p;
 }
 
-// The title font's letters (the talk font's too), 5 x 7, drawn from rows of '#'.
-inline IndexedPicture GlyphPicture(char c) {
+// The sample font's characters, 5 x 7, drawn from rows of '#': capitals (small letters
+// share them in the fonts' tables) and a little punctuation.
+inline const std::map<char, const char*>& GlyphRows() {
   static const std::map<char, const char*> rows = {
-      {'A', ".###.#...##...#######...##...##...#"}, {'C', ".#####....#....#....#....#.....####"},
-      {'E', "######....#....####.#....#....#####"},  {'H', "#...##...##...#######...##...##...#"},
-      {'I', ".###...#....#....#....#....#...###."},  {'M', "#...###.###.#.##...##...##...##...#"},
-      {'R', "####.#...##...#####.#.#..#..#.#...#"},  {'W', "#...##...##...##.#.##.#.###.###...#"},
-      {'K', "#...##..#.#.#..##...#.#..#..#.#...#"},  {'L', "#....#....#....#....#....#....#####"},
-      {'O', ".###.#...##...##...##...##...#.###."},  {'P', "####.#...##...#####.#....#....#...."},
+      {'A', ".###.#...##...#######...##...##...#"}, {'B', "####.#...##...#####.#...##...#####."},
+      {'C', ".#####....#....#....#....#.....####"}, {'D', "####.#...##...##...##...##...#####."},
+      {'E', "######....#....####.#....#....#####"}, {'F', "######....#....####.#....#....#...."},
+      {'G', ".#####....#....#.####...##...#.###."}, {'H', "#...##...##...#######...##...##...#"},
+      {'I', "#####..#....#....#....#....#..#####"}, {'J', "..###...#....#....#....#.#..#..##.."},
+      {'K', "#...##..#.#.#..##...#.#..#..#.#...#"}, {'L', "#....#....#....#....#....#....#####"},
+      {'M', "#...###.###.#.##.#.##...##...##...#"}, {'N', "#...###..##.#.##..###...##...##...#"},
+      {'O', ".###.#...##...##...##...##...#.###."}, {'P', "####.#...##...#####.#....#....#...."},
+      {'Q', ".###.#...##...##...##.#.##..#..##.#"}, {'R', "####.#...##...#####.#.#..#..#.#...#"},
       {'S', ".#####....#.....###.....#....#####."}, {'T', "#####..#....#....#....#....#....#.."},
+      {'U', "#...##...##...##...##...##...#.###."}, {'V', "#...##...##...##...##...#.#.#...#.."},
+      {'W', "#...##...##...##.#.##.#.###.###...#"}, {'X', "#...##...#.#.#...#...#.#.#...##...#"},
+      {'Y', "#...##...#.#.#...#....#....#....#.."}, {'Z', "#####....#...#...#...#...#....#####"},
+      {'.', "................................#.."}, {',', "...........................#...#..."},
+      {'?', ".###.#...#....#..##...#.........#.."}, {'!', "..#....#....#....#....#.........#.."},
+      {'\'', "..#....#..........................."},
   };
-  auto r = rows.find(c);
-  if (r == rows.end()) throw std::runtime_error(std::string("no glyph ") + c);
+  return rows;
+}
+// Glyph image names: "glyph_A" ..., "glyph_" and the punctuation's name.
+inline const std::map<std::string, char>& GlyphNames() {
+  static const std::map<std::string, char> names = {
+      {"dot", '.'}, {"comma", ','}, {"query", '?'}, {"bang", '!'}, {"quote", '\''}};
+  return names;
+}
+inline IndexedPicture GlyphPicture(char c) {
+  auto r = GlyphRows().find(c);
+  if (r == GlyphRows().end()) throw std::runtime_error(std::string("no glyph ") + c);
   IndexedPicture p = Filled(5, 7, 0);
   for (int i = 0; i < 35; ++i)
     if (r->second[i] == '#') p.pixels[static_cast<size_t>(i)] = kGlyphColour;
@@ -388,6 +407,7 @@ inline IndexedPicture ArtPicture(const std::string& name) {
   if (name.rfind("icon_", 0) == 0 && name.size() > 7)
     return IconPicture(name.substr(5, name.size() - 7), name.back() - '0');
   if (name.rfind("glyph_", 0) == 0 && name.size() == 7) return GlyphPicture(name[6]);
+  if (name.rfind("glyph_", 0) == 0 && GlyphNames().count(name.substr(6))) return GlyphPicture(GlyphNames().at(name.substr(6)));
   throw std::runtime_error("no picture " + name);
 }
 

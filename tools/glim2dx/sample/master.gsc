@@ -40,16 +40,18 @@ start:
   PUSH_LIT 237
   PUSH_LIT 8
   CALL_LIBRARY ActorPalette
-# ---- the inventories: the interface film and the titles' font; INV_1, the satchel
+# ---- the sample font, for tag texts, the windows' titles and spoken lines, declared
+# before any background: its palette follows the background's.
+  PUSH_LIT @title_font
+  CALL_LIBRARY DeclareTagFont
+  PUSH_LIT @talk_font
+  CALL_LIBRARY DeclareTalkFont
+# ---- the inventories: the interface film; INV_1, the satchel
 # (text 6), and INV_2, the pockets (text 7), each 3 x 2 from 2 x 2 up to 6 x 4 and
 # holding up to 10; the key (1) and the map (2) in INV_1, the coin (3) in INV_2.
   PUSH_LIT @interface_film
   CALL_LIBRARY DeclareWindowFilm
-  PUSH_LIT @title_font
-  CALL_LIBRARY DeclareTagFont
-# The titles' capitals also print and speak the harbour's lines, subtitled.
-  PUSH_LIT @title_font
-  CALL_LIBRARY DeclareTalkFont
+# The harbour's lines are printed and spoken subtitled.
   PUSH_ONE
   CALL_LIBRARY Subtitles
   PUSH_LIT 6
