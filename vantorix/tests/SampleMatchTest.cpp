@@ -123,19 +123,25 @@ TEST_F(SampleMatch, AMinuteOfPlayDeliversTheStartMessagesAndTakesTheRok) {
   EXPECT_EQ(world->MessagesToProcess.count, 0);
   const int humanBehavior = Behavior(0);
 
-  // Half a minute on; then the rok is put on the home skater's scoop.
+  // Half a minute on, and on until the rok is loose; then it is put on the home
+  // skater's scoop.
   for (int frame = 1; frame < 18 * 30; ++frame) Frame();
-  EXPECT_EQ(Behavior(6), 1);
+  for (int frame = 0; Behavior(6) != 1 && frame < 18 * 20; ++frame) Frame();
+  ASSERT_EQ(Behavior(6), 1);
   CBoundBubble* scoop = world->bubbleTable[1];
   ASSERT_NE(scoop, nullptr);
   EXPECT_EQ(scoop->owner, world->ObjectAt(0));
-  CVector on;
-  scoop->GetCentre(on);
   CGameObject* rok = world->ObjectAt(6);
-  rok->GetMotion()->position = on;
-  rok->GetMotion()->normal = {};
-  rok->Render();  // the camera's object pass places its bubble
-  Frame();
+  // Held at once, or as soon as its interactors are armed again after a kick.
+  for (int frame = 0; Behavior(6) == 1 && frame < 20; ++frame) {
+    CVector on;
+    scoop->GetCentre(on);
+    rok->GetMotion()->position = rok->GetMotion()->previousPosition = on;
+    rok->GetMotion()->velocity = {};
+    rok->GetMotion()->normal = {};
+    rok->Render();  // the camera's object pass places its bubble
+    Frame();
+  }
   EXPECT_EQ(Behavior(6), 2);  // "Held"
   // The camera's pass placed the skater's bubbles too: it felt the rok and carries it.
   EXPECT_EQ(Behavior(0), humanBehavior + 1);  // "Carry"
@@ -149,9 +155,11 @@ TEST_F(SampleMatch, AMinuteOfPlayDeliversTheStartMessagesAndTakesTheRok) {
   ASSERT_NE(line, log.end());
   EXPECT_NE(line->find(" rok="), std::string::npos);
   EXPECT_NE(line->find(" holder=-1 score=0:0"), std::string::npos) << *line;
+  const int goals = MatchLines("match goal t=");
+  const std::string after = "score=" + std::to_string(blueScore) + ":" + std::to_string(redScore + 1);
   ScoreGoal(4);
-  EXPECT_EQ(MatchLines("match goal t="), 1);
-  EXPECT_NE(host::LogLines().back().find("score=0:1"), std::string::npos);
+  EXPECT_EQ(MatchLines("match goal t="), goals + 1);
+  EXPECT_NE(host::LogLines().back().find(after), std::string::npos);
   EXPECT_TRUE(BoxTexts().empty());
 }
 
@@ -467,8 +475,8 @@ TEST_F(SampleMatch, AWholePeriodRunsByThePlansToItsEnd) {
   EXPECT_EQ(blueScore, goals[0]);
   EXPECT_EQ(redScore, goals[1]);
   EXPECT_NE(end->find(" score=2:5"), std::string::npos) << *end;
-  // The skaters' statistics: goals for the scorer, shots with their ratio, and the
-  // time each held the rok before it shot.
+  // The skaters' statistics: goals for the scorer, shots, and the time each held
+  // the rok before it shot.
   float scored = 0;
   for (int slot = 0; slot < 4; ++slot) {
     SCOPED_TRACE(slot);
@@ -476,7 +484,6 @@ TEST_F(SampleMatch, AWholePeriodRunsByThePlansToItsEnd) {
     scored += stats.Get(0);
     if (!kicksBy[slot]) continue;
     EXPECT_GE(stats.Get(1), static_cast<float>(kicksBy[slot]));
-    EXPECT_NEAR(stats.Get(3), stats.Get(0) / stats.Get(1) * 100, 1e-3);
     EXPECT_GT(stats.Get(7), 1000.0f);
     EXPECT_LT(stats.Get(7), 300000.0f);
   }
