@@ -28,6 +28,8 @@
 
 namespace {
 
+float Apart(const CVector& a, const CVector& b) { return std::sqrt(Dot(a - b, a - b)); }
+
 class SampleMatch : public WorldFolderTest {
  protected:
   void SetUp() override {
@@ -121,19 +123,25 @@ TEST_F(SampleMatch, AMinuteOfPlayDeliversTheStartMessagesAndTakesTheRok) {
   EXPECT_EQ(world->MessagesToProcess.count, 0);
   const int humanBehavior = Behavior(0);
 
-  // Half a minute on; then the rok is put on the home skater's scoop.
+  // Half a minute on, and on until the rok is loose; then it is put on the home
+  // skater's scoop.
   for (int frame = 1; frame < 18 * 30; ++frame) Frame();
-  EXPECT_EQ(Behavior(6), 1);
+  for (int frame = 0; Behavior(6) != 1 && frame < 18 * 20; ++frame) Frame();
+  ASSERT_EQ(Behavior(6), 1);
   CBoundBubble* scoop = world->bubbleTable[1];
   ASSERT_NE(scoop, nullptr);
   EXPECT_EQ(scoop->owner, world->ObjectAt(0));
-  CVector on;
-  scoop->GetCentre(on);
   CGameObject* rok = world->ObjectAt(6);
-  rok->GetMotion()->position = on;
-  rok->GetMotion()->normal = {};
-  rok->Render();  // the camera's object pass places its bubble
-  Frame();
+  // Held at once, or as soon as its interactors are armed again after a kick.
+  for (int frame = 0; Behavior(6) == 1 && frame < 20; ++frame) {
+    CVector on;
+    scoop->GetCentre(on);
+    rok->GetMotion()->position = rok->GetMotion()->previousPosition = on;
+    rok->GetMotion()->velocity = {};
+    rok->GetMotion()->normal = {};
+    rok->Render();  // the camera's object pass places its bubble
+    Frame();
+  }
   EXPECT_EQ(Behavior(6), 2);  // "Held"
   // The camera's pass placed the skater's bubbles too: it felt the rok and carries it.
   EXPECT_EQ(Behavior(0), humanBehavior + 1);  // "Carry"
@@ -147,9 +155,11 @@ TEST_F(SampleMatch, AMinuteOfPlayDeliversTheStartMessagesAndTakesTheRok) {
   ASSERT_NE(line, log.end());
   EXPECT_NE(line->find(" rok="), std::string::npos);
   EXPECT_NE(line->find(" holder=-1 score=0:0"), std::string::npos) << *line;
+  const int goals = MatchLines("match goal t=");
+  const std::string after = "score=" + std::to_string(blueScore) + ":" + std::to_string(redScore + 1);
   ScoreGoal(4);
-  EXPECT_EQ(MatchLines("match goal t="), 1);
-  EXPECT_NE(host::LogLines().back().find("score=0:1"), std::string::npos);
+  EXPECT_EQ(MatchLines("match goal t="), goals + 1);
+  EXPECT_NE(host::LogLines().back().find(after), std::string::npos);
   EXPECT_TRUE(BoxTexts().empty());
 }
 
@@ -443,7 +453,87 @@ TEST_F(SampleMatch, AWholePeriodRunsByThePlansToItsEnd) {
   std::vector<std::string> log = host::LogLines();
   auto end = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("match period-end", 0) == 0; });
   ASSERT_NE(end, log.end());
-  EXPECT_NE(end->find(" score=0:0"), std::string::npos) << *end;
+  // Both teams shot and scored; each goal's line counts the score up by one.
+  int kicks[2] = {}, goals[2] = {}, last[2] = {}, kicksBy[4] = {};
+  for (const std::string& l : log) {
+    int holder = 0, blue = 0, red = 0;
+    if (std::sscanf(l.c_str(), "match kick t=%*u rok=%*f,%*f,%*f holder=%d", &holder) == 1 && holder >= 0 && holder < 4) {
+      ++kicks[holder & 1];
+      ++kicksBy[holder];
+    }
+    if (std::sscanf(l.c_str(), "match goal t=%*u rok=%*f,%*f,%*f holder=%*d score=%d:%d", &blue, &red) == 2) {
+      EXPECT_EQ(blue + red, last[0] + last[1] + 1) << l;
+      goals[blue > last[0] ? 0 : 1]++;
+      last[0] = blue;
+      last[1] = red;
+    }
+  }
+  EXPECT_GT(kicks[0], 0);
+  EXPECT_GT(kicks[1], 0);
+  EXPECT_GT(goals[0], 0);
+  EXPECT_GT(goals[1], 0);
+  EXPECT_EQ(blueScore, goals[0]);
+  EXPECT_EQ(redScore, goals[1]);
+  EXPECT_NE(end->find(" score=2:5"), std::string::npos) << *end;
+  // The skaters' statistics: goals for the scorer, shots, and the time each held
+  // the rok before it shot.
+  float scored = 0;
+  for (int slot = 0; slot < 4; ++slot) {
+    SCOPED_TRACE(slot);
+    const CPlayerStats& stats = dynamic_cast<CDromer*>(world->ObjectAt(slot))->stats;
+    scored += stats.Get(0);
+    if (!kicksBy[slot]) continue;
+    EXPECT_GE(stats.Get(1), static_cast<float>(kicksBy[slot]));
+    EXPECT_GT(stats.Get(7), 1000.0f);
+    EXPECT_LT(stats.Get(7), 300000.0f);
+  }
+  EXPECT_EQ(scored, static_cast<float>(goals[0] + goals[1]));
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(SampleMatch, AGoalSendsEverySkaterBackToItsSpotUntilTheFaceOff) {
+  srand(1);
+  ASSERT_TRUE(world->Init("game.cfg"));
+  world->StartMatch();
+  ResetScore();
+  CVector spot[6];
+  for (int slot = 0; slot < 6; ++slot) spot[slot] = world->ObjectAt(slot)->GetPosition();
+  StartAsTheScreenDoes();
+  // Five seconds of play take the skaters off their spots.
+  while (world->currentTime < 5000) Frame();
+  float away = 0;
+  for (int slot = 1; slot < 4; ++slot) away = std::max(away, Apart(world->ObjectAt(slot)->GetPosition(), spot[slot]));
+  EXPECT_GT(away, 10.0f);
+  // The rok in goal 8's zone: a goal, whose broadcast reaches everyone at the frame's end.
+  CGameObject* rok = world->ObjectAt(6);
+  rok->GetMotion()->attachment = nullptr;
+  CVector zone;
+  world->bubbleTable[22]->GetCentre(zone);
+  for (int frames = 0; blueScore == 0 && frames < 20; ++frames) {
+    rok->GetMotion()->position = rok->GetMotion()->previousPosition = zone;
+    rok->GetMotion()->velocity = {};
+    Frame();
+  }
+  ASSERT_EQ(blueScore, 1);
+  Frame();
+  const int faceOff = 7;
+  int frames = 0;
+  while (Behavior(6) == 4 && frames++ < 18 * 10) {
+    for (int slot = 0; slot < 6; ++slot) {
+      SCOPED_TRACE(slot);
+      const CVector p = world->ObjectAt(slot)->GetPosition();
+      EXPECT_NEAR(p.x, spot[slot].x, 0.5f);
+      EXPECT_NEAR(p.y, spot[slot].y, 0.5f);
+      EXPECT_NEAR(p.z, fieldEllipsoid.HeightAt(p.x, p.y), 0.1f);
+      if (slot >= 1 && slot < 4) EXPECT_EQ(Behavior(slot), faceOff);
+    }
+    Frame();
+  }
+  // The face-off drops the rok in and the skaters chase it again.
+  EXPECT_EQ(Behavior(6), 1);
+  for (int slot = 1; slot < 4; ++slot) EXPECT_EQ(Behavior(slot), 0) << slot;
+  for (int k = 0; k < 18; ++k) Frame();
+  for (int slot = 1; slot < 4; ++slot) EXPECT_GT(Apart(world->ObjectAt(slot)->GetPosition(), spot[slot]), 2.0f) << slot;
   EXPECT_TRUE(BoxTexts().empty());
 }
 
