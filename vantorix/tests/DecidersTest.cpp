@@ -11,7 +11,9 @@
 #include "graphics/Animation.h"
 #include "net/NetSetup.h"
 #include "net/Player.h"
+#include "plans/BehaviorClasses.h"
 #include "plans/Deciders.h"
+#include "plans/Plan.h"
 #include "plans/Selectors.h"
 #include "shell/Seams.h"
 #include "shell/SoundManager.h"
@@ -31,6 +33,7 @@ class Deciders : public RokPlay {
   }
   void TearDown() override {
     ResetScore();
+    dromers[2]->currentPlan = nullptr;
     RokPlay::TearDown();
   }
  public:
@@ -75,6 +78,14 @@ class Deciders : public RokPlay {
     Place(2, -50, -50);
     Place(3, 50, -50);
   }
+  // Dromer 2 glides between its goal and the rok facing `covered`, as a covering mate does.
+  void MateCovers(int covered) {
+    cover.objects[2] = world->ObjectAt(covered);
+    matePlan.currentBehavior = &cover;
+    dromers[2]->currentPlan = &matePlan;
+  }
+  Plan matePlan;
+  GlideBetweenFacing cover;
 };
 
 struct Case {
@@ -215,6 +226,15 @@ TEST_F(Deciders, EachDeciderChoosesItsBranchForItsWorld) {
        [](Deciders& d) { d.Hold(2); d.Place(0, 0, 0); d.Place(1, 10, 0); d.Place(3, 30, 0); }, 0},
       {"cover the second when the first is out", OpponentToCover, 0, 0, 3,
        [](Deciders& d) { d.Hold(2); d.Place(1, 10, 0); d.Place(3, 30, 0); d.Rate(1, kDamageRating, 0); }, 1},
+      // A covering mate leaves the other opponent, whichever is nearer.
+      {"mate covers the first, cover the second", OpponentToCover, 0, 0, 3,
+       [](Deciders& d) { d.Hold(2); d.Place(1, 10, 0); d.Place(3, 30, 0); d.MateCovers(1); }, 1},
+      {"mate covers the second, cover the first", OpponentToCover, 0, 0, 3,
+       [](Deciders& d) { d.Hold(2); d.Place(1, 30, 0); d.Place(3, 10, 0); d.MateCovers(3); }, 0},
+      {"mate covers the second, the first is out", OpponentToCover, 0, 0, 3,
+       [](Deciders& d) { d.Hold(2); d.MateCovers(3); d.Rate(1, kDamageRating, 0); }, 1},
+      {"mate faces the rok: the nearer one", OpponentToCover, 0, 0, 3,
+       [](Deciders& d) { d.Hold(2); d.Place(1, 30, 0); d.Place(3, 10, 0); d.MateCovers(6); }, 1},
       {"cover nobody when both are out", OpponentToCover, 0, 0, 3,
        [](Deciders& d) { d.Hold(2); d.Rate(1, kDamageRating, 0); d.Rate(3, kDamageRating, 0); }, 2},
       {"counter up", Object80CounterCheck, 0, 0, 2, [](Deciders& d) { d.Counter(2); }, 0},
@@ -241,6 +261,7 @@ TEST_F(Deciders, EachDeciderChoosesItsBranchForItsWorld) {
       d->unavailable = 0;
     }
     NetSetupState.started = 0;
+    dromers[2]->currentPlan = nullptr;
     for (CDromer* d : dromers) M(d).velocity = {};
     hitColumn = 0;
     M(rok).attachment = nullptr;

@@ -203,11 +203,12 @@ TEST_F(SampleMatch, SkatersGlideAfterTheRokThatBouncesInTheBowl) {
     }
   }
   EXPECT_EQ(chasing, 3);
-  for (int s : skaters) EXPECT_LT(nearest[s], 6.0f) << s;
+  // A body check on the way may turn one aside a little.
+  for (int s : skaters) EXPECT_LT(nearest[s], 6.5f) << s;
   // It fell to the floor and came up again: a bounce.
   EXPECT_LT(rokLowest, rokStart.z - 0.2f);
   EXPECT_GT(rokHighestAfterLowest, rokLowest);
-  EXPECT_EQ(Behavior(6), 1);  // still loose: no home scoop came by
+  EXPECT_TRUE(Behavior(6) == 1 || Behavior(6) == 2) << Behavior(6);  // loose, or on a scoop that came by
   // Every point the match log gave is inside the drome, on or above its floor.
   int points = 0;
   for (const std::string& line : host::LogLines()) {
@@ -362,6 +363,39 @@ TEST_F(SampleMatch, TheRokInAGoalZoneScoresForTheOtherTeamOnceAndGoesBackToTheCe
   EXPECT_EQ(dynamic_cast<CDromer*>(world->ObjectAt(0))->stats.Get(0), 3.0f);
   theInfoBar = nullptr;
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(SampleMatch, AGoalieDampsTheRokOffItsBodyAndTurnsItBackOffItsReach) {
+  struct Case {
+    const char* what;
+    float gap;  // from the goalie's middle, up the field
+    bool back;  // turned back, else slowed on its way
+  } cases[] = {{"off its body", 2.0f, false}, {"off its reach", 3.2f, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (&k != cases) {
+      TearDown();
+      SetUp();
+    }
+    srand(1);
+    ASSERT_TRUE(world->Init("game.cfg"));
+    world->StartMatch();
+    StartAsTheScreenDoes();
+    for (int frame = 0; frame < 20; ++frame) Frame();
+    CGameObject* rok = world->ObjectAt(6);
+    CGameObject* goalie = world->ObjectAt(4);
+    CMotion& m = *rok->GetMotion();
+    const CVector g = goalie->GetPosition();
+    m.position = m.previousPosition = CVector{g.x, g.y + k.gap, g.z + 1.5f};
+    m.velocity = CVector{0, -1.0f, 0};
+    rok->Render();
+    goalie->Render();
+    Frame();
+    // Half the speed back with a little spread, or three tenths of it on its way.
+    EXPECT_NEAR(m.velocity.y, k.back ? 0.5f : -0.3f, 0.07f);
+    EXPECT_EQ(Behavior(6), 1);  // still loose
+    EXPECT_TRUE(BoxTexts().empty());
+  }
 }
 
 TEST_F(SampleMatch, TheRokLightsTheMultiplierTurnsTheGreenRandomizerAndTradesTheRedOnesPlaces) {
@@ -581,18 +615,23 @@ std::vector<PlayEvent> PlayEvents(const std::vector<std::string>& lines) {
 TEST_F(SampleMatchPlay, FiveMinutesBothTeamsTakeAndShootTheSameWayForASeed) {
   const std::vector<std::string> first = PlayFiveMinutes(1);
   const std::vector<PlayEvent> events = PlayEvents(first);
-  // Holder on each line: the new holder for a take, the shooter for a kick.
-  int takes[2] = {}, kicks[2] = {};
+  // Holder on each line: the new holder for a take, the shooter for a kick and
+  // the one robbed for a steal.
+  int takes[2] = {}, kicks[2] = {}, steals[2] = {};
   for (const PlayEvent& e : events) {
     if (e.holder < 0 || e.holder > 5) continue;
-    if (e.kind == "take") ++takes[e.holder & 1];
-    if (e.kind == "kick") ++kicks[e.holder & 1];
+    const int team = e.holder & 1;
+    if (e.kind == "take") ++takes[team];
+    if (e.kind == "kick") ++kicks[team];
+    if (e.kind == "steal") ++steals[team ^ 1];
   }
   EXPECT_GT(takes[0], 0);
   EXPECT_GT(takes[1], 0);
   // Both teams shoot.
   EXPECT_GT(kicks[0], 0);
   EXPECT_GT(kicks[1], 0);
+  // A rival in reach of the holder tests its steal again while it stays there.
+  EXPECT_GT(steals[0] + steals[1], 0);
 
   EXPECT_EQ(PlayFiveMinutes(1), first);
   EXPECT_NE(PlayFiveMinutes(2), first);
