@@ -395,6 +395,52 @@ TEST_F(Inventories, ADoubleClickOnTheTitleTogglesTheSize) {
   EXPECT_EQ(InventoryWindowRecord(2)->columns, 3);
 }
 
+// The window keeps its toggle when it closes: the saved block holds it, and the window
+// opens again at its toggled size until toggled back or moved.
+TEST_F(Inventories, AToggledWindowClosesAndReopensToggled) {
+  const InventoryWindow* w = InventoryWindowRecord(1);
+  OpenInvWindow(1);
+  PlayerEvent(3, Title(1));
+  PlayerEvent(1, POINT{600, 460});
+  ASSERT_EQ(InventoryIsOpen(), 0);
+  uint8_t saved[kInventoryStateBytes];
+  InventoryState(saved);
+  const uint8_t* inv1 = saved + 676;
+  EXPECT_EQ(ReadU32(inv1 + 4 * 4), 10u);    // columns
+  EXPECT_EQ(ReadU32(inv1 + 4 * 158), 21u);  // x
+  EXPECT_EQ(ReadU32(inv1 + 4 * 160), 100u);  // other x
+  EXPECT_EQ(ReadU32(inv1 + 4 * 166), 3u);   // saved columns
+  EXPECT_EQ(ReadU32(inv1 + 4 * 167), 2u);   // saved rows
+  EXPECT_EQ(ReadU32(inv1 + 4 * 168), 1u);   // toggled
+  OpenInvWindow(1);
+  EXPECT_EQ(w->columns, 10);
+  EXPECT_EQ(w->x, 21);
+  PlayerEvent(3, Title(1));
+  EXPECT_EQ(w->columns, 3);
+  EXPECT_EQ(w->rows, 2);
+  EXPECT_EQ(w->x, 100);
+  PlayerEvent(1, POINT{600, 460});
+  OpenInvWindow(1);
+  EXPECT_EQ(w->toggled, 0);
+  EXPECT_EQ(w->columns, 3);
+
+  // Moved while toggled, it closes untoggled where it stands, and a toggle from there
+  // remembers that place.
+  PlayerEvent(3, Title(1));
+  Drag(Title(1), 30, 40);
+  PlayerEvent(12, POINT{0, 0});
+  PlayerEvent(1, POINT{630, 470});
+  OpenInvWindow(1);
+  EXPECT_EQ(w->toggled, 0);
+  EXPECT_EQ(w->x, 51);
+  EXPECT_EQ(w->y, 55);
+  EXPECT_EQ(w->columns, 10);
+  PlayerEvent(3, Title(1));
+  EXPECT_EQ(w->toggled, 1);
+  EXPECT_EQ(w->otherX, 51);
+  EXPECT_EQ(w->otherY, 55);
+}
+
 TEST_F(Inventories, OutsideClicksAndEscapeClose) {
   for (int event : {1, 2, 3, 4}) {
     SCOPED_TRACE(event);
