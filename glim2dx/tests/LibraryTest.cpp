@@ -249,9 +249,8 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {14, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 0), 1); }},
       {15, {static_cast<int32_t>(film)}, {}, {}, {}, [&](int32_t) { EXPECT_EQ(BackgroundFilm(), film); }},
       {16, {}, {"ActorEvent 11 12 1 0"}, {}},
-      {17, {}, {"RunGlobalProcess 11 12 1 0"}, {}},
+      // 17 and 19 call a process the (empty) list lacks, which ends the caller: the Call test.
       {18, {}, {}, {}, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
-      {19, {}, {"RunSceneProcess 11 12 1 0"}, {}},
       {21, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
       {22, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ScrollFocus(), 11); }},
       {23, {static_cast<int32_t>(scene)}, {}, {}, {},
@@ -450,9 +449,9 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {97, {0}, {"SetCursorPlayfieldPosition 40 41", "SetSavedCursorPosition 40 41"}, {}},
       {97, {}, {}, {}, [] { SetSystemVar(11, 0); }},
       {98, {}, {"ActorEvent 11 12 0 0"}, {}},
-      {99, {}, {"RunGlobalProcess 11 12 0 0"}, {}},
+      {99, {}, {}, {}},
       {100, {}, {}, {}, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
-      {101, {}, {"RunSceneProcess 11 12 0 0"}, {}},
+      {101, {}, {}, {}},
       {102, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
       {103, {11, 12, 1, 0, 0}, {}, {}, [this] { SpeakingSetup(); }, {}, [] { PlayerEvent(1, POINT{5, 5}); }},
       {104, {}, {}, {}, {}, [](int32_t) { ExpectTagText(7, 11, 1); }},
@@ -494,9 +493,9 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          for (int i = 0; i < SCROLL_PARAMETERS; ++i) EXPECT_EQ(GetScrollParameter(i), 11 + i);
        }},
       {121, {}, {"ActorEvent 11 12 1 0"}, 1},
-      {122, {}, {"RunGlobalProcess 11 12 1 0"}, 1},
+      {122, {}, {}, 0},  // a process the list lacks: not ended normally
       {123, {}, {}, 1, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
-      {124, {}, {"RunSceneProcess 11 12 1 0"}, 1},
+      {124, {}, {}, 0},
       {125, {}, {}, 1, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
       {126, {}, {}, {}},
       {127, {1, 12}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetInvLimit(1), 12); }},
@@ -663,8 +662,8 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
     EXPECT_EQ(StandInCalls, r.calls);
     if (r.check) r.check(left.empty() ? 0 : left[0]);
   }
-  // Every number is here or among the refused ones.
-  for (int32_t n : {4, 20, 24, 26, 51, 52, 61, 78, 81, 85, 94, 133}) covered.insert(n);
+  // Every number is here, among the refused ones, or (17, 19) in the Call test.
+  for (int32_t n : {4, 17, 19, 20, 24, 26, 51, 52, 61, 78, 81, 85, 94, 133}) covered.insert(n);
   EXPECT_EQ(covered.size(), static_cast<size_t>(kLibraryFunctions));
 }
 
@@ -972,11 +971,11 @@ TEST_F(Library, ResumedSendsAndCallsOnlyWaitAndPushSceneTellsTheNextGoToScene) {
 }
 
 TEST_F(Library, ACallWhoseBlockDidNotEndNormallyEndsTheCaller) {
-  // The stand-ins answer 0; object 11 and tag 40 have no code.
+  // The stand-in answers 0; object 11 and tag 40 have no code, the process lists lack 11.
   const struct {
     int32_t number, target;
     size_t calls;  // heard by the stand-ins
-  } cases[] = {{16, 11, 1}, {17, 11, 1}, {18, 11, 0}, {19, 11, 1}, {21, 40, 0}};
+  } cases[] = {{16, 11, 1}, {17, 11, 0}, {18, 11, 0}, {19, 11, 0}, {21, 40, 0}};
   for (const auto& [number, target, calls] : cases) {
     SCOPED_TRACE(LibraryTable[number].name);
     SetUp();

@@ -340,10 +340,9 @@ end
       {"an object without code: not ended normally", "SendObject", 22, 0, -1, 0, -1, 0, 1, {}},
       {"a call to it ends the caller", "CallObject", 22, 0, -1, 0, -1, -1, 0, {}},
       {"a post to it starts nothing", "PostObject", 22, 0, -1, 0, -1, -1, 1, {}},
-      {"a global process the list lacks", "SendGlobalProcess", 9, 0, -1, 0, -1, 0, 1, {"RunGlobalProcess 9 6 1 1"}},
-      {"a call to a scene process the list lacks", "CallSceneProcess", 9, 0, -1, 0, -1, -1, 0,
-       {"RunSceneProcess 9 6 1 1"}},
-      {"a post to a scene process", "PostSceneProcess", 9, 0, -1, 0, -1, -1, 1, {"RunSceneProcess 9 6 0 1"}},
+      {"a global process the list lacks", "SendGlobalProcess", 9, 0, -1, 0, -1, 0, 1, {}},
+      {"a call to a scene process the list lacks", "CallSceneProcess", 9, 0, -1, 0, -1, -1, 0, {}},
+      {"a post to a scene process the list lacks starts nothing", "PostSceneProcess", 9, 0, -1, 0, -1, -1, 1, {}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.function) + ": " + r.what);

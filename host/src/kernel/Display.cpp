@@ -299,20 +299,23 @@ void ForgetWindow(HWND top) {
   std::lock_guard<std::recursive_mutex> lock(g_lock);
   uint32_t id = HandleId(top);
   g_windows.erase(id);
-  g_snapshots.erase(id);
   g_drawn.erase(id);
   g_presentedAt.erase(id);
+  if (g_haveLast && g_lastPresented == id) {
+    // The last window still shown that showed new drawing takes its place; with none,
+    // the screen keeps showing what this one showed last.
+    uint32_t next = 0;
+    uint64_t latest = 0;
+    for (auto& [other, order] : g_presentOrder)
+      if (other != id && order > latest && IsWindowVisible(MakeHandle<HWND>(other))) {
+        latest = order;
+        next = other;
+      }
+    if (!next) return;
+    g_lastPresented = next;
+  }
+  g_snapshots.erase(id);
   g_presentOrder.erase(id);
-  if (!g_haveLast || g_lastPresented != id) return;
-  // The last window still standing that showed new drawing takes its place.
-  g_haveLast = false;
-  uint64_t latest = 0;
-  for (auto& [other, order] : g_presentOrder)
-    if (order > latest) {
-      latest = order;
-      g_lastPresented = other;
-      g_haveLast = true;
-    }
 }
 
 bool ClipCopy(int& dx, int& dy, int& w, int& h, int& sx, int& sy, int tw, int th, int sw, int sh) {

@@ -87,8 +87,8 @@ void MarkDrawn(HWND top);
 void Present(HWND top);
 // Re-presents every window (the palette changed).
 void PresentAll();
-// A destroyed top-level window's picture goes; screenshots fall back to the
-// window presented before it.
+// A destroyed top-level window's picture goes; screenshots fall back to the shown
+// window presented before it, or keep its last picture when no other is shown.
 void ForgetWindow(HWND top);
 
 // ---- the display mode (DirectDraw and ChangeDisplaySettings share it)
