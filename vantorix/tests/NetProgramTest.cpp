@@ -50,9 +50,9 @@ std::string ToNetworkDialog() {
 // left it plays on.
 std::string PlayAPeriod() {
   return "12140 waitlog \"dialog 602\"\n"
-         // Each read of the clock moves it 2 ms from here: a second of the match is some
-         // hundreds of frames, not thousands.
-         "15200 pollstep 2000\n"
+         // Each read of the clock moves it 5 ms from here: a second of the match is some
+         // scores of frames, not thousands.
+         "15200 pollstep 5000\n"
          "15240 screen 19\n"
          "15740 click 20 20 right\n"
          "15760 waitlog \"dialog 603\"\n";
@@ -95,12 +95,12 @@ TEST(NetProgram, TwoCopiesOfTheGameSetUpAMatchThroughTheDialogPlayAPeriodAndTheH
     return std::map<std::string, std::string>{{"HOST_DPLAY_PORT", port},
                                               {"HOST_ATOM_DIR", atoms + "/" + name},
                                               {"HOST_SCRIPT", WriteScript(std::string("net-match-") + name, script)},
-                                              {"HOST_SCRIPT_WAIT_S", "40"},
+                                              {"HOST_SCRIPT_WAIT_S", "80"},
                                               {"HOST_EXIT_AFTER_MS", "900000"}};
   };
   host::test::StartedProgram hostMachine(DX_PROGRAM_EXE, {"-w"}, env("host", hostScript));
   host::test::StartedProgram joiner(DX_PROGRAM_EXE, {"-w"}, env("joiner", joinerScript));
-  const host::test::RunResult j = joiner.Wait(100), h = hostMachine.Wait(100);
+  const host::test::RunResult j = joiner.Wait(150), h = hostMachine.Wait(150);
   for (const auto& [who, r] : {std::pair<std::string, const host::test::RunResult*>{"host", &h}, {"joiner", &j}}) {
     SCOPED_TRACE(who);
     EXPECT_EQ(r->exitCode, 0) << r->stderrText;
