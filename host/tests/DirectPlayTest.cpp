@@ -2,6 +2,8 @@
 // game does: sessions found and joined, players announced, messages to one player
 // and to all, a member's departure seen by the others, and the frame reader.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstring>
@@ -213,9 +215,12 @@ TEST(DirectPlay, TwoMembersFindEachOtherAndExchangeMessages) {
   host->Release();
   std::vector<std::string> lines = host::LogLines();
   lines.erase(lines.begin(), lines.begin() + static_cast<long>(mark));
+  // The host's receiving thread may hear of the guest leaving before the guest's own
+  // close is logged: the lines' order between the two is not fixed.
+  std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "DirectPlay: session closed; 1 messages sent to other machines, 2 received from them",
                        "DirectPlay: player " + std::to_string(g.id) + " of another machine left",
+                       "DirectPlay: session closed; 1 messages sent to other machines, 2 received from them",
                        "DirectPlay: session closed; 2 messages sent to other machines, 1 received from them"}));
 }
 
