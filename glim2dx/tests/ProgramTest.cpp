@@ -346,22 +346,41 @@ TEST(Program, AClickOnTheQuayWalksTheLeadActorThere) {
   EXPECT_EQ(b.bottom, 420);
 }
 
-TEST(Program, AClickOnTheDoorSwingsItOpenWithACreakAndGoesThroughToTheFen) {
+TEST(Program, AClickOnTheDoorWalksTheActorToItWhichThenSwingsOpenAndGoesThroughToTheFen) {
   std::string dir = host::test::TempDir("program-door-click");
   glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
-  const std::string script = "1400 mousemove 62 230\n1500 click 62 230\n2700 screenshot " + dir + "/opening.bmp\n6500 screenshot " + dir +
-                             "/fen.bmp\n";
+  // Once he has arrived and spoken, a click on the door: he walks from the upper right of
+  // the quay to the door's foot, faces it, and only then does it swing open.
+  const std::string script = "6400 mousemove 62 230\n6500 click 62 230\n8000 screenshot " + dir + "/walking.bmp\n" +
+                             "9250 screenshot " + dir + "/there.bmp\n10000 screenshot " + dir + "/opening.bmp\n" +
+                             "12500 screenshot " + dir + "/fen.bmp\n";
   glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
-  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "7000"}});
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "13000"}});
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-  host::test::Bmp8 opening, fen;
+  host::test::Bmp8 walking, there, opening, fen;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/walking.bmp", walking));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/there.bmp", there));
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/opening.bmp", opening));
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/fen.bmp", fen));
   // The harbour's door is all wood; a frame of the film shows the dark hall behind it.
-  int dark = 0;
-  for (int y = glimdata::kDoorTop; y <= glimdata::kDoorBottom; ++y)
-    for (int x = glimdata::kDoorLeft; x <= glimdata::kDoorRight; ++x)
-      dark += opening.Index(x, y + kPlayAreaTop) == glimdata::kDoorwayDark;
+  auto darkIn = [](const host::test::Bmp8& shot) {
+    int dark = 0;
+    for (int y = glimdata::kDoorTop; y <= glimdata::kDoorBottom; ++y)
+      for (int x = glimdata::kDoorLeft; x <= glimdata::kDoorRight; ++x)
+        dark += shot.Index(x, y + kPlayAreaTop) == glimdata::kDoorwayDark;
+    return dark;
+  };
+  const Box w = LeadActorBox(walking), t = LeadActorBox(there);
+  EXPECT_GT(w.left, 100);
+  EXPECT_LT(w.left, 300);
+  EXPECT_EQ(darkIn(walking), 0);
+  // At the door's node (62, 290), his back to us: narrower than when walking.
+  EXPECT_EQ(t.bottom, 290);
+  EXPECT_LE(t.left, 62);
+  EXPECT_GE(t.right, 62);
+  EXPECT_LT(t.right - t.left, w.right - w.left);
+  EXPECT_EQ(darkIn(there), 0);
+  const int dark = darkIn(opening);
   EXPECT_GT(dark, 0);
   EXPECT_LT(dark, glimdata::kDoorWidth * glimdata::kDoorHeight);
   // Then the fen, the lead actor standing on it.
@@ -408,12 +427,13 @@ TEST(Program, TheSatchelOpensItsInventoryWhoseKeyIsTakenAndDroppedOnTheMapsCell)
   // shows in the first cell), and a click outside the window. A single click acts once
   // the time for a double click has passed.
   // The key's line on taking it holds the player's control for its time (1.2 s).
-  const std::string script = "1400 mousemove 310 304\n1500 click 310 304\n2600 screenshot " + dir + "/open.bmp\n" +
-                             "2700 mousemove 137 165\n2800 click 137 165\n3800 screenshot " + dir + "/held.bmp\n" +
-                             "4400 click 137 165\n5400 screenshot " + dir + "/dropped.bmp\n" +
-                             "5500 mousemove 500 60\n5600 click 500 60\n6500 screenshot " + dir + "/closed.bmp\n";
+  // All once he has arrived and spoken, as his line holds the player's control too.
+  const std::string script = "6400 mousemove 310 304\n6500 click 310 304\n7600 screenshot " + dir + "/open.bmp\n" +
+                             "7700 mousemove 137 165\n7800 click 137 165\n8800 screenshot " + dir + "/held.bmp\n" +
+                             "9400 click 137 165\n10400 screenshot " + dir + "/dropped.bmp\n" +
+                             "10500 mousemove 500 60\n10600 click 500 60\n11500 screenshot " + dir + "/closed.bmp\n";
   glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
-  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "6800"}});
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "11800"}});
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   host::test::Bmp8 open, held, dropped, closed;
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/open.bmp", open));
@@ -458,4 +478,106 @@ TEST(Program, PointingAtTheDoorShowsItsTagTextOverItAndPointingAwayTakesItOff) {
     EXPECT_EQ(on.Index(16 + i % 5, 200 + i / 5 + kPlayAreaTop) == glimdata::kGlyphColour, t[static_cast<size_t>(i)] != 0)
         << i;
   EXPECT_EQ(CountIndex(off, glimdata::kGlyphColour, 0, 190, 639, 210), 0);
+}
+
+namespace {
+
+// The pixels a text shows in the sample font (its spaces show none).
+int GlyphPixels(const std::string& text) {
+  int n = 0;
+  for (char c : text)
+    if (c != ' ')
+      for (uint8_t p : glimdata::GlyphPicture(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))).pixels)
+        n += p != 0;
+  return n;
+}
+
+}  // namespace
+
+TEST(Program, TheArrivalShowsThePlaceNameThenTheLeadActorsLineAndNeitherAfterTheyEnd) {
+  std::string dir = host::test::TempDir("program-arrival");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  auto r = RunOn(dir, {{"HOST_SCREENSHOT", dir + "/a.bmp,1000,3000,5000,6500"}, {"HOST_EXIT_AFTER_MS", "7000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 name, walking, line, after;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/a-1000.bmp", name));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/a-3000.bmp", walking));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/a-5000.bmp", line));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/a-6500.bmp", after));
+  // "Marrowick" over the sky, centred on x 320, for its two seconds.
+  EXPECT_EQ(CountIndex(name, glimdata::kGlyphColour, 0, 0, 639, 100), GlyphPixels("Marrowick"));
+  EXPECT_EQ(CountIndex(name, glimdata::kGlyphColour, 0, 0, 290, 100), 0);
+  EXPECT_EQ(CountIndex(name, glimdata::kGlyphColour, 350, 0, 639, 100), 0);
+  EXPECT_EQ(CountIndex(walking, glimdata::kGlyphColour, 0, 0, 639, kPlayAreaRows - 1), 0);
+  // At the walk's end his line stands over his head, ending 2 pixels above it.
+  const Box b = LeadActorBox(line);
+  ASSERT_GT(b.top, 10);
+  EXPECT_EQ(CountIndex(line, glimdata::kGlyphColour, 0, 0, 639, b.top - 2), GlyphPixels("The tide is out."));
+  EXPECT_EQ(CountIndex(line, glimdata::kGlyphColour, 0, b.top - 8, 639, b.top - 2), GlyphPixels("The tide is out."));
+  EXPECT_EQ(CountIndex(after, glimdata::kGlyphColour, 0, 0, 639, kPlayAreaRows - 1), 0);
+}
+
+namespace {
+
+// Where the harbour's view stands in a screenshot: the x of its left column in the
+// harbour (its glints and the lead actor's colours aside), -1 when no offset fits.
+int HarbourViewX(const host::test::Bmp8& shot) {
+  const glimdata::IndexedPicture views[2] = {glimdata::HarbourView(0), glimdata::HarbourView(1)};
+  auto fits = [&](const glimdata::IndexedPicture& view, int vx, int step) {
+    for (int y = 0; y < kPlayAreaRows; y += step)
+      for (int x = 0; x < 640; ++x)
+        if (const int i = shot.Index(x, y + kPlayAreaTop);
+            i != view.At(vx + x, y) && i < glimdata::kLeadFirst && i != glimdata::kGlyphColour)
+          return false;
+    return true;
+  };
+  for (int vx = 0; vx + 640 <= views[0].width; ++vx)
+    for (const glimdata::IndexedPicture& v : views)
+      if (fits(v, vx, 97) && fits(v, vx, 1)) return vx;
+  return -1;
+}
+
+}  // namespace
+
+TEST(Program, AClickAtTheRightEdgeWalksTheActorIntoTheMarginAndScrollsTheView320Pixels) {
+  std::string dir = host::test::TempDir("program-scroll");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  std::string script = "6400 mousemove 639 420\n6500 click 639 420\n";
+  std::vector<int> times;
+  for (int t = 6500; t <= 14000; t += 250) times.push_back(t);
+  for (int t : times) script += std::to_string(t) + " screenshot " + dir + "/s" + std::to_string(t) + ".bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "14500"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  // The view stays put until he passes x 540 of the first screen, then glides 320
+  // pixels, 16 a tick, and shows the harbour's columns 320-959.
+  int lastStill = -1, firstMoved = -1, firstThere = -1;
+  for (int t : times) {
+    host::test::Bmp8 shot;
+    ASSERT_TRUE(host::test::LoadBmp8(dir + "/s" + std::to_string(t) + ".bmp", shot));
+    const int vx = HarbourViewX(shot);
+    ASSERT_TRUE(vx == 0 || vx == 320 || (vx > 0 && vx < 320 && vx % 16 == 0)) << t << " " << vx;
+    if (vx == 0) {
+      EXPECT_EQ(firstMoved, -1) << t;
+      lastStill = t;
+      EXPECT_LT(LeadActorBox(shot).right, 540 + 12) << t;
+    } else if (firstMoved == -1) {
+      firstMoved = t;
+    }
+    if (vx == 320 && firstThere == -1) firstThere = t;
+    if (firstThere != -1) EXPECT_EQ(vx, 320) << t;
+  }
+  ASSERT_NE(lastStill, -1);
+  ASSERT_NE(firstThere, -1);
+  EXPECT_LT(firstMoved, firstThere);  // a screenshot caught the glide itself
+  // 20 ticks of 1/24 s lie within the two screenshots around the glide.
+  EXPECT_LE(20 * 1000 / 24, firstThere - lastStill);
+  EXPECT_GE(20 * 1000 / 24 + 2 * 250, firstThere - lastStill);
+  // He stands where the click was, 320 pixels in from the view's left.
+  host::test::Bmp8 end;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/s14000.bmp", end));
+  const Box b = LeadActorBox(end);
+  EXPECT_EQ(b.bottom, 420);
+  EXPECT_LE(b.left, 639 - 320);
+  EXPECT_GE(b.right, 639 - 320);
 }

@@ -344,7 +344,7 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   EXPECT_EQ(GetSceneHandle(), kHarbour);
   SetSystemVar(23, 9);
   PlayMusic(1);
-  EXPECT_EQ(PolygonCount(), 10);
+  EXPECT_EQ(PolygonCount(), 11);
   SetActorRGB(2, 7);
   SetActorZfactor(2, 5);
   RegisterMover(3);
@@ -400,7 +400,7 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   }
   EXPECT_EQ(scene, 2);
   EXPECT_EQ(watcher, 2);
-  EXPECT_EQ(PolygonCount(), 10);
+  EXPECT_EQ(PolygonCount(), 11);
   EXPECT_EQ(event, 3);  // the entrance and the two tags' start; the harbour has no scene code
   EndScene();
   EXPECT_EQ(LiveProcessCount(), 0);  // the scene's processes end with it
