@@ -6,6 +6,9 @@
 
 #include "glim2dx/tests/MoverTest.h"
 #include "platform/Bytes.h"
+#include "platform/Settings.h"
+#include "platform/Sound.h"
+#include "tools/glim2dx/SoundWriter.h"
 #include "runtime/LanguageTexts.h"
 #include "runtime/Scene.h"
 #include "runtime/Scrolling.h"
@@ -368,3 +371,60 @@ end
   }
 }
 
+
+TEST_F(Speech, AVoicedLineLastsAsLongAsItsSampleUnlessSubtitlesAndASpeedKeepItsText) {
+  // Text 2 is the sample set's two-part spoken line: a part a sample.
+  g_texts = glimdata::LanguageFileBytes(
+      {{glimdata::kTwoPartLineSample, glimdata::LanguageText{{"Hello there.", "Good day!"}, true}}});
+  UseLanguageBytes(g_texts.data(), static_cast<uint32_t>(g_texts.size()));
+  Settings.voiceVolume = 100;
+  InitSound();
+  ReadSampleIndex();
+  OpenSampleFile();
+  ASSERT_EQ(SampleExists(1, glimdata::kTwoPartLineSample), 1);
+  StandAt(2, 300, 300);
+  struct Row {
+    const char* what;
+    int subtitles, speed;
+    int ticks = 0, textTicks = 0, voicedTicks = 0;
+  } rows[] = {
+      {"no subtitles: no text, the samples' time", 0, 0},
+      {"subtitles: the text while its sample plays", 1, 0},
+      {"subtitles and a speed: the text for its time after the sample", 1, 8},
+  };
+  for (Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Settings.subtitles = r.subtitles;
+    SetTextSpeed(r.speed);
+    before = FreeObjectCount();
+    ProcessRecord* p = Begin("speak_code", {2, glimdata::kTwoPartLineSample});
+    Tick();  // takes its context, raises the talking-start event and gives way
+    for (; r.ticks < 400 && ContextOf(p); ++r.ticks) {
+      Tick();
+      ServiceSound();
+      ServiceSound();
+      host::test::AdvanceMs(41);
+      r.textTicks += Shown() > 0;
+      r.voicedTicks += SampleIsPlaying(glimdata::kTwoPartLineSample);
+    }
+    EXPECT_LT(r.ticks, 400);
+    EXPECT_EQ(Shown(), 0);
+    EXPECT_EQ(SampleIsPlaying(glimdata::kTwoPartLineSample), 0);
+    EXPECT_EQ(TakeFatal(), "");
+  }
+  // Both parts are heard whole (1.1 s of sound, 26 ticks and more), the line ending as
+  // the second goes quiet.
+  const Row &silent = rows[0], &subtitled = rows[1], &slow = rows[2];
+  EXPECT_GE(silent.voicedTicks, 26);
+  EXPECT_EQ(silent.textTicks, 0);
+  EXPECT_LE(silent.ticks - silent.voicedTicks, 12);  // the pauses before each part
+  EXPECT_EQ(subtitled.ticks, silent.ticks);
+  EXPECT_EQ(subtitled.voicedTicks, silent.voicedTicks);
+  EXPECT_GE(subtitled.textTicks, subtitled.voicedTicks);
+  // With a speed the text outlasts its sample.
+  EXPECT_EQ(slow.voicedTicks, silent.voicedTicks);
+  EXPECT_GT(slow.ticks, subtitled.ticks + 10);
+  EXPECT_GT(slow.textTicks, slow.voicedTicks + 10);
+  SetTextSpeed(0);
+  Settings.subtitles = 0;
+}
