@@ -3,6 +3,7 @@
 // seconds or a whole period; the two logs tell the same match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -65,43 +66,46 @@ TEST(MatchProgram, ASecondRunWritesTheSameMatchLog) {
   EXPECT_EQ(logs[0], logs[1]);
 }
 
-// One line of play: its kind, the rok's holder and the score after it.
+// One line of play: its kind, where the rok is, its holder and the score after it.
 struct PlayLine {
   std::string kind;  // take, steal, pass, kick, goal, period-end; "" for a frame line
+  float rokY = 0;
   int holder = -1;
   int blue = 0, red = 0;
 };
 
 bool ReadPlayLine(const std::string& l, PlayLine& p) {
   char kind[16] = "";
-  if (std::sscanf(l.c_str(), "match t=%*u rok=%*f,%*f,%*f holder=%d score=%d:%d", &p.holder, &p.blue, &p.red) == 3) {
+  if (std::sscanf(l.c_str(), "match t=%*u rok=%*f,%f,%*f holder=%d score=%d:%d", &p.rokY, &p.holder, &p.blue,
+                  &p.red) == 4) {
     p.kind.clear();
     return true;
   }
-  if (std::sscanf(l.c_str(), "match %15s t=%*u rok=%*f,%*f,%*f holder=%d score=%d:%d", kind, &p.holder, &p.blue,
-                  &p.red) != 4)
+  if (std::sscanf(l.c_str(), "match %15s t=%*u rok=%*f,%f,%*f holder=%d score=%d:%d", kind, &p.rokY, &p.holder,
+                  &p.blue, &p.red) != 5)
     return false;
   p.kind = kind;
   return true;
 }
 
-// A whole period with the clock moving 19 ms a read, so that five minutes of play
-// are a few thousand frames. The log follows the rok from hand to hand, both teams
-// shoot and score with each goal's line one more than the last, the score stays put
-// between goals, and the period ends once; the second run tells the same period.
+// A whole period with the clock moving 19 ms a read, so that five minutes of play are
+// a few thousand frames. The log follows the rok up both ends of the bowl and from hand
+// to hand; both teams take it, shoot and score, each goal's line one more than the
+// last, the score stays put between goals, and the period ends once, on the goals'
+// score. The second run tells the same period.
 TEST(MatchProgram, APeriodShowsBothTeamsPlayingAndScoringToItsEndTheSameWayTwice) {
   const std::string script = WriteScript("match-period-script",
                                          "8900 pollstep 19000\n9000 screen 19\n10000 click 20 20 right\n");
   const std::vector<std::vector<std::string>> logs = RunTwice(script, "360000");
   const std::vector<std::string>& log = logs[0];
-  std::map<std::string, int> kinds;
-  int takes[2] = {}, kicks[2] = {}, goals[2] = {}, frames = 0, periodEnds = 0;
+  int takes[2] = {}, kicks[2] = {}, goals[2] = {}, steals = 0, frames = 0, periodEnds = 0;
   PlayLine last, end;
+  float nearest = 0, farthest = 0;  // the rok's least and greatest y on the frame lines
   for (const std::string& l : log) {
     PlayLine p;
     ASSERT_TRUE(ReadPlayLine(l, p)) << l;
     EXPECT_EQ(periodEnds, 0) << "after the period's end: " << l;
-    ++kinds[p.kind];
+    steals += p.kind == "steal";
     const int team = p.holder & 1;
     if (p.kind == "take" && p.holder >= 0 && p.holder < 6) ++takes[team];
     if (p.kind == "kick" && p.holder >= 0 && p.holder < 6) ++kicks[team];
@@ -114,7 +118,11 @@ TEST(MatchProgram, APeriodShowsBothTeamsPlayingAndScoringToItsEndTheSameWayTwice
       EXPECT_EQ(p.blue, last.blue) << l;
       EXPECT_EQ(p.red, last.red) << l;
     }
-    frames += p.kind.empty();
+    if (p.kind.empty()) {
+      ++frames;
+      nearest = std::min(nearest, p.rokY);
+      farthest = std::max(farthest, p.rokY);
+    }
     if (p.kind == "period-end") {
       ++periodEnds;
       end = p;
@@ -123,7 +131,10 @@ TEST(MatchProgram, APeriodShowsBothTeamsPlayingAndScoringToItsEndTheSameWayTwice
   }
   // A frame line every 18 frames for the five minutes.
   EXPECT_GT(frames, 100);
-  EXPECT_GT(kinds["steal"], 0);
+  // The goal mouths are 185 out from the centre spot.
+  EXPECT_LT(nearest, -150);
+  EXPECT_GT(farthest, 150);
+  EXPECT_GT(steals, 0);
   for (int team = 0; team < 2; ++team) {
     SCOPED_TRACE(team);
     EXPECT_GT(takes[team], 0);
