@@ -49,6 +49,18 @@ inline void StartEmptyWorld(Sceneman& world) {
   world.InitIdTable();
 }
 
+// The host in the target's folder and an empty running world, started on the first
+// call and kept for all the target's runs.
+inline Sceneman& StartKeptWorld(const std::string& name) {
+  static Sceneman* const world = [&name] {
+    StartGameHost(name);
+    auto* made = new Sceneman;
+    StartEmptyWorld(*made);
+    return made;
+  }();
+  return *world;
+}
+
 // A DirectPlay session with nothing on the wire: sends are taken, nothing arrives.
 class QuietDirectPlay : public IDirectPlay {
  public:

@@ -1,7 +1,8 @@
 // The sample match with arbitrary plan argument words handed to the processes' Hooks,
-// the behaviour parameter setters, the selectors and the actions, then stepped a few
-// frames: nothing crashes, and every object's process chain stays its own, sorted by
-// type.
+// the behaviour parameter setters, the selectors, the actions (from a behaviour's
+// set-up or fired by a collision or message interactor), the interactor actions and
+// the deciders, then stepped a few frames: nothing crashes, and every object's process
+// chain stays its own, sorted by type.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,12 +20,14 @@
 #include "plans/Interactor.h"
 #include "plans/Plan.h"
 #include "plans/PlanCompiler.h"
+#include "plans/PlanWords.h"
 #include "shell/Startup.h"
 #include "tools/vantorix/GameConfigFormat.h"
 #include "tools/vantorix/ModelFormat.h"
 #include "tools/vantorix/PaletteFormat.h"
 #include "tools/vantorix/PlanFormat.h"
 #include "world/GameObject.h"
+#include "world/ObjectDef.h"
 #include "world/Process.h"
 #include "world/Sceneman.h"
 
@@ -123,6 +126,40 @@ class MessageFrom : public Interactor {
   int16_t slot_;
 };
 
+// A bubble id as collision interactors name them: most often one of the table's, else
+// a selector's word or any value.
+int32_t BubbleField(Reader& in) {
+  const uint8_t b = in.Byte();
+  if (b < 2 * kBubbleIds) return b % kBubbleIds;
+  if (b < 250) return static_cast<int32_t>(INDIRECT_TAG << 16 | in.Byte() % 64u);
+  return static_cast<int32_t>(in.Word());
+}
+
+// A firing interactor of the owner's: a collision of two bubbles or a message with its
+// data (a sender's slot, often), the behaviour it changes to or none.
+Interactor* Firing(Reader& in, CGameObject* owner, CollInteractor& collision, MsgInteractor& message) {
+  const uint8_t form = in.Byte();
+  Interactor* firing = &collision;
+  if (form & 1) {
+    message.secondField = in.Byte();
+    message.firstField = static_cast<int8_t>(in.Byte());
+    firing = &message;
+  } else {
+    collision.firstField = BubbleField(in);
+    collision.secondField = BubbleField(in);
+  }
+  firing->owner = owner;
+  firing->handler = nullptr;
+  firing->changeTarget = form & 2 ? static_cast<uint32_t>(in.Byte() % 8) : NO_BEH_CHANGE;
+  return firing;
+}
+
+// A firing argument: small (a slot, a bubble or a count) or any word.
+uint32_t FiringArgument(Reader& in) {
+  const uint32_t w = in.Word();
+  return w & 1 ? w : (w >> 1) % 128;
+}
+
 void CheckChains(Sceneman& world) {
   for (int slot = 0; slot < Sceneman::kSlots; ++slot) {
     CGameObject* o = world.ObjectAt(slot);
@@ -148,13 +185,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
   for (int frame = 0; frame < 6; ++frame) {
     for (int op = 0; op < 4 && in.More(); ++op) {
-      CGameObject* owner = world->ObjectAt(in.Byte() % 12);
+      // Mostly the players, the rok, goals and cameras; sometimes the referee, the event
+      // receiver, the multiplier and the other objects after them.
+      const uint8_t who = in.Byte();
+      CGameObject* owner = world->ObjectAt(who < 192 ? who % 12 : who % 40);
       if (!owner || !owner->GetMotion()) continue;
       Plan* plan = owner->GetPlan();
       Behavior* behavior = plan ? plan->currentBehavior : nullptr;
       const uint8_t what = in.Byte();
       try {
-        switch (what % 4) {
+        switch (what % 6) {
           case 0: {  // a process added by the plan instruction, through its Hook
             const int type = in.Byte() % kProcessTypes;
             auto instruction = Arguments(in, static_cast<uint32_t>(type));
@@ -179,10 +219,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
           }
-          default: {  // an action in a behaviour's set-up
+          case 3: {  // an action in a behaviour's set-up
             const int n = in.Byte() % 113;
             auto instruction = Arguments(in, static_cast<uint32_t>(n));
             if (IDTable.Action(n)) IDTable.CallAction(n, ActionSource{nullptr, behavior}, *instruction, nullptr, 0);
+            break;
+          }
+          case 4: {  // an action or an interactor action in a firing handler
+            const uint8_t pick = in.Byte();
+            const int n = in.Byte() % PlanIDTable::kActionCount;
+            auto instruction = Arguments(in, static_cast<uint32_t>(n));
+            if (pick & 1) {
+              // The interactor is one of the owner's own, as a name given to it outlives the call.
+              Interactor* own = plan ? plan->GetInteractor(in.Byte() % 8) : nullptr;
+              const int k = n % PlanIDTable::kInteractorActionCount;
+              if (IDTable.InteractorActionAt(k)) IDTable.CallInteractorAction(k, owner, *instruction, behavior, own);
+              break;
+            }
+            CollInteractor collision;
+            MsgInteractor message;
+            Interactor* firing = Firing(in, owner, collision, message);
+            int16_t choice = static_cast<int16_t>(static_cast<int8_t>(in.Byte()) % 3);
+            const uint32_t argument = FiringArgument(in);
+            if (IDTable.Action(n)) IDTable.CallAction(n, ActionSource{firing, nullptr}, *instruction, &choice, argument);
+            break;
+          }
+          default: {  // a decider of a firing handler, its choice open or already made
+            const int n = in.Byte() % PlanIDTable::kDeciderCount;
+            auto instruction = Arguments(in, static_cast<uint32_t>(n));
+            CollInteractor collision;
+            MsgInteractor message;
+            Interactor* firing = Firing(in, owner, collision, message);
+            int16_t choice = in.Byte() & 1 ? -1 : static_cast<int16_t>(in.Byte() % 4);
+            const uint32_t argument = FiringArgument(in);
+            if (IDTable.Decider(n)) IDTable.CallDecider(n, firing, *instruction, &choice, argument);
             break;
           }
         }

@@ -39,7 +39,6 @@ class ListingDirectPlay : public QuietDirectPlay {
 };
 
 ListingDirectPlay wire;
-Sceneman* world = nullptr;
 
 bool ListIsSound(HWND dialog) {
   const LRESULT rows = SendDlgItemMessageA(dialog, kSessionList, LB_GETCOUNT, 0, 0);
@@ -60,11 +59,7 @@ bool ListIsSound(HWND dialog) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  if (!world) {
-    StartGameHost("fuzz-netsessions");
-    world = new Sceneman;
-    StartEmptyWorld(*world);
-  }
+  StartKeptWorld("fuzz-netsessions");
   HWND dialog = CreateDialogParamA(host::ProgramInstance(), MAKEINTRESOURCE(602), nullptr, NetSetupDlgProc, 0);
   if (!dialog) std::abort();
   // Waiting for a game to be chosen, on a provider.

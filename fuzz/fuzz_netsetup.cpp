@@ -23,7 +23,6 @@ namespace {
 constexpr DPID kOwnCarrier = 300;
 
 QuietDirectPlay wire;
-Sceneman* world = nullptr;
 
 // The session as the input's first byte has it: bit 0 hosting, bit 1 a lead of its
 // own at position 2 (the host's) or 1 (a joiner's), bits 2-3 the position a joiner
@@ -65,11 +64,7 @@ bool Sound(CDirectPlay* s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  if (!world) {
-    StartGameHost("fuzz-netsetup");
-    world = new Sceneman;
-    StartEmptyWorld(*world);
-  }
+  StartKeptWorld("fuzz-netsetup");
   HWND dialog = CreateDialogParamA(host::ProgramInstance(), MAKEINTRESOURCE(602), nullptr, NetSetupDlgProc, 0);
   if (!dialog) std::abort();
   NetSetupState.state = data[0] >> 4 & 0x0F;

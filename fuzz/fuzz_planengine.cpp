@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/VantorixFuzz.h"
 #include "host/host.h"
 #include "host/testing.h"
 #include "plans/Behavior.h"
@@ -36,11 +37,7 @@ Sceneman* StartWorld() {
     std::ofstream(root + "/Data/" + vxdata::AnimListNames()[i], std::ios::binary)
         << vxdata::AnimListText(static_cast<int>(i));
   auto* world = new Sceneman;
-  theSceneman = world;
-  world->InitTiming();
-  world->environment = std::make_unique<EnvironmentRecord>();
-  world->environment->surface = &fieldEllipsoid;
-  world->InitIdTable();
+  StartEmptyWorld(*world);
   return world;
 }
 }  // namespace

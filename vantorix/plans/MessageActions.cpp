@@ -222,9 +222,11 @@ uint32_t SetGoalFlag(ActionSource source, const Instruction& in, int16_t*, uint3
 // ---- the swap
 
 namespace {
+// The remembered object is kept by its slot: an object can go while the memory stays
+// (a team chosen again, a new world), and the one in its slot is taken in its place.
 struct SwapMemory {
   bool taken = false;
-  CGameObject* object = nullptr;
+  int slot = kNoSlot;
   CVector position;
 } swapMemory;
 
@@ -242,19 +244,20 @@ uint32_t SwapFlaggedObject(ActionSource source, const Instruction& in, int16_t*,
   CGameObject* owner = Owner(source);
   if (!swapMemory.taken) {
     swapMemory.taken = true;
-    swapMemory.object = ObjectAt(kSwapSlot);
-    if (swapMemory.object && swapMemory.object->GetMotion()) swapMemory.position = swapMemory.object->GetPosition();
+    swapMemory.slot = kSwapSlot;
+    CGameObject* first = ObjectAt(kSwapSlot);
+    if (first && first->GetMotion()) swapMemory.position = first->GetPosition();
   }
   CGameObject* q = IsCollision(source) ? FirstBubbleOwner(source) : owner;
   CGameObject* s = ObjectArg(in, 1, value, owner);
-  CGameObject* kept = swapMemory.object;
+  CGameObject* kept = ObjectAt(swapMemory.slot);
   if (!q || !s || !kept || !q->GetMotion() || !s->GetMotion() || !kept->GetMotion()) return 0;
   if (q != kept && q != s) return 0;
   const CVector qAt = q->GetPosition(), sAt = s->GetPosition();
   LayFlatAt(kept, qAt);
   LayFlatAt(q, sAt);
   s->GetMotion()->position = swapMemory.position;
-  swapMemory.object = s;
+  swapMemory.slot = s->GetIndex();
   s->flags |= kGoalFlag;
   return 0;
 }

@@ -1,8 +1,11 @@
 // The program run whole on the sample set, twice side by side: each enters a match the
-// front end's way (the arena room's Enter) and plays its first seconds with the match
-// log on; the two logs tell the same match.
+// front end's way (the arena room's Enter) and plays with the match log on, its first
+// seconds or a whole period; the two logs tell the same match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,8 +31,8 @@ int Starting(const std::vector<std::string>& lines, const std::string& lead) {
   return n;
 }
 
-TEST(MatchProgram, ASecondRunWritesTheSameMatchLog) {
-  const std::string script = WriteScript("match-program-script", "9000 screen 19\n10000 click 20 20 right\n");
+// Two runs of the program side by side on one script; the match lines of each.
+std::vector<std::vector<std::string>> RunTwice(const std::string& script, const std::string& exitAfterMs) {
   std::vector<std::unique_ptr<host::test::StartedProgram>> runs;
   for (int i = 0; i < 2; ++i) {
     const std::string atoms = host::test::TempDir("match-program-atoms" + std::to_string(i));
@@ -37,22 +40,110 @@ TEST(MatchProgram, ASecondRunWritesTheSameMatchLog) {
         DX_PROGRAM_EXE, std::vector<std::string>{"-w"},
         std::map<std::string, std::string>{{"HOST_SCRIPT", script},
                                            {"HOST_MATCH_LOG", "1"},
-                                           {"HOST_EXIT_AFTER_MS", "12000"},
+                                           {"HOST_EXIT_AFTER_MS", exitAfterMs},
                                            {"HOST_ATOM_DIR", atoms}}));
   }
-  std::vector<std::string> logs[2];
+  std::vector<std::vector<std::string>> logs(2);
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     host::test::RunResult r = runs[static_cast<size_t>(i)]->Wait(900);
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
-    logs[i] = MatchLines(r.log);
+    EXPECT_EQ(Count(r.log, "script wait gave up"), 0) << r.stderrText;
+    logs[static_cast<size_t>(i)] = MatchLines(r.log);
   }
+  return logs;
+}
+
+TEST(MatchProgram, ASecondRunWritesTheSameMatchLog) {
+  const std::string script = WriteScript("match-program-script", "9000 screen 19\n10000 click 20 20 right\n");
+  const std::vector<std::vector<std::string>> logs = RunTwice(script, "12000");
   // The match ran: its log has the rok, the holder and the score, and says it the
   // same way both times.
   EXPECT_GE(Starting(logs[0], "match t="), 100);
   ASSERT_FALSE(logs[0].empty());
   EXPECT_NE(logs[0].front().find(" score=0:0"), std::string::npos) << logs[0].front();
+  EXPECT_EQ(logs[0], logs[1]);
+}
+
+// One line of play: its kind, where the rok is, its holder and the score after it.
+struct PlayLine {
+  std::string kind;  // take, steal, pass, kick, goal, period-end; "" for a frame line
+  float rokY = 0;
+  int holder = -1;
+  int blue = 0, red = 0;
+};
+
+bool ReadPlayLine(const std::string& l, PlayLine& p) {
+  char kind[16] = "";
+  if (std::sscanf(l.c_str(), "match t=%*u rok=%*f,%f,%*f holder=%d score=%d:%d", &p.rokY, &p.holder, &p.blue,
+                  &p.red) == 4) {
+    p.kind.clear();
+    return true;
+  }
+  if (std::sscanf(l.c_str(), "match %15s t=%*u rok=%*f,%f,%*f holder=%d score=%d:%d", kind, &p.rokY, &p.holder,
+                  &p.blue, &p.red) != 5)
+    return false;
+  p.kind = kind;
+  return true;
+}
+
+// A whole period with the clock moving 19 ms a read, so that five minutes of play are
+// a few thousand frames. The log follows the rok up both ends of the bowl and from hand
+// to hand; both teams take it, shoot and score, each goal's line one more than the
+// last, the score stays put between goals, and the period ends once, on the goals'
+// score. The second run tells the same period.
+TEST(MatchProgram, APeriodShowsBothTeamsPlayingAndScoringToItsEndTheSameWayTwice) {
+  const std::string script = WriteScript("match-period-script",
+                                         "8900 pollstep 19000\n9000 screen 19\n10000 click 20 20 right\n");
+  const std::vector<std::vector<std::string>> logs = RunTwice(script, "360000");
+  const std::vector<std::string>& log = logs[0];
+  int takes[2] = {}, kicks[2] = {}, goals[2] = {}, steals = 0, frames = 0, periodEnds = 0;
+  PlayLine last, end;
+  float nearest = 0, farthest = 0;  // the rok's least and greatest y on the frame lines
+  for (const std::string& l : log) {
+    PlayLine p;
+    ASSERT_TRUE(ReadPlayLine(l, p)) << l;
+    EXPECT_EQ(periodEnds, 0) << "after the period's end: " << l;
+    steals += p.kind == "steal";
+    const int team = p.holder & 1;
+    if (p.kind == "take" && p.holder >= 0 && p.holder < 6) ++takes[team];
+    if (p.kind == "kick" && p.holder >= 0 && p.holder < 6) ++kicks[team];
+    if (p.kind == "goal") {
+      EXPECT_EQ(p.blue + p.red, last.blue + last.red + 1) << l;
+      EXPECT_GE(p.blue, last.blue) << l;
+      EXPECT_GE(p.red, last.red) << l;
+      ++goals[p.blue > last.blue ? 0 : 1];
+    } else {
+      EXPECT_EQ(p.blue, last.blue) << l;
+      EXPECT_EQ(p.red, last.red) << l;
+    }
+    if (p.kind.empty()) {
+      ++frames;
+      nearest = std::min(nearest, p.rokY);
+      farthest = std::max(farthest, p.rokY);
+    }
+    if (p.kind == "period-end") {
+      ++periodEnds;
+      end = p;
+    }
+    last = p;
+  }
+  // A frame line every 18 frames for the five minutes.
+  EXPECT_GT(frames, 100);
+  // The goal mouths are 185 out from the centre spot.
+  EXPECT_LT(nearest, -150);
+  EXPECT_GT(farthest, 150);
+  EXPECT_GT(steals, 0);
+  for (int team = 0; team < 2; ++team) {
+    SCOPED_TRACE(team);
+    EXPECT_GT(takes[team], 0);
+    EXPECT_GT(kicks[team], 0);
+    EXPECT_GT(goals[team], 0);
+  }
+  EXPECT_EQ(periodEnds, 1);
+  EXPECT_EQ(end.blue, goals[0]);
+  EXPECT_EQ(end.red, goals[1]);
   EXPECT_EQ(logs[0], logs[1]);
 }
 

@@ -247,6 +247,35 @@ TEST_F(MessageActions, SetLocalRealWritesOnlyTheDeclaredRealsAndTheGoalFlagFollo
   EXPECT_EQ(o->flags & 0x10, 0);
 }
 
+// The swap remembers the object it last moved in; once that object is gone and another
+// stands in its slot (a team chosen again), the next swap trades with the one there.
+TEST_F(MessageActions, ASwapAfterTheRememberedObjectIsReplacedTradesWithTheObjectNowInItsSlot) {
+  ForgetSwapMemory();
+  CGameObject* red = Make(80, 30, 20);
+  CGameObject* twin = Make(81, -30, 20);
+  const CVector redAt = red->GetPosition(), twinAt = twin->GetPosition();
+  Call(90, red, {81});
+  EXPECT_NEAR(red->GetPosition().x, twinAt.x, 1e-3);
+  EXPECT_NEAR(twin->GetPosition().x, redAt.x, 1e-3);
+  EXPECT_NE(twin->flags & 0x10, 0);
+
+  world->Deactivate(81);
+  world->RemoveObject(81);
+  delete twin;
+  CGameObject* newcomer = Make(81, 0, -40);
+  red->flags &= ~0x10;
+  // The newcomer is the one remembered: it takes red's place, and red goes back to where
+  // the first swap found the pair's first object.
+  Call(90, newcomer, {80});
+  EXPECT_NEAR(newcomer->GetPosition().x, twinAt.x, 1e-3);
+  EXPECT_NEAR(newcomer->GetPosition().y, twinAt.y, 1e-3);
+  EXPECT_NEAR(red->GetPosition().x, redAt.x, 1e-3);
+  EXPECT_NEAR(red->GetPosition().y, redAt.y, 1e-3);
+  EXPECT_NE(red->flags & 0x10, 0);
+  EXPECT_EQ(newcomer->flags & 0x10, 0);
+  ForgetSwapMemory();
+}
+
 TEST_F(MessageActions, CameraPathActionsActOnlyOnATrajectoryProcess) {
   CompilePlan("Path", {"DECLARE_BEHAVIOR _2_ id_BEH_TrackTrajectory \"T\"", "END_PLAN"});
   CompilePlan("Still", {"DECLARE_BEHAVIOR _2_ id_BEH_SetInPlace \"S\"", "END_PLAN"});
