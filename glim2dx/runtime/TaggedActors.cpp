@@ -60,9 +60,11 @@ void RegisterTaggedActors(DataHandle records, int32_t count, int freshStart) {
   std::memcpy(g_table, read, sizeof g_table);
   g_count = count;
   if (!freshStart) return;
-  for (int32_t i = 0; i < g_count; ++i) {
-    ActorEvent(g_table[i].actor, EVENT_SHOWN, 0, 0);
+  // A new process runs before those made just before it: made from the last backwards,
+  // the codes run in record order, each for EVENT_SHOWN and then EVENT_START.
+  for (int32_t i = g_count - 1; i >= 0 && !PendingFatalCode(); --i) {
     ActorEvent(g_table[i].actor, EVENT_START, 0, 0);
+    ActorEvent(g_table[i].actor, EVENT_SHOWN, 0, 0);
   }
 }
 
@@ -148,6 +150,11 @@ void SetActorTagText(int32_t actor, int on, int followsPointer, int32_t text) {
 int ActorHasTagText(int32_t actor) {
   const TaggedActor* t = Entry(actor);
   return t && (t->flags & TAGGED_TAG_TEXT) ? 1 : 0;
+}
+
+int ActorTextFollows(int32_t actor) {
+  const TaggedActor* t = Entry(actor);
+  return t && (t->flags & TAGGED_TEXT_FOLLOWS) ? 1 : 0;
 }
 
 int32_t PointedTaggedActor() {

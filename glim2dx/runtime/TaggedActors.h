@@ -46,6 +46,8 @@ void SetActorPointed(int32_t actor, int on);
 int ActorIsPointed(int32_t actor);
 void SetActorTagText(int32_t actor, int on, int followsPointer, int32_t text);
 int ActorHasTagText(int32_t actor);
+// Whether the set text was meant to follow the pointer.
+int ActorTextFollows(int32_t actor);
 // The first actor in table order that is pointed, else 0.
 int32_t PointedTaggedActor();
 // The next actor after `actor` (0: from the first) that can be pointed now, else 0.
