@@ -14,13 +14,21 @@ using movertest::MoverFixture;
 
 namespace {
 
-// log_2 and log_3 note their events in globals 5 and 4; park_code waits for ever.
+// log_2 and log_3 note their events in globals 5 and 4; park_code waits for ever;
+// post_code posts event global 1 to actor global 0.
 const std::string kCodes = interptest::EventLogCode("log_2", 5) + interptest::EventLogCode("log_3", 4) + R"(
 label park_code
 code
 park:
   CALL_LIBRARY WaitTick
   JUMP park
+end
+label post_code
+code
+  LOAD_GLOBAL 0
+  LOAD_GLOBAL 1
+  CALL_LIBRARY PostActor
+  HALT
 end
 )";
 const std::string kFloor = "polygon path id=1 scale=1,0 bright=10,10 corners=0,100,299,100,299,199,0,199\n";
@@ -160,6 +168,22 @@ TEST_F(TaggedActors, AnEventRunsTheActorsCodeInAProcessOfItsOwn) {
   EXPECT_EQ(IsTaggedActor(3), 0);
   EXPECT_EQ(FatalOf([] { ActorEvent(3, EVENT_CLICK, 0, 0); }),
             "Fatal Message: You may say to yourself \"this is not my tagged actor\"");
+}
+
+TEST_F(TaggedActors, ABlockThatPostsToAnActorHandsItsEscapeValueOn) {
+  Register({{2, "park_code"}});
+  glimtest::SetEscapeCount(5);  // the block's value: not escaped, so the actor's code waits
+  Begin("post_code", {2, EVENT_CLICK});
+  interptest::Next.escape = 5;
+  Ticks(2);
+  const InterpretContext* actor = nullptr;
+  for (int i = 0; i < kNumInterpretContexts; ++i)
+    if (InterpretContexts()[i].kind == CONTEXT_ACTOR) actor = &InterpretContexts()[i];
+  ASSERT_NE(actor, nullptr);
+  EXPECT_EQ(actor->actor, 2);
+  EXPECT_EQ(actor->event, EVENT_CLICK);
+  EXPECT_EQ(actor->escape, 5);
+  EXPECT_EQ(TakeFatal(), "");
 }
 
 TEST_F(TaggedActors, TheTextSetStandsForTheDefaultAndTheFirstPointedActorIsThePointedOne) {
