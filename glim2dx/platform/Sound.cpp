@@ -426,6 +426,21 @@ void ServiceMusic() {
 
 bool MusicPlays() { return g_sound && g_channels[kMusicChannel].state != SOUND_IDLE; }
 
+
+uint32_t SampleOffset(int32_t sample) {
+  if (sample < 0 || static_cast<uint32_t>(sample) >= g_sampleCount) return 0;
+  return ReadU32(g_index + 4 * static_cast<size_t>(sample));
+}
+
+}  // namespace
+
+LONG SoundVolume(int64_t percent) {
+  // Callers hand in products of settings and script values: keep them on the table.
+  if (percent < 0) percent = 0;
+  if (percent > 100) percent = 100;
+  return g_volumeTable[percent];
+}
+
 void ReleaseSound() {
   for (Channel& c : g_channels)
     if (c.buffer) c.buffer->Release();
@@ -443,20 +458,6 @@ void ReleaseSound() {
   g_dimmed = 0;
   g_musicList = g_segments = 0;
   g_musicName[0] = 0;
-}
-
-uint32_t SampleOffset(int32_t sample) {
-  if (sample < 0 || static_cast<uint32_t>(sample) >= g_sampleCount) return 0;
-  return ReadU32(g_index + 4 * static_cast<size_t>(sample));
-}
-
-}  // namespace
-
-LONG SoundVolume(int64_t percent) {
-  // Callers hand in products of settings and script values: keep them on the table.
-  if (percent < 0) percent = 0;
-  if (percent > 100) percent = 100;
-  return g_volumeTable[percent];
 }
 
 void InitSound() {

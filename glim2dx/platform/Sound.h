@@ -28,6 +28,8 @@ enum {
 // Unless "No Sound" is "yes": the DirectSound object, its five buffers and the scratch
 // block. Without a sound device the engine runs silent.
 void InitSound();
+// The DirectSound object, its buffers and the open files given back; silent afterwards.
+void ReleaseSound();
 int SoundIsOn();
 // Reads "english.idx" and opens "english.smp" (nothing while the sample file is open).
 void ReadSampleIndex();

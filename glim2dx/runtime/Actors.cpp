@@ -13,6 +13,7 @@
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptStandIns.h"
+#include "runtime/TaggedActors.h"
 #include "runtime/UserEvents.h"
 
 namespace {

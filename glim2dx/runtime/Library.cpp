@@ -25,6 +25,7 @@
 #include "runtime/Scrolling.h"
 #include "runtime/SystemProcessesStandIn.h"
 #include "runtime/SystemVars.h"
+#include "runtime/TaggedActors.h"
 #include "runtime/Text.h"
 #include "runtime/Timers.h"
 #include "runtime/UserEvents.h"

@@ -14,6 +14,7 @@
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptStandIns.h"
+#include "runtime/TaggedActors.h"
 #include "runtime/Walking.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "runtime/Speech.h"
 #include "runtime/SystemProcessesStandIn.h"
 #include "runtime/SystemVars.h"
+#include "runtime/TaggedActors.h"
 #include "runtime/Tags.h"
 #include "runtime/Walking.h"
 
@@ -235,11 +236,11 @@ void StartScene(DataHandle scene, int32_t entrance) {
   const DataHandle sceneCode = static_cast<DataHandle>(field[1]);
   if (entrance == kRestoreEntrance) {
     InitPolygons(static_cast<DataHandle>(field[6]), field[5], 1);
-    RegisterTaggedActors(field[7], field[8], 0);
+    RegisterTaggedActors(static_cast<DataHandle>(field[8]), field[7], 0);
     if (sceneCode) StartEventProcess(sceneCode, 18);
   } else {
     InitPolygons(static_cast<DataHandle>(field[6]), field[5], 0);
-    RegisterTaggedActors(field[7], field[8], 1);
+    RegisterTaggedActors(static_cast<DataHandle>(field[8]), field[7], 1);
     const int32_t count = field[3];
     const DataHandle table = static_cast<DataHandle>(field[4]);
     if (count < 0 || (count > 0 && !LockedWords(table, static_cast<uint32_t>(count) * (kEntranceRecordSize / 4)))) {

@@ -6,8 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
-#include <vector>
 
 #include "host/windows.h"
 #include "platform/DataHandles.h"
@@ -49,26 +47,6 @@ void OpenConfigWindow(int32_t n);
 void ConvAction(int32_t choice);
 // The conversation's placing mode and its source, a polygon or -1 and an actor. Logged.
 void SetConversation(int32_t mode, int32_t polygon, int32_t actor);
-
-// ---- tagged actors: every actor is tagged unless StandInTagged is 0
-extern int StandInTagged;
-int IsTaggedActor(int32_t actor);
-void TaggedActorTagPoint(int32_t actor, int32_t* x, int32_t* y);
-void SetActorTagText(int32_t actor, int on, int followsPointer, int32_t text);
-// Events of tagged actors are logged ("ActorEvent 3 14"); the ones that can be pointed
-// are StandInTaggedActors, each pointed while in StandInPointedActors, its area its box.
-// With wait, whether the code ended normally (StandInAnswer).
-int ActorEvent(int32_t actor, int32_t event, int wait, int32_t escape);
-extern std::vector<int32_t> StandInTaggedActors;
-extern std::set<int32_t> StandInPointedActors;
-int32_t NextTaggedActor(int32_t actor);
-void SetActorPointed(int32_t actor, int on);
-int ActorIsPointed(int32_t actor);
-int InTaggedActorArea(int32_t actor, int32_t x, int32_t y);
-// The first of StandInTaggedActors that is pointed; the tag text of every actor is
-// StandInAnswer.
-int32_t PointedTaggedActor();
-int32_t TaggedActorText(int32_t actor);
 
 // ---- cursor: the pointer moved by (dx, dy) with the scrolled view. Logged.
 void MoveCursorBy(int32_t dx, int32_t dy);

@@ -24,6 +24,7 @@
 #include "runtime/Scrolling.h"
 #include "runtime/SystemProcessesStandIn.h"
 #include "runtime/SystemVars.h"
+#include "runtime/TaggedActors.h"
 #include "runtime/Tags.h"
 #include "runtime/Text.h"
 #include "runtime/UserEvents.h"

@@ -23,5 +23,3 @@ int32_t ConfigurationBox();
 // ---- cursor
 void CursorSceneEnd();
 void ResetCursorSceneFlags();
-// ---- tagged actors
-void RegisterTaggedActors(int32_t count, uint32_t table, int startEvents);

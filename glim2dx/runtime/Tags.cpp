@@ -1,3 +1,4 @@
+#include "runtime/TaggedActors.h"
 #include "runtime/Tags.h"
 
 #include "platform/Fatal.h"

@@ -1,3 +1,4 @@
+#include "runtime/TaggedActors.h"
 #include "runtime/UserEvents.h"
 
 #include <cstring>

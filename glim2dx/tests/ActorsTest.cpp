@@ -19,7 +19,6 @@ class Actors : public InterpretFixture {
     InterpretFixture::SetUp();
     LoadScript("HALT");
     InitObjectPool();
-    StandInTagged = 0;
   }
   // An object showing a frame over x0..x1, y0..y1.
   DisplayObject* Shown(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { return interptest::ShownObject(x0, y0, x1, y1); }
@@ -168,18 +167,22 @@ TEST_F(Actors, ANewPresentFilmBlanksTheOldReelsObjects) {
 }
 
 TEST_F(Actors, HidingATaggedActorRaisesItsEventsAndHidesItsMover) {
-  StandInTagged = 1;
+  LoadSource(interptest::EventLogCode("log", 0) + interptest::TaggedActorSource("tagged", {{2, "log", 5}}));
+  RegisterTaggedActors(codeLabels.at("tagged"), 1, 0);
   RegisterMover(2);
-  StandInPointedActors = {2};
-  StandInRecording = true;
+  SetActorPointed(2, 1);
+  SetActorTagText(2, 1, 0, 7);
   HideActor(2);
   EXPECT_EQ(MoverHidden(GetMover(2)), 1);
+  EXPECT_EQ(ActorIsPointed(2), 0);
+  EXPECT_EQ(ActorHasTagText(2), 0);
+  EXPECT_EQ(TaggedActorText(2), 5);  // the default again
+  Scheduler();  // as a script's call gives way for the event's code
   ShowActor(2);
   EXPECT_EQ(MoverHidden(GetMover(2)), 0);
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ActorEvent 2 14 0 0", "SetActorTagText 2 0 0 0",
-                                                    "ActorEvent 2 13 0 0"}));
-  EXPECT_EQ(ActorIsPointed(2), 0);
   EXPECT_EQ(ActorHidden(2), 0);
+  Scheduler();
+  EXPECT_EQ(Global(0), interptest::EventLog({EVENT_HIDDEN, EVENT_SHOWN}));
 }
 
 TEST_F(Actors, EscapeTalkAndStepBookkeeping) {

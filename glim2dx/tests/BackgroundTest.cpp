@@ -4,6 +4,7 @@
 #include "glim2dx/tests/DisplayTest.h"
 #include "glim2dx/tests/SampleFonts.h"
 #include "host/screen.h"
+#include "platform/Sound.h"
 #include "runtime/AnimScript.h"
 #include "runtime/Scheduler.h"
 #include "tools/glim2dx/Art.h"
@@ -445,4 +446,6 @@ TEST(Harbour, TheSampleBackgroundFadesInAndItsWaterGlints) {
   }
   MainWindow = nullptr;
   ReleaseDirectDraw(1);
+  // Its sample index and buffers lie in this test's memory pool, which the next one frees.
+  ReleaseSound();
 }

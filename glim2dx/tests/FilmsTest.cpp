@@ -156,7 +156,6 @@ TEST_F(Films, WhereAReelStandsAndHowItShows) {
     SCOPED_TRACE(c.what);
     SetUp();
     Build(FilmText("film", 24, {{2, 0, c.word6, kLoop}}));
-    StandInTagged = 0;
     SetGhostActor(0);
     c.setup();
     Play("film", c.x, c.y);

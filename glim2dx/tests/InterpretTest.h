@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "runtime/ScriptStandIns.h"
 #include "runtime/Scrolling.h"
 #include "runtime/SystemProcessesStandIn.h"
+#include "runtime/TaggedActors.h"
 #include "runtime/Text.h"
 #include "runtime/Walking.h"
 #include "tools/glim2dx/GlimChunks.h"
@@ -76,6 +78,34 @@ inline std::string TalkFontSource() {
   return s + "\n";
 }
 
+// A scene's tagged-actor record: the actor, the label of its code ("" for none), its default tag text
+// and its tag rows and columns in eighths (top or left << 16 | bottom or right).
+struct TaggedRecord {
+  int32_t actor;
+  std::string code;
+  int32_t text = 0;
+  int32_t rows = 0x10008, columns = 0x10008;  // the whole box
+};
+inline std::string TaggedActorSource(const std::string& label, const std::vector<TaggedRecord>& records) {
+  std::string s = "label " + label + "\n";
+  for (const TaggedRecord& r : records)
+    s += "data " + std::to_string(r.actor) + " " + std::to_string(r.text) + " " + std::to_string(r.rows) + " " +
+         std::to_string(r.columns) + (r.code.empty() ? " 0" : " @" + r.code) + "\n";
+  return s;
+}
+// Code that notes each event it runs for in global `global`: the global times 32 plus the
+// event, so that EventLog of the events in order is what it holds.
+inline std::string EventLogCode(const std::string& label, int global) {
+  const std::string g = std::to_string(global);
+  return "label " + label + "\ncode\n LOAD_GLOBAL " + g + "\n PUSH_LIT 32\n MUL\n PUSH_ZERO\n CALL_LIBRARY Event\n ADD\n" +
+         " STORE_GLOBAL " + g + "\n HALT\nend\n";
+}
+inline int32_t EventLog(std::initializer_list<int32_t> events) {
+  int32_t v = 0;
+  for (int32_t e : events) v = v * 32 + e;
+  return v;
+}
+
 class InterpretFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -87,7 +117,7 @@ class InterpretFixture : public ::testing::Test {
     StandInControlOn = 0;
     StandInConversationHidden = 0;
     StandInAnswer = 0;
-    StandInTagged = 1;
+    RegisterTaggedActors(0, 0, 0);
     ClearMovers();
     ClearScalingReels();
     SetLeadActor(0);

@@ -55,6 +55,17 @@ polygon tag id=40 tag=40,41 node=40,41 corners=0,0,9,0,9,9,0,9
 const std::string kEventCode =
     "label event_code\ncode\n PUSH_ZERO\n CALL_LIBRARY Event\n LOAD_GLOBAL 0\n ADD\n STORE_GLOBAL 0\n HALT\nend\n";
 
+// Tagged actors 3, the block's own 8 and 11, noting their events in globals 2, 4 and 5.
+const std::string kTaggedActors = interptest::EventLogCode("actor_3", 2) + interptest::EventLogCode("actor_8", 4) +
+                                  interptest::EventLogCode("actor_11", 5) +
+                                  interptest::TaggedActorSource("tagged", {{3, "actor_3", 0, 0x30008}, {8, "actor_8"},
+                                                                           {11, "actor_11"}}) +
+                                  // Actor 11 again, on code that calls tag 40, which has none, and so ends.
+                                  "label ended_by_call\ncode\n PUSH_LIT 40\n PUSH_LIT 12\n CALL_LIBRARY CallTag\n HALT\nend\n" +
+                                  interptest::TaggedActorSource("killed_11", {{11, "ended_by_call"}});
+int32_t ActorLog(int32_t actor) { return GlobalsBlock().address[actor == 3 ? 2 : actor == 8 ? 4 : 5]; }
+void NoTaggedActors() { RegisterTaggedActors(0, 0, 0); }
+
 // A window of 3 x 2 holding up to 5.
 constexpr int32_t kDeclared[] = {-1, 5, 1, 1, 3, 2, 3, 2};
 
@@ -89,8 +100,10 @@ class Library : public InterpretFixture {
   }
   // The block at byte 0 of file 4, the eight polygons of kPolygons after it.
   void Load(const std::string& script) {
-    LoadSource("code\n" + script + "\nend\n" + kEventCode + "label polygons\n" + kPolygons + interptest::TalkFontSource());
+    LoadSource("code\n" + script + "\nend\n" + kEventCode + "label polygons\n" + kPolygons + interptest::TalkFontSource() +
+               kTaggedActors);
     InitPolygons(codeLabels.at("polygons"), 8, 0);
+    RegisterTaggedActors(codeLabels.at("tagged"), 3, 0);
     // Inventory objects 11 and 12, without code; both inventories hold up to 5.
     uint8_t objects[32] = {11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12};
     SetInventoryObjects(objects, 2);
@@ -201,6 +214,13 @@ void ExpectTagPoint(int32_t handle, int32_t x, int32_t y) {
   EXPECT_EQ(tx, x);
   EXPECT_EQ(ty, y);
 }
+void ExpectActorTagText(int32_t actor, int32_t text, int follows) {
+  EXPECT_EQ(ActorHasTagText(actor), 1);
+  EXPECT_EQ(TaggedActorText(actor), text);
+  EXPECT_EQ(ActorTextFollows(actor), follows);
+}
+// Actor 3's code ran for the start and the end of its talking.
+void ExpectTalked(int32_t) { EXPECT_EQ(ActorLog(3), interptest::EventLog({15, 16})); }
 void ExpectTagText(int32_t handle, int32_t text, int flag) {
   EXPECT_TRUE(PolyHasTagText(handle));
   EXPECT_EQ(PolyTagText(handle), text);
@@ -248,7 +268,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {13, {}, {}, {}, [] { OpenInvWindow(2); }, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 2), 1); }},
       {14, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 0), 1); }},
       {15, {static_cast<int32_t>(film)}, {}, {}, {}, [&](int32_t) { EXPECT_EQ(BackgroundFilm(), film); }},
-      {16, {}, {"ActorEvent 11 12 1 0"}, {}},
+      {16, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ActorLog(11), interptest::EventLog({12})); }},
       // 17 and 19 call a process the (empty) list lacks, which ends the caller: the Call test.
       {18, {}, {}, {}, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
       {21, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
@@ -353,9 +373,11 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {63, {}, {}, 1, [] { AddToInventory(2, 11); }},
       {63, {}, {}, 1, [] { SetHeldObject(11); }},
       {64, {}, {}, 11, [] { SetHeldObject(11); }},
-      {65, {3}, {"ActorEvent 3 14 0 0", "SetActorTagText 3 0 0 0"}, {}, {}, [](int32_t) {
+      {65, {3}, {}, {}, [] { SetActorTagText(3, 1, 0, 7); }, [](int32_t) {
          EXPECT_EQ(ActorHidden(3), 1);
          EXPECT_EQ(MoverHidden(GetMover(3)), 1);
+         EXPECT_EQ(ActorLog(3), interptest::EventLog({EVENT_HIDDEN}));
+         EXPECT_EQ(ActorHasTagText(3), 0);
        }},
       // Switched off: the type plus 5.
       {66, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(0), 6); }},
@@ -438,29 +460,31 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        }},
       {93, {}, {}, {}},
       {95, {}, {}, {}},
-      // The tag point is on the screen; the cursor goes to it in the playfield.
-      {96, {}, {"TaggedActorTagPoint 11", "SetCursorPlayfieldPosition 70 81", "SetSavedCursorPosition 70 81"}, {},
+      // The tag point is on the screen; the cursor goes to it in the playfield: the middle
+      // of actor 3's box (35-45, 20-41) and the top of its tag area, from the third eighth.
+      {96, {3}, {"SetCursorPlayfieldPosition 40 25", "SetSavedCursorPosition 40 25"}, {},
        [] {
          InitPlayfields();
          SetPlayfieldPosition(0, 30, 40);
+         PlaceFakeMover(3);
        }},
       {96, {}, {}, {}, [] { SetSystemVar(11, 0); }},
       {97, {}, {"SetCursorPlayfieldPosition 40 41", "SetSavedCursorPosition 40 41"}, {}},
       {97, {0}, {"SetCursorPlayfieldPosition 40 41", "SetSavedCursorPosition 40 41"}, {}},
       {97, {}, {}, {}, [] { SetSystemVar(11, 0); }},
-      {98, {}, {"ActorEvent 11 12 0 0"}, {}},
+      {98, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ActorLog(11), interptest::EventLog({12})); }},
       {99, {}, {}, {}},
       {100, {}, {}, {}, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
       {101, {}, {}, {}},
       {102, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
       {103, {11, 12, 1, 0, 0}, {}, {}, [this] { SpeakingSetup(); }, {}, [] { PlayerEvent(1, POINT{5, 5}); }},
       {104, {}, {}, {}, {}, [](int32_t) { ExpectTagText(7, 11, 1); }},
-      {104, {}, {"SetActorTagText 8 1 1 11"}, {}, [] { Next.polygon = -1; }},
+      {104, {}, {}, {}, [] { Next.polygon = -1; }, [](int32_t) { ExpectActorTagText(8, 11, 1); }},
       // No window open: no icon under the pointer, no line.
       {105, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectTextFlag(), 0); }},
       {105, {-1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectTextFlag(), 1); }},
       {106, {}, {}, {}, {}, [](int32_t) { ExpectTagText(7, 11, 0); }},
-      {106, {}, {"SetActorTagText 8 1 0 11"}, {}, [] { Next.polygon = -1; }},
+      {106, {}, {}, {}, [] { Next.polygon = -1; }, [](int32_t) { ExpectActorTagText(8, 11, 0); }},
       {107, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(Loop.quitRequest, 1); }},
       {108, {20, 22, 0}, {}, {}, {}, [](int32_t r) {
          EXPECT_GE(r, 20);
@@ -471,12 +495,12 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {111, {}, {}, {}, [] { SaveScene(); }, [](int32_t) { EXPECT_EQ(PushedSceneCount(), 0); }},
       {112, {}, {}, 0},
       {113, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PushedSceneCount(), 1); }},
-      {114, {3, 1}, {"ActorEvent 3 15 0 0", "ActorEvent 3 16 0 0"}, {}, [this] {
+      {114, {3, 1}, {}, {}, [this] {
          SpeakingSetup();
          PlaceFakeMover(3);
        },
-       {}, [] { PlayerEvent(1, POINT{5, 5}); }},
-      {115, {3, 12, 13, 1, 0}, {"ActorEvent 3 15 0 0", "ActorEvent 3 16 0 0"}, {}, [this] { SpeakingSetup(); }, {},
+       ExpectTalked, [] { PlayerEvent(1, POINT{5, 5}); }},
+      {115, {3, 12, 13, 1, 0}, {}, {}, [this] { SpeakingSetup(); }, ExpectTalked,
        [] { PlayerEvent(1, POINT{5, 5}); }},
       {116, {11, 10, 1, 14, 15, 16, 17}, {}, {}},
       {117, {}, {}, 30, [] {
@@ -492,7 +516,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {120, {}, {}, {}, {}, [](int32_t) {
          for (int i = 0; i < SCROLL_PARAMETERS; ++i) EXPECT_EQ(GetScrollParameter(i), 11 + i);
        }},
-      {121, {}, {"ActorEvent 11 12 1 0"}, 1},
+      {121, {}, {}, 1, {}, [](int32_t) { EXPECT_EQ(ActorLog(11), interptest::EventLog({12})); }},
       {122, {}, {}, 0},  // a process the list lacks: not ended normally
       {123, {}, {}, 1, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
       {124, {}, {}, 0},
@@ -516,9 +540,10 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        [&](int32_t) { EXPECT_EQ(BackgroundPaletteHandle(), static_cast<int32_t>(bright)); }},
       {131, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemString(11), 12); }},
       {132, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemVar(11), 12); }},
-      {134, {3}, {"ActorEvent 3 13 0 0"}, {}, [] { HideActor(3); }, [](int32_t) {
+      {134, {3}, {}, {}, [] { HideActor(3); }, [](int32_t) {
          EXPECT_EQ(ActorHidden(3), 0);
          EXPECT_EQ(MoverHidden(GetMover(3)), 0);
+         EXPECT_EQ(ActorLog(3), interptest::EventLog({EVENT_HIDDEN, EVENT_SHOWN}));
        }},
       {135, {}, {}, {}, [] { DisablePolygon(1, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(0), 1); }},
       {136, {}, {}, {}, [] { DisablePolygon(2, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(1), 2); }},
@@ -569,14 +594,14 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {151, {}, {}, 40},
       {152, {0}, {}, 41},
       // The lead actor speaking for itself: a Speak.
-      {153, {3, 1}, {"ControlOff", "ActorEvent 3 15 0 0", "ActorEvent 3 16 0 0", "ControlOn"}, {}, [this] {
+      {153, {3, 1}, {"ControlOff", "ControlOn"}, {}, [this] {
          SpeakingSetup();
          SetLeadActor(3);  // first: the lead actor's mover is the first mover
          PlaceFakeMover(3);
          SetSystemVar(23, 1);
          StandInControlOn = 1;
        },
-       {}, [] { PlayerEvent(1, POINT{5, 5}); }},
+       ExpectTalked, [] { PlayerEvent(1, POINT{5, 5}); }},
       {154, {3, 12, 13, 1, 0}, {}, {}, [this] { SpeakingSetup(); }, {}, [] { PlayerEvent(1, POINT{5, 5}); }},
       {155, {233}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetTalkPaletteIndex(), 233); }},
       // The sample fonts' palettes may be queued already: the colour adds one update.
@@ -689,11 +714,11 @@ TEST_F(Library, TheTablesChecksStopTheBlockWithTheirTexts) {
       {16, {0, 1}, "SendActor(): no actor"},
       {121, {0, 1}, "SendActor(): no actor"},
       {98, {0, 1}, "PostActor(): no actor"},
-      {98, {-1, 1}, "PostActor() with no actor must be from tagged actor", [] { StandInTagged = 0; }},
+      {98, {-1, 1}, "PostActor() with no actor must be from tagged actor", NoTaggedActors},
       {98, {-1, 1}, "PostActor() with no actor must be from tagged actor", [] { Next.actor = 0; }},
       // An actor that is not tagged is reached through the tag of its number.
-      {121, {11, 1}, "SendTag(): must be a tag polygon", [] { StandInTagged = 0; }},
-      {98, {11, 1}, "PostTag(): must be a tag polygon", [] { StandInTagged = 0; }},
+      {121, {11, 1}, "SendTag(): must be a tag polygon", NoTaggedActors},
+      {98, {11, 1}, "PostTag(): must be a tag polygon", NoTaggedActors},
       {125, {12, 1}, "SendTag(): must be a tag polygon"},
       {21, {12, 1}, "SendTag(): must be a tag polygon"},
       {102, {12, 1}, "PostTag(): must be a tag polygon"},
@@ -712,14 +737,14 @@ TEST_F(Library, TheTablesChecksStopTheBlockWithTheirTexts) {
       {75, {0}, "Trying to open illegal inventory"},
       {92, {0, 1, 2, 3}, "Play(): Trying to play NULL film"},
       {162, {0, 1, 2, 3}, "Play(): Trying to play NULL film"},
-      {96, {11}, "PointActor() with non-tagged actor", [] { StandInTagged = 0; }},
+      {96, {11}, "PointActor() with non-tagged actor", NoTaggedActors},
       {104, {11}, "PrintTag() may only be called from a polygon or moving actor code block", [] {
          Next.polygon = -1;
          Next.actor = 0;
        }},
       {106, {11}, "PrintTag() may only be called from a polygon or moving actor code block", [] {
          Next.polygon = -1;
-         StandInTagged = 0;
+         NoTaggedActors();
        }},
       {105, {11}, "PrintObj() may only be called from and object code block", [] { Next.kind = CONTEXT_POLYGON; }},
       {30, {0}, "Conversation() must be called from a polygon or tagged actor code block", [] {
@@ -971,15 +996,17 @@ TEST_F(Library, ResumedSendsAndCallsOnlyWaitAndPushSceneTellsTheNextGoToScene) {
 }
 
 TEST_F(Library, ACallWhoseBlockDidNotEndNormallyEndsTheCaller) {
-  // The stand-in answers 0; object 11 and tag 40 have no code, the process lists lack 11.
+  // Actor 11's code ends by a call to tag 40; object 11 and tag 40 have no code, the
+  // process lists lack 11.
   const struct {
     int32_t number, target;
     size_t calls;  // heard by the stand-ins
-  } cases[] = {{16, 11, 1}, {17, 11, 0}, {18, 11, 0}, {19, 11, 0}, {21, 40, 0}};
+  } cases[] = {{16, 11, 0}, {17, 11, 0}, {18, 11, 0}, {19, 11, 0}, {21, 40, 0}};
   for (const auto& [number, target, calls] : cases) {
     SCOPED_TRACE(LibraryTable[number].name);
     SetUp();
     ProcessRecord* p = Start(Parked(number, {target, 12}));
+    RegisterTaggedActors(codeLabels.at("killed_11"), 1, 0);
     StandInAnswer = 0;
     Record();
     Passes(2);

@@ -328,36 +328,39 @@ TEST_F(Polygons, BadRecordsAndLimitsStopTheBuild) {
 
 TEST_F(Polygons, TheWatcherRaisesPointedOnAndOffAsThePointerCrossesATag) {
   ASSERT_NE(glimtest::OpenGameWindow(DefWindowProcA), nullptr);
-  Build("polygon tag id=1 code=@event_code corners=100,100,150,100,150,150,100,150\n");
-  StandInTaggedActors = {2};
-  StandInPointedActors.clear();
+  // Tagged actor 2 notes its events in global 2.
+  Build("polygon tag id=1 code=@event_code corners=100,100,150,100,150,150,100,150\n" +
+        interptest::EventLogCode("actor_code", 2) + interptest::TaggedActorSource("tagged", {{2, "actor_code"}}));
+  RegisterTaggedActors(codeLabels.at("tagged"), 1, 0);
+  SetActorTagText(2, 1, 0, 9);
   InitObjectPool();
   RegisterMover(2);
   GetMover(2)->object = interptest::ShownObject(162, 164, 163, 165);  // actor 2's mover
   ProcessCreate(PID_POLYGON_WATCHER, PolygonWatcher, nullptr, 0);
-  StandInRecording = true;
   // The pointer of the system, where the engine's poll reads it (the window is at 0, 0).
   struct Step {
     POINT pointer;
     int32_t event, runs;
-    std::vector<std::string> actorEvents;
+    int32_t actorEvents;  // global 2
+    int hasText;
   } steps[] = {
-      {{10, 10}, EVENT_START, 1, {}},  // the start event, before the pointer comes
-      {{120, 130}, EVENT_POINTED_ON, 2, {}},
-      {{162, 165}, EVENT_POINTED_OFF, 3, {"ActorEvent 2 3 0 0"}},
-      {{10, 10}, EVENT_POINTED_OFF, 3, {"SetActorTagText 2 0 0 0", "ActorEvent 2 4 0 0"}},
+      {{10, 10}, EVENT_START, 1, 0, 1},  // the start event, before the pointer comes
+      {{120, 130}, EVENT_POINTED_ON, 2, 0, 1},
+      {{162, 165}, EVENT_POINTED_OFF, 3, interptest::EventLog({EVENT_POINTED_ON}), 1},
+      // Pointed off, the actor's tag text goes.
+      {{10, 10}, EVENT_POINTED_OFF, 3, interptest::EventLog({EVENT_POINTED_ON, EVENT_POINTED_OFF}), 0},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.runs);
-    StandInCalls.clear();
     SetCursorPos(s.pointer.x, s.pointer.y);
     PollMousePosition();
     Passes(2);  // the watcher, then the event code it started
     EXPECT_EQ(Global(0), s.event);
     EXPECT_EQ(Global(1), s.runs);
-    EXPECT_EQ(StandInCalls, s.actorEvents);
+    EXPECT_EQ(Global(2), s.actorEvents);
+    EXPECT_EQ(ActorHasTagText(2), s.hasText);
+    EXPECT_EQ(ActorIsPointed(2), s.pointer.x == 162);
   }
-  StandInTaggedActors.clear();
 }
 
 TEST(PolygonSource, TheDataToolRefusesPolygonsTheEngineCouldNotUse) {

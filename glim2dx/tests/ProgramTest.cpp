@@ -581,3 +581,55 @@ TEST(Program, AClickAtTheRightEdgeWalksTheActorIntoTheMarginAndScrollsTheView320
   EXPECT_LE(b.left, 639 - 320);
   EXPECT_GE(b.right, 639 - 320);
 }
+
+namespace {
+
+// Whether the cat's picture `frame` shows at its place on the quay, pixel for pixel,
+// where no tag text lies over it.
+bool ShowsCat(const host::test::Bmp8& shot, int frame) {
+  const glimdata::IndexedPicture cat = glimdata::CatPicture(frame);
+  for (int y = 0; y < cat.height; ++y)
+    for (int x = 0; x < cat.width; ++x) {
+      const int i = shot.Index(glimdata::kCatX + x, glimdata::kCatY + y + kPlayAreaTop);
+      if (const uint8_t c = cat.At(x, y); c && i != c && i != glimdata::kGlyphColour) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+TEST(Program, PointingAtTheCatShowsItsTagTextAtItsTagPointAndAClickMakesItStretch) {
+  std::string dir = host::test::TempDir("program-cat");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // The pointer onto the cat's head, in its tag area; then a click, which counts as a
+  // single click once the double-click time has passed.
+  const std::string script = "1500 screenshot " + dir + "/sitting.bmp\n1600 mousemove 345 405\n2100 screenshot " + dir +
+                             "/pointed.bmp\n2200 click 345 405\n3300 screenshot " + dir + "/stretching.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "3800"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 sitting, pointed, stretching;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/sitting.bmp", sitting));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/pointed.bmp", pointed));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/stretching.bmp", stretching));
+  // From the scene's start the cat sits swinging its tail, and shows no text.
+  EXPECT_TRUE(ShowsCat(sitting, 0) || ShowsCat(sitting, 1));
+  EXPECT_EQ(CountIndex(sitting, glimdata::kGlyphColour, 0, 380, 639, 431), 0);
+  // "A cat on a bollard" in the tag font, centred on the cat's tag point: the middle of
+  // its picture (338-353) and its top, 398. 14 letters 5 wide and 4 spaces 4 wide, 1
+  // apart: 103 wide from x 294, 7 rows high.
+  int textPixels = 0;
+  for (char c : std::string("ACATONABOLLARD"))
+    for (uint8_t p : glimdata::GlyphPicture(c).pixels) textPixels += p != 0;
+  EXPECT_EQ(CountIndex(pointed, glimdata::kGlyphColour, 294, 398, 396, 404), textPixels);
+  EXPECT_EQ(CountIndex(pointed, glimdata::kGlyphColour, 0, 380, 639, 397), 0);
+  EXPECT_EQ(CountIndex(pointed, glimdata::kGlyphColour, 397, 398, 639, 404), 0);
+  EXPECT_EQ(CountIndex(pointed, glimdata::kGlyphColour, 0, 398, 293, 404), 0);
+  const std::vector<uint8_t> a = glimdata::GlyphPicture('A').pixels;
+  for (int i = 0; i < 35; ++i)
+    EXPECT_EQ(pointed.Index(294 + i % 5, 398 + i / 5 + kPlayAreaTop) == glimdata::kGlyphColour, a[static_cast<size_t>(i)] != 0)
+        << i;
+  // The click's stretch holds its longest frame.
+  EXPECT_TRUE(ShowsCat(stretching, 3));
+  EXPECT_FALSE(ShowsCat(stretching, 0) || ShowsCat(stretching, 1));
+}

@@ -25,6 +25,7 @@
 #include "runtime/SceneEvents.h"
 #include "runtime/Scrolling.h"
 #include "runtime/SystemProcessesStandIn.h"
+#include "runtime/TaggedActors.h"
 #include "runtime/Tags.h"
 #include "runtime/UserEvents.h"
 #include "runtime/SystemVars.h"
@@ -389,7 +390,7 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   StandInCalls.clear();
   StartSceneProcesses();
   StartScene(kHarbour, 1);
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ResetCursorSceneFlags", "RegisterTaggedActors"}));
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ResetCursorSceneFlags"}));
   EXPECT_EQ(MoverAvoidanceOff(), 0);
   EXPECT_EQ(ReferralDirection(), 0);
   int scene = 0, watcher = 0, event = 0;
@@ -401,7 +402,10 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   EXPECT_EQ(scene, 2);
   EXPECT_EQ(watcher, 2);
   EXPECT_EQ(PolygonCount(), 11);
-  EXPECT_EQ(event, 3);  // the entrance and the two tags' start; the harbour has no scene code
+  // The entrance, the two tags' start, and the cat's shown and start; the harbour has no
+  // scene code.
+  EXPECT_EQ(event, 5);
+  EXPECT_EQ(IsTaggedActor(4), 1);
   EndScene();
   EXPECT_EQ(LiveProcessCount(), 0);  // the scene's processes end with it
 }

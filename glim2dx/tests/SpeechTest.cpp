@@ -310,7 +310,7 @@ end
   // Handles: the floor 0, tag 5 1, tag 6 2, tag 7 (no code) 3, actor 3's tag 4.
   Build(kFloor + "polygon tag id=5 code=@event_code " + square + "polygon tag id=6 code=@ended_by_call " + square +
             "polygon tag id=7 " + square + "polygon tag id=0x1000003 code=@event_code " + square,
-        source);
+        source + interptest::TaggedActorSource("tagged", {{4, "event_code"}}));
   Ticks(2);  // the tags' start-up events
   uint8_t objects[32] = {21};
   PutU32(objects + 8, static_cast<uint32_t>(codeLabels.at("event_code")));
@@ -321,7 +321,7 @@ end
     const char* what;
     const char* function;
     int32_t target;
-    int tagged;               // StandInTagged
+    int tagged;               // actor 4 is a tagged actor
     int32_t polygon, actor;   // the calling block's
     int32_t ran;              // global 4: the event when the target's code ran, else -1
     int32_t answer;           // a send's: 1 ended normally, 0 not; -1 no send
@@ -337,8 +337,9 @@ end
       {"a post starts the code", "PostTag", 5, 0, -1, 0, kEvent, -1, 1, {}},
       {"an actor not tagged: the tag of its number", "SendActor", 3, 0, -1, 0, kEvent, 1, 1, {}},
       {"a call to one goes on the same", "CallActor", 3, 0, -1, 0, kEvent, -1, 1, {}},
-      {"a tagged actor: its code", "SendActor", 4, 1, -1, 0, -1, 1, 1, {"ActorEvent 4 6 1 1"}},
-      {"a post to the block's own tagged actor", "PostActor", -1, 1, -1, 4, -1, -1, 1, {"ActorEvent 4 6 0 1"}},
+      {"a tagged actor: its code", "SendActor", 4, 1, -1, 0, kEvent, 1, 1, {}},
+      {"a call to it goes on", "CallActor", 4, 1, -1, 0, kEvent, -1, 1, {}},
+      {"a post to the block's own tagged actor", "PostActor", -1, 1, -1, 4, kEvent, -1, 1, {}},
       {"an object runs its code", "SendObject", 21, 0, -1, 0, kEvent, 1, 1, {}},
       {"an object without code: not ended normally", "SendObject", 22, 0, -1, 0, -1, 0, 1, {}},
       {"a call to it ends the caller", "CallObject", 22, 0, -1, 0, -1, -1, 0, {}},
@@ -349,7 +350,7 @@ end
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.function) + ": " + r.what);
-    StandInTagged = r.tagged;
+    RegisterTaggedActors(r.tagged ? codeLabels.at("tagged") : 0, r.tagged, 0);
     StandInAnswer = 1;
     if (r.calls.size() && r.calls[0].find("Run") == 0) StandInAnswer = 0;
     ProcessRecord* p = Begin(r.function, {r.target, kEvent, -1, 0, -1});

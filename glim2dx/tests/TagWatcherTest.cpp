@@ -40,9 +40,9 @@ DataHandle g_background;
 class TagWatcher : public MoverFixture {
  protected:
   // The scene: a background of `picture`, the talk font as both fonts, the polygons,
-  // and its two watchers.
-  void Scene(const std::string& polygons, const char* picture = "plain_640_432") {
-    Build(polygons, interptest::TalkFontSource() + kFollowCode + movertest::BackgroundSource("bg", picture));
+  // `extra` source, and its two watchers.
+  void Scene(const std::string& polygons, const char* picture = "plain_640_432", const std::string& extra = "") {
+    Build(polygons, interptest::TalkFontSource() + kFollowCode + movertest::BackgroundSource("bg", picture) + extra);
     SetTagFont(codeLabels.at("talk_font"));
     SetTalkFont(codeLabels.at("talk_font"));
     SetTagColour(9);
@@ -177,4 +177,44 @@ TEST_F(TagWatcher, ATextOfNothingButSpacesIsFatal) {
   UseLanguageBytes(g_texts.data(), static_cast<uint32_t>(g_texts.size()));
   Point(100, 80);
   EXPECT_NE(TakeFatal().find("Polygon tag string produced NULL text"), std::string::npos);
+}
+
+TEST_F(TagWatcher, APointedTaggedActorsTextStandsAtItsTagPointAndGoesWithTheActor) {
+  // Actor 2 stands at (150, 190): its box is 142-157 x 151-190, its tag point (149, 151).
+  struct Case {
+    const char* what;
+    const char* code;
+    std::vector<int32_t> xs;
+  } cases[] = {
+      {"its default text", "halt_code", {134, 142, 150, 158}},  // "Door"
+      // Its code gives it "Hi" to follow the pointer when it is pointed at; an actor's
+      // text stands at its tag point all the same.
+      {"a text its code set", "follow_code", {142, 150}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Scene("polygon path id=1 scale=1,0 bright=10,10 corners=0,100,299,100,299,199,0,199\n" +
+              interptest::TaggedActorSource("tagged", {{2, c.code, 1}}),
+          "plain_640_432", "label halt_code\ncode\n HALT\nend\n");
+    RegisterTaggedActors(codeLabels.at("tagged"), 1, 0);
+    StandAt(2, 150, 190);
+    EXPECT_TRUE(TagText().xs.empty());
+    Point(150, 180);
+    EXPECT_EQ(PointedActor(), 2);
+    EXPECT_EQ(PointedPolygon(), -1);
+    EXPECT_EQ(TagText().xs, c.xs);
+    EXPECT_EQ(TagText().ys, std::vector<int32_t>(c.xs.size(), 142));
+    Point(153, 185);  // still on the actor: the text stays where it is
+    EXPECT_EQ(TagText().xs, c.xs);
+    Run("stand_code", {2, 155, 190, 0});  // the actor 5 to the right, its text with it
+    std::vector<int32_t> moved = c.xs;
+    for (int32_t& x : moved) x += 5;
+    EXPECT_EQ(TagText().xs, moved);
+    EXPECT_EQ(TagText().ys, std::vector<int32_t>(c.xs.size(), 142));
+    Point(250, 120);  // off it: the text goes
+    EXPECT_EQ(PointedActor(), 0);
+    EXPECT_TRUE(TagText().xs.empty());
+    EXPECT_EQ(TakeFatal(), "");
+  }
 }

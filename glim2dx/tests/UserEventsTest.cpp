@@ -14,8 +14,9 @@ using movertest::MoverFixture;
 
 namespace {
 
-// A path over the floor and a tag polygon on it whose code counts clicks in global 0.
-const std::string kScene = R"(polygon path id=1 scale=1,0 bright=10,10 corners=0,100,299,100,299,199,0,199
+// A path over the floor and a tag polygon on it whose code counts clicks in global 0;
+// tagged actor 3, whose code notes its events in global 2.
+const std::string kScene = std::string(R"(polygon path id=1 scale=1,0 bright=10,10 corners=0,100,299,100,299,199,0,199
 polygon tag id=1 corners=200,100,250,100,250,150,200,150 code=@tag_code
 label tag_code
 code
@@ -31,7 +32,7 @@ code
 done:
   HALT
 end
-)";
+)") + interptest::EventLogCode("actor_code", 2) + interptest::TaggedActorSource("tagged", {{3, "actor_code"}});
 const POINT kOnTag{220, 120};
 const POINT kOnFloor{100, 180};
 
@@ -53,6 +54,7 @@ class UserEvents : public MoverFixture {
   }
   void Scene() {
     Build(kScene);
+    RegisterTaggedActors(codeLabels.at("tagged"), 1, 0);
     GlobalsBlock().address[0] = 0;
   }
   // A tick as the engine starts it: the tick's pointed event is still to come.
@@ -156,9 +158,21 @@ TEST_F(UserEvents, EachCodeIsCountedAndGoesWhereItBelongs) {
          StandInControlOn = 0;
        },
        {}, 0, 0, "", [] { EXPECT_EQ(InventoryDragMode(), DRAG_NONE); }},
-      {"a click on a pointed actor is its code's", 1, [] { SetPointedActor(3); }, {"ActorEvent 3 9 0 0"}, 1, 0, ""},
-      {"a right click on it too", 2, [] { SetPointedActor(3); }, {"ActorEvent 3 10 0 0"}, 1, 0, ""},
-      {"a press on it runs nothing", 0, [] { SetPointedActor(3); }, {}, 1, 0, ""},
+      {"a click on a pointed actor is its code's", 1, [] { SetPointedActor(3); }, {}, 1, 0, "",
+       [this] {
+         Tick();
+         EXPECT_EQ(Global(2), interptest::EventLog({EVENT_CLICK}));
+       }},
+      {"a right click on it too", 2, [] { SetPointedActor(3); }, {}, 1, 0, "",
+       [this] {
+         Tick();
+         EXPECT_EQ(Global(2), interptest::EventLog({EVENT_RIGHT_CLICK}));
+       }},
+      {"a press on it runs nothing", 0, [] { SetPointedActor(3); }, {}, 1, 0, "",
+       [this] {
+         Tick();
+         EXPECT_EQ(Global(2), 0);
+       }},
       {"a press on the floor walks", 0, [] {}, {}, 1, 1, ""},
       {"a double click on the floor does not", 3, [] {}, {}, 1, 0, ""},
       {"other characters do nothing here", 16, [] {}, {}, 0, 0, ""},

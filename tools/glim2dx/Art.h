@@ -46,7 +46,10 @@ inline uint32_t Blend(uint32_t from, uint32_t to, int step, int steps) {
 // The lead actor's colours follow the harbour's, lit by the floor he stands on.
 constexpr int kLeadFirst = 237;
 constexpr int kLeadColours = 8;
-constexpr int kHarbourPaletteColours = kLeadFirst + kLeadColours - 1;
+// The cat on its bollard at the quay's edge, in colours of its own after the lead actor's.
+constexpr int kCatFirst = kLeadFirst + kLeadColours;
+constexpr int kCatColours = 4;
+constexpr int kHarbourPaletteColours = kCatFirst + kCatColours - 1;
 // The lead actor's pictures: feet at the anchor, smaller at scale 2 (further off).
 inline int LeadWidth(int scale) { return scale == 1 ? 16 : 12; }
 inline int LeadHeight(int scale) { return scale == 1 ? 40 : 30; }
@@ -71,6 +74,8 @@ inline std::vector<uint32_t> HarbourPalette() {
   const uint32_t lead[kLeadColours] = {Rgb(20, 20, 30),    Rgb(235, 190, 150), Rgb(40, 70, 160),  Rgb(70, 110, 200),
                                        Rgb(110, 90, 60),   Rgb(60, 40, 25),    Rgb(200, 40, 40),  Rgb(240, 240, 230)};
   for (int i = 0; i < kLeadColours; ++i) at(kLeadFirst + i) = lead[i];
+  const uint32_t cat[kCatColours] = {Rgb(40, 40, 45), Rgb(90, 90, 100), Rgb(230, 140, 40), Rgb(20, 90, 20)};
+  for (int i = 0; i < kCatColours; ++i) at(kCatFirst + i) = cat[i];
   return p;
 }
 
@@ -249,6 +254,50 @@ inline IndexedPicture SplashPicture(int frame) {
   return p;
 }
 
+// The cat and its bollard, 16 x 32 with the anchor at the top left: frames 0 and 1 sit
+// with the tail down and up, frames 2 and 3 stretch, half and wholly, along the bollard's
+// cap. The cat stands at (kCatX, kCatY) on the quay.
+constexpr int kCatWidth = 16, kCatHeight = 32;
+constexpr int kCatX = 338, kCatY = 398;
+constexpr uint8_t kBollardColour = kCatFirst, kBollardCap = kCatFirst + 1, kCatFur = kCatFirst + 2,
+                  kCatEyes = kCatFirst + 3;
+inline IndexedPicture CatPicture(int frame) {
+  IndexedPicture p;
+  p.width = kCatWidth;
+  p.height = kCatHeight;
+  p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0);
+  auto set = [&](int x, int y, uint8_t c) {
+    if (x >= 0 && x < p.width && y >= 0 && y < p.height) p.pixels[static_cast<size_t>(y) * p.width + x] = c;
+  };
+  auto box = [&](int x0, int y0, int x1, int y1, uint8_t c) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) set(x, y, c);
+  };
+  box(3, 20, 12, 31, kBollardColour);
+  box(2, 18, 13, 19, kBollardCap);
+  if (frame < 2) {
+    box(5, 1, 10, 6, kCatFur);  // head, ears, body
+    set(5, 0, kCatFur);
+    set(10, 0, kCatFur);
+    box(4, 7, 11, 17, kCatFur);
+    set(6, 3, kCatEyes);
+    set(9, 3, kCatEyes);
+    const int tail[2][5][2] = {{{12, 15}, {13, 16}, {13, 17}, {14, 18}, {14, 19}},
+                               {{12, 12}, {13, 11}, {14, 10}, {14, 9}, {15, 8}}};
+    for (const auto& t : tail[frame]) set(t[0], t[1], kCatFur);
+    return p;
+  }
+  // Stretching: the body long and low, the head up at the right, the forelegs reaching.
+  const int reach = frame == 2 ? 3 : 1;
+  box(reach, 12, 12, 17, kCatFur);
+  box(11, 7, 15, 12, kCatFur);
+  set(11, 6, kCatFur);
+  set(15, 6, kCatFur);
+  set(13, 9, kCatEyes);
+  box(reach - 1 < 0 ? 0 : reach - 1, 16, reach + 1, 17, kCatFur);
+  return p;
+}
+
 // ---- the windows' interface film, the inventory icons and the title font.
 // Frame pieces (reels of the interface film): corners 24 wide, the top ones 53 high and
 // the bottom ones 30; top and bottom edges 9 high and as wide as the frame less its
@@ -403,6 +452,7 @@ inline IndexedPicture ArtPicture(const std::string& name) {
   if (name == "glints_b") return GlintsPicture(1);
   if (name.rfind("door_", 0) == 0) return DoorPicture(std::stoi(name.substr(5)));
   if (name.rfind("splash_", 0) == 0) return SplashPicture(std::stoi(name.substr(7)));
+  if (name.rfind("cat_", 0) == 0) return CatPicture(std::stoi(name.substr(4)));
   if (name.rfind("interface_", 0) == 0) return InterfacePicture(std::stoi(name.substr(10)));
   if (name.rfind("icon_", 0) == 0 && name.size() > 7)
     return IconPicture(name.substr(5, name.size() - 7), name.back() - '0');
