@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Fatal.h"
+#include "platform/Input.h"
 #include "platform/Shell.h"
 #include "platform/Sound.h"
 #include "platform/StandIns.h"
@@ -21,7 +22,6 @@
 #include "runtime/UserEvents.h"
 
 int32_t StandInAnswer;
-int StandInConversationHidden;
 int StandInTagged = 1;
 
 namespace {
@@ -70,12 +70,6 @@ int StandInCursorHiddenForTag;
 void HideCursorForTag() { StandInCursorHiddenForTag = 1; }
 void RestoreCursorAfterTag() { StandInCursorHiddenForTag = 0; }
 
-// ---- conversation and configuration windows
-void HideConversation(int hide) { StandInConversationHidden = hide; }
-void OpenConfigWindow(int32_t n) { Logged("OpenConfigWindow", {n}); }
-void ConvAction(int32_t choice) { Logged("ConvAction", {choice}); }
-void SetConversation(int32_t mode, int32_t polygon, int32_t actor) { Logged("SetConversation", {mode, polygon, actor}); }
-
 // ---- tagged actors
 int IsTaggedActor(int32_t) { return StandInTagged; }
 void TaggedActorTagPoint(int32_t actor, int32_t* x, int32_t* y) {
@@ -115,3 +109,9 @@ int32_t TaggedActorText(int32_t) { return StandInAnswer; }
 
 // ---- cursor: the pointer moved with the scrolled view
 void MoveCursorBy(int32_t dx, int32_t dy) { Logged("MoveCursorBy", {dx, dy}); }
+
+// ---- cursor: the pointer put at a screen point
+void SetCursorScreenPosition(int32_t x, int32_t y) {
+  Logged("SetCursorScreenPosition", {x, y});
+  SetMousePos(x, y);
+}

@@ -11,6 +11,7 @@
 #include "glim2dx/tests/GlimTest.h"
 #include "platform/DataHandles.h"
 #include "platform/Fatal.h"
+#include "platform/Input.h"
 #include "platform/Memory.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
@@ -85,7 +86,7 @@ class InterpretFixture : public ::testing::Test {
     glimtest::SetEscapeCount(1);
     ResetSpeechFlags();
     StandInControlOn = 0;
-    StandInConversationHidden = 0;
+    ResetInput();  // no held buttons and no skipped poll from the test before
     StandInAnswer = 0;
     StandInTagged = 1;
     ClearMovers();
