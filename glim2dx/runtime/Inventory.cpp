@@ -375,11 +375,15 @@ void DropHeld(int index) {
   Redraw();
 }
 
+// A choice in the conversation window is the icon acted on, for the code told of it.
+void ConversationClick(POINT point) {
+  const int index = InventoryIconAt(point);
+  if (index >= 0) g_acted = index;
+  ConvAction(index);
+}
+
 void IconClick(POINT point) {
-  if (ConversationIsOpen()) {
-    ConvAction(InventoryIconAt(point));
-    return;
-  }
+  if (ConversationIsOpen()) return ConversationClick(point);
   if (!IsInventory(g_open)) return;
   int index = InventoryIconAt(point);
   if (g_held != -1 && index < 0) {
@@ -738,6 +742,7 @@ void OpenInvWindow(int32_t window) {
     w.count = 0;
     for (int i = 0; i < g_permanentCount; ++i) w.contents[w.count++] = g_permanent[i];
     w.columns = w.count;
+    g_acted = -1;
   }
   g_open = window;
   g_state = kWindowOpen;
@@ -894,7 +899,7 @@ void InventoryInput(int event, POINT point) {
       if (zone == ZONE_TITLE && Open().resizable) return ToggleSize();
       if (zone == ZONE_CONTENTS) {
         if (ConversationIsOpen())
-          ConvAction(InventoryIconAt(point));
+          ConversationClick(point);
         else
           IconEvent(point, EVENT_DOUBLE_CLICK);
       }

@@ -274,7 +274,6 @@ TEST_F(ConfigWindows, SlidersFollowTheirKnobAndTheirArrowsAndTheMusicHearsAtOnce
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    InitSound();
     Settings.musicVolume = Settings.voiceVolume = c.start;
     SetMusicVolume();
     OpenConfigWindow(5);
@@ -291,6 +290,7 @@ TEST_F(ConfigWindows, SlidersFollowTheirKnobAndTheirArrowsAndTheMusicHearsAtOnce
       InventoryMotionX(c.dx);
     EXPECT_EQ(Settings.musicVolume, c.music);
     EXPECT_EQ(Settings.voiceVolume, c.voice);
+    // With sound on, the music channel has heard the music slider at once.
     if (SoundIsOn()) EXPECT_EQ(ChannelVolume(0), SoundVolume(c.music));
     MouseButton(WM_LBUTTONUP);
     EXPECT_EQ(InventoryDragMode(), DRAG_NONE);
@@ -455,6 +455,8 @@ TEST_F(Conversations, EscapeOrAClickOutsideGivesTheChoiceMinusOneFirstAndAnIconI
     ASSERT_FALSE(StandInCalls.empty());
     EXPECT_EQ(StandInCalls.front(), "ActorEvent 3 12 0 0");
     EXPECT_EQ(ConversationIsOpen(), c.open);
+    // The chosen icon is the one acted on, for the code to ask.
+    if (c.open) EXPECT_EQ(ActedObject(), c.choice);
   }
 }
 

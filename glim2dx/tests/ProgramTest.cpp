@@ -459,3 +459,43 @@ TEST(Program, PointingAtTheDoorShowsItsTagTextOverItAndPointingAwayTakesItOff) {
         << i;
   EXPECT_EQ(CountIndex(off, glimdata::kGlyphColour, 0, 190, 639, 210), 0);
 }
+
+TEST(Program, F1SavesUnderATypedDescriptionAndRestoresThatSave) {
+  std::string dir = host::test::TempDir("program-save");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // F1; the options menu's second button (at 144 + 33 + 145, 30 + 63 + 13) opens the save
+  // window, whose slot 0 (at 40 + 56 + 161, 16 + 50 + 13) is the new save; its
+  // description typed, then a double click on it saves. F1 again, the first button for
+  // the restore window, and a double click on its slot 0 restores the save.
+  const std::string script = "1500 key F1\n1700 mousemove 322 106\n1800 click 322 106\n" +
+                             std::string("2000 text \"Harbour\"\n2300 screenshot ") + dir + "/typed.bmp\n" +
+                             "2400 mousemove 257 79\n2500 dblclick 257 79\n3000 screenshot " + dir + "/saved.bmp\n" +
+                             "3200 key F1\n3400 mousemove 322 73\n3500 click 322 73\n3900 screenshot " + dir +
+                             "/restore.bmp\n4000 mousemove 257 79\n4100 dblclick 257 79\n5000 screenshot " + dir +
+                             "/restored.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "5300"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  // The save file, its description first.
+  const std::vector<uint8_t> save = glimdata::ReadBytes(fs::path(dir) / "Marrowick" / "SAVE" / "SG.1");
+  ASSERT_GE(save.size(), 40u);
+  EXPECT_EQ(std::string(save.begin(), save.begin() + 7), "Harbour");
+  EXPECT_EQ(save[7], 0);
+  host::test::Bmp8 typed, saved, restore, restored;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/typed.bmp", typed));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/saved.bmp", saved));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/restore.bmp", restore));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/restored.bmp", restored));
+  // "HARBOUR" in slot 0 of the save window as typed, and of the restore window as listed,
+  // from x 98 at y 70.
+  int textPixels = 0;
+  for (char c : std::string("HARBOUR"))
+    for (uint8_t p : glimdata::GlyphPicture(c).pixels) textPixels += p != 0;
+  EXPECT_EQ(CountIndex(typed, glimdata::kGlyphColour, 98, 70, 98 + 7 * 6, 76), textPixels);
+  EXPECT_EQ(CountIndex(restore, glimdata::kGlyphColour, 98, 70, 98 + 7 * 6, 76), textPixels);
+  // The window's frame at (40, 16) while it is open, and gone after saving and restoring.
+  EXPECT_EQ(typed.Index(40, 16 + kPlayAreaTop), glimdata::kFrameColour);
+  EXPECT_NE(saved.Index(40, 16 + kPlayAreaTop), glimdata::kFrameColour);
+  EXPECT_EQ(restore.Index(40, 16 + kPlayAreaTop), glimdata::kFrameColour);
+  EXPECT_NE(restored.Index(40, 16 + kPlayAreaTop), glimdata::kFrameColour);
+}
