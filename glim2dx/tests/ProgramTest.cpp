@@ -499,3 +499,28 @@ TEST(Program, F1SavesUnderATypedDescriptionAndRestoresThatSave) {
   EXPECT_EQ(restore.Index(40, 16 + kPlayAreaTop), glimdata::kFrameColour);
   EXPECT_NE(restored.Index(40, 16 + kPlayAreaTop), glimdata::kFrameColour);
 }
+
+TEST(Program, TheSatchelsConversationAnswersTheHarboursIcon) {
+  std::string dir = host::test::TempDir("program-conversation");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // A right click on the satchel opens the conversation window of its two permanent
+  // icons, centred on x 320 and 115 above y 216: from (320 - 69, 101), the harbour's icon
+  // at (263, 141). A click on it hides the window while the satchel answers for 2 s.
+  const std::string script = "1400 mousemove 310 304\n1500 click 310 304 right\n2000 screenshot " + dir +
+                             "/open.bmp\n2100 mousemove 288 166\n2200 click 288 166\n3200 screenshot " + dir +
+                             "/answer.bmp\n5500 screenshot " + dir + "/back.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "5800"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 open, answer, back;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/open.bmp", open));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/answer.bmp", answer));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/back.bmp", back));
+  EXPECT_EQ(open.Index(251, 101 + kPlayAreaTop), glimdata::kFrameColour);
+  EXPECT_TRUE(ShowsIcon(open, "map", 263, 141));
+  EXPECT_TRUE(ShowsIcon(open, "coin", 315, 141));
+  // The answer under the window's place, the window itself off the screen meanwhile.
+  EXPECT_GT(CountIndex(answer, 233, 150, 235, 490, 265), 100);
+  EXPECT_NE(answer.Index(251, 101 + kPlayAreaTop), glimdata::kFrameColour);
+  EXPECT_EQ(back.Index(251, 101 + kPlayAreaTop), glimdata::kFrameColour);
+}
