@@ -182,6 +182,34 @@ TEST_F(ConfigWindows, TheSaveWindowListsANewSlotFirstBelowThirtySaves) {
   EXPECT_EQ(FirstListed(), 0);
 }
 
+TEST_F(ConfigWindows, TheListSliderAndItsArrowsMoveTheListAndTheSelectionTheOtherWay) {
+  MakeSaves(30);
+  OpenConfigWindow(2);
+  const InventoryWindow* w = InventoryWindowRecord(kConfigWindow);
+  // The knob's track runs from y 65 to 311 of the window: 117 pixels down lists from
+  // save 117 x 21 / 246 = 9.
+  MoveTo(POINT{w->x + 418, w->y + 65 + 5});
+  MouseButton(WM_LBUTTONDOWN);
+  ASSERT_EQ(InventoryDragMode(), DRAG_LIST_SLIDER);
+  InventoryMotionY(117);
+  MouseButton(WM_LBUTTONUP);
+  EXPECT_EQ(InventoryDragMode(), DRAG_NONE);
+  EXPECT_EQ(FirstListed(), 9);
+  EXPECT_STREQ(ListSlotText(0), "G10");
+  EXPECT_EQ(SelectedBox(), 0);
+  EXPECT_EQ(Bounds(WindowObjects(15)).right, w->x + 52 * 10 + 36 - 1);
+  // The up arrow lists one save earlier, the selection one slot later; the down arrow
+  // the other way.
+  Press(POINT{w->x + 418, w->y + 56});
+  EXPECT_EQ(FirstListed(), 8);
+  EXPECT_EQ(SelectedBox(), 1);
+  Press(POINT{w->x + 418, w->y + 330});
+  Press(POINT{w->x + 418, w->y + 330});
+  EXPECT_EQ(FirstListed(), 10);
+  EXPECT_EQ(SelectedBox(), 0);
+  EXPECT_EQ(TakeFatal(), "");
+}
+
 TEST_F(ConfigWindows, ADescriptionTakesFortyCharactersTheFontCanDraw) {
   MakeSaves(5);
   OpenConfigWindow(1);
