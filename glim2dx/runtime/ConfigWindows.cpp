@@ -4,6 +4,7 @@
 #include "runtime/ConfigWindows.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
