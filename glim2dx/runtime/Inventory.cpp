@@ -13,6 +13,7 @@
 #include "platform/StandIns.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
+#include "runtime/ConfigWindows.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/Films.h"
 #include "runtime/Interpret.h"
@@ -232,6 +233,7 @@ void RemoveIcons() {
 }
 
 void RemoveWindowObjects() {
+  RemoveConfigObjects();
   RemoveIcons();
   RemoveParts(g_frameParts, g_frameCount);
   RemoveParts(g_outlineParts, g_outlineCount);
@@ -314,7 +316,7 @@ void MoveWindowObjects(int32_t dx, int32_t dy) {
 }
 
 void Rebuild() {
-  if (g_state != kWindowOpen) return;
+  if (g_state == kNoWindow) return;
   AdjustTop();
   CheckPosition();
   ConstructInventory();
@@ -373,11 +375,15 @@ void DropHeld(int index) {
   Redraw();
 }
 
+// A choice in the conversation window is the icon acted on, for the code told of it.
+void ConversationClick(POINT point) {
+  const int index = InventoryIconAt(point);
+  if (index >= 0) g_acted = index;
+  ConvAction(index);
+}
+
 void IconClick(POINT point) {
-  if (ConversationIsOpen()) {
-    ConvAction(InventoryIconAt(point));
-    return;
-  }
+  if (ConversationIsOpen()) return ConversationClick(point);
   if (!IsInventory(g_open)) return;
   int index = InventoryIconAt(point);
   if (g_held != -1 && index < 0) {
@@ -463,6 +469,8 @@ void EndDrag() {
   const int mode = g_drag;
   g_drag = DRAG_NONE;
   if (mode == DRAG_SLIDER) return;
+  if (mode == DRAG_LIST_SLIDER) return ListSlider(0, SLIDER_END);
+  if (mode == DRAG_BOX_SLIDER) return ConfigSlider(0, SLIDER_END);
   if (mode >= DRAG_RESIZE_FIRST && mode <= DRAG_RESIZE_LAST) {
     if (g_accumX > 25 && w.columns < w.maxColumns) {
       ++w.columns;
@@ -501,7 +509,7 @@ void ObjectEventProcess() {
     for (;;) {
       ProcessSleep(self, 1);
       if (g_pointingCounter != p.counter || g_state != kWindowOpen) break;
-      if (StandInConversationHidden) continue;
+      if (ConversationHidden()) continue;
       const int index = InventoryIconAt(g_pointer);
       if (index >= 0 && Open().contents[index] != p.id) {
         const InventoryObjectRecord* o = InventoryObject(p.id);
@@ -650,7 +658,8 @@ void AddToInventory(int32_t target, int32_t id) {
     else if (target == kConversationWindow) {
       InsertAt(w, FirstPermanentLast(w), id);
       ++w.columns;
-      if (ConversationIsOpen()) Rebuild();
+      RepositionConversation();
+      if (ConversationIsOpen() && !ConversationHidden()) Rebuild();
     } else {
       InsertAt(w, w.count, id);
     }
@@ -667,7 +676,8 @@ int RemoveFromInventory(int32_t window, int32_t id) {
   if (!RemoveAt(w, IndexIn(w, id))) return 0;
   if (window == kConversationWindow) {
     w.columns = std::max(w.columns - 1, 0);
-    if (ConversationIsOpen()) Rebuild();
+    RepositionConversation();
+    if (ConversationIsOpen() && !ConversationHidden()) Rebuild();
   }
   Redraw();
   return 1;
@@ -732,10 +742,12 @@ void OpenInvWindow(int32_t window) {
     w.count = 0;
     for (int i = 0; i < g_permanentCount; ++i) w.contents[w.count++] = g_permanent[i];
     w.columns = w.count;
+    g_acted = -1;
   }
   g_open = window;
   g_state = kWindowOpen;
   g_drag = DRAG_NONE;
+  if (window == kConfigWindow) ConfigWindowOpened();
   HideConversation(0);
   g_pointed = -1;
   TagDisplayOff();
@@ -745,8 +757,13 @@ void OpenInvWindow(int32_t window) {
 }
 
 void CloseInventory() {
-  if (g_state != kWindowOpen) return;
+  if (g_state == kNoWindow) return;
   RemoveWindowObjects();
+  if (g_state == kConfigFrameShown) {
+    // The frame alone changed nothing else.
+    g_state = kNoWindow;
+    return;
+  }
   SetTextInputHandler(nullptr);
   g_state = kNoWindow;
   g_drag = DRAG_NONE;
@@ -756,6 +773,8 @@ void CloseInventory() {
   if (g_open == kConfigWindow) ShowHeldOnPointer();
   if (g_open == kConversationWindow) UndimMusic();
   RestartCursorAnimation();
+  // Last, so that the options menu asked for by an escape opens over all of it.
+  if (g_open == kConfigWindow) ConfigWindowClosed();
 }
 
 int InventoryIsOpen() { return g_state == kWindowOpen; }
@@ -822,6 +841,28 @@ int32_t InventoryIconUnder(POINT point, POINT* iconPoint) {
 int InventoryHasSlider() { return g_state == kWindowOpen && SliderShown(g_open); }
 int32_t InventoryKnob() { return g_knob; }
 
+namespace {
+// The configuration window's boxes take the clicks and keys; its frame, the outside and
+// escape behave as for every window.
+void ConfigInput(int event, int zone, POINT point) {
+  switch (event) {
+    case 1:
+    case 3:
+      if (zone == ZONE_OUTSIDE) return CloseFromOutside();
+      if (zone == ZONE_CONTENTS) ConfigWindowInput(event, point);
+      return;
+    case 4:
+      ConfigEscape();
+      return CloseInventory();
+    case 7:
+    case 8:
+    case 9:
+    case 10: return ConfigWindowInput(event, point);
+    case 11: return ConfigStartDrag(point);
+  }
+}
+}  // namespace
+
 void InventoryInput(int event, POINT point) {
   if (g_state != kWindowOpen) return;
   // The select button's events carry no position: the drag starts where the pointer is.
@@ -835,13 +876,14 @@ void InventoryInput(int event, POINT point) {
     return;
   }
   if (event == 3) EndDrag();
-  if (StandInConversationHidden || g_drag != DRAG_NONE) return;
+  if (ConversationHidden() || g_drag != DRAG_NONE) return;
   if (event == 0 && ConfigIsOpen()) {
     CancelPendingClick();
     event = 1;
   }
   if (event == 2 && ConfigIsOpen()) event = 1;
   const int zone = InventoryZone(point);
+  if (ConfigIsOpen()) return ConfigInput(event, zone, point);
   switch (event) {
     case 1:
       if (zone == ZONE_OUTSIDE) return CloseFromOutside();
@@ -857,7 +899,7 @@ void InventoryInput(int event, POINT point) {
       if (zone == ZONE_TITLE && Open().resizable) return ToggleSize();
       if (zone == ZONE_CONTENTS) {
         if (ConversationIsOpen())
-          ConvAction(InventoryIconAt(point));
+          ConversationClick(point);
         else
           IconEvent(point, EVENT_DOUBLE_CLICK);
       }
@@ -894,6 +936,8 @@ void InventoryMotionX(int32_t dx) {
   if (g_drag == DRAG_MOVE) {
     w.x += dx;
     MoveWindowObjects(dx, 0);
+  } else if (g_drag == DRAG_BOX_SLIDER) {
+    ConfigSlider(dx, SLIDER_MOVE);
   } else if (Resizing() && (g_dragLeft || g_dragRight)) {
     g_accumX += g_dragLeft ? -dx : dx;
     ResizeSteps(&g_accumX, &w.columns, w.minColumns, w.maxColumns, &w.x, g_dragLeft);
@@ -908,6 +952,8 @@ void InventoryMotionY(int32_t dy) {
   if (g_drag == DRAG_MOVE) {
     w.y += dy;
     MoveWindowObjects(0, dy);
+  } else if (g_drag == DRAG_LIST_SLIDER) {
+    ListSlider(dy, SLIDER_MOVE);
   } else if (g_drag == DRAG_SLIDER) {
     g_knob = std::clamp(g_knob + dy, kSliderTop, SliderBottom(w));
     SlideSlider();
@@ -927,7 +973,9 @@ void InventoryOutline(int32_t* width, int32_t* height) {
 
 void InventoryPointing(POINT point) {
   g_pointer = point;
-  if (g_state != kWindowOpen || g_drag != DRAG_NONE || InventoryZone(point) != ZONE_CONTENTS) return;
+  if (g_state != kWindowOpen || g_drag != DRAG_NONE) return;
+  if (ConfigIsOpen()) return ConfigPointing(point);
+  if (InventoryZone(point) != ZONE_CONTENTS) return;
   if (!IsInventory(g_open) && !ConversationIsOpen()) return;
   const int index = InventoryIconAt(point);
   const int32_t id = index >= 0 ? Open().contents[index] : -1;
@@ -939,13 +987,13 @@ void InventoryPointing(POINT point) {
   g_pointed = id;
   // Only a pointing that runs code ends the wait of the one before.
   const InventoryObjectRecord* o = InventoryObject(id);
-  if (!o || !o->code || StandInConversationHidden) return;
+  if (!o || !o->code || ConversationHidden()) return;
   ++g_pointingCounter;
   ObjectEvent(id, EVENT_POINTED_ON, 0, id);
 }
 
 void ConstructInventory() {
-  if (g_state != kWindowOpen) return;
+  if (g_state == kNoWindow) return;
   RemoveWindowObjects();
   const InventoryWindow& w = Open();
   const int32_t X = w.x, Y = w.y, W = FrameWidth(w), H = FrameHeight(w);
@@ -983,6 +1031,7 @@ void ConstructInventory() {
     }
   }
   MakeIcons();
+  if (g_open == kConfigWindow && g_state == kWindowOpen) ConfigWindowBuilt();
 }
 
 void CheckPosition() {
@@ -1021,7 +1070,7 @@ void SlideSlider() {
 
 int ObjectEvent(int32_t id, int32_t event, int wait, int32_t value) {
   (void)value;
-  if (StandInConversationHidden) return 0;
+  if (ConversationHidden()) return 0;
   const InventoryObjectRecord* o = InventoryObject(id);
   if (!o || !o->code) return 0;
   InterpretContext* c = InitInterpretContext(CONTEXT_OBJECT, o->code, event, -1, 0, id, 0);
@@ -1043,17 +1092,10 @@ int ObjectEvent(int32_t id, int32_t event, int wait, int32_t value) {
 void InventoryProcess() {
   ProcessRecord* self = CurrentProcess();
   for (;;) {
-    if (g_state == kWindowOpen && g_redraw && !ConfigIsOpen() && !StandInConversationHidden) {
-      AdjustTop();
-      if (ConversationIsOpen())
-        ConstructInventory();
-      else
-        MakeIcons();
-      InventoryPointing(g_pointer);
-      g_redraw = 0;
-    }
+    if (g_state == kWindowOpen && g_redraw && !ConfigIsOpen() && !ConversationHidden()) RedrawInventoryNow();
     if (g_state == kWindowOpen && !ConfigIsOpen())
       for (int i = 0; i < g_iconCount; ++i) StepAnimScript(&g_icons[i].anim);
+    if (ConfigIsOpen()) ConfigWindowTick();
     ProcessSleep(self, 1);
   }
 }
@@ -1106,6 +1148,7 @@ bool RestoreInventoryState(const uint8_t* in, int length) {
 }
 
 void ResetInventories() {
+  ResetConfigWindows();
   // The display objects went with the pool; only their records are forgotten.
   g_frameCount = g_iconCount = g_outlineCount = 0;
   g_title = g_knobObject = nullptr;
@@ -1121,3 +1164,63 @@ void ResetInventories() {
   g_redraw = 0;
   g_windowFilm = 0;
 }
+
+// ---- for the conversation and configuration windows
+
+void DeclareConfigWindow(int32_t columns, int32_t rows, int32_t x, int32_t y, int32_t title) {
+  InventoryWindow& w = g_windows[kConfigWindow];
+  w = InventoryWindow{};
+  w.minColumns = w.maxColumns = w.columns = columns;
+  w.minRows = w.maxRows = w.rows = rows;
+  w.x = w.otherX = x;
+  w.y = w.otherY = y;
+  w.title = title;
+}
+
+void OpenConfigFrame() {
+  if (g_state != kNoWindow) return;
+  g_open = kConfigWindow;
+  g_state = kConfigFrameShown;
+  g_drag = DRAG_NONE;
+  ConstructInventory();
+}
+
+void SetInventoryTitle(int32_t window, int32_t title) {
+  if (ValidWindow(window)) g_windows[window].title = title;
+}
+void SetInventoryPosition(int32_t window, int32_t x, int32_t y) {
+  if (!ValidWindow(window)) return;
+  g_windows[window].x = x;
+  g_windows[window].y = y;
+}
+
+int InventoryWindowState() { return g_state; }
+void SetInventoryDrag(int mode) { g_drag = mode; }
+
+DisplayObject* WindowReelObject(int32_t reel, int32_t depth, int32_t left, int32_t top) {
+  if (!g_windowFilm) return nullptr;
+  DisplayObject* o = ReelObject(g_windowFilm, reel, depth);
+  if (o) PlaceAt(o, left, top);
+  return o;
+}
+
+DisplayObject* AddWindowFramePiece(int32_t reel, int32_t left, int32_t top) {
+  return g_windowFilm ? FramePiece(reel, left, top) : nullptr;
+}
+
+void RemoveWindowObject(DisplayObject*& object) { RemovePart(object); }
+void MoveInventoryObjects(int32_t dx, int32_t dy) { MoveWindowObjects(dx, dy); }
+int InventoryRedrawRequested() { return g_redraw; }
+
+void RedrawInventoryNow() {
+  if (g_state != kWindowOpen) return;
+  AdjustTop();
+  if (ConversationIsOpen())
+    ConstructInventory();
+  else
+    MakeIcons();
+  InventoryPointing(g_pointer);
+  g_redraw = 0;
+}
+
+void RebuildInventory() { Rebuild(); }

@@ -19,6 +19,7 @@ constexpr int32_t EVENT_DROP = 8;
 // Window states.
 constexpr int kNoWindow = 1;
 constexpr int kWindowOpen = 2;
+constexpr int kConfigFrameShown = 3;  // the full-screen configuration frame
 // Flag bits of an object record.
 constexpr int32_t OBJECT_USED_ON_ICON = 1 << 0;
 constexpr int32_t OBJECT_ONLY_INV1 = 1 << 1;
@@ -51,7 +52,10 @@ struct InventoryWindow {
 };
 
 // Drag modes.
-enum InventoryDrag { DRAG_NONE = 0, DRAG_MOVE = 1, DRAG_SLIDER = 2, DRAG_RESIZE_FIRST = 3, DRAG_RESIZE_LAST = 10 };
+enum InventoryDrag {
+  DRAG_NONE = 0, DRAG_MOVE = 1, DRAG_SLIDER = 2, DRAG_RESIZE_FIRST = 3, DRAG_RESIZE_LAST = 10, DRAG_LIST_SLIDER = 11,
+  DRAG_BOX_SLIDER = 12,
+};
 // Hit zones of an open window.
 enum InventoryZone {
   ZONE_OUTSIDE = 0, ZONE_TITLE = 1, ZONE_CONTENTS = 2, ZONE_TOP_LEFT = 3, ZONE_TOP_RIGHT = 4, ZONE_BOTTOM_LEFT = 5,
@@ -124,6 +128,30 @@ void ConstructInventory();
 void CheckPosition();
 void AdjustTop();
 void SlideSlider();
+
+// ---- for the conversation and configuration windows
+struct DisplayObject;
+// Window record 3 takes a configuration window's fixed size, place and title.
+void DeclareConfigWindow(int32_t columns, int32_t rows, int32_t x, int32_t y, int32_t title);
+// Window record 3 built as a frame alone, in window state 3.
+void OpenConfigFrame();
+void SetInventoryTitle(int32_t window, int32_t title);
+void SetInventoryPosition(int32_t window, int32_t x, int32_t y);
+int InventoryWindowState();
+void SetInventoryDrag(int mode);
+// A reel of the interface film (its first frame) at a screen position and depth in the
+// window playfield; none without the film.
+DisplayObject* WindowReelObject(int32_t reel, int32_t depth, int32_t left, int32_t top);
+// A frame piece of the open window, removed with the frame.
+DisplayObject* AddWindowFramePiece(int32_t reel, int32_t left, int32_t top);
+void RemoveWindowObject(DisplayObject*& object);
+// Every frame piece, the title, the knob and the icons move by (dx, dy).
+void MoveInventoryObjects(int32_t dx, int32_t dy);
+int InventoryRedrawRequested();
+// What the inventory process does for a redraw request, at once.
+void RedrawInventoryNow();
+// The open window laid out and built again.
+void RebuildInventory();
 
 // ---- icon events
 int ObjectEvent(int32_t id, int32_t event, int wait, int32_t value);

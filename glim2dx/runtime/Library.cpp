@@ -13,6 +13,7 @@
 #include "platform/StandIns.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
+#include "runtime/ConfigWindows.h"
 #include "runtime/Interpret.h"
 #include "runtime/Inventory.h"
 #include "runtime/LanguageTexts.h"
@@ -43,7 +44,6 @@ constexpr int32_t kEventEndScene = 2;
 constexpr int32_t kInventoryConversation = 0;
 constexpr int32_t kInventoryOpen = 5;
 constexpr int32_t kInventoryHome = 6;
-constexpr int32_t kConfigFrameWindow = 8;
 
 using Call = LibraryCall&;
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Fatal.h"
+#include "platform/Input.h"
 #include "platform/Shell.h"
 #include "platform/Sound.h"
 #include "platform/StandIns.h"
@@ -20,7 +21,6 @@
 #include "runtime/UserEvents.h"
 
 int32_t StandInAnswer;
-int StandInConversationHidden;
 
 namespace {
 
@@ -64,11 +64,12 @@ int StandInCursorHiddenForTag;
 void HideCursorForTag() { StandInCursorHiddenForTag = 1; }
 void RestoreCursorAfterTag() { StandInCursorHiddenForTag = 0; }
 
-// ---- conversation and configuration windows
-void HideConversation(int hide) { StandInConversationHidden = hide; }
-void OpenConfigWindow(int32_t n) { Logged("OpenConfigWindow", {n}); }
-void ConvAction(int32_t choice) { Logged("ConvAction", {choice}); }
-void SetConversation(int32_t mode, int32_t polygon, int32_t actor) { Logged("SetConversation", {mode, polygon, actor}); }
 
 // ---- cursor: the pointer moved with the scrolled view
 void MoveCursorBy(int32_t dx, int32_t dy) { Logged("MoveCursorBy", {dx, dy}); }
+
+// ---- cursor: the pointer put at a screen point
+void SetCursorScreenPosition(int32_t x, int32_t y) {
+  Logged("SetCursorScreenPosition", {x, y});
+  SetMousePos(x, y);
+}

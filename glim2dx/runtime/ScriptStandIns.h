@@ -39,14 +39,8 @@ void HideCursorForTag();
 void RestoreCursorAfterTag();
 extern int StandInCursorHiddenForTag;
 
-// ---- conversation and configuration windows
-void HideConversation(int hide);
-extern int StandInConversationHidden;
-void OpenConfigWindow(int32_t n);
-// The conversation window's choice: an icon index, -1 none, -2 the window closed. Logged.
-void ConvAction(int32_t choice);
-// The conversation's placing mode and its source, a polygon or -1 and an actor. Logged.
-void SetConversation(int32_t mode, int32_t polygon, int32_t actor);
 
 // ---- cursor: the pointer moved by (dx, dy) with the scrolled view. Logged.
 void MoveCursorBy(int32_t dx, int32_t dy);
+// ---- cursor: the pointer put at a screen point; here the mouse goes there. Logged.
+void SetCursorScreenPosition(int32_t x, int32_t y);

@@ -9,6 +9,7 @@
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
+#include "runtime/ConfigWindows.h"
 #include "runtime/Films.h"
 #include "runtime/Interpret.h"
 #include "runtime/Inventory.h"
@@ -454,7 +455,7 @@ void WaitObjectText(DisplayObject* shown, int32_t text, int voiced, const Interp
   const int tookControl = TakeControlIfOn();
   const int32_t time = shown ? TextTime(GetTextBuffer()) : 0;
   for (int tick = 0; tick < kMaxTalkTicks; ++tick) {
-    if (!Sleep1() || Escaped(c) || ClickSince(clicks) || StandInConversationHidden) break;
+    if (!Sleep1() || Escaped(c) || ClickSince(clicks) || ConversationHidden()) break;
     if (voiced && SampleIsPlaying(text)) continue;
     if (voiced && (!shown || TextSpeed() == 0)) break;
     if (tick + 1 >= time) break;

@@ -35,7 +35,6 @@ int StandInControlResets;
 void ResetControl() { ++StandInControlResets; }
 void ResetCursor() {}
 
-int32_t ConfigurationBox() { return 0; }
 void CursorSceneEnd() { Logged("CursorSceneEnd"); }
 void ResetCursorSceneFlags() { Logged("ResetCursorSceneFlags"); }
 

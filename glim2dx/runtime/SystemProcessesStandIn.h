@@ -18,8 +18,6 @@ void ResetCursor();
 
 // What a scene's end and start ask of the units below; each call is logged (by name,
 // while StandInRecording is on) in StandInCalls.
-// ---- configuration windows: the box chosen in the configuration windows.
-int32_t ConfigurationBox();
 // ---- cursor
 void CursorSceneEnd();
 void ResetCursorSceneFlags();

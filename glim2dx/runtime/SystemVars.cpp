@@ -3,6 +3,7 @@
 #include "platform/Bytes.h"
 #include "platform/Fatal.h"
 #include "platform/Settings.h"
+#include "runtime/ConfigWindows.h"
 #include "runtime/SystemProcessesStandIn.h"
 
 namespace {

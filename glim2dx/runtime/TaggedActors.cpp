@@ -7,6 +7,7 @@
 #include "platform/Fatal.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
+#include "runtime/ConfigWindows.h"
 #include "runtime/Interpret.h"
 #include "runtime/Movers.h"
 #include "runtime/SceneEvents.h"

@@ -350,7 +350,7 @@ TEST(ChunkSample, TheSampleMasterDataStartsTheEngine) {
   });
   ASSERT_FALSE(e.ended) << e.box;
   EXPECT_EQ(Master.totalActors, 4);
-  EXPECT_EQ(Master.totalObjects, 3);  // the key, the map and the coin
+  EXPECT_EQ(Master.totalObjects, 5);  // the key, the map, the coin and the two conversation icons
   EXPECT_EQ(LiveProcessCount(), 3);
   // The master code handle names the script's first byte in the master file.
   const uint8_t* code = FindChunk(kMasterChain, CHUNK_GLOBAL_CODE);

@@ -12,6 +12,7 @@
 #include "glim2dx/tests/GlimTest.h"
 #include "platform/DataHandles.h"
 #include "platform/Fatal.h"
+#include "platform/Input.h"
 #include "platform/Memory.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
@@ -115,7 +116,7 @@ class InterpretFixture : public ::testing::Test {
     glimtest::SetEscapeCount(1);
     ResetSpeechFlags();
     StandInControlOn = 0;
-    StandInConversationHidden = 0;
+    ResetInput();  // no held buttons and no skipped poll from the test before
     StandInAnswer = 0;
     RegisterTaggedActors(0, 0, 0);
     ClearMovers();

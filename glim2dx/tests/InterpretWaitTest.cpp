@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "glim2dx/tests/InterpretTest.h"
+#include "runtime/ConfigWindows.h"
+#include "runtime/Inventory.h"
 #include "runtime/Polygons.h"
 
 using interptest::InterpretFixture;
@@ -82,9 +84,12 @@ TEST_F(Waits, ABlockThatHaltsAtOnceReportsEnded) {
 }
 
 TEST_F(Waits, TheWaiterLearnsWhenTheBlockEndsLater) {
-  // Event 12 takes control and hides the conversation window while it runs.
+  // Event 12 takes control and hides the open conversation window while it runs.
   StandInControlOn = 1;
   LoadPolygon("PUSH_LIT 2\n PUSH_ONE\n CALL_LIBRARY WaitTime\n PUSH_ZERO\n CALL_LIBRARY Event\n STORE_GLOBAL 0\n HALT");
+  const int32_t declared[] = {-1, 5, 1, 1, 1, 1, 3, 2};
+  DeclareInventory(kConversationWindow, declared);
+  OpenInvWindow(kConversationWindow);
   ProcessCreate(1, WaiterProcess, nullptr, 0);
   Pass();
   ProcessRecord* polygon = PolygonProcess();
@@ -95,7 +100,7 @@ TEST_F(Waits, TheWaiterLearnsWhenTheBlockEndsLater) {
   EXPECT_EQ(block->polygon, 7);
   EXPECT_EQ(block->actor, 3);
   EXPECT_EQ(StandInControlOn, 0);
-  EXPECT_EQ(StandInConversationHidden, 1);
+  EXPECT_EQ(ConversationHidden(), 1);
   InterpretContext* waiter = &InterpretContexts()[0];
   EXPECT_NE(waiter->waitingFor, 0);
   EXPECT_EQ(waiter->waitingFor, block->waitedBy);
@@ -108,7 +113,7 @@ TEST_F(Waits, TheWaiterLearnsWhenTheBlockEndsLater) {
   EXPECT_EQ(W.answeredInPass, 4);
   EXPECT_EQ(Global(0), 12);
   EXPECT_EQ(StandInControlOn, 1);
-  EXPECT_EQ(StandInConversationHidden, 0);
+  EXPECT_EQ(ConversationHidden(), 0);
   EXPECT_EQ(TakeFatal(), "");
 }
 

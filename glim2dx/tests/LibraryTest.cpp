@@ -16,6 +16,7 @@
 #include "platform/Sprites.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
+#include "runtime/ConfigWindows.h"
 #include "runtime/LanguageTexts.h"
 #include "runtime/Polygons.h"
 #include "runtime/SavedScenes.h"
@@ -156,6 +157,15 @@ class Library : public InterpretFixture {
   DataHandle scene = 0;
 };
 
+// What a conversation window needs of its source: the tag texts of the block's own
+// polygon (text 0) and of tag 11 (text 42) to title it.
+void ConversationSetup() {
+  static std::vector<uint8_t> texts;
+  texts = glimdata::LanguageFileBytes({{0, glimdata::LanguageText{{"Tag"}}}, {42, glimdata::LanguageText{{"Tag"}}}});
+  UseLanguageBytes(texts.data(), static_cast<uint32_t>(texts.size()));
+  DeclareInventory(0, kDeclared);
+}
+
 struct Row {
   int32_t number;
   std::vector<int32_t> args;  // empty: DefaultArgs
@@ -288,15 +298,29 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {29, {0}, {"ControlOff"}, {}},
       // The window opens for the block's polygon and actor; a tag polygon's block without
       // an actor gives actor 0 unless the tag carries an actor's number.
-      {30, {0}, {"SetConversation 0 7 8", "TrailsOff", "ConvAction -3"}, {}, [] { DeclareInventory(0, kDeclared); },
-       [](int32_t) { EXPECT_EQ(ConversationIsOpen(), 1); }},
-      {30, {3}, {"TrailsOn", "RestartCursorAnimation", "SetConversation 3 4 0", "TrailsOff", "ConvAction -3"}, {}, [] {
-         DeclareInventory(0, kDeclared);
+      // Placed near the block's actor, which must be one of the actors drawn.
+      {30, {0}, {"TrailsOff"}, {}, [] {
+         ConversationSetup();
+         Next.actor = 3;
+         PlaceFakeMover(3);
+       },
+       [](int32_t) {
+         EXPECT_EQ(ConversationIsOpen(), 1);
+         EXPECT_EQ(ConversationChoice(), -2);
+       }},
+      {30, {3}, {"TrailsOn", "RestartCursorAnimation", "TrailsOff"}, {}, [] {
+         ConversationSetup();
          OpenInvWindow(1);  // closed first
          Next.polygon = 4;
          Next.actor = 0;
        },
-       [](int32_t) { EXPECT_EQ(ConversationIsOpen(), 1); }},
+       [](int32_t) {
+         EXPECT_EQ(ConversationIsOpen(), 1);
+         // Titled by the tag's text; its code heard the opening's choice -2.
+         EXPECT_EQ(InventoryWindowRecord(0)->title, 42);
+         EXPECT_EQ(ConversationChoice(), -2);
+         EXPECT_EQ(GlobalsBlock().address[0], 1 + 12);
+       }},
       {30, {1}, {}, {}, [] {
          DeclareInventory(0, kDeclared);
          OpenInvWindow(0);
@@ -630,7 +654,11 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(GetActorPresFilm(2), door);
        }},
       {163, {0}, {"TrailsOn", "RestartCursorAnimation"}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
-      {163, {1}, {"TrailsOn", "RestartCursorAnimation", "OpenConfigWindow 8"}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
+      {163, {1}, {"TrailsOn", "RestartCursorAnimation"}, {}, [] { OpenInvWindow(1); }, [](int32_t) {
+         EXPECT_EQ(InventoryIsOpen(), 0);
+         EXPECT_EQ(InventoryWindowState(), kConfigFrameShown);
+         EXPECT_EQ(ConfigWindowNumber(), 8);
+       }},
       {163, {2}, {}, {}},
       {164, {228}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetTranslucentIndex(), 228); }},
       {165, {}, {}, {}},

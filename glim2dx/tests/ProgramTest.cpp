@@ -633,3 +633,69 @@ TEST(Program, PointingAtTheCatShowsItsTagTextAtItsTagPointAndAClickMakesItStretc
   EXPECT_TRUE(ShowsCat(stretching, 3));
   EXPECT_FALSE(ShowsCat(stretching, 0) || ShowsCat(stretching, 1));
 }
+
+TEST(Program, F1SavesUnderATypedDescriptionAndRestoresThatSave) {
+  std::string dir = host::test::TempDir("program-save");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // F1; the options menu's second button (at 144 + 33 + 145, 30 + 63 + 13) opens the save
+  // window, whose slot 0 (at 40 + 56 + 161, 16 + 50 + 13) is the new save; its
+  // description typed, then a double click on it saves. F1 again, the first button for
+  // the restore window, and a double click on its slot 0 restores the save.
+  // All once the lead actor has arrived and spoken.
+  const std::string script = "6500 key F1\n6700 mousemove 322 106\n6800 click 322 106\n" +
+                             std::string("7000 text \"Harbour\"\n7300 screenshot ") + dir + "/typed.bmp\n" +
+                             "7400 mousemove 257 79\n7500 dblclick 257 79\n8000 screenshot " + dir + "/saved.bmp\n" +
+                             "8200 key F1\n8400 mousemove 322 73\n8500 click 322 73\n8900 screenshot " + dir +
+                             "/restore.bmp\n9000 mousemove 257 79\n9100 dblclick 257 79\n10000 screenshot " + dir +
+                             "/restored.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "10300"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  // The save file, its description first.
+  const std::vector<uint8_t> save = glimdata::ReadBytes(fs::path(dir) / "Marrowick" / "SAVE" / "SG.1");
+  ASSERT_GE(save.size(), 40u);
+  EXPECT_EQ(std::string(save.begin(), save.begin() + 7), "Harbour");
+  EXPECT_EQ(save[7], 0);
+  host::test::Bmp8 typed, saved, restore, restored;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/typed.bmp", typed));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/saved.bmp", saved));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/restore.bmp", restore));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/restored.bmp", restored));
+  // "HARBOUR" in slot 0 of the save window as typed, and of the restore window as listed,
+  // from x 98 at y 70.
+  int textPixels = 0;
+  for (char c : std::string("HARBOUR"))
+    for (uint8_t p : glimdata::GlyphPicture(c).pixels) textPixels += p != 0;
+  EXPECT_EQ(CountIndex(typed, glimdata::kGlyphColour, 98, 70, 98 + 7 * 6, 76), textPixels);
+  EXPECT_EQ(CountIndex(restore, glimdata::kGlyphColour, 98, 70, 98 + 7 * 6, 76), textPixels);
+  // The window's frame at (40, 16) while it is open, and gone after saving and restoring.
+  EXPECT_EQ(typed.Index(40, 16 + kPlayAreaTop), glimdata::kFrameColour);
+  EXPECT_NE(saved.Index(40, 16 + kPlayAreaTop), glimdata::kFrameColour);
+  EXPECT_EQ(restore.Index(40, 16 + kPlayAreaTop), glimdata::kFrameColour);
+  EXPECT_NE(restored.Index(40, 16 + kPlayAreaTop), glimdata::kFrameColour);
+}
+
+TEST(Program, TheSatchelsConversationAnswersTheHarboursIcon) {
+  std::string dir = host::test::TempDir("program-conversation");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // A right click on the satchel opens the conversation window of its two permanent
+  // icons, centred on x 320 and 115 above y 216: from (320 - 69, 101), the harbour's icon
+  // at (263, 141). A click on it hides the window while the satchel answers for 2 s.
+  const std::string script = "1400 mousemove 310 304\n1500 click 310 304 right\n2000 screenshot " + dir +
+                             "/open.bmp\n2100 mousemove 288 166\n2200 click 288 166\n3200 screenshot " + dir +
+                             "/answer.bmp\n5500 screenshot " + dir + "/back.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "5800"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 open, answer, back;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/open.bmp", open));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/answer.bmp", answer));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/back.bmp", back));
+  EXPECT_EQ(open.Index(251, 101 + kPlayAreaTop), glimdata::kFrameColour);
+  EXPECT_TRUE(ShowsIcon(open, "map", 263, 141));
+  EXPECT_TRUE(ShowsIcon(open, "coin", 315, 141));
+  // The answer under the window's place, the window itself off the screen meanwhile.
+  EXPECT_GT(CountIndex(answer, 233, 150, 235, 490, 265), 100);
+  EXPECT_NE(answer.Index(251, 101 + kPlayAreaTop), glimdata::kFrameColour);
+  EXPECT_EQ(back.Index(251, 101 + kPlayAreaTop), glimdata::kFrameColour);
+}

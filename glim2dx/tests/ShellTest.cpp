@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "host/mmsystem.h"
 #include "host/screen.h"
 #include "platform/DDraw.h"
@@ -11,10 +12,13 @@
 #include "platform/Input.h"
 #include "platform/DataHandles.h"
 #include "platform/Memory.h"
+#include "platform/Settings.h"
 #include "platform/Sprites.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
 #include "runtime/Interpret.h"
+#include "runtime/LanguageTexts.h"
+#include "runtime/Inventory.h"
 #include "runtime/SystemProcessesStandIn.h"
 #include "runtime/Tags.h"
 
@@ -38,10 +42,29 @@ int LiveProcesses(int32_t id) {
   return n;
 }
 
+// F1 and the quit keys open configuration windows, which need the engine's memory,
+// display objects and playfields, the sample's fonts and its texts for their titles.
+void EngineForWindows() {
+  auto e = glimtest::Catch([] {
+    SetupDrives();
+    Settings = GameSettings{};
+    InitMemory();
+    InitEngineTables();
+    InitPlayfields();
+    ReadIndexFile();
+    ReadMasterChunks();
+    ResetInventories();
+    ChangeLanguage(0);
+  });
+  ASSERT_FALSE(e.ended) << e.box;
+  glimtest::DeclareSampleFonts();
+}
+
 class Shell : public ::testing::Test {
  protected:
   void SetUp() override {
     glimtest::StartOnSample("shell");
+    EngineForWindows();
     ResetInput();
     StandInRecording = true;
     StandInCalls.clear();
@@ -202,6 +225,7 @@ TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
     InitDrawBuffers();
     ReadIndexFile();
     ReadMasterChunks();
+    ChangeLanguage(0);  // the texts went with the memory pool, and the harbour prints one
     StartSystemProcesses();
   }).ended);
   // The sample master script counts the ticks it runs in global 0; a restart reads
@@ -431,7 +455,8 @@ TEST(QuitWord, AltCharacterTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    glimtest::StartEmpty("quitword");
+    glimtest::StartOnSample("quitword");
+    EngineForWindows();
     ResetInput();
     StandInRecording = true;
     PlayerEventLog.clear();

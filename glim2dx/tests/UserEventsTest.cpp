@@ -6,6 +6,7 @@
 
 #include "glim2dx/tests/MoverTest.h"
 #include "platform/Input.h"
+#include "runtime/ConfigWindows.h"
 #include "runtime/Inventory.h"
 #include "runtime/SystemVars.h"
 #include "runtime/UserEvents.h"
@@ -131,14 +132,16 @@ TEST_F(UserEvents, EachCodeIsCountedAndGoesWhereItBelongs) {
   } cases[] = {
       {"a click without control is still counted", 1, [] { StandInControlOn = 0; }, {}, 1, 0, ""},
       {"an escape is a click too", 4, [] {}, {}, 1, 0, ""},
-      {"F1 opens configuration window 0", 5, [] {}, {"OpenConfigWindow 0"}, 0, 0, ""},
-      {"the quit keys open window 3", 6, [] {}, {"OpenConfigWindow 3"}, 0, 0, ""},
+      {"F1 opens configuration window 0", 5, [] {}, {"TrailsOff"}, 0, 0, "",
+       [] { EXPECT_EQ(ConfigWindowNumber(), 0); }},
+      {"the quit keys open window 3", 6, [] {}, {"SetCursorScreenPosition 360 153", "TrailsOff"}, 0, 0, "",
+       [] { EXPECT_EQ(ConfigWindowNumber(), 3); }},
       {"the armed options key gives control back first", 5,
        [] {
          StandInControlOn = 0;
          ArmOptionsKey();
        },
-       {"ControlOn", "OpenConfigWindow 0"}, 0, 0, ""},
+       {"ControlOn", "TrailsOff"}, 0, 0, "", [] { EXPECT_EQ(ConfigWindowNumber(), 0); }},
       // Less the view's place the click is on INV_1's contents, which keeps it open; the
       // point itself is outside it, which would close it.
       {"an open window takes the event, less the view's place", 1,

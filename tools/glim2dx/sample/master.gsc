@@ -46,6 +46,67 @@ start:
   CALL_LIBRARY DeclareTagFont
   PUSH_LIT @talk_font
   CALL_LIBRARY DeclareTalkFont
+# ---- the configuration windows' words: system string slots 0-19 are texts 20-39.
+  PUSH_LIT 0
+  PUSH_LIT 20
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 1
+  PUSH_LIT 21
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 2
+  PUSH_LIT 22
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 3
+  PUSH_LIT 23
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 4
+  PUSH_LIT 24
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 5
+  PUSH_LIT 25
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 6
+  PUSH_LIT 26
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 7
+  PUSH_LIT 27
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 8
+  PUSH_LIT 28
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 9
+  PUSH_LIT 29
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 10
+  PUSH_LIT 30
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 11
+  PUSH_LIT 31
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 12
+  PUSH_LIT 32
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 13
+  PUSH_LIT 33
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 14
+  PUSH_LIT 34
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 15
+  PUSH_LIT 35
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 16
+  PUSH_LIT 36
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 17
+  PUSH_LIT 37
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 18
+  PUSH_LIT 38
+  CALL_LIBRARY SetSystemString
+  PUSH_LIT 19
+  PUSH_LIT 39
+  CALL_LIBRARY SetSystemString
 # ---- the inventories: the interface film; INV_1, the satchel
 # (text 6), and INV_2, the pockets (text 7), each 3 x 2 from 2 x 2 up to 6 x 4 and
 # holding up to 10; the key (1) and the map (2) in INV_1, the coin (3) in INV_2.
@@ -78,6 +139,17 @@ start:
   CALL_LIBRARY AddToInv1
   PUSH_LIT 3
   CALL_LIBRARY AddToInv2
+# The conversation window: one row of up to ten icons, its two permanent icons (4
+# and 5) at first.
+  PUSH_LIT -1
+  PUSH_LIT 10
+  PUSH_ONE
+  PUSH_ONE
+  PUSH_ONE
+  PUSH_ONE
+  PUSH_LIT 10
+  PUSH_ONE
+  CALL_LIBRARY DeclareConversationWindow
 # ---- end of the inventories
   LOAD_GLOBAL 1
   CALL_CODE factorial
