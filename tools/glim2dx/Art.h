@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -46,7 +47,11 @@ inline uint32_t Blend(uint32_t from, uint32_t to, int step, int steps) {
 // The lead actor's colours follow the harbour's, lit by the floor he stands on.
 constexpr int kLeadFirst = 237;
 constexpr int kLeadColours = 8;
-constexpr int kHarbourPaletteColours = kLeadFirst + kLeadColours - 1;
+// The gull over the harbour's sky, in colours of its own near the palette's end, so
+// that pictures of the harbour can leave it out.
+constexpr int kGullFirst = 250;
+constexpr int kGullColours = 2;
+constexpr int kHarbourPaletteColours = kGullFirst + kGullColours - 1;
 // The lead actor's pictures: feet at the anchor, smaller at scale 2 (further off).
 inline int LeadWidth(int scale) { return scale == 1 ? 16 : 12; }
 inline int LeadHeight(int scale) { return scale == 1 ? 40 : 30; }
@@ -71,6 +76,8 @@ inline std::vector<uint32_t> HarbourPalette() {
   const uint32_t lead[kLeadColours] = {Rgb(20, 20, 30),    Rgb(235, 190, 150), Rgb(40, 70, 160),  Rgb(70, 110, 200),
                                        Rgb(110, 90, 60),   Rgb(60, 40, 25),    Rgb(200, 40, 40),  Rgb(240, 240, 230)};
   for (int i = 0; i < kLeadColours; ++i) at(kLeadFirst + i) = lead[i];
+  at(kGullFirst) = Rgb(250, 250, 248);
+  at(kGullFirst + 1) = Rgb(90, 95, 105);
   return p;
 }
 
@@ -249,6 +256,26 @@ inline IndexedPicture SplashPicture(int frame) {
   return p;
 }
 
+// The gull in two frames, 15 x 7 with the anchor at its middle: wings raised, then
+// lowered; grey wing tips on white.
+constexpr int kGullWidth = 15, kGullHeight = 7;
+inline bool IsGullColour(int index) { return index >= kGullFirst && index < kGullFirst + kGullColours; }
+inline IndexedPicture GullPicture(int frame) {
+  IndexedPicture p;
+  p.width = kGullWidth;
+  p.height = kGullHeight;
+  p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0);
+  const int middle = kGullWidth / 2;
+  for (int x = 0; x < p.width; ++x) {
+    const int out = std::abs(x - middle);
+    const int y = frame == 0 ? 5 - out * 5 / middle : 3 + out * 3 / middle;
+    const uint8_t c = static_cast<uint8_t>(out >= middle - 1 ? kGullFirst + 1 : kGullFirst);
+    p.pixels[static_cast<size_t>(y) * p.width + x] = c;
+    if (out <= 1) p.pixels[static_cast<size_t>(y + 1) * p.width + x] = static_cast<uint8_t>(kGullFirst);
+  }
+  return p;
+}
+
 // ---- the windows' interface film, the inventory icons and the title font.
 // Frame pieces (reels of the interface film): corners 24 wide, the top ones 53 high and
 // the bottom ones 30; top and bottom edges 9 high and as wide as the frame less its
@@ -403,6 +430,7 @@ inline IndexedPicture ArtPicture(const std::string& name) {
   if (name == "glints_b") return GlintsPicture(1);
   if (name.rfind("door_", 0) == 0) return DoorPicture(std::stoi(name.substr(5)));
   if (name.rfind("splash_", 0) == 0) return SplashPicture(std::stoi(name.substr(7)));
+  if (name.rfind("gull_", 0) == 0) return GullPicture(std::stoi(name.substr(5)));
   if (name.rfind("interface_", 0) == 0) return InterfacePicture(std::stoi(name.substr(10)));
   if (name.rfind("icon_", 0) == 0 && name.size() > 7)
     return IconPicture(name.substr(5, name.size() - 7), name.back() - '0');
