@@ -401,7 +401,7 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   EXPECT_EQ(scene, 2);
   EXPECT_EQ(watcher, 2);
   EXPECT_EQ(PolygonCount(), 11);
-  EXPECT_EQ(event, 3);  // the entrance and the two tags' start; the harbour has no scene code
+  EXPECT_EQ(event, 4);  // the entrance, the two tags' start and the harbour's scene code
   EndScene();
   EXPECT_EQ(LiveProcessCount(), 0);  // the scene's processes end with it
 }

@@ -229,9 +229,9 @@ TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
   EXPECT_EQ(GlobalsBlock().address[2], 120);
   EXPECT_LT(Count("Scheduler"), static_cast<int>(CurrentTick()));
   // The three system processes, and the harbour's four scene processes and background,
-  // which the new master script asked for again, the lead actor's mover and the
-  // entrance code that waits to walk him.
-  EXPECT_EQ(LiveProcessCount(), 10);
+  // which the new master script asked for again, the lead actor's mover, the
+  // entrance code that waits to walk him, and the gulls' scene process and its reel.
+  EXPECT_EQ(LiveProcessCount(), 12);
   EXPECT_EQ(Loop.restartRequest, 0);
 }
 
