@@ -27,7 +27,8 @@ class Actors : public InterpretFixture {
 }  // namespace
 
 TEST_F(Actors, EveryAccessorTakesOneToNAndNamesItselfOtherwise) {
-  ASSERT_EQ(ActorCount(), 4);
+  ASSERT_EQ(ActorCount(), 5);
+  const int32_t last = ActorCount();
   struct Row {
     const char* text;
     int32_t lowest;  // the smallest number it accepts
@@ -76,11 +77,11 @@ TEST_F(Actors, EveryAccessorTakesOneToNAndNamesItselfOtherwise) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
-    for (int32_t a : {r.lowest, 1, 4}) {
+    for (int32_t a : {r.lowest, 1, last}) {
       EXPECT_EQ(FatalOf([&] { r.call(a); }), "") << a;
-      if (a == 4) NotPlayingReel(4, 1);  // the reel stored above goes again
+      if (a == last) NotPlayingReel(last, 1);  // the reel stored above goes again
     }
-    for (int32_t a : {r.lowest - 1, 5, -2}) {
+    for (int32_t a : {r.lowest - 1, last + 1, -2}) {
       if (a == -2 && r.lowest != 1) continue;
       if (a == -2 && std::string(r.text).find("unkown") != std::string::npos) continue;
       EXPECT_EQ(FatalOf([&] { r.call(a); }), std::string("Assert Message: ") + r.text) << a;

@@ -349,7 +349,7 @@ TEST(ChunkSample, TheSampleMasterDataStartsTheEngine) {
     Scheduler();
   });
   ASSERT_FALSE(e.ended) << e.box;
-  EXPECT_EQ(Master.totalActors, 4);
+  EXPECT_EQ(Master.totalActors, 5);  // the gull the fifth
   EXPECT_EQ(Master.totalObjects, 5);  // the key, the map, the coin and the two conversation icons
   EXPECT_EQ(LiveProcessCount(), 3);
   // The master code handle names the script's first byte in the master file.

@@ -61,6 +61,16 @@ inline DisplayObject* ShownObject(int32_t x0, int32_t y0, int32_t x1, int32_t y1
   return o;
 }
 
+// The contexts run by processes of identifier `id`.
+inline std::vector<InterpretContext*> ContextsOfId(int32_t id) {
+  std::vector<InterpretContext*> found;
+  for (int i = 0; i < kNumInterpretContexts; ++i) {
+    InterpretContext* c = &InterpretContexts()[i];
+    if (c->kind != CONTEXT_FREE && ContextProcess(c) && GetProcessId(ContextProcess(c)) == id) found.push_back(c);
+  }
+  return found;
+}
+
 // A process body: a context for Next's code, attached to itself, run to its end.
 inline void BlockProcess() {
   ProcessRecord* self = CurrentProcess();

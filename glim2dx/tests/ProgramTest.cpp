@@ -161,8 +161,8 @@ TEST(Program, TheMasterScriptEntersTheHarbourWhichFadesIn) {
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/h-200.bmp", early));
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/h-2000.bmp", late));
   const glimdata::IndexedPicture views[2] = {glimdata::HarbourView(0), glimdata::HarbourView(1)};
-  // The lead actor stands on the quay: his colours and the place's name aside, the
-  // harbour shows.
+  // The lead actor stands on the quay: his colours, the gull's (both above the harbour's)
+  // and the place's name aside, the harbour shows.
   auto matches = [&](const host::test::Bmp8& shot, const glimdata::IndexedPicture& view) {
     for (int y = 0; y < kPlayAreaRows; ++y)
       for (int x = 0; x < 640; ++x)
@@ -173,6 +173,16 @@ TEST(Program, TheMasterScriptEntersTheHarbourWhichFadesIn) {
   };
   // At 2 s the harbour stands at its full colours, one of its two glint frames showing.
   EXPECT_TRUE(matches(late, views[0]) || matches(late, views[1]));
+  // The harbour's scene process flies the gull over the sky, clear of the place's name.
+  int gull = 0, outside = 0;
+  for (int y = 0; y < kPlayAreaRows; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (glimdata::IsGullColour(late.Index(x, y + kPlayAreaTop))) {
+        ++gull;
+        outside += x < 390 || x > 555 || y < 110 || y > 130;
+      }
+  EXPECT_GT(gull, 0);
+  EXPECT_EQ(outside, 0);
   const std::vector<uint32_t> palette = glimdata::HarbourPalette();
   int full = 0, fading = 0;
   for (int i = 1; i <= glimdata::kHarbourColours; ++i) {

@@ -1,12 +1,14 @@
 // Saved games and pushed scenes on the sample game, run as the main loop runs it: the
 // master script enters the harbour and counts global 0 up every tick, the harbour's
-// entrance stands the lead actor on the quay and two seconds later walks him away.
+// entrance stands the lead actor on the quay and two seconds later walks him away, and
+// its scene process flies a gull over the sky.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "glim2dx/tests/InterpretTest.h"
 #include "platform/Bytes.h"
 #include "platform/DataHandles.h"
 #include "platform/Fatal.h"
@@ -350,4 +352,92 @@ TEST_F(Saves, PushLimitsAndPoppingNothingAreFatal) {
   EXPECT_EQ(e.code, 27u);
   EXPECT_NE(e.box.find("No saved scene to restore"), std::string::npos) << e.box;
   SetSceneHandle(kHarbour);
+}
+
+TEST_F(Saves, SavedSceneAndGlobalProcessesAreRestartedByTheirKind) {
+  std::map<std::string, uint32_t> labels;
+  glimdata::ChunkFileBytes(glimtest::SampleSource() + "/scene1.chunks", 2, &labels, [](const std::string&) { return 0u; });
+  const DataHandle gulls = labels.at("gull_code");
+  const int32_t gullFilm = static_cast<int32_t>(labels.at("gull_film"));
+  constexpr int32_t kGull = 5;
+  // The harbour's start started its scene process 1, the gulls.
+  Tick(1);
+  ASSERT_EQ(SceneProcessCount(), 1);
+  std::vector<InterpretContext*> found = interptest::ContextsOfId(PID_SCENE_PROCESS);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->kind, CONTEXT_SCENE_PROCESS);
+  EXPECT_EQ(found[0]->codeHandle, gulls);
+  EXPECT_EQ(GetActorPresFilm(kGull), gullFilm);
+  struct Row {
+    const char* what;
+    bool global;  // the gulls' code run as global process 7 instead
+    bool game;    // a saved game read back, else a pushed scene popped
+    int32_t identifier;
+    int32_t kind;
+    size_t after = 1;  // its contexts after the restore
+  } rows[] = {
+      {"a scene process from a saved game", false, true, PID_SCENE_PROCESS, CONTEXT_SCENE_PROCESS},
+      {"a scene process from a popped scene", false, false, PID_SCENE_PROCESS, CONTEXT_SCENE_PROCESS},
+      {"a global process from a saved game", true, true, PID_GLOBAL_PROCESS, CONTEXT_GLOBAL_PROCESS},
+      // Its film ended with the harbour, and so did its code; the pushed record still
+      // holds it, but a pop leaves global processes as they are.
+      {"a global process is not started again by a pop", true, false, PID_GLOBAL_PROCESS, CONTEXT_GLOBAL_PROCESS, 0},
+  };
+  uint8_t list[8];
+  PutU32(list, 7);
+  PutU32(list + 4, gulls);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    SetGlobalProcessList(1, list);
+    KillGlobalProcess(7);
+    if (r.global) {
+      KillSceneProcess(1);
+      RunGlobalProcess(7, 1, 0, 0);
+    }
+    Tick(2);
+    ASSERT_EQ(interptest::ContextsOfId(r.identifier).size(), 1u);
+    ASSERT_EQ(interptest::ContextsOfId(r.global ? PID_SCENE_PROCESS : PID_GLOBAL_PROCESS).size(), 0u);
+    if (r.game) {
+      Save("SG.1", "gulls");
+      Tick(3);
+      RequestRestore(0);
+      Tick(6);
+    } else {
+      SaveScene();
+      SetNewScene(kFen, 1, 1);
+      ASSERT_GT(TicksUntil([] { return GetSceneHandle() == kFen; }, 10), 0);
+      Tick(2);
+      // The harbour's scene processes went with it.
+      EXPECT_EQ(interptest::ContextsOfId(PID_SCENE_PROCESS).size(), 0u);
+      PopScene(0);
+      ASSERT_GT(TicksUntil([] { return GetSceneHandle() == kHarbour; }, 10), 0);
+      Tick(3);
+    }
+    EXPECT_EQ(GetSceneHandle(), kHarbour);
+    found = interptest::ContextsOfId(r.identifier);
+    ASSERT_EQ(found.size(), r.after);
+    EXPECT_EQ(interptest::ContextsOfId(r.global ? PID_SCENE_PROCESS : PID_GLOBAL_PROCESS).size(), 0u);
+    EXPECT_EQ(PendingFatalCode(), 0) << PendingFatalText();
+    if (!r.after) continue;
+    EXPECT_EQ(found[0]->kind, r.kind);
+    EXPECT_EQ(found[0]->codeHandle, gulls);
+    EXPECT_EQ(GetActorPresFilm(kGull), gullFilm);
+  }
+  // A saved global process whose code the list no longer holds cannot be restarted.
+  RunGlobalProcess(7, 1, 0, 0);
+  Tick(2);
+  ASSERT_EQ(interptest::ContextsOfId(PID_GLOBAL_PROCESS).size(), 1u);
+  Save("SG.1", "gulls");
+  SetGlobalProcessList(0, nullptr);
+  RequestRestore(0);
+  auto e = Catch([] {
+    for (int i = 0; i < 6; ++i) {
+      EngineTick();
+      CheckFatalError();
+      ServiceSaveRestore();
+    }
+  });
+  EXPECT_TRUE(e.ended);
+  EXPECT_EQ(e.code, 27u);
+  EXPECT_NE(e.box.find("Global process restoration problem!"), std::string::npos) << e.box;
 }

@@ -402,9 +402,9 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   EXPECT_EQ(scene, 2);
   EXPECT_EQ(watcher, 2);
   EXPECT_EQ(PolygonCount(), 11);
-  // The entrance, the two tags' start, and the cat's shown and start; the harbour has no
+  // The entrance, the two tags' start, the cat's shown and start, and the harbour's
   // scene code.
-  EXPECT_EQ(event, 5);
+  EXPECT_EQ(event, 6);
   EXPECT_EQ(IsTaggedActor(4), 1);
   EndScene();
   EXPECT_EQ(LiveProcessCount(), 0);  // the scene's processes end with it

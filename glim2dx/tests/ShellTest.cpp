@@ -254,8 +254,9 @@ TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
   EXPECT_LT(Count("Scheduler"), static_cast<int>(CurrentTick()));
   // The three system processes, and the harbour's four scene processes and background,
   // which the new master script asked for again, the lead actor's mover, the entrance
-  // code that waits to walk him, and the reel of the cat's tail film.
-  EXPECT_EQ(LiveProcessCount(), 11);
+  // code that waits to walk him, the reel of the cat's tail film, and the gulls' scene
+  // process and its reel.
+  EXPECT_EQ(LiveProcessCount(), 13);
   EXPECT_EQ(Loop.restartRequest, 0);
 }
 

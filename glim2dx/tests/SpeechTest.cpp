@@ -10,6 +10,7 @@
 #include "platform/Sound.h"
 #include "tools/glim2dx/SoundWriter.h"
 #include "runtime/LanguageTexts.h"
+#include "runtime/SavedScenes.h"
 #include "runtime/Scene.h"
 #include "runtime/Scrolling.h"
 #include "runtime/Speech.h"
@@ -372,6 +373,80 @@ end
   }
 }
 
+
+TEST_F(Speech, AListedProcessStartedByItsNumberRunsItsEntrysCodeUnderItsIndexsIdentifier) {
+  // Each entry's code keeps its event in its own global (4 or 5) and then stays, so that
+  // its process can be seen.
+  std::string source = SpeechSource();
+  for (int g : {4, 5})
+    source += "label stay_" + std::to_string(g) + "\ncode\n  PUSH_ZERO\n  CALL_LIBRARY Event\n  STORE_GLOBAL " +
+              std::to_string(g) + "\nstay:\n  CALL_LIBRARY WaitTick\n  JUMP stay\nend\n";
+  for (const char* f : {"StartGlobalProcess", "StartSceneProcess"})
+    source += "label " + std::string(f) + "\ncode\n  LOAD_GLOBAL 0\n  CALL_LIBRARY " + f + "\n  HALT\nend\n";
+  for (const char* f : {"PostGlobalProcess", "PostSceneProcess"})
+    source += "label " + std::string(f) + "\ncode\n  LOAD_GLOBAL 0\n  LOAD_GLOBAL 1\n  CALL_LIBRARY " + f +
+              "\n  HALT\nend\n";
+  // Scene processes numbered 3 (stay_5) and 8 (stay_4).
+  source += "label scene_processes\ndata 3 @stay_5 8 @stay_4\n";
+  Build(kFloor, source);
+  const DataHandle stay4 = codeLabels.at("stay_4"), stay5 = codeLabels.at("stay_5");
+  // Global processes numbered 5 (stay_4) and 11 (stay_5).
+  uint8_t globals[16];
+  PutU32(globals, 5);
+  PutU32(globals + 4, stay4);
+  PutU32(globals + 8, 11);
+  PutU32(globals + 12, stay5);
+  SetGlobalProcessList(2, globals);
+  SetSceneProcessList(2, codeLabels.at("scene_processes"));
+  constexpr int32_t kEvent = 6;
+  struct Row {
+    const char* what;
+    const char* function;
+    int32_t number;
+    int32_t identifier;  // of the started process; 0 none
+    int32_t kind;
+    DataHandle code;
+    int32_t event;
+  } rows[] = {
+      {"the first global entry", "StartGlobalProcess", 5, PID_GLOBAL_PROCESS, CONTEXT_GLOBAL_PROCESS, stay4, 1},
+      {"the second global entry", "StartGlobalProcess", 11, PID_GLOBAL_PROCESS + 1, CONTEXT_GLOBAL_PROCESS, stay5, 1},
+      {"a posted global process takes the event", "PostGlobalProcess", 11, PID_GLOBAL_PROCESS + 1,
+       CONTEXT_GLOBAL_PROCESS, stay5, kEvent},
+      {"a global number the list lacks", "StartGlobalProcess", 3, 0, 0, 0, -1},
+      {"the first scene entry", "StartSceneProcess", 3, PID_SCENE_PROCESS, CONTEXT_SCENE_PROCESS, stay5, 1},
+      {"the second scene entry", "StartSceneProcess", 8, PID_SCENE_PROCESS + 1, CONTEXT_SCENE_PROCESS, stay4, 1},
+      {"a posted scene process takes the event", "PostSceneProcess", 8, PID_SCENE_PROCESS + 1,
+       CONTEXT_SCENE_PROCESS, stay4, kEvent},
+      {"a scene number the list lacks", "StartSceneProcess", 5, 0, 0, 0, -1},
+  };
+  const int32_t identifiers[] = {PID_GLOBAL_PROCESS, PID_GLOBAL_PROCESS + 1, PID_SCENE_PROCESS, PID_SCENE_PROCESS + 1};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.function) + ": " + r.what);
+    Global(4) = Global(5) = -1;
+    ProcessRecord* p = Begin(r.function, {r.number, kEvent});
+    Ticks(3);
+    EXPECT_EQ(TakeFatal(), "");
+    EXPECT_EQ(ContextOf(p), nullptr);
+    for (int32_t id : identifiers) {
+      const std::vector<InterpretContext*> found = interptest::ContextsOfId(id);
+      if (id != r.identifier) {
+        EXPECT_TRUE(found.empty()) << std::hex << id;
+        continue;
+      }
+      ASSERT_EQ(found.size(), 1u) << std::hex << id;
+      EXPECT_EQ(found[0]->kind, r.kind);
+      EXPECT_EQ(found[0]->codeHandle, r.code);
+      EXPECT_EQ(found[0]->polygon, -1);
+    }
+    EXPECT_EQ(Global(r.code == stay5 ? 5 : 4), r.event);
+    EXPECT_EQ(Global(r.code == stay5 ? 4 : 5), -1);
+    // Killed by its number, it is gone.
+    KillGlobalProcess(r.number);
+    KillSceneProcess(r.number);
+    Ticks(1);
+    for (int32_t id : identifiers) EXPECT_TRUE(interptest::ContextsOfId(id).empty()) << std::hex << id;
+  }
+}
 
 TEST_F(Speech, AVoicedLineLastsAsLongAsItsSampleUnlessSubtitlesAndASpeedKeepItsText) {
   // Text 2 is the sample set's two-part spoken line: a part a sample.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -49,7 +50,11 @@ constexpr int kLeadColours = 8;
 // The cat on its bollard at the quay's edge, in colours of its own after the lead actor's.
 constexpr int kCatFirst = kLeadFirst + kLeadColours;
 constexpr int kCatColours = 4;
-constexpr int kHarbourPaletteColours = kCatFirst + kCatColours - 1;
+// The gull over the harbour's sky, in colours of its own near the palette's end, so
+// that pictures of the harbour can leave it out.
+constexpr int kGullFirst = 250;
+constexpr int kGullColours = 2;
+constexpr int kHarbourPaletteColours = kGullFirst + kGullColours - 1;
 // The lead actor's pictures: feet at the anchor, smaller at scale 2 (further off).
 inline int LeadWidth(int scale) { return scale == 1 ? 16 : 12; }
 inline int LeadHeight(int scale) { return scale == 1 ? 40 : 30; }
@@ -76,6 +81,8 @@ inline std::vector<uint32_t> HarbourPalette() {
   for (int i = 0; i < kLeadColours; ++i) at(kLeadFirst + i) = lead[i];
   const uint32_t cat[kCatColours] = {Rgb(40, 40, 45), Rgb(90, 90, 100), Rgb(230, 140, 40), Rgb(20, 90, 20)};
   for (int i = 0; i < kCatColours; ++i) at(kCatFirst + i) = cat[i];
+  at(kGullFirst) = Rgb(250, 250, 248);
+  at(kGullFirst + 1) = Rgb(90, 95, 105);
   return p;
 }
 
@@ -298,6 +305,26 @@ inline IndexedPicture CatPicture(int frame) {
   return p;
 }
 
+// The gull in two frames, 15 x 7 with the anchor at its middle: wings raised, then
+// lowered; grey wing tips on white.
+constexpr int kGullWidth = 15, kGullHeight = 7;
+inline bool IsGullColour(int index) { return index >= kGullFirst && index < kGullFirst + kGullColours; }
+inline IndexedPicture GullPicture(int frame) {
+  IndexedPicture p;
+  p.width = kGullWidth;
+  p.height = kGullHeight;
+  p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0);
+  const int middle = kGullWidth / 2;
+  for (int x = 0; x < p.width; ++x) {
+    const int out = std::abs(x - middle);
+    const int y = frame == 0 ? 5 - out * 5 / middle : 3 + out * 3 / middle;
+    const uint8_t c = static_cast<uint8_t>(out >= middle - 1 ? kGullFirst + 1 : kGullFirst);
+    p.pixels[static_cast<size_t>(y) * p.width + x] = c;
+    if (out <= 1) p.pixels[static_cast<size_t>(y + 1) * p.width + x] = static_cast<uint8_t>(kGullFirst);
+  }
+  return p;
+}
+
 // ---- the windows' interface film, the inventory icons and the title font.
 // Frame pieces (reels of the interface film): corners 24 wide, the top ones 53 high and
 // the bottom ones 30; top and bottom edges 9 high and as wide as the frame less its
@@ -453,6 +480,7 @@ inline IndexedPicture ArtPicture(const std::string& name) {
   if (name.rfind("door_", 0) == 0) return DoorPicture(std::stoi(name.substr(5)));
   if (name.rfind("splash_", 0) == 0) return SplashPicture(std::stoi(name.substr(7)));
   if (name.rfind("cat_", 0) == 0) return CatPicture(std::stoi(name.substr(4)));
+  if (name.rfind("gull_", 0) == 0) return GullPicture(std::stoi(name.substr(5)));
   if (name.rfind("interface_", 0) == 0) return InterfacePicture(std::stoi(name.substr(10)));
   if (name.rfind("icon_", 0) == 0 && name.size() > 7)
     return IconPicture(name.substr(5, name.size() - 7), name.back() - '0');
