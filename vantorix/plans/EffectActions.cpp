@@ -70,7 +70,9 @@ void StepDebris(CExplosion* explosion) {
 CGameObject* PieceOf(CGameObject* owner) {
   if (!owner || !theSceneman) return nullptr;
   const int i = owner->GetIndex();
-  if (i < 0 || i >= 6 || i + kPieceSlots < theSceneman->objectCount) return nullptr;
+  // The piece's slot must be inside the table; how many objects the world holds does
+  // not matter, as the pieces themselves are among them.
+  if (i < 0 || i >= 6 || i + kPieceSlots >= kObjectSlots) return nullptr;
   if (owner->componentCount <= kPieceComponent || !owner->components) return nullptr;
   CGameObject* piece = ObjectAt(i + kPieceSlots);
   return piece && piece->GetMotion() ? piece : nullptr;

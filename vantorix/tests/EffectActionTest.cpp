@@ -213,4 +213,22 @@ TEST_F(EffectActions, APieceFliesOffItsOwnersModelAndComesBack) {
   EXPECT_EQ(world->MessagesToProcess.count, 0);
 }
 
+// The pieces are objects of the world too: a world holding more objects than the
+// piece's slot number still lets the piece fly off.
+TEST_F(EffectActions, APieceFliesOffInAWorldOfMoreObjectsThanItsSlot) {
+  CObjectDef filler = NullDefinition("filler");
+  for (int slot = 0; slot < kObjectSlots && world->objectCount <= kPieceSlots + 1; ++slot)
+    if (!world->ObjectAt(slot)) world->AddObject(slot, new CGameObject(slot, filler));
+  ASSERT_GT(world->objectCount, kPieceSlots + 1);
+  CGameObject* dromer = world->ObjectAt(1);
+  CGameObject* piece = world->ObjectAt(kPieceSlots + 1);
+  ASSERT_NE(piece, nullptr);
+  world->MessagesToProcess.count = 0;
+  Do(1, {105});
+  EXPECT_TRUE(dromer->components[kPieceComponent].flags & kComponentOffModel);
+  ASSERT_EQ(world->MessagesToProcess.count, 1);
+  EXPECT_EQ(world->MessagesToProcess.slot[0], kPieceSlots + 1);
+  EXPECT_EQ(world->MessagesToProcess.message[0], 17);
+}
+
 }  // namespace
