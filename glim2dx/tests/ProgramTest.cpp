@@ -88,9 +88,12 @@ TEST(Program, TheTypedQuitWordEndsTheProgramAtOnce) {
 }
 
 TEST(Program, AltF4AndOtherInputDoNotCloseTheWindow) {
+  // Alt+F4 asks the quit question, whose left button (at 256-300, 155-196 on the screen)
+  // answers no.
   auto r = RunScript("program-altf4",
-                     "500 keydown ALT\n600 key F4\n700 key Q I T\n800 keyup ALT\n"
-                     "900 click 100 100\n1000 dblclick 200 200 right\n1100 key ESC SPACE F1 PGUP\n"
+                     "500 keydown ALT\n600 key F4\n700 key Q I T\n800 keyup ALT\n850 mousemove 278 175\n870 click 278 175\n"
+                     "880 mousemove 100 100\n900 click 100 100\n950 mousemove 200 200\n1000 dblclick 200 200 right\n"
+                     "1100 key ESC SPACE F1 PGUP\n"
                      "1200 sysmenu 1000\n1400 dlgpress 1\n1500 minimize\n2000 restore\n");
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(r.stderrText.find("host: script"), std::string::npos) << r.stderrText;
