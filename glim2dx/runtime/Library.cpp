@@ -13,6 +13,7 @@
 #include "platform/StandIns.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
+#include "runtime/Cursor.h"
 #include "runtime/Interpret.h"
 #include "runtime/Inventory.h"
 #include "runtime/LanguageTexts.h"
@@ -279,7 +280,7 @@ const LibraryFunction LibraryTable[kLibraryFunctions] = {
      }},
     {"Cursor", 1, -1, false, [](Call c) {
        if (c.args[0] == 1)
-         UnHideCursor();
+         UnhideCursor();
        else if (c.args[0] == 0)
          HideCursor();
        else

@@ -14,6 +14,7 @@
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
+#include "runtime/Cursor.h"
 #include "runtime/Interpret.h"
 #include "runtime/Inventory.h"
 #include "runtime/Movers.h"

@@ -3,6 +3,7 @@
 #include "platform/Fatal.h"
 #include "platform/StandIns.h"
 #include "runtime/Background.h"
+#include "runtime/Cursor.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/LanguageTexts.h"
 #include "runtime/Polygons.h"

@@ -84,7 +84,7 @@ class InterpretFixture : public ::testing::Test {
     Next = BlockSetup{};
     glimtest::SetEscapeCount(1);
     ResetSpeechFlags();
-    StandInControlOn = 0;
+    glimtest::SetPlayerControl(false);
     StandInConversationHidden = 0;
     StandInAnswer = 0;
     StandInTagged = 1;

@@ -74,7 +74,7 @@ class Inventories : public InterpretFixture {
     SetPlayfieldPosition(0, 0, 0);
     // The drags start where the pointer is, over the game's window.
     glimtest::OpenGameWindow(DefWindowProcA);
-    StandInControlOn = 1;
+    glimtest::SetPlayerControl(true);
     ResetInventories();
     // 1-9 plain objects, 20 INV_1 only, 21 INV_2 only, 22 home INV_2, 23 home INV_1
     // and INV_2.
@@ -458,7 +458,8 @@ TEST_F(Inventories, OutsideClicksAndEscapeClose) {
   PlayerEvent(1, POINT{600, 400});
   StandInRecording = false;
   // Then the trailers and the pointer's own animation come back.
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ConvAction -2", "TrailsOn", "RestartCursorAnimation"}));
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ConvAction -2"}));
+  EXPECT_EQ(CursorState().trailsOff, 0);
   EXPECT_EQ(ConversationIsOpen(), 0);
 }
 
@@ -721,7 +722,8 @@ TEST_F(DrawnInventories, TheOpenWindowIsItsFrameBackgroundTitleAndIcons) {
   // Held: the key leaves the window and goes onto the pointer.
   StandInRecording = true;
   SetHeldObject(1);
-  EXPECT_EQ(StandInCalls.back(), "ShowHeldImage " + std::to_string(key));
+  ASSERT_NE(CursorState().heldImage, nullptr);
+  EXPECT_EQ(CursorState().heldImage->image, GetPim(key));
   for (int i = 0; i < 2; ++i) Scheduler();
   EXPECT_EQ(WindowObjects(16).size(), 1u);
   // Closed: every window object goes.

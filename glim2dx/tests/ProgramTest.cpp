@@ -378,17 +378,27 @@ TEST(Program, AClickOnTheDoorSwingsItOpenWithACreakAndGoesThroughToTheFen) {
 
 namespace {
 
+bool IsPointerColour(int i) {
+  return i == glimdata::kPointerEdge || i == glimdata::kPointerFace || i == glimdata::kTrailerColour;
+}
+
+// Whether the picture shows with its top-left corner at (x, y) of the play area, where
+// the pointer and its trailers do not stand over it when `underPointer`.
+bool ShowsPicture(const host::test::Bmp8& shot, const glimdata::IndexedPicture& p, int x, int y, bool underPointer) {
+  for (int py = 0; py < p.height; ++py)
+    for (int px = 0; px < p.width; ++px)
+      if (const uint8_t c = p.At(px, py)) {
+        const int i = shot.Index(x + px, y + py + kPlayAreaTop);
+        if (i != c && !(underPointer && IsPointerColour(i))) return false;
+      }
+  return true;
+}
+
 // Whether the icon `object` (either frame of its film) shows with its top-left corner at
-// (x, y) of the play area.
+// (x, y) of the play area; the pointer may stand over it.
 bool ShowsIcon(const host::test::Bmp8& shot, const std::string& object, int x, int y) {
-  for (int frame : {0, 1}) {
-    const glimdata::IndexedPicture icon = glimdata::IconPicture(object, frame);
-    bool all = true;
-    for (int py = 0; py < icon.height && all; ++py)
-      for (int px = 0; px < icon.width && all; ++px)
-        if (const uint8_t c = icon.At(px, py)) all = shot.Index(x + px, y + py + kPlayAreaTop) == c;
-    if (all) return true;
-  }
+  for (int frame : {0, 1})
+    if (ShowsPicture(shot, glimdata::IconPicture(object, frame), x, y, true)) return true;
   return false;
 }
 
@@ -459,3 +469,37 @@ TEST(Program, PointingAtTheDoorShowsItsTagTextOverItAndPointingAwayTakesItOff) {
         << i;
   EXPECT_EQ(CountIndex(off, glimdata::kGlyphColour, 0, 190, 639, 210), 0);
 }
+
+TEST(Program, ThePointerFollowsTheMouseWithItsTrailerAndGoesWhileTheDoorSwingsOpen) {
+  std::string dir = host::test::TempDir("program-pointer");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  const std::string script = "1400 mousemove 200 150\n1450 mousemove 230 160\n1500 screenshot " + dir +
+                             "/moved.bmp\n1600 mousemove 62 230\n1700 click 62 230\n2700 screenshot " + dir +
+                             "/opening.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "3000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 moved, opening;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/moved.bmp", moved));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/opening.bmp", opening));
+  // The cursor film's pointer, its tip on the mouse, in one of its two frames.
+  EXPECT_TRUE(ShowsPicture(moved, glimdata::PointerPicture(0), 230, 160, false) ||
+              ShowsPicture(moved, glimdata::PointerPicture(1), 230, 160, false));
+  // A trailer where the pointer was before the move, and no pointer left there.
+  EXPECT_GT(CountIndex(moved, glimdata::kTrailerColour, 199, 149, 201, 151), 0);
+  EXPECT_EQ(CountIndex(moved, glimdata::kPointerFace, 200, 150, 210, 166), 0);
+  int pointer = 0;
+  for (uint8_t c : {glimdata::kPointerEdge, glimdata::kPointerFace}) pointer += CountIndex(moved, c, 0, 0, 639, 431);
+  int drawn = 0;
+  for (uint8_t p : glimdata::PointerPicture(0).pixels) drawn += p != 0;
+  EXPECT_EQ(pointer, drawn);  // one pointer
+  // The click on the door takes control for its film: no pointer and no trailer shows.
+  int dark = 0;
+  for (int y = glimdata::kDoorTop; y <= glimdata::kDoorBottom; ++y)
+    for (int x = glimdata::kDoorLeft; x <= glimdata::kDoorRight; ++x)
+      dark += opening.Index(x, y + kPlayAreaTop) == glimdata::kDoorwayDark;
+  EXPECT_GT(dark, 0);
+  for (int i = 0; i < 256; ++i)
+    if (IsPointerColour(i)) EXPECT_EQ(CountIndex(opening, static_cast<uint8_t>(i), 0, 0, 639, 431), 0) << i;
+}
+
