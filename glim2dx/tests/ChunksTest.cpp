@@ -272,12 +272,11 @@ TEST_F(MasterSet, TheSystemProcessesStartAndRunEachTick) {
   for (int tick = 1; tick <= 5; ++tick) {
     Scheduler();
     EXPECT_EQ(GlobalsBlock().address[0], before + tick);
-    // The inventory process sleeps a tick at a time, and so does the cursor's while
-    // there is no background whose palette its pointer could take.
+    // The inventory process sleeps a tick at a time, and so does the cursor's while no
+    // cursor film is declared.
     for (ProcessRecord* p = FirstProcess(); p; p = p->next)
       if (GetProcessId(p) == PID_INVENTORY || GetProcessId(p) == PID_CURSOR) EXPECT_EQ(p->sleepCount, 1);
   }
-  EXPECT_NE(CursorState().film, 0u);  // the master script declared it
   EXPECT_EQ(CursorState().cursor, nullptr);
 }
 

@@ -29,6 +29,7 @@ class Cursor : public DisplayFixture {
   }
   void TearDown() override {
     ResetCursor();
+    SetBackgroundPalette(0);  // the fixture's palette goes with its file
     DisplayFixture::TearDown();
   }
 
