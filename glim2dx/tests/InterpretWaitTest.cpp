@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "glim2dx/tests/InterpretTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "runtime/Polygons.h"
 
 using interptest::InterpretFixture;
@@ -84,6 +85,8 @@ TEST_F(Waits, ABlockThatHaltsAtOnceReportsEnded) {
 TEST_F(Waits, TheWaiterLearnsWhenTheBlockEndsLater) {
   // Event 12 takes control and hides the conversation window while it runs.
   glimtest::SetPlayerControl(true);
+  glimtest::UseSampleBackgroundPalette();
+  glimtest::StartPointer(0);  // made in the first pass, before the block asks where it is
   LoadPolygon("PUSH_LIT 2\n PUSH_ONE\n CALL_LIBRARY WaitTime\n PUSH_ZERO\n CALL_LIBRARY Event\n STORE_GLOBAL 0\n HALT");
   ProcessCreate(1, WaiterProcess, nullptr, 0);
   Pass();

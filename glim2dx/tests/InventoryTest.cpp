@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "glim2dx/tests/InterpretTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "platform/Bytes.h"
 #include "platform/Input.h"
 #include "platform/StandIns.h"
@@ -75,6 +76,9 @@ class Inventories : public InterpretFixture {
     // The drags start where the pointer is, over the game's window.
     glimtest::OpenGameWindow(DefWindowProcA);
     glimtest::SetPlayerControl(true);
+    // The pointer, whose place the clicks and drags take.
+    glimtest::UseSampleBackgroundPalette();
+    ASSERT_TRUE(glimtest::StartPointer());
     ResetInventories();
     // 1-9 plain objects, 20 INV_1 only, 21 INV_2 only, 22 home INV_2, 23 home INV_1
     // and INV_2.
@@ -726,10 +730,11 @@ TEST_F(DrawnInventories, TheOpenWindowIsItsFrameBackgroundTitleAndIcons) {
   EXPECT_EQ(CursorState().heldImage->image, GetPim(key));
   for (int i = 0; i < 2; ++i) Scheduler();
   EXPECT_EQ(WindowObjects(16).size(), 1u);
-  // Closed: every window object goes.
+  // Closed: every window object goes; the held key stays on the pointer.
   Click(POINT{500, 400});
   EXPECT_FALSE(InventoryIsOpen());
-  EXPECT_EQ(WindowObjects().size(), before);
+  EXPECT_EQ(WindowObjects().size(), before + 1);
+  ASSERT_NE(CursorState().heldImage, nullptr);
 }
 
 TEST_F(DrawnInventories, MovingDragsTheWindowsObjectsAndResizingShowsTheOutline) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "glim2dx/tests/InterpretTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "platform/Bytes.h"
 #include "platform/ClipRects.h"
 #include "platform/Input.h"
@@ -378,8 +379,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {47, {}, {}, {}},
       {48, {}, {}, kActor},
       // The next F1 gives the player control back first, and is not counted.
-      {49, {}, {}, {}, {}, [](int32_t) {
-         glimtest::SetPlayerControl(false);
+      {49, {}, {}, {}, [] { glimtest::SetPlayerControl(false); }, [](int32_t) {
          const int32_t events = PlayerEventCount();
          PlayerEvent(5, POINT{0, 0});
          EXPECT_EQ(ControlIsOn(), 1);
@@ -519,7 +519,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {104, {}, {}, {}, {}, [](int32_t) { ExpectTagText(7, 11, 1); }},
       {104, {}, {"SetActorTagText 8 1 1 11"}, {}, [] { Next.polygon = -1; }},
       // No window open: no icon under the pointer, no line.
-      {105, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectTextFlag(), 0); }},
+      {105, {}, {}, {}, [&] { UsePointer(palette); }, [](int32_t) { EXPECT_EQ(ObjectTextFlag(), 0); }},
       {105, {-1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectTextFlag(), 1); }},
       {106, {}, {}, {}, {}, [](int32_t) { ExpectTagText(7, 11, 0); }},
       {106, {}, {"SetActorTagText 8 1 0 11"}, {}, [] { Next.polygon = -1; }},
@@ -1066,6 +1066,7 @@ TEST_F(Library, ACallWhoseBlockDidNotEndNormallyEndsTheCaller) {
 
 TEST_F(Library, SwapDiscTakesTheOtherDiscAndGoesOnWithTheDelayedScene) {
   ProcessRecord* p = Start(Parked(24, {}));
+  UsePointer(labels.at("harbour_palette"));  // the wait for the player watches it
   // A change to the scene on disc 2 waits behind the disc-change scene.
   SetDiscChangeScene(scene);
   SetNewScene(MakeHandle(3, 0), 1, 1);

@@ -418,9 +418,11 @@ TEST(Program, TheSatchelOpensItsInventoryWhoseKeyIsTakenAndDroppedOnTheMapsCell)
   // shows in the first cell), and a click outside the window. A single click acts once
   // the time for a double click has passed.
   // The key's line on taking it holds the player's control for its time (1.2 s).
+  // Held, the key goes with the pointer, taken off the cells.
   const std::string script = "1400 mousemove 310 304\n1500 click 310 304\n2600 screenshot " + dir + "/open.bmp\n" +
-                             "2700 mousemove 137 165\n2800 click 137 165\n3800 screenshot " + dir + "/held.bmp\n" +
-                             "4400 click 137 165\n5400 screenshot " + dir + "/dropped.bmp\n" +
+                             "2700 mousemove 137 165\n2800 click 137 165\n3600 mousemove 400 320\n3800 screenshot " +
+                             dir + "/held.bmp\n4300 mousemove 137 165\n4400 click 137 165\n5400 screenshot " + dir +
+                             "/dropped.bmp\n" +
                              "5500 mousemove 500 60\n5600 click 500 60\n6500 screenshot " + dir + "/closed.bmp\n";
   glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
   auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "6800"}});
@@ -440,9 +442,11 @@ TEST(Program, TheSatchelOpensItsInventoryWhoseKeyIsTakenAndDroppedOnTheMapsCell)
   EXPECT_EQ(CountIndex(open, glimdata::kGlyphColour, 110, 110, right - 10, 118), titlePixels);
   EXPECT_TRUE(ShowsIcon(open, "key", 112, 140));
   EXPECT_TRUE(ShowsIcon(open, "map", 164, 140));
-  // Taken, the key leaves the window (the map moves up to the first cell).
+  // Taken, the key leaves the window (the map moves up to the first cell) and shows
+  // centred on the pointer.
   EXPECT_TRUE(ShowsIcon(held, "map", 112, 140));
   EXPECT_FALSE(ShowsIcon(held, "key", 164, 140));
+  EXPECT_TRUE(ShowsIcon(held, "key", 400 - glimdata::kIconSize / 2, 320 - glimdata::kIconSize / 2));
   // Dropped on the map's cell: the key now follows the map.
   EXPECT_TRUE(ShowsIcon(dropped, "map", 112, 140));
   EXPECT_TRUE(ShowsIcon(dropped, "key", 164, 140));
