@@ -71,9 +71,14 @@ class Cursor : public DisplayFixture {
     PollMousePosition();
     PollMousePosition();
   }
+  // The engine tick's scheduler pass and redraw (no scene here to change).
   static void Ticks(int n) {
     for (int i = 0; i < n; ++i) {
-      auto e = Tick();
+      auto e = glimtest::Catch([] {
+        Scheduler();
+        RedrawFrame();
+        CheckFatalError();
+      });
       ASSERT_FALSE(e.ended) << e.box;
     }
   }

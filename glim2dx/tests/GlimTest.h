@@ -17,6 +17,7 @@
 #include "runtime/Cursor.h"
 #include "runtime/Movers.h"
 #include "runtime/Scheduler.h"
+#include "runtime/Tags.h"
 #include "runtime/UserEvents.h"
 #include "tools/glim2dx/GlimChunks.h"
 #include "tools/glim2dx/GlimData.h"
@@ -106,11 +107,17 @@ inline void DeclareSampleLeadActor() {
 }
 
 // The player's control as a scene's scripts leave it: the pointer's state cleared,
-// control reset, and given again when `on` (the pointer then stays at the mouse).
+// control reset, and given again when `on` (the pointer then stays at the mouse). The
+// tag display stays as it was.
 inline void SetPlayerControl(bool on) {
+  const int tags = TagDisplayIsOn();
   ResetCursor();
   ResetControl();
   if (on) ControlOn();
+  if (tags)
+    TagDisplayOn();
+  else
+    TagDisplayOff();
 }
 
 // A label of the sample master file (file 0), as the master script's code names it.

@@ -85,9 +85,9 @@ TEST_F(Waits, ABlockThatHaltsAtOnceReportsEnded) {
 TEST_F(Waits, TheWaiterLearnsWhenTheBlockEndsLater) {
   // Event 12 takes control and hides the conversation window while it runs.
   glimtest::SetPlayerControl(true);
-  glimtest::UseSampleBackgroundPalette();
-  glimtest::StartPointer(0);  // made in the first pass, before the block asks where it is
   LoadPolygon("PUSH_LIT 2\n PUSH_ONE\n CALL_LIBRARY WaitTime\n PUSH_ZERO\n CALL_LIBRARY Event\n STORE_GLOBAL 0\n HALT");
+  glimtest::UseSampleBackgroundPalette();
+  ASSERT_TRUE(glimtest::StartPointer());
   ProcessCreate(1, WaiterProcess, nullptr, 0);
   Pass();
   ProcessRecord* polygon = PolygonProcess();

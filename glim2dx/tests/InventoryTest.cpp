@@ -96,6 +96,7 @@ class Inventories : public InterpretFixture {
   void Drag(POINT from, int32_t dx, int32_t dy) {
     SetCursorPos(from.x, from.y);
     PollMousePosition();
+    Scheduler();  // the pointer follows the mouse on the next tick
     PlayerEvent(11, POINT{0, 0});
     InventoryMotionX(dx);
     InventoryMotionY(dy);
@@ -597,6 +598,7 @@ TEST_F(Inventories, AnObjectsLineStandsAtItsIconForItsTimeOrWhileThePointerStays
     GlobalsBlock().address[1] = 0;
     SetTagFont(static_cast<DataHandle>(codeLabels.at("talk_font")));
     LoadPrinter();
+    ASSERT_TRUE(glimtest::StartPointer());  // the one before went with the old pool
     Objects({{1, 0, interptest::kCode}, {2, 0}});
     Declare(1, 3, 2);
     Fill(1, {1, 2});

@@ -358,6 +358,7 @@ TEST_F(Polygons, TheWatcherRaisesPointedOnAndOffAsThePointerCrossesATag) {
     SetCursorPos(s.pointer.x, s.pointer.y);
     PollMousePosition();
     Passes(2);  // the watcher, then the event code it started
+    ASSERT_NE(CursorState().cursor, nullptr) << TakeFatal();
     EXPECT_EQ(Global(0), s.event);
     EXPECT_EQ(Global(1), s.runs);
     EXPECT_EQ(StandInCalls, s.actorEvents);
