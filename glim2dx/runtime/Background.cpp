@@ -10,7 +10,6 @@
 #include "platform/Palettes.h"
 #include "platform/RemapTables.h"
 #include "platform/Sprites.h"
-#include "runtime/Cursor.h"
 #include "runtime/Scheduler.h"
 #include "runtime/SystemProcessesStandIn.h"
 #include "runtime/Text.h"

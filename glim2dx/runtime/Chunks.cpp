@@ -9,7 +9,6 @@
 #include "platform/StandIns.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
-#include "runtime/Cursor.h"
 #include "runtime/Interpret.h"
 #include "runtime/Inventory.h"
 #include "runtime/Movers.h"

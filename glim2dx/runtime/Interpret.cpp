@@ -12,7 +12,6 @@
 #include "platform/Settings.h"
 #include "platform/Shell.h"
 #include "runtime/Chunks.h"
-#include "runtime/Cursor.h"
 #include "runtime/Library.h"
 #include "runtime/Polygons.h"
 #include "runtime/SceneEvents.h"

@@ -1,6 +1,5 @@
 // Inventory objects and windows: the records, adding and removing, the held object, and
 // the layout, hit zones, scrolling, moving and resizing of the open window.
-#include "runtime/Cursor.h"
 #include "runtime/Inventory.h"
 
 #include <algorithm>

@@ -13,7 +13,6 @@
 #include "platform/StandIns.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
-#include "runtime/Cursor.h"
 #include "runtime/Interpret.h"
 #include "runtime/Inventory.h"
 #include "runtime/LanguageTexts.h"
@@ -280,7 +279,7 @@ const LibraryFunction LibraryTable[kLibraryFunctions] = {
      }},
     {"Cursor", 1, -1, false, [](Call c) {
        if (c.args[0] == 1)
-         UnhideCursor();
+         UnHideCursor();
        else if (c.args[0] == 0)
          HideCursor();
        else

@@ -10,7 +10,6 @@
 #include "platform/Fatal.h"
 #include "platform/Memory.h"
 #include "platform/StandIns.h"
-#include "runtime/Cursor.h"
 #include "runtime/Interpret.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"

@@ -12,7 +12,6 @@
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
-#include "runtime/Cursor.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/EffectPolygons.h"
 #include "runtime/Interpret.h"
@@ -184,7 +183,7 @@ void EndScene() {
 
 void StartSceneProcesses() {
   SetMoverAvoidance(0);
-  CursorSceneStart();
+  ResetCursorSceneFlags();
   ReadScrollParameters();
   ProcessCreate(PID_SCENE_SYSTEM, ScrollProcess, nullptr, 0);
   ProcessCreate(PID_EFFECT_WATCHER, EffectWatcher, nullptr, 0);

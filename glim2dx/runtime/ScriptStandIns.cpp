@@ -39,6 +39,37 @@ void Answer2(int32_t* x, int32_t* y) {
 
 }  // namespace
 
+// ---- cursor
+int TakeControlIfOn() {
+  if (!ControlIsOn()) return 0;
+  StandInControlOn = 0;
+  return 1;
+}
+void ControlOn() {
+  Logged("ControlOn");
+  StandInControlOn = 1;
+  DisarmOptionsKey();
+}
+void ControlOff() {
+  Logged("ControlOff");
+  StandInControlOn = 0;
+  DisarmOptionsKey();
+}
+void DeclareCursor(DataHandle film) { Logged("DeclareCursor", {film}); }
+void HideCursor() { Logged("HideCursor"); }
+void UnHideCursor() { Logged("UnHideCursor"); }
+void FreezeCursor(int32_t flag) { Logged("FreezeCursor", {flag}); }
+void SetCursorPlayfieldPosition(int32_t x, int32_t y) { Logged("SetCursorPlayfieldPosition", {x, y}); }
+void SetSavedCursorPosition(int32_t x, int32_t y) { Logged("SetSavedCursorPosition", {x, y}); }
+void ShowHeldImage(DataHandle film) { Logged("ShowHeldImage", {film}); }
+void RemoveHeldImage() { Logged("RemoveHeldImage"); }
+void RestartCursorAnimation() { Logged("RestartCursorAnimation"); }
+void TrailsOff() { Logged("TrailsOff"); }
+void TrailsOn() { Logged("TrailsOn"); }
+int StandInCursorHiddenForTag;
+void HideCursorForTag() { StandInCursorHiddenForTag = 1; }
+void RestoreCursorAfterTag() { StandInCursorHiddenForTag = 0; }
+
 // ---- conversation and configuration windows
 void HideConversation(int hide) { StandInConversationHidden = hide; }
 void OpenConfigWindow(int32_t n) { Logged("OpenConfigWindow", {n}); }
@@ -81,3 +112,6 @@ int32_t PointedTaggedActor() {
   return 0;
 }
 int32_t TaggedActorText(int32_t) { return StandInAnswer; }
+
+// ---- cursor: the pointer moved with the scrolled view
+void MoveCursorBy(int32_t dx, int32_t dy) { Logged("MoveCursorBy", {dx, dy}); }

@@ -17,6 +17,30 @@ struct InterpretContext;
 
 extern int32_t StandInAnswer;
 
+// ---- cursor: player control, on the platform stand-ins' StandInControlOn; the cursor's
+// film, visibility and position
+int TakeControlIfOn();
+void ControlOn();
+void ControlOff();
+void DeclareCursor(DataHandle film);
+void HideCursor();
+void UnHideCursor();
+void FreezeCursor(int32_t flag);
+void SetCursorPlayfieldPosition(int32_t x, int32_t y);
+void SetSavedCursorPosition(int32_t x, int32_t y);
+// The held object's image on the pointer: made from the first reel of its icon film,
+// centred on the pointer; removed; the pointer's own animation started again; the
+// trailers left behind the pointer, kept off while a window is open.
+void ShowHeldImage(DataHandle film);
+void RemoveHeldImage();
+void RestartCursorAnimation();
+void TrailsOff();
+void TrailsOn();
+// The pointer hidden while a tag text follows it, and shown again; 1 while hidden.
+void HideCursorForTag();
+void RestoreCursorAfterTag();
+extern int StandInCursorHiddenForTag;
+
 // ---- conversation and configuration windows
 void HideConversation(int hide);
 extern int StandInConversationHidden;
@@ -45,3 +69,6 @@ int InTaggedActorArea(int32_t actor, int32_t x, int32_t y);
 // StandInAnswer.
 int32_t PointedTaggedActor();
 int32_t TaggedActorText(int32_t actor);
+
+// ---- cursor: the pointer moved by (dx, dy) with the scrolled view. Logged.
+void MoveCursorBy(int32_t dx, int32_t dy);

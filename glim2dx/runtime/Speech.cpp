@@ -9,7 +9,6 @@
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
-#include "runtime/Cursor.h"
 #include "runtime/Films.h"
 #include "runtime/Interpret.h"
 #include "runtime/Inventory.h"
@@ -839,6 +838,7 @@ void GoToScene(DataHandle scene, int32_t entrance, int32_t transition, Interpret
     return;
   }
   SetNewScene(scene, entrance, transition);
+  ResetCursor();
   ResetControl();
   ProcessRecord* self = CurrentProcess();
   if (!self) return;

@@ -219,10 +219,7 @@ TEST_F(Backgrounds, TheFrameRateSetsTheStep) {
   StartFromProcess(five);  // 24 / 5: a frame every 4 ticks
   EXPECT_EQ(Frames(9), (std::vector<DataHandle>{A, A, A, A, B, B, B, B, A}));
   EXPECT_EQ(BackgroundFilm(), five);
-  // The pointer went while no background was there: control reset, the pointer hidden.
-  EXPECT_EQ(ControlIsOn(), 0);
-  EXPECT_EQ(CursorState().hidden, 1);
-  EXPECT_EQ(CursorState().keepPosition, 1);
+  EXPECT_EQ(StandInControlResets, 1);  // the pointer went while no background was there
   EXPECT_EQ(FontPalette(), palette);
   EXPECT_EQ(BackgroundPaletteHandle(), static_cast<int32_t>(palette));
   EXPECT_EQ(BackgroundObject()->depth, 0);
@@ -230,10 +227,9 @@ TEST_F(Backgrounds, TheFrameRateSetsTheStep) {
 
   // A second background in the scene: its process starts the new script on the object
   // and steps it once; the first process steps it too, in the same tick.
-  ControlOn();
   StartFromProcess(thirty);
   EXPECT_EQ(Frames(4), (std::vector<DataHandle>{B, A, B, A}));
-  EXPECT_EQ(ControlIsOn(), 1);  // not reset again
+  EXPECT_EQ(StandInControlResets, 1);
 }
 
 TEST_F(Backgrounds, BadBackgroundsAreFatal) {

@@ -84,7 +84,7 @@ class InterpretFixture : public ::testing::Test {
     Next = BlockSetup{};
     glimtest::SetEscapeCount(1);
     ResetSpeechFlags();
-    glimtest::SetPlayerControl(false);
+    StandInControlOn = 0;
     StandInConversationHidden = 0;
     StandInAnswer = 0;
     StandInTagged = 1;
@@ -109,7 +109,6 @@ class InterpretFixture : public ::testing::Test {
     if (code.size() == 8) code.push_back(0);
     files[kCodeFile].bytes = code;
     glimdata::WriteDisc(std::filesystem::path(dir) / "disc1" / "zq2", files, 1);
-    const bool control = ControlIsOn();
     auto e = glimtest::Catch([] {
       SetupDrives();
       Settings = GameSettings{};
@@ -119,8 +118,6 @@ class InterpretFixture : public ::testing::Test {
       ReadIndexFile();
       ReadMasterChunks();
     });
-    // The pointer went with the old pool; the player keeps control.
-    glimtest::SetPlayerControl(control);
     ASSERT_FALSE(e.ended) << e.box;
     // The fonts, as the sample master script declares them before any background.
     static const std::map<std::string, uint32_t> master = [] {

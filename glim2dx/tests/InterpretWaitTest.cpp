@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "glim2dx/tests/InterpretTest.h"
-#include "glim2dx/tests/SampleFonts.h"
 #include "runtime/Polygons.h"
 
 using interptest::InterpretFixture;
@@ -84,10 +83,8 @@ TEST_F(Waits, ABlockThatHaltsAtOnceReportsEnded) {
 
 TEST_F(Waits, TheWaiterLearnsWhenTheBlockEndsLater) {
   // Event 12 takes control and hides the conversation window while it runs.
-  glimtest::SetPlayerControl(true);
+  StandInControlOn = 1;
   LoadPolygon("PUSH_LIT 2\n PUSH_ONE\n CALL_LIBRARY WaitTime\n PUSH_ZERO\n CALL_LIBRARY Event\n STORE_GLOBAL 0\n HALT");
-  glimtest::UseSampleBackgroundPalette();
-  ASSERT_TRUE(glimtest::StartPointer());
   ProcessCreate(1, WaiterProcess, nullptr, 0);
   Pass();
   ProcessRecord* polygon = PolygonProcess();
@@ -97,7 +94,7 @@ TEST_F(Waits, TheWaiterLearnsWhenTheBlockEndsLater) {
   EXPECT_EQ(block->kind, CONTEXT_POLYGON);
   EXPECT_EQ(block->polygon, 7);
   EXPECT_EQ(block->actor, 3);
-  EXPECT_EQ(ControlIsOn(), 0);
+  EXPECT_EQ(StandInControlOn, 0);
   EXPECT_EQ(StandInConversationHidden, 1);
   InterpretContext* waiter = &InterpretContexts()[0];
   EXPECT_NE(waiter->waitingFor, 0);
@@ -110,7 +107,7 @@ TEST_F(Waits, TheWaiterLearnsWhenTheBlockEndsLater) {
   EXPECT_EQ(W.result, 1);
   EXPECT_EQ(W.answeredInPass, 4);
   EXPECT_EQ(Global(0), 12);
-  EXPECT_EQ(ControlIsOn(), 1);
+  EXPECT_EQ(StandInControlOn, 1);
   EXPECT_EQ(StandInConversationHidden, 0);
   EXPECT_EQ(TakeFatal(), "");
 }

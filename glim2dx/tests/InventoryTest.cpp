@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "glim2dx/tests/InterpretTest.h"
-#include "glim2dx/tests/SampleFonts.h"
 #include "platform/Bytes.h"
 #include "platform/Input.h"
 #include "platform/StandIns.h"
@@ -75,10 +74,7 @@ class Inventories : public InterpretFixture {
     SetPlayfieldPosition(0, 0, 0);
     // The drags start where the pointer is, over the game's window.
     glimtest::OpenGameWindow(DefWindowProcA);
-    glimtest::SetPlayerControl(true);
-    // The pointer, whose place the clicks and drags take.
-    glimtest::UseSampleBackgroundPalette();
-    ASSERT_TRUE(glimtest::StartPointer());
+    StandInControlOn = 1;
     ResetInventories();
     // 1-9 plain objects, 20 INV_1 only, 21 INV_2 only, 22 home INV_2, 23 home INV_1
     // and INV_2.
@@ -96,7 +92,6 @@ class Inventories : public InterpretFixture {
   void Drag(POINT from, int32_t dx, int32_t dy) {
     SetCursorPos(from.x, from.y);
     PollMousePosition();
-    Scheduler();  // the pointer follows the mouse on the next tick
     PlayerEvent(11, POINT{0, 0});
     InventoryMotionX(dx);
     InventoryMotionY(dy);
@@ -463,8 +458,7 @@ TEST_F(Inventories, OutsideClicksAndEscapeClose) {
   PlayerEvent(1, POINT{600, 400});
   StandInRecording = false;
   // Then the trailers and the pointer's own animation come back.
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ConvAction -2"}));
-  EXPECT_EQ(CursorState().trailsOff, 0);
+  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ConvAction -2", "TrailsOn", "RestartCursorAnimation"}));
   EXPECT_EQ(ConversationIsOpen(), 0);
 }
 
@@ -598,7 +592,6 @@ TEST_F(Inventories, AnObjectsLineStandsAtItsIconForItsTimeOrWhileThePointerStays
     GlobalsBlock().address[1] = 0;
     SetTagFont(static_cast<DataHandle>(codeLabels.at("talk_font")));
     LoadPrinter();
-    ASSERT_TRUE(glimtest::StartPointer());  // the one before went with the old pool
     Objects({{1, 0, interptest::kCode}, {2, 0}});
     Declare(1, 3, 2);
     Fill(1, {1, 2});
@@ -728,15 +721,13 @@ TEST_F(DrawnInventories, TheOpenWindowIsItsFrameBackgroundTitleAndIcons) {
   // Held: the key leaves the window and goes onto the pointer.
   StandInRecording = true;
   SetHeldObject(1);
-  ASSERT_NE(CursorState().heldImage, nullptr);
-  EXPECT_EQ(CursorState().heldImage->image, GetPim(key));
+  EXPECT_EQ(StandInCalls.back(), "ShowHeldImage " + std::to_string(key));
   for (int i = 0; i < 2; ++i) Scheduler();
   EXPECT_EQ(WindowObjects(16).size(), 1u);
-  // Closed: every window object goes; the held key stays on the pointer.
+  // Closed: every window object goes.
   Click(POINT{500, 400});
   EXPECT_FALSE(InventoryIsOpen());
-  EXPECT_EQ(WindowObjects().size(), before + 1);
-  ASSERT_NE(CursorState().heldImage, nullptr);
+  EXPECT_EQ(WindowObjects().size(), before);
 }
 
 TEST_F(DrawnInventories, MovingDragsTheWindowsObjectsAndResizingShowsTheOutline) {

@@ -378,27 +378,17 @@ TEST(Program, AClickOnTheDoorSwingsItOpenWithACreakAndGoesThroughToTheFen) {
 
 namespace {
 
-bool IsPointerColour(int i) {
-  return i == glimdata::kPointerEdge || i == glimdata::kPointerFace || i == glimdata::kTrailerColour;
-}
-
-// Whether the picture shows with its top-left corner at (x, y) of the play area, where
-// the pointer and its trailers do not stand over it when `underPointer`.
-bool ShowsPicture(const host::test::Bmp8& shot, const glimdata::IndexedPicture& p, int x, int y, bool underPointer) {
-  for (int py = 0; py < p.height; ++py)
-    for (int px = 0; px < p.width; ++px)
-      if (const uint8_t c = p.At(px, py)) {
-        const int i = shot.Index(x + px, y + py + kPlayAreaTop);
-        if (i != c && !(underPointer && IsPointerColour(i))) return false;
-      }
-  return true;
-}
-
 // Whether the icon `object` (either frame of its film) shows with its top-left corner at
-// (x, y) of the play area; the pointer may stand over it.
+// (x, y) of the play area.
 bool ShowsIcon(const host::test::Bmp8& shot, const std::string& object, int x, int y) {
-  for (int frame : {0, 1})
-    if (ShowsPicture(shot, glimdata::IconPicture(object, frame), x, y, true)) return true;
+  for (int frame : {0, 1}) {
+    const glimdata::IndexedPicture icon = glimdata::IconPicture(object, frame);
+    bool all = true;
+    for (int py = 0; py < icon.height && all; ++py)
+      for (int px = 0; px < icon.width && all; ++px)
+        if (const uint8_t c = icon.At(px, py)) all = shot.Index(x + px, y + py + kPlayAreaTop) == c;
+    if (all) return true;
+  }
   return false;
 }
 
@@ -418,11 +408,9 @@ TEST(Program, TheSatchelOpensItsInventoryWhoseKeyIsTakenAndDroppedOnTheMapsCell)
   // shows in the first cell), and a click outside the window. A single click acts once
   // the time for a double click has passed.
   // The key's line on taking it holds the player's control for its time (1.2 s).
-  // Held, the key goes with the pointer, taken off the cells.
   const std::string script = "1400 mousemove 310 304\n1500 click 310 304\n2600 screenshot " + dir + "/open.bmp\n" +
-                             "2700 mousemove 137 165\n2800 click 137 165\n3600 mousemove 400 320\n3800 screenshot " +
-                             dir + "/held.bmp\n4300 mousemove 137 165\n4400 click 137 165\n5400 screenshot " + dir +
-                             "/dropped.bmp\n" +
+                             "2700 mousemove 137 165\n2800 click 137 165\n3800 screenshot " + dir + "/held.bmp\n" +
+                             "4400 click 137 165\n5400 screenshot " + dir + "/dropped.bmp\n" +
                              "5500 mousemove 500 60\n5600 click 500 60\n6500 screenshot " + dir + "/closed.bmp\n";
   glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
   auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "6800"}});
@@ -442,11 +430,9 @@ TEST(Program, TheSatchelOpensItsInventoryWhoseKeyIsTakenAndDroppedOnTheMapsCell)
   EXPECT_EQ(CountIndex(open, glimdata::kGlyphColour, 110, 110, right - 10, 118), titlePixels);
   EXPECT_TRUE(ShowsIcon(open, "key", 112, 140));
   EXPECT_TRUE(ShowsIcon(open, "map", 164, 140));
-  // Taken, the key leaves the window (the map moves up to the first cell) and shows
-  // centred on the pointer.
+  // Taken, the key leaves the window (the map moves up to the first cell).
   EXPECT_TRUE(ShowsIcon(held, "map", 112, 140));
   EXPECT_FALSE(ShowsIcon(held, "key", 164, 140));
-  EXPECT_TRUE(ShowsIcon(held, "key", 400 - glimdata::kIconSize / 2, 320 - glimdata::kIconSize / 2));
   // Dropped on the map's cell: the key now follows the map.
   EXPECT_TRUE(ShowsIcon(dropped, "map", 112, 140));
   EXPECT_TRUE(ShowsIcon(dropped, "key", 164, 140));
@@ -473,37 +459,3 @@ TEST(Program, PointingAtTheDoorShowsItsTagTextOverItAndPointingAwayTakesItOff) {
         << i;
   EXPECT_EQ(CountIndex(off, glimdata::kGlyphColour, 0, 190, 639, 210), 0);
 }
-
-TEST(Program, ThePointerFollowsTheMouseWithItsTrailerAndGoesWhileTheDoorSwingsOpen) {
-  std::string dir = host::test::TempDir("program-pointer");
-  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
-  const std::string script = "1400 mousemove 200 150\n1450 mousemove 230 160\n1500 screenshot " + dir +
-                             "/moved.bmp\n1600 mousemove 62 230\n1700 click 62 230\n2700 screenshot " + dir +
-                             "/opening.bmp\n";
-  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
-  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "3000"}});
-  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-  host::test::Bmp8 moved, opening;
-  ASSERT_TRUE(host::test::LoadBmp8(dir + "/moved.bmp", moved));
-  ASSERT_TRUE(host::test::LoadBmp8(dir + "/opening.bmp", opening));
-  // The cursor film's pointer, its tip on the mouse, in one of its two frames.
-  EXPECT_TRUE(ShowsPicture(moved, glimdata::PointerPicture(0), 230, 160, false) ||
-              ShowsPicture(moved, glimdata::PointerPicture(1), 230, 160, false));
-  // A trailer where the pointer was before the move, and no pointer left there.
-  EXPECT_GT(CountIndex(moved, glimdata::kTrailerColour, 199, 149, 201, 151), 0);
-  EXPECT_EQ(CountIndex(moved, glimdata::kPointerFace, 200, 150, 210, 166), 0);
-  int pointer = 0;
-  for (uint8_t c : {glimdata::kPointerEdge, glimdata::kPointerFace}) pointer += CountIndex(moved, c, 0, 0, 639, 431);
-  int drawn = 0;
-  for (uint8_t p : glimdata::PointerPicture(0).pixels) drawn += p != 0;
-  EXPECT_EQ(pointer, drawn);  // one pointer
-  // The click on the door takes control for its film: no pointer and no trailer shows.
-  int dark = 0;
-  for (int y = glimdata::kDoorTop; y <= glimdata::kDoorBottom; ++y)
-    for (int x = glimdata::kDoorLeft; x <= glimdata::kDoorRight; ++x)
-      dark += opening.Index(x, y + kPlayAreaTop) == glimdata::kDoorwayDark;
-  EXPECT_GT(dark, 0);
-  for (int i = 0; i < 256; ++i)
-    if (IsPointerColour(i)) EXPECT_EQ(CountIndex(opening, static_cast<uint8_t>(i), 0, 0, 639, 431), 0) << i;
-}
-

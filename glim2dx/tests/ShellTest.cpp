@@ -47,7 +47,7 @@ class Shell : public ::testing::Test {
     StandInCalls.clear();
     PlayerEventLog.clear();
     PlayerEventLogging = true;
-    glimtest::SetPlayerControl(true);
+    StandInControlOn = 1;
     ProcessCreate(1, PassRecorder, nullptr, 0);
     ASSERT_NE(glimtest::OpenGameWindow(WndProc), nullptr);
   }
@@ -282,7 +282,7 @@ TEST_F(Shell, MouseButtonTable) {
     SCOPED_TRACE(c.what);
     ResetInput();
     SwapButtons = c.swap;
-    glimtest::SetPlayerControl(c.control);
+    StandInControlOn = c.control;
     PlayerEventLog.clear();
     StandInCalls.clear();
     InitScheduler();
@@ -455,23 +455,13 @@ TEST_F(Shell, MousePollingAndTheSkippedPoll) {
   EXPECT_EQ(p.x, 12);
   EXPECT_EQ(p.y, 34);
   EXPECT_EQ(SetMousePos(300, 200), 1);
-  GetMousePos(&p);  // the requested position at once
-  EXPECT_EQ(p.x, 300);
-  EXPECT_EQ(p.y, 200);
-  SetCursorPos(12, 34);  // the system pointer not there yet
-  PollMousePosition();  // skipped: the requested position stays
+  PollMousePosition();  // skipped: the old position stays
   GetMousePos(&p);
-  EXPECT_EQ(p.x, 300);
-  EXPECT_EQ(p.y, 200);
-  SetCursorPos(300, 200);
+  EXPECT_EQ(p.x, 12);
   PollMousePosition();  // the pointer was moved there
   GetMousePos(&p);
   EXPECT_EQ(p.x, 300);
   EXPECT_EQ(p.y, 200);
-  SetCursorPos(12, 34);
-  PollMousePosition();  // and polled again from then on
-  GetMousePos(&p);
-  EXPECT_EQ(p.x, 12);
 }
 
 TEST(CentreWindow, LeftEdgeRoundsToEightAndTheWindowMovesOverTheOther) {

@@ -230,7 +230,7 @@ TEST_F(Speech, TalkWithADirectionSpeaksAsTheLeadActorWithItsTalkReelAboveIt) {
   const int32_t talk[4] = {Film("walk_b"), Film("walk_b"), Film("walk_b"), Film("walk_b")};
   for (int32_t sc = 1; sc <= kMoverScales; ++sc) SetMoverTalkReels(m, sc, talk);
   SetMoverDirection(m, DIR_LEFT);
-  glimtest::SetPlayerControl(true);
+  StandInControlOn = 1;
   before = FreeObjectCount();
   ProcessRecord* p = Begin("talk_code", {3, 0});
   Ticks(3);

@@ -48,7 +48,7 @@ class UserEvents : public MoverFixture {
     MoverFixture::SetUp();
     InitUserEvents();
     InitSystemVars();
-    glimtest::SetPlayerControl(true);
+    StandInControlOn = 1;
     ResetInventories();
   }
   void Scene() {
@@ -127,13 +127,13 @@ TEST_F(UserEvents, EachCodeIsCountedAndGoesWhereItBelongs) {
     const char* fatal;
     std::function<void()> after = {};
   } cases[] = {
-      {"a click without control is still counted", 1, [] { glimtest::SetPlayerControl(false); }, {}, 1, 0, ""},
+      {"a click without control is still counted", 1, [] { StandInControlOn = 0; }, {}, 1, 0, ""},
       {"an escape is a click too", 4, [] {}, {}, 1, 0, ""},
       {"F1 opens configuration window 0", 5, [] {}, {"OpenConfigWindow 0"}, 0, 0, ""},
       {"the quit keys open window 3", 6, [] {}, {"OpenConfigWindow 3"}, 0, 0, ""},
       {"the armed options key gives control back first", 5,
        [] {
-         glimtest::SetPlayerControl(false);
+         StandInControlOn = 0;
          ArmOptionsKey();
        },
        {"ControlOn", "OpenConfigWindow 0"}, 0, 0, ""},
@@ -153,7 +153,7 @@ TEST_F(UserEvents, EachCodeIsCountedAndGoesWhereItBelongs) {
          PollMousePosition();
          PlayerEvent(11, POINT{0, 0});
          ASSERT_EQ(InventoryDragMode(), DRAG_MOVE);
-         glimtest::SetPlayerControl(false);
+         StandInControlOn = 0;
        },
        {}, 0, 0, "", [] { EXPECT_EQ(InventoryDragMode(), DRAG_NONE); }},
       {"a click on a pointed actor is its code's", 1, [] { SetPointedActor(3); }, {"ActorEvent 3 9 0 0"}, 1, 0, ""},

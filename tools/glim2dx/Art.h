@@ -46,10 +46,7 @@ inline uint32_t Blend(uint32_t from, uint32_t to, int step, int steps) {
 // The lead actor's colours follow the harbour's, lit by the floor he stands on.
 constexpr int kLeadFirst = 237;
 constexpr int kLeadColours = 8;
-// The pointer's colours, past the lead actor's: its outline, its face and its trailer.
-constexpr uint8_t kPointerEdge = kLeadFirst + kLeadColours, kPointerFace = kPointerEdge + 1,
-                  kTrailerColour = kPointerEdge + 2;
-constexpr int kHarbourPaletteColours = kTrailerColour;
+constexpr int kHarbourPaletteColours = kLeadFirst + kLeadColours - 1;
 // The lead actor's pictures: feet at the anchor, smaller at scale 2 (further off).
 inline int LeadWidth(int scale) { return scale == 1 ? 16 : 12; }
 inline int LeadHeight(int scale) { return scale == 1 ? 40 : 30; }
@@ -74,9 +71,6 @@ inline std::vector<uint32_t> HarbourPalette() {
   const uint32_t lead[kLeadColours] = {Rgb(20, 20, 30),    Rgb(235, 190, 150), Rgb(40, 70, 160),  Rgb(70, 110, 200),
                                        Rgb(110, 90, 60),   Rgb(60, 40, 25),    Rgb(200, 40, 40),  Rgb(240, 240, 230)};
   for (int i = 0; i < kLeadColours; ++i) at(kLeadFirst + i) = lead[i];
-  at(kPointerEdge) = Rgb(0, 0, 0);
-  at(kPointerFace) = Rgb(255, 255, 255);
-  at(kTrailerColour) = Rgb(255, 220, 60);
   return p;
 }
 
@@ -255,37 +249,6 @@ inline IndexedPicture SplashPicture(int frame) {
   return p;
 }
 
-// ---- the cursor film: reel 0 the pointer, an arrow 11 wide and 16 high whose tip (its
-// anchor) is its top left corner, in two frames (the second with its face dimmed to the
-// outline's colour at the tip); reel 1 the trailer, a dot 3 x 3 round its anchor that
-// shrinks to one pixel.
-constexpr int kPointerWidth = 11, kPointerHeight = 16, kTrailerSize = 3;
-inline IndexedPicture PointerPicture(int frame) {
-  IndexedPicture p;
-  p.width = kPointerWidth;
-  p.height = kPointerHeight;
-  p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0);
-  for (int y = 0; y < p.height; ++y) {
-    // The arrow's right edge runs down at 45 degrees to row 10, then the tail.
-    const int right = y <= 10 ? y : (y <= 15 ? 3 + (y - 11) / 2 : -1);
-    const int left = y <= 10 ? 0 : 2 + (y - 11) / 2;
-    for (int x = left; x <= right && x < p.width; ++x) {
-      const bool edge = x == left || x == right || y == 10 || y == 15;
-      p.pixels[static_cast<size_t>(y) * p.width + x] =
-          edge || (frame == 1 && y < 4) ? kPointerEdge : kPointerFace;
-    }
-  }
-  return p;
-}
-inline IndexedPicture TrailerPicture(int frame) {
-  IndexedPicture p;
-  p.width = kTrailerSize;
-  p.height = kTrailerSize;
-  p.pixels.assign(static_cast<size_t>(p.width) * p.height, frame == 0 ? kTrailerColour : 0);
-  if (frame != 0) p.pixels[4] = kTrailerColour;
-  return p;
-}
-
 // ---- the windows' interface film, the inventory icons and the title font.
 // Frame pieces (reels of the interface film): corners 24 wide, the top ones 53 high and
 // the bottom ones 30; top and bottom edges 9 high and as wide as the frame less its
@@ -439,8 +402,6 @@ inline IndexedPicture ArtPicture(const std::string& name) {
   if (name == "glints_a") return GlintsPicture(0);
   if (name == "glints_b") return GlintsPicture(1);
   if (name.rfind("door_", 0) == 0) return DoorPicture(std::stoi(name.substr(5)));
-  if (name.rfind("pointer_", 0) == 0) return PointerPicture(std::stoi(name.substr(8)));
-  if (name.rfind("trailer_", 0) == 0) return TrailerPicture(std::stoi(name.substr(8)));
   if (name.rfind("splash_", 0) == 0) return SplashPicture(std::stoi(name.substr(7)));
   if (name.rfind("interface_", 0) == 0) return InterfacePicture(std::stoi(name.substr(10)));
   if (name.rfind("icon_", 0) == 0 && name.size() > 7)
