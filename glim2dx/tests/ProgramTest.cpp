@@ -712,3 +712,28 @@ TEST(Program, TheSatchelsConversationAnswersTheHarboursIcon) {
   EXPECT_NE(answer.Index(251, 101 + kPlayAreaTop), glimdata::kFrameColour);
   EXPECT_EQ(back.Index(251, 101 + kPlayAreaTop), glimdata::kFrameColour);
 }
+
+TEST(Program, TheCatAnswersAClickInTwoPartsOnceItHasStretched) {
+  std::string dir = host::test::TempDir("program-cat-line");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // The pointer leaves the cat once the click has been taken as a single one.
+  std::string script = "1600 mousemove 345 405\n2200 click 345 405\n3000 mousemove 500 60\n";
+  std::vector<int> times;
+  for (int t = 2500; t <= 9000; t += 250) times.push_back(t);
+  for (int t : times) script += std::to_string(t) + " screenshot " + dir + "/s" + std::to_string(t) + ".bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "9500"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  // What shows in the 7 rows that end 2 pixels above the cat's top: its line's two parts
+  // in turn, each alone, then nothing.
+  const int first = GlyphPixels("Mrrow?"), second = GlyphPixels("Prrr.");
+  std::vector<int> seen;
+  for (int t : times) {
+    host::test::Bmp8 shot;
+    ASSERT_TRUE(host::test::LoadBmp8(dir + "/s" + std::to_string(t) + ".bmp", shot));
+    const int above = CountIndex(shot, glimdata::kGlyphColour, 0, glimdata::kCatY - 8, 639, glimdata::kCatY - 2);
+    EXPECT_EQ(CountIndex(shot, glimdata::kGlyphColour, 0, glimdata::kCatY - 30, 639, glimdata::kCatY - 9), 0) << t;
+    if (seen.empty() || seen.back() != above) seen.push_back(above);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0, first, second, 0}));
+}
