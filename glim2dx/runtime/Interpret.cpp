@@ -659,7 +659,9 @@ int StartEventCode(InterpretContext* c, int32_t identifier, ProcessBody body, in
   return wait ? WaitForContext(p) : 0;
 }
 
-void PolygonEventProcess() {
+void PolygonEventProcess() { RunEventCode(); }
+
+void RunEventCode() {
   ProcessRecord* self = CurrentProcess();
   const uint8_t* params = ProcessParameters(self);
   const int32_t event = static_cast<int32_t>(ReadU32(params));

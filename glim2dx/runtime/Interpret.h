@@ -147,6 +147,8 @@ int PolygonEvent(int32_t polygon, int32_t event, int32_t actor, int wait, int32_
 // Body of an event's process: parameters {event, context index}; for a conversation the
 // player's control and the conversation window are held off during the run.
 void PolygonEventProcess();
+// That body, shared by the tagged actors' event processes.
+void RunEventCode();
 // A process `identifier` running `body` on the context, which is attached to it; with
 // `wait`, whether the run ended normally.
 int StartEventCode(InterpretContext* c, int32_t identifier, ProcessBody body, int32_t event, int wait);

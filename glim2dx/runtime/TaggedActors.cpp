@@ -7,7 +7,6 @@
 #include "platform/Fatal.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
-#include "runtime/ConfigWindows.h"
 #include "runtime/Interpret.h"
 #include "runtime/Movers.h"
 #include "runtime/SceneEvents.h"
@@ -15,8 +14,6 @@
 #include "runtime/ScriptStandIns.h"
 
 namespace {
-
-constexpr int32_t kEventConversation = 12;
 
 TaggedActor g_table[kMaxTaggedActors];
 int32_t g_count;
@@ -94,23 +91,7 @@ int ActorEvent(int32_t actor, int32_t event, int wait, int32_t escape) {
   return c ? StartEventCode(c, PID_EVENT_CODE, ActorEventProcess, event, wait) : 0;
 }
 
-void ActorEventProcess() {
-  ProcessRecord* self = CurrentProcess();
-  const uint8_t* params = ProcessParameters(self);
-  const int32_t event = static_cast<int32_t>(ReadU32(params));
-  const uint32_t index = ReadU32(params + 4);
-  int tookControl = 0;
-  if (event == kEventConversation) {
-    tookControl = TakeControlIfOn();
-    HideConversation(1);
-  }
-  if (index < kNumInterpretContexts) Interpret(&InterpretContexts()[index], 0);
-  if (event == kEventConversation) {
-    HideConversation(0);
-    if (tookControl) ControlOn();
-  }
-  ProcessKill(self);
-}
+void ActorEventProcess() { RunEventCode(); }
 
 int32_t TaggedActorText(int32_t actor) {
   const TaggedActor* t = Entry(actor);

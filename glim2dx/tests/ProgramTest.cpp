@@ -431,6 +431,16 @@ int CountIndex(const host::test::Bmp8& shot, uint8_t index, int left, int top, i
   return n;
 }
 
+// The pixels a text shows in the sample font (its spaces show none).
+int GlyphPixels(const std::string& text) {
+  int n = 0;
+  for (char c : text)
+    if (c != ' ')
+      for (uint8_t p : glimdata::GlyphPicture(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))).pixels)
+        n += p != 0;
+  return n;
+}
+
 }  // namespace
 
 TEST(Program, TheSatchelOpensItsInventoryWhoseKeyIsTakenAndDroppedOnTheMapsCell) {
@@ -479,9 +489,7 @@ TEST(Program, PointingAtTheDoorShowsItsTagTextOverItAndPointingAwayTakesItOff) {
   ASSERT_NO_FATAL_FAILURE(PointAtTheDoorAndAway("program-door-tag", 62, 230, on, off));
   // "The harbour door" in the tag font, centred on the door's tag point (62, 200): 14
   // letters 5 wide and two spaces 4 wide, 1 apart, 93 wide from x 16, 7 rows high.
-  int textPixels = 0;
-  for (char c : std::string("THEHARBOURDOOR"))
-    for (uint8_t p : glimdata::GlyphPicture(c).pixels) textPixels += p != 0;
+  const int textPixels = GlyphPixels("THEHARBOURDOOR");
   EXPECT_EQ(CountIndex(on, glimdata::kGlyphColour, 16, 200, 108, 206), textPixels);
   EXPECT_EQ(CountIndex(on, glimdata::kGlyphColour, 0, 190, 639, 199), 0);
   EXPECT_EQ(CountIndex(on, glimdata::kGlyphColour, 109, 200, 639, 206), 0);
@@ -492,20 +500,6 @@ TEST(Program, PointingAtTheDoorShowsItsTagTextOverItAndPointingAwayTakesItOff) {
         << i;
   EXPECT_EQ(CountIndex(off, glimdata::kGlyphColour, 0, 190, 639, 210), 0);
 }
-
-namespace {
-
-// The pixels a text shows in the sample font (its spaces show none).
-int GlyphPixels(const std::string& text) {
-  int n = 0;
-  for (char c : text)
-    if (c != ' ')
-      for (uint8_t p : glimdata::GlyphPicture(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))).pixels)
-        n += p != 0;
-  return n;
-}
-
-}  // namespace
 
 TEST(Program, TheArrivalShowsThePlaceNameThenTheLeadActorsLineAndNeitherAfterTheyEnd) {
   std::string dir = host::test::TempDir("program-arrival");
@@ -631,9 +625,7 @@ TEST(Program, PointingAtTheCatShowsItsTagTextAtItsTagPointAndAClickMakesItStretc
   // "A cat on a bollard" in the tag font, centred on the cat's tag point: the middle of
   // its picture (338-353) and its top, 398. 14 letters 5 wide and 4 spaces 4 wide, 1
   // apart: 103 wide from x 294, 7 rows high.
-  int textPixels = 0;
-  for (char c : std::string("ACATONABOLLARD"))
-    for (uint8_t p : glimdata::GlyphPicture(c).pixels) textPixels += p != 0;
+  const int textPixels = GlyphPixels("ACATONABOLLARD");
   EXPECT_EQ(CountIndex(pointed, glimdata::kGlyphColour, 294, 398, 396, 404), textPixels);
   EXPECT_EQ(CountIndex(pointed, glimdata::kGlyphColour, 0, 380, 639, 397), 0);
   EXPECT_EQ(CountIndex(pointed, glimdata::kGlyphColour, 397, 398, 639, 404), 0);
@@ -676,9 +668,7 @@ TEST(Program, F1SavesUnderATypedDescriptionAndRestoresThatSave) {
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/restored.bmp", restored));
   // "HARBOUR" in slot 0 of the save window as typed, and of the restore window as listed,
   // from x 98 at y 70.
-  int textPixels = 0;
-  for (char c : std::string("HARBOUR"))
-    for (uint8_t p : glimdata::GlyphPicture(c).pixels) textPixels += p != 0;
+  const int textPixels = GlyphPixels("HARBOUR");
   EXPECT_EQ(CountIndex(typed, glimdata::kGlyphColour, 98, 70, 98 + 7 * 6, 76), textPixels);
   EXPECT_EQ(CountIndex(restore, glimdata::kGlyphColour, 98, 70, 98 + 7 * 6, 76), textPixels);
   // The window's frame at (40, 16) while it is open, and gone after saving and restoring.
