@@ -340,6 +340,23 @@ bool StartSegment(Channel& c) {
   int64_t start = 0;
   int32_t segment = 0;
   if (!FindList(g_musicNumber, start) || !ListWord(start + g_listIndex, segment)) return false;
+  // A restored list index may stand on the list's jump or its end rather than on a
+  // segment: the jump is followed (a few at most, so a loop of jumps is refused) and the
+  // end is silence.
+  for (int jumps = 0; segment == -1 || segment == -2; ++jumps) {
+    if (segment == -2) {
+      c.state = SOUND_IDLE;
+      return false;
+    }
+    int32_t k = 0;
+    if (!ListWord(start + g_listIndex + 1, k)) return false;
+    if (k < 0 || jumps >= 4) {
+      CorruptData(g_musicList);
+      return false;
+    }
+    g_listIndex = k;
+    if (!ListWord(start + g_listIndex, segment)) return false;
+  }
   ++g_listIndex;
   if (segment < 0) {
     CorruptData(g_musicList);

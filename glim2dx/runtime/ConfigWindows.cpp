@@ -90,7 +90,9 @@ constexpr int32_t kSliderTrack = 120;
 constexpr int32_t kListTop = 65, kListBottom = 311;
 constexpr int32_t kKnobHeight = 11;
 constexpr int32_t kBoxDepth = 11, kHighlightDepth = 17, kTrackDepth = 20, kKnobDepth = 21, kTextDepth = 995,
-                  kSelectedEntryDepth = 996, kEditDepth = 997, kListFrameDepth = 15;
+                  kSelectedEntryDepth = 996, kEditDepth = 997, kListFrameDepth = 15, kPressedDepth = 18;
+// A pressed button or check box shows its reel after its image this many ticks.
+constexpr int kPressTicks = 3;
 constexpr int32_t kTrackReel = 26, kSliderKnobReel = 27, kCheckOnReel = 33, kCheckOffReel = 30, kListKnobReel = 0;
 
 // ---- the conversation
@@ -135,6 +137,11 @@ DisplayObject* g_highlight;
 DisplayObject* g_selection;
 DisplayObject* g_editText;
 DisplayObject* g_listKnobObject;
+// The box animation: the pressed reel, the ticks it has still to show, and the action
+// that follows it (0 none).
+DisplayObject* g_pressed;
+int g_pressTicks;
+int32_t g_pressAction;
 
 DisplayList* WindowList() { return PlayfieldList(1); }
 const InventoryWindow& Record() { return *InventoryWindowRecord(kConfigWindow); }
@@ -263,6 +270,20 @@ void DoAction(int32_t action) {
       Loop.restartRequest = 1;
       return;
   }
+}
+
+// The box animation starts: `reel` over box `b`, and `action` once it has shown.
+void ShowPressed(const ConfigBox& b, int32_t reel, int32_t action) {
+  Remove(g_pressed);
+  g_pressed = WindowReelObject(reel, kPressedDepth, Record().x + b.x, Record().y + b.y);
+  g_pressTicks = kPressTicks;
+  g_pressAction = action;
+}
+
+void EndPress() {
+  Remove(g_pressed);
+  g_pressTicks = 0;
+  g_pressAction = 0;
 }
 
 // The list starts at `first`; the boxes shown again and the selection moved by `select`.
@@ -576,14 +597,22 @@ void ActivateBox(int32_t code, int doubleClick) {
       return DoAction(b.action);
     case BOX_TEXT1:
     case BOX_TEXT2:
-    case BOX_TEXT3:
+    case BOX_TEXT3: return DoAction(b.action);
     case BOX_IMAGE4:
-    case BOX_IMAGE5: return DoAction(b.action);
+    case BOX_IMAGE5:
+      // The action waits for the press to show.
+      if (g_pressTicks) return;
+      ShowPressed(b, b.image + 1, b.action);
+      return;
     case BOX_CHECK: {
+      if (g_pressTicks) return;
+      const int32_t pressed = (ConfigSettingValue(b.value) ? kCheckOnReel : kCheckOffReel) + 1;
       SetSetting(b.value, ConfigSettingValue(b.value) ? 0 : 1);
       const int32_t kept = g_selected;
       AddBoxes(0);
       if (kept >= 0) SelectBox(kept, 1);
+      // The new image shows once the press is over.
+      ShowPressed(b, pressed, 0);
       return;
     }
     case BOX_TOGGLE:
@@ -757,12 +786,19 @@ void ConfigWindowBuilt() {
 }
 
 void RemoveConfigObjects() {
+  Remove(g_pressed);  // a rebuilt window still carries out the pressed button's action
   RemoveBoxObjects();
   RemoveSelection();
   Remove(g_listKnobObject);
 }
 
 void ConfigWindowTick() {
+  if (g_pressTicks && --g_pressTicks == 0) {
+    const int32_t action = g_pressAction;
+    EndPress();
+    if (action) DoAction(action);
+    if (!ConfigIsOpen()) return;
+  }
   if (InventoryDragMode() != DRAG_BOX_SLIDER || g_dragBox < 0 || !g_dragArrow) return;
   const ConfigBox& b = Shown().boxes[g_dragBox];
   SliderValue(g_dragBox, ConfigSettingValue(b.value) + g_dragArrow * b.height);
@@ -771,6 +807,7 @@ void ConfigWindowTick() {
 }
 
 void ConfigWindowOpened() {
+  EndPress();
   g_selected = -1;
   g_pointed = -1;
   g_dragBox = -1;
@@ -778,6 +815,7 @@ void ConfigWindowOpened() {
 }
 
 void ConfigWindowClosed() {
+  EndPress();
   g_selected = -1;
   g_dragBox = -1;
   if (!g_reopenOptions) return;
@@ -793,7 +831,9 @@ void ResetConfigWindows() {
   // The display objects went with the pool; only their records are forgotten.
   g_boxObjectCount = 0;
   for (SliderRecord& s : g_sliders) s = SliderRecord{};
-  g_highlight = g_selection = g_editText = g_listKnobObject = nullptr;
+  g_highlight = g_selection = g_editText = g_listKnobObject = g_pressed = nullptr;
+  g_pressTicks = 0;
+  g_pressAction = 0;
   g_mode = 0;
   g_polygon = -1;
   g_actor = 0;

@@ -107,6 +107,22 @@ class ConfigWindows : public DrawnInventories {
   void Ticks(int n) {
     for (int i = 0; i < n; ++i) Scheduler();
   }
+  // The image of reel `reel` of the sample's interface film.
+  static DataHandle ReelImage(int reel) {
+    return SampleLabel("master.chunks", 0, ("interface_" + std::to_string(reel)).c_str());
+  }
+  // The images shown at `depth` in the interface playfield, with their left and top.
+  struct Shown {
+    DataHandle image;
+    int32_t left, top;
+    bool operator==(const Shown& o) const { return image == o.image && left == o.left && top == o.top; }
+  };
+  static std::vector<Shown> ImagesAt(int32_t depth) {
+    std::vector<Shown> v;
+    for (DisplayObject* o = *PlayfieldList(1); o; o = o->link)
+      if (o->depth == depth) v.push_back({o->image, ObjectLeft(o), ObjectTop(o)});
+    return v;
+  }
 };
 
 TEST_F(ConfigWindows, F1OpensTheOptionsMenuWhoseButtonsLeadToTheOtherWindows) {
@@ -227,11 +243,13 @@ TEST_F(ConfigWindows, ADescriptionTakesFortyCharactersTheFontCanDraw) {
   EXPECT_EQ(std::string(EditBuffer()), std::string(38, 'A') + " D_");
   for (int i = 0; i < 45; ++i) CharInput(8);
   EXPECT_STREQ(EditBuffer(), "_");
-  // The text is drawn at the slot, from x 40 + 56 + 2 (the sample font draws no cursor).
+  // The text is drawn at the slot, from x 40 + 56 + 2, its cursor a letter and a pixel
+  // after it.
   Type("A");
   const std::vector<Drawn> typed = WindowObjects(997);
-  ASSERT_EQ(typed.size(), 1u);
+  ASSERT_EQ(typed.size(), 2u);
   EXPECT_EQ(Bounds(typed).left, 98);
+  EXPECT_EQ(Bounds(typed).right, 98 + 6 + 4);
   // Selecting another slot takes its own description.
   Press(BoxPoint(2));
   EXPECT_EQ(SelectedBox(), 2);
@@ -335,6 +353,7 @@ TEST_F(ConfigWindows, TheCheckBoxSwapsTheButtonsAndTheToggleTakesADoubleClick) {
   OpenConfigWindow(6);
   Press(BoxPoint(2));
   EXPECT_EQ(SwapButtons, 1);
+  Ticks(5);  // its press has shown
   // The buttons have changed roles: the right one selects now.
   MoveTo(BoxPoint(2));
   MouseButton(WM_RBUTTONDOWN);
@@ -374,6 +393,7 @@ TEST_F(ConfigWindows, TheQuitQuestionsLeftButtonClosesItAndItsRightOneQuits) {
     EXPECT_EQ(mouse.y, 153);
     EXPECT_EQ(ConfigDescriptor(3).boxes[c.box].x, c.box ? 60 : 140);
     Press(BoxPoint(c.box));
+    Ticks(5);  // the button's press shows first
     EXPECT_EQ(ConfigIsOpen(), c.open);
     EXPECT_EQ(Loop.quitRequest, c.quit);
   }
@@ -516,3 +536,51 @@ TEST_F(Conversations, HiddenWhileItsCodeRunsAndPlacedAgainWhenShown) {
 }
 
 }  // namespace
+
+TEST_F(ConfigWindows, APressedButtonShowsItsNextReelBeforeItActsAndTakesNoOtherPressMeanwhile) {
+  MoveTo(POINT{600, 400});
+  AltKey('X');
+  ASSERT_EQ(ConfigWindowNumber(), 3);
+  PollMousePosition();  // the poll after the pointer was put between the buttons
+  PollMousePosition();
+  // The left button (reel 30, at 196 + 60, 53 + 78): its pressed reel 31 over it, the
+  // window still open; the right one meanwhile does nothing.
+  Press(BoxPoint(1));
+  EXPECT_EQ(ImagesAt(18), (std::vector<Shown>{{ReelImage(31), 256, 131}}));
+  EXPECT_TRUE(ConfigIsOpen());
+  Press(BoxPoint(0));
+  EXPECT_EQ(Loop.quitRequest, 0);
+  int ticks = 0;
+  while (ConfigIsOpen() && ticks < 20) {
+    Ticks(1);
+    ++ticks;
+  }
+  EXPECT_FALSE(ConfigIsOpen());
+  EXPECT_GT(ticks, 1);
+  EXPECT_TRUE(ImagesAt(18).empty());
+  EXPECT_EQ(Loop.quitRequest, 0);
+  EXPECT_EQ(TakeFatal(), "");
+}
+
+TEST_F(ConfigWindows, TheCheckBoxShowsItsPressedReelAndThenItsOtherState) {
+  Settings.subtitles = 0;
+  OpenConfigWindow(7);
+  const POINT at{40 + 280, 16 + 130};
+  EXPECT_EQ(ImagesAt(11), (std::vector<Shown>{{ReelImage(30), at.x, at.y}}));
+  struct Step {
+    int32_t value, pressed, image;
+  } steps[] = {{1, 31, 33}, {0, 34, 30}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.value);
+    Press(BoxPoint(1));
+    // The setting flips at once and the box shows its new image, under the old one's
+    // pressed reel until the press has shown.
+    EXPECT_EQ(Settings.subtitles, s.value);
+    EXPECT_EQ(ImagesAt(11), (std::vector<Shown>{{ReelImage(s.image), at.x, at.y}}));
+    EXPECT_EQ(ImagesAt(18), (std::vector<Shown>{{ReelImage(s.pressed), at.x, at.y}}));
+    Ticks(5);
+    EXPECT_TRUE(ImagesAt(18).empty());
+    EXPECT_EQ(ImagesAt(11), (std::vector<Shown>{{ReelImage(s.image), at.x, at.y}}));
+  }
+  EXPECT_EQ(TakeFatal(), "");
+}

@@ -666,10 +666,11 @@ TEST(Program, F1SavesUnderATypedDescriptionAndRestoresThatSave) {
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/saved.bmp", saved));
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/restore.bmp", restore));
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/restored.bmp", restored));
-  // "HARBOUR" in slot 0 of the save window as typed, and of the restore window as listed,
-  // from x 98 at y 70.
+  // "HARBOUR" in slot 0 of the save window as typed with its cursor after it, and of the
+  // restore window as listed, from x 98 at y 70.
   const int textPixels = GlyphPixels("HARBOUR");
-  EXPECT_EQ(CountIndex(typed, glimdata::kGlyphColour, 98, 70, 98 + 7 * 6, 76), textPixels);
+  EXPECT_EQ(CountIndex(typed, glimdata::kGlyphColour, 98, 70, 98 + 8 * 6, 76), GlyphPixels("HARBOUR_"));
+  EXPECT_EQ(CountIndex(typed, glimdata::kGlyphColour, 98 + 7 * 6, 76, 98 + 7 * 6 + 4, 76), 5);
   EXPECT_EQ(CountIndex(restore, glimdata::kGlyphColour, 98, 70, 98 + 7 * 6, 76), textPixels);
   // The window's frame at (40, 16) while it is open, and gone after saving and restoring.
   EXPECT_EQ(typed.Index(40, 16 + kPlayAreaTop), glimdata::kFrameColour);
@@ -726,4 +727,118 @@ TEST(Program, TheCatAnswersAClickInTwoPartsOnceItHasStretched) {
     if (seen.empty() || seen.back() != above) seen.push_back(above);
   }
   EXPECT_EQ(seen, (std::vector<int>{0, first, second, 0}));
+}
+
+namespace {
+
+// Runs the program on `dir` with the input script `script` until `exitMs`.
+host::test::RunResult RunScriptIn(const std::string& dir, const std::string& script, int exitMs,
+                                  std::map<std::string, std::string> env = {}) {
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  env["HOST_SCRIPT"] = dir + "/script.txt";
+  env["HOST_EXIT_AFTER_MS"] = std::to_string(exitMs);
+  return RunOn(dir, env);
+}
+
+// The cat's conversation window (mode 0) is centred on the cat's middle, x 346, and 140
+// wide: from (276, 283), its icons 12 and 40 in from there, the harbour's (the map) at
+// (288, 323) and the coin at (340, 323).
+constexpr int kCatConversationX = 276, kCatConversationY = 283;
+constexpr int kCatMapIconX = 288, kCatIconY = 323, kCatCoinIconX = 340;
+
+// The cat's conversation opened by two clicks on it and the harbour's icon chosen
+// (script lines from `at` ms on): screenshots `open` at +1 s, `answer` at +2.2 s.
+std::string CatConversationScript(int at, const std::string& open, const std::string& answer) {
+  auto t = [&](int ms) { return std::to_string(at + ms); };
+  return t(0) + " mousemove 345 405\n" + t(100) + " click 345 405\n" + t(200) + " click 345 405\n" + t(1100) +
+         " screenshot " + open + "\n" + t(1200) + " mousemove 313 348\n" + t(1300) + " click 313 348\n" + t(2300) +
+         " screenshot " + answer + "\n";
+}
+
+// The window's frame at its place with the cat's title and both icons in it.
+void ExpectCatConversation(const host::test::Bmp8& shot) {
+  EXPECT_EQ(shot.Index(kCatConversationX, kCatConversationY + kPlayAreaTop), glimdata::kFrameColour);
+  EXPECT_EQ(shot.Index(kCatConversationX + glimdata::FrameWidthFor(2) - 1, kCatConversationY + kPlayAreaTop),
+            glimdata::kFrameColour);
+  EXPECT_EQ(CountIndex(shot, glimdata::kGlyphColour, kCatConversationX, kCatConversationY, kCatConversationX + 139,
+                       kCatConversationY + 20),
+            GlyphPixels("A cat on a bollard"));
+  EXPECT_TRUE(ShowsIcon(shot, "map", kCatMapIconX, kCatIconY));
+  EXPECT_TRUE(ShowsIcon(shot, "coin", kCatCoinIconX, kCatIconY));
+}
+
+// The answer over the cat's head, the window off the screen meanwhile.
+void ExpectCatsAnswer(const host::test::Bmp8& shot) {
+  EXPECT_NE(shot.Index(kCatConversationX, kCatConversationY + kPlayAreaTop), glimdata::kFrameColour);
+  EXPECT_EQ(CountIndex(shot, glimdata::kGlyphColour, 0, glimdata::kCatY - 8, 639, glimdata::kCatY - 2),
+            GlyphPixels("Fish, at last!"));
+  EXPECT_EQ(CountIndex(shot, glimdata::kGlyphColour, 0, 0, 639, glimdata::kCatY - 9), 0);
+}
+
+// The right click on the cat, then a click on its face (from `at` ms on): screenshots
+// `closeUp` at +1.5 s and `back` at +4 s.
+std::string CatCloseUpScript(int at, const std::string& closeUp, const std::string& back) {
+  auto t = [&](int ms) { return std::to_string(at + ms); };
+  return t(0) + " mousemove 345 405\n" + t(100) + " click 345 405 right\n" + t(1600) + " screenshot " + closeUp + "\n" +
+         t(1900) + " mousemove 320 240\n" + t(2000) + " click 320 240\n" + t(4000) + " screenshot " + back + "\n";
+}
+
+// The close-up fills the play area (its tag text aside), nobody standing in it.
+void ExpectCatCloseUp(const host::test::Bmp8& shot) {
+  const glimdata::IndexedPicture view = glimdata::CloseUpPicture();
+  int differ = 0;
+  for (int y = 0; y < kPlayAreaRows; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (const int i = shot.Index(x, y + kPlayAreaTop); i != view.At(x, y) && i != glimdata::kGlyphColour) ++differ;
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(LeadActorBox(shot).left, -1);
+}
+
+// The harbour as it was before the push: the same view, the actor where he stood, the
+// cat swinging its tail again.
+void ExpectHarbourAsBefore(const host::test::Bmp8& shot, const Box& before) {
+  EXPECT_EQ(HarbourViewX(shot), 0);
+  const Box b = LeadActorBox(shot);
+  EXPECT_EQ(b.left, before.left);
+  EXPECT_EQ(b.top, before.top);
+  EXPECT_EQ(b.right, before.right);
+  EXPECT_EQ(b.bottom, before.bottom);
+  EXPECT_TRUE(ShowsCat(shot, 0) || ShowsCat(shot, 1));
+}
+
+}  // namespace
+
+TEST(Program, TwoClicksOnTheCatOpenAConversationOverItWhoseHarbourIconItAnswers) {
+  std::string dir = host::test::TempDir("program-cat-conversation");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // Once the lead actor has spoken; the window comes back when the answer has ended.
+  const std::string script =
+      CatConversationScript(6400, dir + "/open.bmp", dir + "/answer.bmp") + "11000 screenshot " + dir + "/back.bmp\n";
+  auto r = RunScriptIn(dir, script, 11500);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 open, answer, back;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/open.bmp", open));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/answer.bmp", answer));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/back.bmp", back));
+  ExpectCatConversation(open);
+  ExpectCatsAnswer(answer);
+  ExpectCatConversation(back);
+}
+
+TEST(Program, ARightClickOnTheCatShowsItCloseUpAndAClickOnItsFacePopsBackToTheHarbourAsItWas) {
+  std::string dir = host::test::TempDir("program-cat-closeup");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  const std::string script = "6300 screenshot " + dir + "/before.bmp\n" +
+                             CatCloseUpScript(6400, dir + "/closeup.bmp", dir + "/back.bmp");
+  auto r = RunScriptIn(dir, script, 11000);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 before, closeUp, back;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/before.bmp", before));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/closeup.bmp", closeUp));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/back.bmp", back));
+  // He stands where his walk ended, at (330, 275).
+  const Box stood = LeadActorBox(before);
+  ASSERT_EQ(stood.bottom, 275);
+  ExpectCatCloseUp(closeUp);
+  ExpectHarbourAsBefore(back, stood);
 }

@@ -393,6 +393,36 @@ TEST_F(Sound, ARestoredMusicStateStartsAtTheSavedListIndex) {
   EXPECT_EQ(ChannelState(0), SOUND_IDLE);
 }
 
+TEST_F(Sound, ARestoredListIndexOnTheListsJumpFollowsItAndOneOnItsEndIsSilence) {
+  StartUp();
+  NewScene(kHarbour, 1);
+  Scheduler();
+  ServiceSound();
+  uint8_t saved[kMusicStateBytes];
+  SaveMusicState(saved);
+  // Saved while segment 1 played: the index stands on the harbour list's "-1 1".
+  PutU32(saved + 8, 3);
+  StopAllSamples();
+  RestoreMusicState(saved);
+  const uint64_t start = Now();
+  auto e = Catch([&] {
+    for (int i = 0; i < 40; ++i) Pass();
+  });
+  ASSERT_FALSE(e.ended) << e.box;
+  const std::vector<int16_t> s0 = Segment(0);
+  std::vector<int16_t> left, right;
+  Mixed(start, 22050, left, right);
+  EXPECT_EQ(left, std::vector<int16_t>(s0.begin(), s0.begin() + 22050));
+  // List 0 is "1 0 -2": an index on its end plays nothing.
+  StopAllSamples();
+  PutU32(saved + 4, 0);
+  PutU32(saved + 8, 3);
+  RestoreMusicState(saved);
+  e = Catch([&] { Pass(); });
+  ASSERT_FALSE(e.ended) << e.box;
+  EXPECT_EQ(ChannelState(0), SOUND_IDLE);
+}
+
 TEST_F(Sound, DimmingFadingAndTheMusicSetting) {
   StartUp();
   NewScene(kHarbour, 1);

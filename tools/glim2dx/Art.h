@@ -305,6 +305,35 @@ inline IndexedPicture CatPicture(int frame) {
   return p;
 }
 
+// The cat close up: its face, with its ears, green eyes and grey nose, filling the middle
+// of a stone wall, in the cat's colours.
+constexpr int kCloseUpWidth = 640, kCloseUpHeight = 432;
+inline IndexedPicture CloseUpPicture() {
+  IndexedPicture p;
+  p.width = kCloseUpWidth;
+  p.height = kCloseUpHeight;
+  p.pixels.resize(static_cast<size_t>(p.width) * p.height);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      int c = (y % 24 == 0 || (x + (y / 24 % 2) * 24) % 48 == 0) ? 131 : 140 + (x / 48 + y / 24) % 6;
+      const int dx = x - 320, dy = y - 240;
+      if (dx * dx * 100 / (150 * 150) + dy * dy * 100 / (125 * 125) <= 100) c = kCatFur;
+      // the ears: triangles above the head's sides
+      for (int side : {-1, 1}) {
+        const int ex = 320 + side * 95, top = 70;
+        if (y >= top && y < 150 && std::abs(x - ex) <= (y - top) * 55 / 80) c = kCatFur;
+      }
+      for (int side : {-1, 1}) {
+        const int ex = x - (320 + side * 60), ey = y - 205;
+        if (ex * ex * 4 + ey * ey * 9 <= 30 * 30 * 4) c = kCatEyes;
+        if (std::abs(ex) <= 3 && std::abs(ey) <= 18) c = kBollardColour;  // the pupils
+      }
+      if (std::abs(x - 320) <= 16 - (y - 262) && y >= 262 && y <= 278) c = kBollardCap;  // the nose
+      p.pixels[static_cast<size_t>(y) * p.width + x] = static_cast<uint8_t>(c);
+    }
+  return p;
+}
+
 // The gull in two frames, 15 x 7 with the anchor at its middle: wings raised, then
 // lowered; grey wing tips on white.
 constexpr int kGullWidth = 15, kGullHeight = 7;
@@ -365,8 +394,51 @@ inline IndexedPicture CornerPicture(bool top, bool left) {
   return p;
 }
 
+// The windows' buttons, 44 x 41 like their boxes: a face with a raised rim, a cross
+// (reels 30-32) or a tick (33-35) on it; the second reel of each is the button pressed
+// (the rim sunk, the mark a pixel down and right), the third the button pointed at (the
+// mark lit). Reels 28 and 29 are a toggle's lamp, lit and dark.
+constexpr int kButtonWidth = 44, kButtonHeight = 41;
+constexpr uint8_t kButtonFace = 178, kButtonLight = 186, kButtonDark = 163, kCrossColour = 200, kTickColour = 222,
+                  kMarkLit = 235;
+inline IndexedPicture ButtonPicture(int reel) {
+  IndexedPicture p = Filled(kButtonWidth, kButtonHeight, kButtonFace);
+  auto set = [&](int x, int y, uint8_t c) {
+    if (x >= 0 && x < p.width && y >= 0 && y < p.height) p.pixels[static_cast<size_t>(y) * p.width + x] = c;
+  };
+  if (reel == 28 || reel == 29) {
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        const int dx = x - 22, dy = y - 20, d = dx * dx + dy * dy;
+        if (d <= 144) set(x, y, reel == 28 || d >= 100 ? kMarkLit : kButtonDark);
+      }
+    return p;
+  }
+  const int look = (reel - 30) % 3;  // 0 up, 1 pressed, 2 pointed at
+  const bool tick = reel >= 33;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const bool topLeft = x < 2 || y < 2, bottomRight = x >= p.width - 2 || y >= p.height - 2;
+      if (topLeft || bottomRight) set(x, y, (topLeft && !bottomRight) == (look != 1) ? kButtonLight : kButtonDark);
+    }
+  const uint8_t mark = look == 2 ? kMarkLit : tick ? kTickColour : kCrossColour;
+  const int shift = look == 1 ? 1 : 0;
+  for (int i = 0; i < 20; ++i)
+    for (int w = 0; w < 3; ++w) {
+      if (tick) {
+        // the short stroke down to the foot, then the long one up to the right
+        if (i < 8) set(10 + i + shift, 20 + i + w + shift, mark);
+        set(18 + i + shift, 28 - i + w + shift, mark);
+      } else {
+        set(12 + i + w + shift, 10 + i + shift, mark);
+        set(31 - i + w + shift, 10 + i + shift, mark);
+      }
+    }
+  return p;
+}
+
 // Reel n of the interface film (see the reel numbers above; 22-25 resize pointers,
-// 26 and 27 a slider's track and knob, 28-35 image buttons, 36 a spare corner).
+// 26 and 27 a slider's track and knob, 28-35 the buttons above, 36 a spare corner).
 inline IndexedPicture InterfacePicture(int reel) {
   if (reel == 0 || reel == 27) return Filled(11, 11, kKnobColour);
   if (reel >= 1 && reel <= 5)
@@ -380,7 +452,7 @@ inline IndexedPicture InterfacePicture(int reel) {
   }
   if (reel >= 22 && reel <= 25) return Filled(9, 9, kFrameLight);
   if (reel == 26) return Filled(11, 200, kFrameColour);
-  if (reel >= 28 && reel <= 35) return Filled(40, 20, static_cast<uint8_t>(kFrameColour + reel - 28));
+  if (reel >= 28 && reel <= 35) return ButtonPicture(reel);
   throw std::runtime_error("no interface reel " + std::to_string(reel));
 }
 
@@ -434,14 +506,14 @@ inline const std::map<char, const char*>& GlyphRows() {
       {'Y', "#...##...#.#.#...#....#....#....#.."}, {'Z', "#####....#...#...#...#...#....#####"},
       {'.', "................................#.."}, {',', "...........................#...#..."},
       {'?', ".###.#...#....#..##...#.........#.."}, {'!', "..#....#....#....#....#.........#.."},
-      {'\'', "..#....#..........................."},
+      {'\'', "..#....#..........................."}, {'_', "..............................#####"},
   };
   return rows;
 }
 // Glyph image names: "glyph_A" ..., "glyph_" and the punctuation's name.
 inline const std::map<std::string, char>& GlyphNames() {
   static const std::map<std::string, char> names = {
-      {"dot", '.'}, {"comma", ','}, {"query", '?'}, {"bang", '!'}, {"quote", '\''}};
+      {"dot", '.'}, {"comma", ','}, {"query", '?'}, {"bang", '!'}, {"quote", '\''}, {"underscore", '_'}};
   return names;
 }
 inline IndexedPicture GlyphPicture(char c) {
@@ -464,6 +536,7 @@ inline IndexedPicture ArtPicture(const std::string& name) {
   }
   if (name == "harbour") return HarbourPicture();
   if (name == "fen") return FenPicture();
+  if (name == "closeup") return CloseUpPicture();
   if (name.rfind("plain_", 0) == 0) {
     // plain_WIDTH_HEIGHT: one colour, for backgrounds of a given size
     const size_t cut = name.find('_', 6);
