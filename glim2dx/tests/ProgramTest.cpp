@@ -842,3 +842,84 @@ TEST(Program, ARightClickOnTheCatShowsItCloseUpAndAClickOnItsFacePopsBackToTheHa
   ExpectCatCloseUp(closeUp);
   ExpectHarbourAsBefore(back, stood);
 }
+
+TEST(Program, ASaveTakenBeforeAWalkBringsTheActorAndTheMusicBackThenTheCatStillTalksAndANewRunRestoresIt) {
+  std::string dir = host::test::TempDir("program-save-walk-restore");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // F1, the save window, a description and a double click on the new slot while the
+  // harbour's first segment plays its second time (9-12 s); a click on the quay's foot
+  // walks the actor away; F1, the restore window and a double click on the save. Then,
+  // in the restored harbour, the cat's conversation and its close-up pushed and popped.
+  const std::string script =
+      "9000 key F1\n9200 mousemove 322 106\n9300 click 322 106\n9600 text \"Harbour\"\n9900 mousemove 257 79\n"
+      "10000 dblclick 257 79\n10600 screenshot " + dir + "/saved.bmp\n10700 mousemove 100 420\n10800 click 100 420\n"
+      "13500 screenshot " + dir + "/walked.bmp\n13600 key F1\n13800 mousemove 322 73\n13900 click 322 73\n"
+      "14300 mousemove 257 79\n14400 dblclick 257 79\n15500 screenshot " + dir + "/restored.bmp\n" +
+      CatConversationScript(15600, dir + "/open.bmp", dir + "/answer.bmp") +
+      "20500 mousemove 500 60\n20600 click 500 60\n" + CatCloseUpScript(21200, dir + "/closeup.bmp", dir + "/back.bmp");
+  auto r = RunScriptIn(dir, script, 25500, {{"HOST_AUDIO_CAPTURE", dir + "/out.wav"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  const std::vector<uint8_t> save = glimdata::ReadBytes(fs::path(dir) / "Marrowick" / "SAVE" / "SG.1");
+  ASSERT_GE(save.size(), 40u + 35272u + 12u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(save.data())), "Harbour");
+  // The record's music state: the harbour's list (1), its next word 2, segment 1.
+  auto word = [&](size_t at) { return save[at] | save[at + 1] << 8 | save[at + 2] << 16 | save[at + 3] << 24; };
+  EXPECT_NE(word(40 + 35272), 0);
+  EXPECT_EQ(word(40 + 35272 + 4), 1);
+  EXPECT_EQ(word(40 + 35272 + 8), 2);
+  host::test::Bmp8 saved, walked, restored, open, answer, closeUp, back;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/saved.bmp", saved));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/walked.bmp", walked));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/restored.bmp", restored));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/open.bmp", open));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/answer.bmp", answer));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/closeup.bmp", closeUp));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/back.bmp", back));
+  const Box atSave = LeadActorBox(saved), away = LeadActorBox(walked);
+  ASSERT_EQ(atSave.bottom, 275);
+  EXPECT_EQ(away.bottom, 420);
+  EXPECT_NE(away.left, atSave.left);
+  // Restored: the window gone, the harbour as it was at the save.
+  EXPECT_NE(restored.Index(40, 16 + kPlayAreaTop), glimdata::kFrameColour);
+  ExpectHarbourAsBefore(restored, atSave);
+  ExpectCatConversation(open);
+  ExpectCatsAnswer(answer);
+  ExpectCatCloseUp(closeUp);
+  ExpectHarbourAsBefore(back, atSave);
+
+  // The music: the restore stops every sound for a moment, then the saved list goes on
+  // with its next segment, 1, from its start (not the list's first segment, 0).
+  const std::vector<int16_t> frames = CapturedFrames(dir + "/out.wav");
+  std::vector<uint8_t> mus = glimdata::ReadBytes(fs::path(dir) / "disc1" / "zq2" / "harbour.mus");
+  std::vector<int16_t> segment(glimdata::kHarbourSegment1Bytes / 2 + kBlockSamples);
+  DecoderState s{};
+  DecodeBlocks8(segment.data(), mus.data() + glimdata::MusicBytes(glimdata::kHarbourSegment0Bytes),
+                static_cast<int>(glimdata::MusicBytes(glimdata::kHarbourSegment1Bytes) / 33), &s);
+  size_t first = 0;
+  while (segment[first] == 0) ++first;
+  size_t at = 14400 * static_cast<size_t>(host::kMixerRate) / 1000, silent = 0;
+  for (; 2 * at + 1 < frames.size() && silent < 200; ++at) silent = frames[2 * at] == 0 ? silent + 1 : 0;
+  while (2 * at + 1 < frames.size() && frames[2 * at] == 0) ++at;
+  ASSERT_LE(2 * (at + 22050), frames.size());
+  int differ = 0;
+  for (size_t i = 0; i < 22050; ++i)
+    differ += frames[2 * (at + i)] != segment[first + i] || frames[2 * (at + i) + 1] != segment[first + i];
+  EXPECT_EQ(differ, 0);
+
+  // A new run: the actor walked away, then the save restored from the restore window,
+  // which lists it; he is back where he stood at the save.
+  const std::string again = "6400 mousemove 100 420\n6500 click 100 420\n9000 screenshot " + dir +
+                            "/walked2.bmp\n9100 key F1\n9300 mousemove 322 73\n9400 click 322 73\n9800 screenshot " + dir +
+                            "/list2.bmp\n9900 mousemove 257 79\n10000 dblclick 257 79\n11000 screenshot " + dir +
+                            "/restored2.bmp\n";
+  r = RunScriptIn(dir, again, 11500);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(r.log.back(), "ExitProcess 0");
+  host::test::Bmp8 walked2, list2, restored2;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/walked2.bmp", walked2));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/list2.bmp", list2));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/restored2.bmp", restored2));
+  EXPECT_EQ(LeadActorBox(walked2).bottom, 420);
+  EXPECT_EQ(CountIndex(list2, glimdata::kGlyphColour, 98, 70, 98 + 7 * 6, 76), GlyphPixels("HARBOUR"));
+  ExpectHarbourAsBefore(restored2, atSave);
+}
