@@ -91,7 +91,8 @@ constexpr int32_t kListTop = 65, kListBottom = 311;
 constexpr int32_t kKnobHeight = 11;
 constexpr int32_t kBoxDepth = 11, kHighlightDepth = 17, kTrackDepth = 20, kKnobDepth = 21, kTextDepth = 995,
                   kSelectedEntryDepth = 996, kEditDepth = 997, kListFrameDepth = 15, kPressedDepth = 18;
-// A pressed button or check box shows its reel after its image this many ticks.
+// A pressed button or check box shows the reel after its image (its pressed look) for
+// this many ticks.
 constexpr int kPressTicks = 3;
 constexpr int32_t kTrackReel = 26, kSliderKnobReel = 27, kCheckOnReel = 33, kCheckOffReel = 30, kListKnobReel = 0;
 
@@ -611,7 +612,7 @@ void ActivateBox(int32_t code, int doubleClick) {
       const int32_t kept = g_selected;
       AddBoxes(0);
       if (kept >= 0) SelectBox(kept, 1);
-      // The new image shows once the press is over.
+      // The old image's pressed look covers the new image until the press is over.
       ShowPressed(b, pressed, 0);
       return;
     }
