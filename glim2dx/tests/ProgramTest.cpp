@@ -923,3 +923,37 @@ TEST(Program, ASaveTakenBeforeAWalkBringsTheActorAndTheMusicBackThenTheCatStillT
   EXPECT_EQ(CountIndex(list2, glimdata::kGlyphColour, 98, 70, 98 + 7 * 6, 76), GlyphPixels("HARBOUR"));
   ExpectHarbourAsBefore(restored2, atSave);
 }
+
+TEST(Program, ASaveMadeInTheCatsCloseUpHoldsThePushedHarbourWhichANewRunPopsBackTo) {
+  std::string dir = host::test::TempDir("program-closeup-save");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // The close-up pushed for; saved there through F1.
+  const std::string script = "6300 screenshot " + dir + "/before.bmp\n6400 mousemove 345 405\n" +
+                             "6500 click 345 405 right\n8500 key F1\n8700 mousemove 322 106\n8800 click 322 106\n" +
+                             "9000 text \"Close\"\n9300 mousemove 257 79\n9400 dblclick 257 79\n";
+  auto r = RunScriptIn(dir, script, 10000);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  // The file holds the close-up's record and, after the count 1, the harbour's: 40 +
+  // 35,664 + 4 x 6 globals + 2,704 + 4 + 320 + 12 + 12, the count, a record, the trailer.
+  const std::vector<uint8_t> save = glimdata::ReadBytes(fs::path(dir) / "Marrowick" / "SAVE" / "SG.1");
+  constexpr size_t kCount = 40 + 35664 + 24 + 2704 + 4 + 320 + 12 + 12;
+  ASSERT_EQ(save.size(), kCount + 4 + 35664 + 4);
+  EXPECT_EQ(save[kCount] | save[kCount + 1] << 8 | save[kCount + 2] << 16 | save[kCount + 3] << 24, 1);
+  host::test::Bmp8 before;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/before.bmp", before));
+  // A new run: the actor walked away; the save restored shows the close-up, and a click
+  // on the face pops to the harbour of the save, the actor where he stood then.
+  const std::string again = "6400 mousemove 100 420\n6500 click 100 420\n9000 screenshot " + dir +
+                            "/walked.bmp\n9100 key F1\n9300 mousemove 322 73\n9400 click 322 73\n9900 mousemove 257 79\n"
+                            "10000 dblclick 257 79\n11000 screenshot " + dir + "/restored.bmp\n11400 mousemove 320 240\n"
+                            "11500 click 320 240\n13500 screenshot " + dir + "/popped.bmp\n";
+  r = RunScriptIn(dir, again, 14000);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 walked, restored, popped;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/walked.bmp", walked));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/restored.bmp", restored));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/popped.bmp", popped));
+  EXPECT_EQ(LeadActorBox(walked).bottom, 420);
+  ExpectCatCloseUp(restored);
+  ExpectHarbourAsBefore(popped, LeadActorBox(before));
+}
