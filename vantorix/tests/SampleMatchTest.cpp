@@ -19,6 +19,7 @@
 #include "plans/MatchStateActions.h"
 #include "plans/MessageActions.h"
 #include "plans/Plan.h"
+#include "plans/RokActions.h"
 #include "shell/KeyboardController.h"
 #include "shell/SoundManager.h"
 #include "shell/SoundSystem.h"
@@ -243,9 +244,16 @@ TEST_F(SampleMatch, TheEventsPlanStartsTheClockPlaysFlashesAndExplodes) {
   EXPECT_GE(started, 3000u);
   EXPECT_LT(started, 3200u);
 
-  // The events' sounds, in the order they came.
-  for (CSoundChannel& c : theSoundSystem.channels) c.Stop();
+  // The events' sounds, in the order they came; palette effects of hits in the play
+  // so far end first.
   CGameObject* events = world->ObjectAt(24);
+  auto chained = [](CGameObject* o, int type) {
+    int n = 0;
+    for (CProcess* p = o->GetProcessChain(); p; p = p->next) n += p->typeId == type;
+    return n;
+  };
+  for (int frames = 0; chained(events, 27) && frames < 100; ++frames) Frame();
+  for (CSoundChannel& c : theSoundSystem.channels) c.Stop();
   CGameObject* dromer = world->ObjectAt(1);
   events->PostMessage1(11, 0);  // a goal
   Frame();
@@ -266,11 +274,6 @@ TEST_F(SampleMatch, TheEventsPlanStartsTheClockPlaysFlashesAndExplodes) {
   // half.
   auto* explosion = dynamic_cast<CExplosion*>(world->ObjectAt(60));
   ASSERT_NE(explosion, nullptr);
-  auto chained = [](CGameObject* o, int type) {
-    int n = 0;
-    for (CProcess* p = o->GetProcessChain(); p; p = p->next) n += p->typeId == type;
-    return n;
-  };
   EXPECT_EQ(chained(events, 27), 2);
   EXPECT_EQ(chained(explosion, 32), 1);
   EXPECT_EQ(explosion->flags & 0x10, 0);
@@ -398,6 +401,50 @@ TEST_F(SampleMatch, AGoalieDampsTheRokOffItsBodyAndTurnsItBackOffItsReach) {
   }
 }
 
+// A rival running head-on into the holder checks it hard enough: the rok pops off the
+// holder's scoop, loose, and the holder hears it was robbed.
+TEST_F(SampleMatch, AHardHeadOnCheckPopsTheRokOffItsHolder) {
+  srand(1);
+  ASSERT_TRUE(world->Init("game.cfg"));
+  world->StartMatch();
+  StartAsTheScreenDoes();
+  for (int frame = 0; frame < 20; ++frame) Frame();
+  CGameObject* rok = world->ObjectAt(6);
+  CGameObject* holder = world->ObjectAt(1);
+  CGameObject* rival = world->ObjectAt(2);
+  CBoundBubble* scoop = world->bubbleTable[4];  // skater 1's
+  ASSERT_NE(scoop, nullptr);
+  for (int frame = 0; RokHolder() != 1 && frame < 20; ++frame) {
+    holder->Render();
+    CVector on;
+    scoop->GetCentre(on);
+    rok->GetMotion()->position = rok->GetMotion()->previousPosition = on;
+    rok->GetMotion()->velocity = {};
+    rok->Render();
+    Frame();
+  }
+  ASSERT_EQ(RokHolder(), 1);
+  ASSERT_EQ(Behavior(6), 2);  // "Held"
+  // The rival fast at the holder's front, head-on.
+  bool popped = false;
+  for (int frame = 0; !popped && frame < 10; ++frame) {
+    CMotion& h = *holder->GetMotion();
+    CMotion& r = *rival->GetMotion();
+    r.heading = h.heading * -1.0f;
+    r.position = h.position + h.heading * 2.0f;
+    r.velocity = r.heading * 3.0f;
+    r.speedMagnitude = 3.0f;
+    r.previousPosition = r.position - r.velocity;
+    holder->Render();
+    rival->Render();
+    Frame();
+    popped = Behavior(6) == 1;
+  }
+  EXPECT_TRUE(popped);
+  EXPECT_EQ(RokHolder(), -1);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(SampleMatch, TheRokLightsTheMultiplierTurnsTheGreenRandomizerAndTradesTheRedOnesPlaces) {
   srand(1);
   ForgetSwapMemory();
@@ -508,7 +555,7 @@ TEST_F(SampleMatch, AWholePeriodRunsByThePlansToItsEnd) {
   EXPECT_GT(goals[1], 0);
   EXPECT_EQ(blueScore, goals[0]);
   EXPECT_EQ(redScore, goals[1]);
-  EXPECT_NE(end->find(" score=3:6"), std::string::npos) << *end;
+  EXPECT_NE(end->find(" score=1:2"), std::string::npos) << *end;
   // The skaters' statistics: goals for the scorer, shots, and the time each held
   // the rok before it shot.
   float scored = 0;
@@ -574,7 +621,13 @@ TEST_F(SampleMatch, AGoalSendsEverySkaterBackToItsSpotUntilTheFaceOff) {
 // The match log of five virtual minutes from a fresh world on seed `seed`.
 class SampleMatchPlay : public SampleMatch {
  protected:
-  std::vector<std::string> PlayFiveMinutes(unsigned seed) {
+  // What the frames showed on the way, from the processes and plans the match runs.
+  struct Seen {
+    int burstFrames = 0;  // frames with a computer skater's speed burst running
+    int looseFrames = 0;  // frames with a skater's piece knocked off and loose
+    float lowestHealth = 100;  // of the computer skaters
+  };
+  std::vector<std::string> PlayFiveMinutes(unsigned seed, Seen* seen = nullptr) {
     if (played++) {
       TearDown();
       SetUp();
@@ -584,7 +637,19 @@ class SampleMatchPlay : public SampleMatch {
     world->StartMatch();
     ResetScore();
     StartAsTheScreenDoes();
-    while (world->currentTime < 300000) Frame();
+    while (world->currentTime < 300000) {
+      Frame();
+      if (!seen) continue;
+      bool burst = false, loose = false;
+      for (int slot = 1; slot < 4; ++slot)
+        for (CProcess* p = world->ObjectAt(slot)->GetProcessChain(); p; p = p->next) burst = burst || p->typeId == 10;
+      for (int slot = 94; slot < 100; ++slot) loose = loose || Behavior(slot) == 1;
+      seen->burstFrames += burst;
+      seen->looseFrames += loose;
+      for (int slot = 1; slot < 4; ++slot)
+        seen->lowestHealth = std::min(seen->lowestHealth,
+                                      dynamic_cast<CDromer*>(world->ObjectAt(slot))->ratings.GetRating(kDamageRating));
+    }
     EXPECT_TRUE(BoxTexts().empty());
     std::vector<std::string> lines;
     for (const std::string& l : host::LogLines())
@@ -613,8 +678,16 @@ std::vector<PlayEvent> PlayEvents(const std::vector<std::string>& lines) {
 }
 
 TEST_F(SampleMatchPlay, FiveMinutesBothTeamsTakeAndShootTheSameWayForASeed) {
-  const std::vector<std::string> first = PlayFiveMinutes(1);
+  Seen seen;
+  const std::vector<std::string> first = PlayFiveMinutes(1, &seen);
   const std::vector<PlayEvent> events = PlayEvents(first);
+  // The rok's bounces off the goals' frames (statistic 19) and the ramps (20), counted
+  // for its last holder.
+  float bounces = 0;
+  for (int slot = 0; slot < 4; ++slot) {
+    const CPlayerStats& stats = dynamic_cast<CDromer*>(world->ObjectAt(slot))->stats;
+    bounces += stats.Get(19) + stats.Get(20);
+  }
   // Holder on each line: the new holder for a take, the shooter for a kick and
   // the one robbed for a steal.
   int takes[2] = {}, kicks[2] = {}, steals[2] = {};
@@ -632,6 +705,20 @@ TEST_F(SampleMatchPlay, FiveMinutesBothTeamsTakeAndShootTheSameWayForASeed) {
   EXPECT_GT(kicks[1], 0);
   // A rival in reach of the holder tests its steal again while it stays there.
   EXPECT_GT(steals[0] + steals[1], 0);
+  // A pass is caught by the mate it went to, or scooped by one on its way.
+  int caught = 0;
+  for (size_t k = 0; k + 1 < events.size(); ++k) {
+    const PlayEvent& e = events[k];
+    const PlayEvent& next = events[k + 1];
+    caught += e.kind == "pass" && next.kind == "take" && next.holder != e.holder && (next.holder & 1) == (e.holder & 1);
+  }
+  EXPECT_GT(caught, 0);
+  // The rok bounced off a frame; checks and charges cost health (TakeHit); hits
+  // knocked pieces off; the skaters burst after the rok and away with it.
+  EXPECT_GT(bounces, 0);
+  EXPECT_LT(seen.lowestHealth, 100);
+  EXPECT_GT(seen.looseFrames, 0);
+  EXPECT_GT(seen.burstFrames, 0);
 
   EXPECT_EQ(PlayFiveMinutes(1), first);
   EXPECT_NE(PlayFiveMinutes(2), first);
