@@ -23,6 +23,7 @@
 #include "shell/KeyboardController.h"
 #include "shell/SoundManager.h"
 #include "shell/SoundSystem.h"
+#include "world/MotionProcesses.h"
 #include "world/ObjectKinds.h"
 #include "world/Ratings.h"
 #include "WorldTestFixture.h"
@@ -445,6 +446,81 @@ TEST_F(SampleMatch, AHardHeadOnCheckPopsTheRokOffItsHolder) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+// The rok flying fast into the centre ramp bounces off its frame: it no longer runs into
+// the ramp, and the bounce counts for its last holder (statistic 20).
+TEST_F(SampleMatch, TheRokBouncesOffARampCountedForItsLastHolder) {
+  srand(1);
+  ASSERT_TRUE(world->Init("game.cfg"));
+  world->StartMatch();
+  StartAsTheScreenDoes();
+  for (int frame = 0; frame < 20; ++frame) Frame();
+  auto* rok = dynamic_cast<CRok*>(world->ObjectAt(6));
+  ASSERT_NE(rok, nullptr);
+  CBoundBubble* ramp = world->bubbleTable[29];  // the centre ramp's
+  ASSERT_NE(ramp, nullptr);
+  rok->lastHolder = 3;
+  const CPlayerStats& stats = dynamic_cast<CDromer*>(world->ObjectAt(3))->stats;
+  const float before = stats.Get(20);
+  CMotion& m = *rok->GetMotion();
+  CVector centre;
+  bool bounced = false;
+  for (int frame = 0; !bounced && frame < 10; ++frame) {
+    ramp->owner->Render();
+    ramp->GetCentre(centre);
+    // From the east, three a frame, the rok just inside the ramp's bubble.
+    m.velocity = CVector{-3.0f, 0, 0};
+    m.position = centre + CVector{6.5f, 0, 0};
+    m.previousPosition = m.position - m.velocity;
+    m.speedMagnitude = 3.0f;
+    rok->Render();
+    Frame();
+    bounced = stats.Get(20) > before;
+  }
+  EXPECT_TRUE(bounced);
+  EXPECT_EQ(stats.Get(20), before + 1);
+  EXPECT_GE(Dot(m.velocity, centre - m.position), -1e-3f);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// A skater falling back to cover charges the rival close ahead of it: the rival reels
+// in the softer spin TakeHit's reaction to a charge gives, and loses health.
+TEST_F(SampleMatch, ACoveringSkaterChargesTheRivalCloseAheadWhoReelsFromIt) {
+  srand(1);
+  ASSERT_TRUE(world->Init("game.cfg"));
+  world->StartMatch();
+  StartAsTheScreenDoes();
+  for (int frame = 0; frame < 20; ++frame) Frame();
+  CGameObject* coverer = world->ObjectAt(2);
+  CGameObject* rival = world->ObjectAt(3);
+  ASSERT_NE(RokHolder(), 2);
+  CMotion& c = *coverer->GetMotion();
+  CMotion& r = *rival->GetMotion();
+  Plan* plan = coverer->GetPlan();
+  ASSERT_NE(plan, nullptr);
+  const int16_t cover = coverer->FindBehavior(plan, "Cover");
+  ASSERT_GE(cover, 0);
+  auto reeling = [&] {
+    for (CProcess* p = rival->GetProcessChain(); p; p = p->next)
+      if (auto* spin = dynamic_cast<CSpinDecay*>(p); spin && std::fabs(spin->decay - 0.8f) < 1e-4f) return true;
+    return false;
+  };
+  ASSERT_FALSE(reeling());
+  // The coverer 8 behind the rival, both going the rival's way, as it falls back to
+  // cover; again while the frame's steering turns them out of the charge's cone.
+  for (int attempt = 0; !reeling() && attempt < 10; ++attempt) {
+    c.heading = r.heading;
+    c.position = c.previousPosition = r.position - r.heading * 8.0f;
+    c.velocity = r.velocity;
+    coverer->Render();  // the objects' positions as the motions have them
+    rival->Render();
+    plan->ChangeToBehavior(static_cast<uint32_t>(cover));
+    Frame();
+  }
+  EXPECT_TRUE(reeling());
+  EXPECT_LT(dynamic_cast<CDromer*>(rival)->ratings.GetRating(kDamageRating), 100);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(SampleMatch, TheRokLightsTheMultiplierTurnsTheGreenRandomizerAndTradesTheRedOnesPlaces) {
   srand(1);
   ForgetSwapMemory();
@@ -555,7 +631,7 @@ TEST_F(SampleMatch, AWholePeriodRunsByThePlansToItsEnd) {
   EXPECT_GT(goals[1], 0);
   EXPECT_EQ(blueScore, goals[0]);
   EXPECT_EQ(redScore, goals[1]);
-  EXPECT_NE(end->find(" score=1:2"), std::string::npos) << *end;
+  EXPECT_NE(end->find(" score=3:2"), std::string::npos) << *end;
   // The skaters' statistics: goals for the scorer, shots, and the time each held
   // the rok before it shot.
   float scored = 0;
@@ -626,7 +702,33 @@ class SampleMatchPlay : public SampleMatch {
     int burstFrames = 0;  // frames with a computer skater's speed burst running
     int looseFrames = 0;  // frames with a skater's piece knocked off and loose
     float lowestHealth = 100;  // of the computer skaters
+    // Frames with a skater steering by each steering action, told apart by the pull
+    // each gives its steer: a challenge at a rival 0.2, the closing in on a holder 0.15
+    // and the holder's hard steer for the goal it attacks 1.85.
+    int challengeFrames = 0, convergeFrames = 0, hardSteerFrames = 0;
+    // Frames with a computer skater spinning in the reaction TakeHit chose for a body
+    // check taken (its spin decays by 0.9 a frame) or a charge or challenge (0.8).
+    int checkReactionFrames = 0, chargeReactionFrames = 0;
   };
+  void See(Seen& seen) {
+    static constexpr float kPulls[3] = {0.2f, 0.15f, 1.85f};
+    bool pulls[3] = {}, check = false, charge = false;
+    for (int slot = 0; slot < 4; ++slot)
+      for (CProcess* p = world->ObjectAt(slot)->GetProcessChain(); p; p = p->next) {
+        if (auto* steer = dynamic_cast<CSteerToPoint*>(p); steer && steer->target)
+          for (int k = 0; k < 3; ++k)
+            pulls[k] = pulls[k] || (std::fabs(steer->gain - kPulls[k]) < 1e-4f && (k == 2 || steer->target->GetIndex() < 4));
+        if (auto* spin = dynamic_cast<CSpinDecay*>(p); spin && slot > 0) {
+          check = check || std::fabs(spin->decay - 0.9f) < 1e-4f;
+          charge = charge || std::fabs(spin->decay - 0.8f) < 1e-4f;
+        }
+      }
+    seen.challengeFrames += pulls[0];
+    seen.convergeFrames += pulls[1];
+    seen.hardSteerFrames += pulls[2];
+    seen.checkReactionFrames += check;
+    seen.chargeReactionFrames += charge;
+  }
   std::vector<std::string> PlayFiveMinutes(unsigned seed, Seen* seen = nullptr) {
     if (played++) {
       TearDown();
@@ -649,6 +751,7 @@ class SampleMatchPlay : public SampleMatch {
       for (int slot = 1; slot < 4; ++slot)
         seen->lowestHealth = std::min(seen->lowestHealth,
                                       dynamic_cast<CDromer*>(world->ObjectAt(slot))->ratings.GetRating(kDamageRating));
+      See(*seen);
     }
     EXPECT_TRUE(BoxTexts().empty());
     std::vector<std::string> lines;
@@ -681,13 +784,6 @@ TEST_F(SampleMatchPlay, FiveMinutesBothTeamsTakeAndShootTheSameWayForASeed) {
   Seen seen;
   const std::vector<std::string> first = PlayFiveMinutes(1, &seen);
   const std::vector<PlayEvent> events = PlayEvents(first);
-  // The rok's bounces off the goals' frames (statistic 19) and the ramps (20), counted
-  // for its last holder.
-  float bounces = 0;
-  for (int slot = 0; slot < 4; ++slot) {
-    const CPlayerStats& stats = dynamic_cast<CDromer*>(world->ObjectAt(slot))->stats;
-    bounces += stats.Get(19) + stats.Get(20);
-  }
   // Holder on each line: the new holder for a take, the shooter for a kick and
   // the one robbed for a steal.
   int takes[2] = {}, kicks[2] = {}, steals[2] = {};
@@ -703,8 +799,10 @@ TEST_F(SampleMatchPlay, FiveMinutesBothTeamsTakeAndShootTheSameWayForASeed) {
   // Both teams shoot.
   EXPECT_GT(kicks[0], 0);
   EXPECT_GT(kicks[1], 0);
-  // A rival in reach of the holder tests its steal again while it stays there.
-  EXPECT_GT(steals[0] + steals[1], 0);
+  // Both teams steal: a rival in reach of the holder tests its steal again while it
+  // stays there.
+  EXPECT_GT(steals[0], 0);
+  EXPECT_GT(steals[1], 0);
   // A pass is caught by the mate it went to, or scooped by one on its way.
   int caught = 0;
   for (size_t k = 0; k + 1 < events.size(); ++k) {
@@ -713,12 +811,17 @@ TEST_F(SampleMatchPlay, FiveMinutesBothTeamsTakeAndShootTheSameWayForASeed) {
     caught += e.kind == "pass" && next.kind == "take" && next.holder != e.holder && (next.holder & 1) == (e.holder & 1);
   }
   EXPECT_GT(caught, 0);
-  // The rok bounced off a frame; checks and charges cost health (TakeHit); hits
-  // knocked pieces off; the skaters burst after the rok and away with it.
-  EXPECT_GT(bounces, 0);
+  // Checks and charges cost health and had their reactions (TakeHit); hits knocked
+  // pieces off; the skaters burst after the rok and away with it.
   EXPECT_LT(seen.lowestHealth, 100);
+  EXPECT_GT(seen.checkReactionFrames, 0);
+  EXPECT_GT(seen.chargeReactionFrames, 0);
   EXPECT_GT(seen.looseFrames, 0);
   EXPECT_GT(seen.burstFrames, 0);
+  // Rivals were challenged, a holder closed in on, and holders steered hard for the goal.
+  EXPECT_GT(seen.challengeFrames, 0);
+  EXPECT_GT(seen.convergeFrames, 0);
+  EXPECT_GT(seen.hardSteerFrames, 0);
 
   EXPECT_EQ(PlayFiveMinutes(1), first);
   EXPECT_NE(PlayFiveMinutes(2), first);
