@@ -446,40 +446,58 @@ TEST_F(SampleMatch, AHardHeadOnCheckPopsTheRokOffItsHolder) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
-// The rok flying fast into the centre ramp bounces off its frame: it no longer runs into
-// the ramp, and the bounce counts for its last holder (statistic 20).
-TEST_F(SampleMatch, TheRokBouncesOffARampCountedForItsLastHolder) {
-  srand(1);
-  ASSERT_TRUE(world->Init("game.cfg"));
-  world->StartMatch();
-  StartAsTheScreenDoes();
-  for (int frame = 0; frame < 20; ++frame) Frame();
-  auto* rok = dynamic_cast<CRok*>(world->ObjectAt(6));
-  ASSERT_NE(rok, nullptr);
-  CBoundBubble* ramp = world->bubbleTable[29];  // the centre ramp's
-  ASSERT_NE(ramp, nullptr);
-  rok->lastHolder = 3;
-  const CPlayerStats& stats = dynamic_cast<CDromer*>(world->ObjectAt(3))->stats;
-  const float before = stats.Get(20);
-  CMotion& m = *rok->GetMotion();
-  CVector centre;
-  bool bounced = false;
-  for (int frame = 0; !bounced && frame < 10; ++frame) {
-    ramp->owner->Render();
-    ramp->GetCentre(centre);
-    // From the east, three a frame, the rok just inside the ramp's bubble.
-    m.velocity = CVector{-3.0f, 0, 0};
-    m.position = centre + CVector{6.5f, 0, 0};
-    m.previousPosition = m.position - m.velocity;
-    m.speedMagnitude = 3.0f;
-    rok->Render();
-    Frame();
-    bounced = stats.Get(20) > before;
+// The rok flying fast into a goal's frame or the centre ramp bounces off it, and the
+// bounce counts for its last holder: statistic 19 for a goal's frame, 20 for a ramp. Off
+// the ramp it no longer runs into it.
+TEST_F(SampleMatch, TheRokBouncesOffAGoalsFrameAndARampCountedForItsLastHolder) {
+  struct Case {
+    const char* name;
+    int bubble;      // the obstacle's: the home goal's case, the centre ramp's
+    int statistic;
+    CVector offset;  // where the rok is put, from the bubble's centre: just inside
+    CVector velocity;
+    bool turns;      // checked to run no longer into the obstacle
+  } cases[] = {
+      {"goal frame", 19, 19, {0, 5.5f, 0}, {0, -1.5f, 0}, false},  // from the field, short of the goal's zone
+      {"ramp", 29, 20, {6.5f, 0, 0}, {-3.0f, 0, 0}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (&k != cases) {  // a fresh world for each
+      TearDown();
+      SetUp();
+    }
+    srand(1);
+    ASSERT_TRUE(world->Init("game.cfg"));
+    world->StartMatch();
+    StartAsTheScreenDoes();
+    for (int frame = 0; frame < 20; ++frame) Frame();
+    auto* rok = dynamic_cast<CRok*>(world->ObjectAt(6));
+    ASSERT_NE(rok, nullptr);
+    CBoundBubble* obstacle = world->bubbleTable[k.bubble];
+    ASSERT_NE(obstacle, nullptr);
+    rok->lastHolder = 3;
+    const CPlayerStats& stats = dynamic_cast<CDromer*>(world->ObjectAt(3))->stats;
+    const float before = stats.Get(k.statistic);
+    CMotion& m = *rok->GetMotion();
+    CVector centre;
+    bool bounced = false;
+    for (int frame = 0; !bounced && frame < 10; ++frame) {
+      obstacle->owner->Render();
+      obstacle->GetCentre(centre);
+      m.velocity = k.velocity;
+      m.position = centre + k.offset;
+      m.previousPosition = m.position - m.velocity;
+      m.speedMagnitude = std::sqrt(Dot(k.velocity, k.velocity));
+      rok->Render();
+      Frame();
+      bounced = stats.Get(k.statistic) > before;
+    }
+    EXPECT_TRUE(bounced);
+    EXPECT_EQ(stats.Get(k.statistic), before + 1);
+    if (k.turns) EXPECT_GE(Dot(m.velocity, centre - m.position), -1e-3f);
+    EXPECT_TRUE(BoxTexts().empty());
   }
-  EXPECT_TRUE(bounced);
-  EXPECT_EQ(stats.Get(20), before + 1);
-  EXPECT_GE(Dot(m.velocity, centre - m.position), -1e-3f);
-  EXPECT_TRUE(BoxTexts().empty());
 }
 
 // A skater falling back to cover charges the rival close ahead of it: the rival reels
