@@ -99,7 +99,7 @@ inline std::vector<SampleObject> EnvironmentObjects() {
       {"type=Keyboard modfile=null name=Keyboard", "", {}, {}, "Keyboard"},
       {"type=Coach modfile=null name=Coach", FloorPos(60, 0) + " " + still, {}, {}, "Coach"},
       {"type=Ramp modfile=Ramp mat=Ramp name=CentreRamp", FloorPos(-60, 0) + " azim = 90.0 fric = 0.3 elas = 0.2", {},
-       {"type=RampBubble radius=6.0 centroid=0.0 0.0 1.0 useDetail"}, "Default"},
+       {"type=RampBubble radius=6.0 centroid=0.0 0.0 1.0 useDetail"}, "CentreRamp"},
       {"type=Multiplier modfile=Multiplier mat=Multiplier name=Multiplier", FloorPos(70, -60) + " " + still, {},
        {"type=MultiplierBubble radius=4.0 centroid=0.0 0.0 1.5"}, "Multiplier"},
       {"type=GreenRandomizer modfile=Randomizer mat=Randomizer name=GreenRandomizer", FloorPos(-70, 60) + " " + still,
@@ -123,9 +123,9 @@ inline std::vector<SampleObject> EnvironmentObjects() {
 inline std::vector<SampleObject> ExtraObjects() {
   return {
       {"type=Ramp modfile=Ramp mat=Ramp name=EastRamp", FloorPos(60, 100) + " azim = 90.0 fric = 0.3 elas = 0.2", {},
-       {"type=RampBubble radius=6.0 centroid=0.0 0.0 1.0 useDetail"}, "Default"},
+       {"type=RampBubble radius=6.0 centroid=0.0 0.0 1.0 useDetail"}, "EastRamp"},
       {"type=Ramp modfile=Ramp mat=Ramp name=WestRamp", FloorPos(-60, -100) + " azim = 270.0 fric = 0.3 elas = 0.2", {},
-       {"type=RampBubble radius=6.0 centroid=0.0 0.0 1.0 useDetail"}, "Default"},
+       {"type=RampBubble radius=6.0 centroid=0.0 0.0 1.0 useDetail"}, "WestRamp"},
   };
 }
 
@@ -173,10 +173,11 @@ inline std::string TeamFileText(const SampleTeam& t) {
                " elev = 0.0 fric = 0.2 elas = 0.5";
     o.collisions = skaterBubbles;
     if (i < 2) {
-      o.ratings = {"SetRatings id_RAT_WeightClass=" + std::to_string(2 + i) + " id_RAT_Stamina=6 id_RAT_Checking=5 "
-                   "id_RAT_Balance=5 id_RAT_Speed=7 id_RAT_ShotPower=" + std::to_string(5 + i),
+      o.ratings = {"SetRatings id_RAT_WeightClass=" + std::to_string(20 + i) + " id_RAT_Stamina=6 id_RAT_Checking=5 "
+                   "id_RAT_Balance=5 id_RAT_Speed=7 id_RAT_ShotPower=" + std::to_string(5 + i) +
+                   " id_RAT_Speedburst0a=1 id_RAT_Speedburst0b=1",
                    "SetRatings id_RAT_OffensiveAbility=" + std::to_string(6 + i) + " id_RAT_Pass0=0 id_RAT_Pass1=150 "
-                   "id_RAT_Pass2=0 id_RAT_CarryRokThrowDist=" + std::to_string(80 + 20 * i),
+                   "id_RAT_Pass2=0 id_RAT_CarryRokThrowDist=" + std::to_string(15 + 5 * i),
                    // Fighting0-4 are the percentages of the holder's choices.
                    "SetRatings id_RAT_Fighting0=30 id_RAT_Fighting1=20 id_RAT_Fighting2=20 id_RAT_Fighting3=15 "
                    "id_RAT_Fighting4=15 id_RAT_FlyingRepetoire=21 id_RAT_HalfpipeRepetoire=85",

@@ -22,12 +22,15 @@ int CountColour(const Picture& shot, uint32_t rgb, int left, int top, int right,
   return n;
 }
 
-constexpr uint32_t kYellow = 0xFFFF00, kRed = 0xFF0000, kCyan = 0x00FFFF, kDarkCyan = 0x00C8C8;
+constexpr uint32_t kYellow = 0xFFFF00, kRed = 0xFF0000, kCyan = 0x00FFFF;
 
 TEST(HudProgram, MatchShowsTheDisplayAtItsPlaces) {
   std::string dir = host::test::TempDir("hud-program");
   std::string script;
   for (int i = 0; i < 6; ++i) script += std::to_string(9000 + 600 * i) + " click 300 300\n";
+  // The match starts at the last click; a quarter second on the skaters are still near
+  // their own spots, apart.
+  script += Shot(12250, dir, "start");
   script += Shot(15000, dir, "shown");
   // Full screen, so that the shots are the back buffer's pixels as they stand.
   auto r = host::test::RunProgram(DX_PROGRAM_EXE, {},
@@ -69,10 +72,15 @@ TEST(HudProgram, MatchShowsTheDisplayAtItsPlaces) {
     SCOPED_TRACE(t.name);
     EXPECT_GE(CountColour(shown, kYellow, t.left, t.top, t.right, t.bottom), t.least);
   }
-  // Blips of the other dromers on the radar, inside its ring.
-  int blips = CountColour(shown, kRed, 502, 342, 618, 458) + CountColour(shown, kCyan, 502, 342, 618, 458) +
-              CountColour(shown, kDarkCyan, 502, 342, 618, 458);
-  EXPECT_GE(blips, 16);
+  // Blips of the other dromers on the radar, inside its ring, seen while they stand apart
+  // near their own spots: later in play one may carry the rok, whose blip covers its
+  // holder's, and the rok's line crosses the blips on its way. Dromer 1's colour is
+  // matched into the team band, which the team colours repaint, so the mate (cyan) and
+  // the far rival (red) are counted: each shows whole.
+  Picture start = ReadPicture(dir + "/start.bmp");
+  ASSERT_EQ(start.width, 640);
+  EXPECT_EQ(CountColour(start, kCyan, 502, 342, 618, 458), 16);
+  EXPECT_EQ(CountColour(start, kRed, 502, 342, 618, 458), 16);
 }
 
 }  // namespace

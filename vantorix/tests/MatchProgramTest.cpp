@@ -90,22 +90,27 @@ bool ReadPlayLine(const std::string& l, PlayLine& p) {
 
 // A whole period with the clock moving 19 ms a read, so that five minutes of play are
 // a few thousand frames. The log follows the rok up both ends of the bowl and from hand
-// to hand; both teams take it, shoot and score, each goal's line one more than the
-// last, the score stays put between goals, and the period ends once, on the goals'
-// score. The second run tells the same period.
+// to hand, with passes a mate catches; both teams take it, shoot and score, each goal's
+// line one more than the last, the score stays put between goals, and the period ends
+// once, on the goals' score. The second run tells the same period.
 TEST(MatchProgram, APeriodShowsBothTeamsPlayingAndScoringToItsEndTheSameWayTwice) {
   const std::string script = WriteScript("match-period-script",
                                          "8900 pollstep 19000\n9000 screen 19\n10000 click 20 20 right\n");
   const std::vector<std::vector<std::string>> logs = RunTwice(script, "360000");
   const std::vector<std::string>& log = logs[0];
-  int takes[2] = {}, kicks[2] = {}, goals[2] = {}, steals = 0, frames = 0, periodEnds = 0;
-  PlayLine last, end;
+  int takes[2] = {}, kicks[2] = {}, goals[2] = {}, steals = 0, passes = 0, caught = 0, frames = 0, periodEnds = 0;
+  PlayLine last, end, lastEvent;
   float nearest = 0, farthest = 0;  // the rok's least and greatest y on the frame lines
   for (const std::string& l : log) {
     PlayLine p;
     ASSERT_TRUE(ReadPlayLine(l, p)) << l;
     EXPECT_EQ(periodEnds, 0) << "after the period's end: " << l;
     steals += p.kind == "steal";
+    passes += p.kind == "pass";
+    // A pass caught by a mate of the passer: the next take is the mate's.
+    if (p.kind == "take" && lastEvent.kind == "pass")
+      caught += p.holder != lastEvent.holder && (p.holder & 1) == (lastEvent.holder & 1);
+    if (!p.kind.empty()) lastEvent = p;
     const int team = p.holder & 1;
     if (p.kind == "take" && p.holder >= 0 && p.holder < 6) ++takes[team];
     if (p.kind == "kick" && p.holder >= 0 && p.holder < 6) ++kicks[team];
@@ -135,6 +140,8 @@ TEST(MatchProgram, APeriodShowsBothTeamsPlayingAndScoringToItsEndTheSameWayTwice
   EXPECT_LT(nearest, -150);
   EXPECT_GT(farthest, 150);
   EXPECT_GT(steals, 0);
+  EXPECT_GT(passes, 0);
+  EXPECT_GT(caught, 0);
   for (int team = 0; team < 2; ++team) {
     SCOPED_TRACE(team);
     EXPECT_GT(takes[team], 0);

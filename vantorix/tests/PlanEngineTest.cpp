@@ -181,13 +181,14 @@ TEST_F(Plans, TheSampleSetsPlansInstantiateForEveryObjectOfAMatch) {
   EXPECT_STREQ(human->currentBehavior->name, "Skate");
   EXPECT_EQ(human->currentBehavior->behaviorClass, 4);
   EXPECT_EQ(sample.controlledSlot, 0);  // MonitorKeyboard took the keys
-  EXPECT_EQ(Chain(sample.ObjectAt(0)), (std::vector<int>{9}));
+  // The keyboard's process, and the pull toward the rival who took the rok meanwhile.
+  EXPECT_EQ(Chain(sample.ObjectAt(0)), (std::vector<int>{7, 9}));
   Plan* defense = sample.ObjectAt(1)->GetPlan();
   ASSERT_NE(defense, nullptr);
   EXPECT_STREQ(defense->currentBehavior->name, "Chase");
-  // The behaviour's own components, and the relative point, the pull and the
-  // avoidance its start added.
-  EXPECT_EQ(Chain(sample.ObjectAt(1)), (std::vector<int>{1, 2, 4, 7, 8, 11, 14, 16}));
+  // The behaviour's own components, the relative point, the pull, the avoidance and the
+  // rated burst its start added, and a spin the play brought by then.
+  EXPECT_EQ(Chain(sample.ObjectAt(1)), (std::vector<int>{1, 2, 4, 7, 8, 10, 11, 14, 16, 17}));
   theSceneman = world.get();
 }
 

@@ -19,9 +19,11 @@
 #include "plans/MatchStateActions.h"
 #include "plans/MessageActions.h"
 #include "plans/Plan.h"
+#include "plans/RokActions.h"
 #include "shell/KeyboardController.h"
 #include "shell/SoundManager.h"
 #include "shell/SoundSystem.h"
+#include "world/MotionProcesses.h"
 #include "world/ObjectKinds.h"
 #include "world/Ratings.h"
 #include "WorldTestFixture.h"
@@ -243,9 +245,16 @@ TEST_F(SampleMatch, TheEventsPlanStartsTheClockPlaysFlashesAndExplodes) {
   EXPECT_GE(started, 3000u);
   EXPECT_LT(started, 3200u);
 
-  // The events' sounds, in the order they came.
-  for (CSoundChannel& c : theSoundSystem.channels) c.Stop();
+  // The events' sounds, in the order they came; palette effects of hits in the play
+  // so far end first.
   CGameObject* events = world->ObjectAt(24);
+  auto chained = [](CGameObject* o, int type) {
+    int n = 0;
+    for (CProcess* p = o->GetProcessChain(); p; p = p->next) n += p->typeId == type;
+    return n;
+  };
+  for (int frames = 0; chained(events, 27) && frames < 100; ++frames) Frame();
+  for (CSoundChannel& c : theSoundSystem.channels) c.Stop();
   CGameObject* dromer = world->ObjectAt(1);
   events->PostMessage1(11, 0);  // a goal
   Frame();
@@ -266,11 +275,6 @@ TEST_F(SampleMatch, TheEventsPlanStartsTheClockPlaysFlashesAndExplodes) {
   // half.
   auto* explosion = dynamic_cast<CExplosion*>(world->ObjectAt(60));
   ASSERT_NE(explosion, nullptr);
-  auto chained = [](CGameObject* o, int type) {
-    int n = 0;
-    for (CProcess* p = o->GetProcessChain(); p; p = p->next) n += p->typeId == type;
-    return n;
-  };
   EXPECT_EQ(chained(events, 27), 2);
   EXPECT_EQ(chained(explosion, 32), 1);
   EXPECT_EQ(explosion->flags & 0x10, 0);
@@ -398,6 +402,143 @@ TEST_F(SampleMatch, AGoalieDampsTheRokOffItsBodyAndTurnsItBackOffItsReach) {
   }
 }
 
+// A rival running head-on into the holder checks it hard enough: the rok pops off the
+// holder's scoop, loose, and the holder hears it was robbed.
+TEST_F(SampleMatch, AHardHeadOnCheckPopsTheRokOffItsHolder) {
+  srand(1);
+  ASSERT_TRUE(world->Init("game.cfg"));
+  world->StartMatch();
+  StartAsTheScreenDoes();
+  for (int frame = 0; frame < 20; ++frame) Frame();
+  CGameObject* rok = world->ObjectAt(6);
+  CGameObject* holder = world->ObjectAt(1);
+  CGameObject* rival = world->ObjectAt(2);
+  CBoundBubble* scoop = world->bubbleTable[4];  // skater 1's
+  ASSERT_NE(scoop, nullptr);
+  for (int frame = 0; RokHolder() != 1 && frame < 20; ++frame) {
+    holder->Render();
+    CVector on;
+    scoop->GetCentre(on);
+    rok->GetMotion()->position = rok->GetMotion()->previousPosition = on;
+    rok->GetMotion()->velocity = {};
+    rok->Render();
+    Frame();
+  }
+  ASSERT_EQ(RokHolder(), 1);
+  ASSERT_EQ(Behavior(6), 2);  // "Held"
+  // The rival fast at the holder's front, head-on.
+  bool popped = false;
+  for (int frame = 0; !popped && frame < 10; ++frame) {
+    CMotion& h = *holder->GetMotion();
+    CMotion& r = *rival->GetMotion();
+    r.heading = h.heading * -1.0f;
+    r.position = h.position + h.heading * 2.0f;
+    r.velocity = r.heading * 3.0f;
+    r.speedMagnitude = 3.0f;
+    r.previousPosition = r.position - r.velocity;
+    holder->Render();
+    rival->Render();
+    Frame();
+    popped = Behavior(6) == 1;
+  }
+  EXPECT_TRUE(popped);
+  EXPECT_EQ(RokHolder(), -1);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// The rok flying fast into a goal's frame or the centre ramp bounces off it, and the
+// bounce counts for its last holder: statistic 19 for a goal's frame, 20 for a ramp. Off
+// the ramp it no longer runs into it.
+TEST_F(SampleMatch, TheRokBouncesOffAGoalsFrameAndARampCountedForItsLastHolder) {
+  struct Case {
+    const char* name;
+    int bubble;      // the obstacle's: the home goal's case, the centre ramp's
+    int statistic;
+    CVector offset;  // where the rok is put, from the bubble's centre: just inside
+    CVector velocity;
+    bool turns;      // checked to run no longer into the obstacle
+  } cases[] = {
+      {"goal frame", 19, 19, {0, 5.5f, 0}, {0, -1.5f, 0}, false},  // from the field, short of the goal's zone
+      {"ramp", 29, 20, {6.5f, 0, 0}, {-3.0f, 0, 0}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (&k != cases) {  // a fresh world for each
+      TearDown();
+      SetUp();
+    }
+    srand(1);
+    ASSERT_TRUE(world->Init("game.cfg"));
+    world->StartMatch();
+    StartAsTheScreenDoes();
+    for (int frame = 0; frame < 20; ++frame) Frame();
+    auto* rok = dynamic_cast<CRok*>(world->ObjectAt(6));
+    ASSERT_NE(rok, nullptr);
+    CBoundBubble* obstacle = world->bubbleTable[k.bubble];
+    ASSERT_NE(obstacle, nullptr);
+    rok->lastHolder = 3;
+    const CPlayerStats& stats = dynamic_cast<CDromer*>(world->ObjectAt(3))->stats;
+    const float before = stats.Get(k.statistic);
+    CMotion& m = *rok->GetMotion();
+    CVector centre;
+    bool bounced = false;
+    for (int frame = 0; !bounced && frame < 10; ++frame) {
+      obstacle->owner->Render();
+      obstacle->GetCentre(centre);
+      m.velocity = k.velocity;
+      m.position = centre + k.offset;
+      m.previousPosition = m.position - m.velocity;
+      m.speedMagnitude = std::sqrt(Dot(k.velocity, k.velocity));
+      rok->Render();
+      Frame();
+      bounced = stats.Get(k.statistic) > before;
+    }
+    EXPECT_TRUE(bounced);
+    EXPECT_EQ(stats.Get(k.statistic), before + 1);
+    if (k.turns) EXPECT_GE(Dot(m.velocity, centre - m.position), -1e-3f);
+    EXPECT_TRUE(BoxTexts().empty());
+  }
+}
+
+// A skater falling back to cover charges the rival close ahead of it: the rival reels
+// in the softer spin TakeHit's reaction to a charge gives, and loses health.
+TEST_F(SampleMatch, ACoveringSkaterChargesTheRivalCloseAheadWhoReelsFromIt) {
+  srand(1);
+  ASSERT_TRUE(world->Init("game.cfg"));
+  world->StartMatch();
+  StartAsTheScreenDoes();
+  for (int frame = 0; frame < 20; ++frame) Frame();
+  CGameObject* coverer = world->ObjectAt(2);
+  CGameObject* rival = world->ObjectAt(3);
+  ASSERT_NE(RokHolder(), 2);
+  CMotion& c = *coverer->GetMotion();
+  CMotion& r = *rival->GetMotion();
+  Plan* plan = coverer->GetPlan();
+  ASSERT_NE(plan, nullptr);
+  const int16_t cover = coverer->FindBehavior(plan, "Cover");
+  ASSERT_GE(cover, 0);
+  auto reeling = [&] {
+    for (CProcess* p = rival->GetProcessChain(); p; p = p->next)
+      if (auto* spin = dynamic_cast<CSpinDecay*>(p); spin && std::fabs(spin->decay - 0.8f) < 1e-4f) return true;
+    return false;
+  };
+  ASSERT_FALSE(reeling());
+  // The coverer 8 behind the rival, both going the rival's way, as it falls back to
+  // cover; again while the frame's steering turns them out of the charge's cone.
+  for (int attempt = 0; !reeling() && attempt < 10; ++attempt) {
+    c.heading = r.heading;
+    c.position = c.previousPosition = r.position - r.heading * 8.0f;
+    c.velocity = r.velocity;
+    coverer->Render();  // the objects' positions as the motions have them
+    rival->Render();
+    plan->ChangeToBehavior(static_cast<uint32_t>(cover));
+    Frame();
+  }
+  EXPECT_TRUE(reeling());
+  EXPECT_LT(dynamic_cast<CDromer*>(rival)->ratings.GetRating(kDamageRating), 100);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(SampleMatch, TheRokLightsTheMultiplierTurnsTheGreenRandomizerAndTradesTheRedOnesPlaces) {
   srand(1);
   ForgetSwapMemory();
@@ -508,7 +649,7 @@ TEST_F(SampleMatch, AWholePeriodRunsByThePlansToItsEnd) {
   EXPECT_GT(goals[1], 0);
   EXPECT_EQ(blueScore, goals[0]);
   EXPECT_EQ(redScore, goals[1]);
-  EXPECT_NE(end->find(" score=3:6"), std::string::npos) << *end;
+  EXPECT_NE(end->find(" score=3:2"), std::string::npos) << *end;
   // The skaters' statistics: goals for the scorer, shots, and the time each held
   // the rok before it shot.
   float scored = 0;
@@ -574,7 +715,39 @@ TEST_F(SampleMatch, AGoalSendsEverySkaterBackToItsSpotUntilTheFaceOff) {
 // The match log of five virtual minutes from a fresh world on seed `seed`.
 class SampleMatchPlay : public SampleMatch {
  protected:
-  std::vector<std::string> PlayFiveMinutes(unsigned seed) {
+  // What the frames showed on the way, from the processes and plans the match runs.
+  struct Seen {
+    int burstFrames = 0;  // frames with a computer skater's speed burst running
+    int looseFrames = 0;  // frames with a skater's piece knocked off and loose
+    float lowestHealth = 100;  // of the computer skaters
+    // Frames with a skater steering by each steering action, told apart by the pull
+    // each gives its steer: a challenge at a rival 0.2, the closing in on a holder 0.15
+    // and the holder's hard steer for the goal it attacks 1.85.
+    int challengeFrames = 0, convergeFrames = 0, hardSteerFrames = 0;
+    // Frames with a computer skater spinning in the reaction TakeHit chose for a body
+    // check taken (its spin decays by 0.9 a frame) or a charge or challenge (0.8).
+    int checkReactionFrames = 0, chargeReactionFrames = 0;
+  };
+  void See(Seen& seen) {
+    static constexpr float kPulls[3] = {0.2f, 0.15f, 1.85f};
+    bool pulls[3] = {}, check = false, charge = false;
+    for (int slot = 0; slot < 4; ++slot)
+      for (CProcess* p = world->ObjectAt(slot)->GetProcessChain(); p; p = p->next) {
+        if (auto* steer = dynamic_cast<CSteerToPoint*>(p); steer && steer->target)
+          for (int k = 0; k < 3; ++k)
+            pulls[k] = pulls[k] || (std::fabs(steer->gain - kPulls[k]) < 1e-4f && (k == 2 || steer->target->GetIndex() < 4));
+        if (auto* spin = dynamic_cast<CSpinDecay*>(p); spin && slot > 0) {
+          check = check || std::fabs(spin->decay - 0.9f) < 1e-4f;
+          charge = charge || std::fabs(spin->decay - 0.8f) < 1e-4f;
+        }
+      }
+    seen.challengeFrames += pulls[0];
+    seen.convergeFrames += pulls[1];
+    seen.hardSteerFrames += pulls[2];
+    seen.checkReactionFrames += check;
+    seen.chargeReactionFrames += charge;
+  }
+  std::vector<std::string> PlayFiveMinutes(unsigned seed, Seen* seen = nullptr) {
     if (played++) {
       TearDown();
       SetUp();
@@ -584,7 +757,20 @@ class SampleMatchPlay : public SampleMatch {
     world->StartMatch();
     ResetScore();
     StartAsTheScreenDoes();
-    while (world->currentTime < 300000) Frame();
+    while (world->currentTime < 300000) {
+      Frame();
+      if (!seen) continue;
+      bool burst = false, loose = false;
+      for (int slot = 1; slot < 4; ++slot)
+        for (CProcess* p = world->ObjectAt(slot)->GetProcessChain(); p; p = p->next) burst = burst || p->typeId == 10;
+      for (int slot = 94; slot < 100; ++slot) loose = loose || Behavior(slot) == 1;
+      seen->burstFrames += burst;
+      seen->looseFrames += loose;
+      for (int slot = 1; slot < 4; ++slot)
+        seen->lowestHealth = std::min(seen->lowestHealth,
+                                      dynamic_cast<CDromer*>(world->ObjectAt(slot))->ratings.GetRating(kDamageRating));
+      See(*seen);
+    }
     EXPECT_TRUE(BoxTexts().empty());
     std::vector<std::string> lines;
     for (const std::string& l : host::LogLines())
@@ -613,7 +799,8 @@ std::vector<PlayEvent> PlayEvents(const std::vector<std::string>& lines) {
 }
 
 TEST_F(SampleMatchPlay, FiveMinutesBothTeamsTakeAndShootTheSameWayForASeed) {
-  const std::vector<std::string> first = PlayFiveMinutes(1);
+  Seen seen;
+  const std::vector<std::string> first = PlayFiveMinutes(1, &seen);
   const std::vector<PlayEvent> events = PlayEvents(first);
   // Holder on each line: the new holder for a take, the shooter for a kick and
   // the one robbed for a steal.
@@ -630,8 +817,29 @@ TEST_F(SampleMatchPlay, FiveMinutesBothTeamsTakeAndShootTheSameWayForASeed) {
   // Both teams shoot.
   EXPECT_GT(kicks[0], 0);
   EXPECT_GT(kicks[1], 0);
-  // A rival in reach of the holder tests its steal again while it stays there.
-  EXPECT_GT(steals[0] + steals[1], 0);
+  // Both teams steal: a rival in reach of the holder tests its steal again while it
+  // stays there.
+  EXPECT_GT(steals[0], 0);
+  EXPECT_GT(steals[1], 0);
+  // A pass is caught by the mate it went to, or scooped by one on its way.
+  int caught = 0;
+  for (size_t k = 0; k + 1 < events.size(); ++k) {
+    const PlayEvent& e = events[k];
+    const PlayEvent& next = events[k + 1];
+    caught += e.kind == "pass" && next.kind == "take" && next.holder != e.holder && (next.holder & 1) == (e.holder & 1);
+  }
+  EXPECT_GT(caught, 0);
+  // Checks and charges cost health and had their reactions (TakeHit); hits knocked
+  // pieces off; the skaters burst after the rok and away with it.
+  EXPECT_LT(seen.lowestHealth, 100);
+  EXPECT_GT(seen.checkReactionFrames, 0);
+  EXPECT_GT(seen.chargeReactionFrames, 0);
+  EXPECT_GT(seen.looseFrames, 0);
+  EXPECT_GT(seen.burstFrames, 0);
+  // Rivals were challenged, a holder closed in on, and holders steered hard for the goal.
+  EXPECT_GT(seen.challengeFrames, 0);
+  EXPECT_GT(seen.convergeFrames, 0);
+  EXPECT_GT(seen.hardSteerFrames, 0);
 
   EXPECT_EQ(PlayFiveMinutes(1), first);
   EXPECT_NE(PlayFiveMinutes(2), first);
