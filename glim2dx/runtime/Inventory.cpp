@@ -1,5 +1,6 @@
 // Inventory objects and windows: the records, adding and removing, the held object, and
 // the layout, hit zones, scrolling, moving and resizing of the open window.
+#include "runtime/Cursor.h"
 #include "runtime/Inventory.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@
 #include "runtime/LanguageTexts.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
-#include "runtime/ScriptStandIns.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Tags.h"
 #include "runtime/Text.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "glim2dx/tests/InventoryTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "platform/Bytes.h"
 #include "platform/Input.h"
 #include "platform/StandIns.h"
@@ -387,7 +388,7 @@ TEST_F(Inventories, OutsideClicksAndEscapeClose) {
   PlayerEvent(1, POINT{600, 400});
   StandInRecording = false;
   // Then the trailers and the pointer's own animation come back.
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"TrailsOn", "RestartCursorAnimation"}));
+  EXPECT_EQ(CursorState().trailsOff, 0);
   EXPECT_EQ(ConversationChoice(), -1);
   EXPECT_EQ(ConversationIsOpen(), 0);
 }
@@ -506,6 +507,7 @@ TEST_F(Inventories, AnObjectsLineStandsAtItsIconForItsTimeOrWhileThePointerStays
     GlobalsBlock().address[1] = 0;
     SetTagFont(static_cast<DataHandle>(codeLabels.at("talk_font")));
     LoadPrinter();
+    ASSERT_TRUE(glimtest::StartPointer());  // the one before went with the old pool
     Objects({{1, 0, interptest::kCode}, {2, 0}});
     Declare(1, 3, 2);
     Fill(1, {1, 2});
@@ -586,13 +588,15 @@ TEST_F(DrawnInventories, TheOpenWindowIsItsFrameBackgroundTitleAndIcons) {
   // Held: the key leaves the window and goes onto the pointer.
   StandInRecording = true;
   SetHeldObject(1);
-  EXPECT_EQ(StandInCalls.back(), "ShowHeldImage " + std::to_string(key));
+  ASSERT_NE(CursorState().heldImage, nullptr);
+  EXPECT_EQ(CursorState().heldImage->image, GetPim(key));
   for (int i = 0; i < 2; ++i) Scheduler();
   EXPECT_EQ(WindowObjects(16).size(), 1u);
-  // Closed: every window object goes.
+  // Closed: every window object goes; the held key stays on the pointer.
   Click(POINT{500, 400});
   EXPECT_FALSE(InventoryIsOpen());
-  EXPECT_EQ(WindowObjects().size(), before);
+  EXPECT_EQ(WindowObjects().size(), before + 1);
+  ASSERT_NE(CursorState().heldImage, nullptr);
 }
 
 TEST_F(DrawnInventories, MovingDragsTheWindowsObjectsAndResizingShowsTheOutline) {

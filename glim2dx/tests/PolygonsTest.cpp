@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "glim2dx/tests/InterpretTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "platform/Input.h"
 #include "runtime/Polygons.h"
 #include "runtime/SceneEvents.h"
@@ -337,6 +338,11 @@ TEST_F(Polygons, TheWatcherRaisesPointedOnAndOffAsThePointerCrossesATag) {
   RegisterMover(2);
   GetMover(2)->object = interptest::ShownObject(162, 164, 163, 165);  // actor 2's mover
   ProcessCreate(PID_POLYGON_WATCHER, PolygonWatcher, nullptr, 0);
+  // The game's pointer, made in the first pass and moved to the mouse before the
+  // watcher looks.
+  glimtest::UseSampleBackgroundPalette();
+  glimtest::StartPointer(0);
+  StandInRecording = true;
   // The pointer of the system, where the engine's poll reads it (the window is at 0, 0).
   struct Step {
     POINT pointer;
@@ -355,6 +361,7 @@ TEST_F(Polygons, TheWatcherRaisesPointedOnAndOffAsThePointerCrossesATag) {
     SetCursorPos(s.pointer.x, s.pointer.y);
     PollMousePosition();
     Passes(2);  // the watcher, then the event code it started
+    ASSERT_NE(CursorState().cursor, nullptr) << TakeFatal();
     EXPECT_EQ(Global(0), s.event);
     EXPECT_EQ(Global(1), s.runs);
     EXPECT_EQ(Global(2), s.actorEvents);

@@ -410,17 +410,27 @@ TEST(Program, AClickOnTheDoorWalksTheActorToItWhichThenSwingsOpenAndGoesThroughT
 
 namespace {
 
+bool IsPointerColour(int i) {
+  return i == glimdata::kPointerEdge || i == glimdata::kPointerFace || i == glimdata::kTrailerColour;
+}
+
+// Whether the picture shows with its top-left corner at (x, y) of the play area, where
+// the pointer and its trailers do not stand over it when `underPointer`.
+bool ShowsPicture(const host::test::Bmp8& shot, const glimdata::IndexedPicture& p, int x, int y, bool underPointer) {
+  for (int py = 0; py < p.height; ++py)
+    for (int px = 0; px < p.width; ++px)
+      if (const uint8_t c = p.At(px, py)) {
+        const int i = shot.Index(x + px, y + py + kPlayAreaTop);
+        if (i != c && !(underPointer && IsPointerColour(i))) return false;
+      }
+  return true;
+}
+
 // Whether the icon `object` (either frame of its film) shows with its top-left corner at
-// (x, y) of the play area.
+// (x, y) of the play area; the pointer may stand over it.
 bool ShowsIcon(const host::test::Bmp8& shot, const std::string& object, int x, int y) {
-  for (int frame : {0, 1}) {
-    const glimdata::IndexedPicture icon = glimdata::IconPicture(object, frame);
-    bool all = true;
-    for (int py = 0; py < icon.height && all; ++py)
-      for (int px = 0; px < icon.width && all; ++px)
-        if (const uint8_t c = icon.At(px, py)) all = shot.Index(x + px, y + py + kPlayAreaTop) == c;
-    if (all) return true;
-  }
+  for (int frame : {0, 1})
+    if (ShowsPicture(shot, glimdata::IconPicture(object, frame), x, y, true)) return true;
   return false;
 }
 

@@ -19,7 +19,6 @@
 #include "runtime/Interpret.h"
 #include "runtime/LanguageTexts.h"
 #include "runtime/Inventory.h"
-#include "runtime/SystemProcessesStandIn.h"
 #include "runtime/Tags.h"
 
 using glimtest::Catch;
@@ -70,7 +69,7 @@ class Shell : public ::testing::Test {
     StandInCalls.clear();
     PlayerEventLog.clear();
     PlayerEventLogging = true;
-    StandInControlOn = 1;
+    glimtest::SetPlayerControl(true);
     ProcessCreate(1, PassRecorder, nullptr, 0);
     ASSERT_NE(glimtest::OpenGameWindow(WndProc), nullptr);
   }
@@ -307,7 +306,7 @@ TEST_F(Shell, MouseButtonTable) {
     SCOPED_TRACE(c.what);
     ResetInput();
     SwapButtons = c.swap;
-    StandInControlOn = c.control;
+    glimtest::SetPlayerControl(c.control);
     PlayerEventLog.clear();
     StandInCalls.clear();
     InitScheduler();
@@ -481,13 +480,23 @@ TEST_F(Shell, MousePollingAndTheSkippedPoll) {
   EXPECT_EQ(p.x, 12);
   EXPECT_EQ(p.y, 34);
   EXPECT_EQ(SetMousePos(300, 200), 1);
-  PollMousePosition();  // skipped: the old position stays
+  GetMousePos(&p);  // the requested position at once
+  EXPECT_EQ(p.x, 300);
+  EXPECT_EQ(p.y, 200);
+  SetCursorPos(12, 34);  // the system pointer not there yet
+  PollMousePosition();  // skipped: the requested position stays
   GetMousePos(&p);
-  EXPECT_EQ(p.x, 12);
+  EXPECT_EQ(p.x, 300);
+  EXPECT_EQ(p.y, 200);
+  SetCursorPos(300, 200);
   PollMousePosition();  // the pointer was moved there
   GetMousePos(&p);
   EXPECT_EQ(p.x, 300);
   EXPECT_EQ(p.y, 200);
+  SetCursorPos(12, 34);
+  PollMousePosition();  // and polled again from then on
+  GetMousePos(&p);
+  EXPECT_EQ(p.x, 12);
 }
 
 TEST(CentreWindow, LeftEdgeRoundsToEightAndTheWindowMovesOverTheOther) {

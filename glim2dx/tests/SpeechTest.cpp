@@ -234,7 +234,7 @@ TEST_F(Speech, TalkWithADirectionSpeaksAsTheLeadActorWithItsTalkReelAboveIt) {
   const int32_t talk[4] = {Film("walk_b"), Film("walk_b"), Film("walk_b"), Film("walk_b")};
   for (int32_t sc = 1; sc <= kMoverScales; ++sc) SetMoverTalkReels(m, sc, talk);
   SetMoverDirection(m, DIR_LEFT);
-  StandInControlOn = 1;
+  glimtest::SetPlayerControl(true);
   before = FreeObjectCount();
   ProcessRecord* p = Begin("talk_code", {3, 0});
   Ticks(3);
@@ -352,8 +352,6 @@ end
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.function) + ": " + r.what);
     RegisterTaggedActors(r.tagged ? codeLabels.at("tagged") : 0, r.tagged, 0);
-    StandInAnswer = 1;
-    if (r.calls.size() && r.calls[0].find("Run") == 0) StandInAnswer = 0;
     ProcessRecord* p = Begin(r.function, {r.target, kEvent, -1, 0, -1});
     interptest::Next.polygon = r.polygon;
     interptest::Next.actor = r.actor;

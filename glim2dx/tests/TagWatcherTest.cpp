@@ -57,10 +57,10 @@ class TagWatcher : public MoverFixture {
       ProcessKill(CurrentProcess());
     }, nullptr, 0);
     TagDisplayOn();
-    StandInCursorHiddenForTag = 0;
     ProcessCreate(PID_SCENE_WATCHER, PointedTagProcess, nullptr, 0);
     ProcessCreate(PID_SCENE_WATCHER, PolygonWatcher, nullptr, 0);
     Ticks(2);
+    ASSERT_TRUE(glimtest::StartPointer());
   }
   void Point(int x, int y) {
     SetCursorPos(x, y);
@@ -140,13 +140,13 @@ TEST_F(TagWatcher, AFollowingTextStandsAtThePointerAndMovesWithIt) {
   // "Hi": 14 wide, centred on the pointer; the pointer's image hidden meanwhile.
   EXPECT_EQ(TagText().xs, (std::vector<int32_t>{93, 101}));
   EXPECT_EQ(TagText().ys, (std::vector<int32_t>{71, 71}));
-  EXPECT_EQ(StandInCursorHiddenForTag, 1);
+  EXPECT_EQ(CursorState().hiddenForTag, 1);
   Point(110, 90);
   EXPECT_EQ(TagText().xs, (std::vector<int32_t>{103, 111}));
   EXPECT_EQ(TagText().ys, (std::vector<int32_t>{81, 81}));
   Point(300, 300);
   EXPECT_TRUE(TagText().xs.empty());
-  EXPECT_EQ(StandInCursorHiddenForTag, 0);
+  EXPECT_EQ(CursorState().hiddenForTag, 0);
 }
 
 TEST_F(TagWatcher, WithTheTagDisplayOffNothingIsPointedAndNoTextShows) {
