@@ -59,10 +59,7 @@ class ConfigWindows : public DrawnInventories {
     SwapButtons = 0;
     DrawnInventories::TearDown();
   }
-  void MoveTo(POINT p) {
-    SetCursorPos(p.x, p.y);
-    PollMousePosition();
-  }
+  void MoveTo(POINT p) { glimtest::MovePointer(p.x, p.y); }
   // A press and release of the left button at a point.
   void Press(POINT p) {
     MoveTo(p);

@@ -333,6 +333,13 @@ TEST_F(Cursor, TheHeldImageIsCentredOnThePointerAndGoesWithIt) {
   RemoveHeldImage();
   EXPECT_EQ(CursorState().heldImage, nullptr);
   EXPECT_EQ(FreeObjectCount(), freeBefore + 1);
+  // Film 0 is no film: the image shown goes and none comes in its place.
+  UnhideCursor();
+  ShowHeldImage(heldFilm);
+  ShowHeldImage(0);
+  EXPECT_EQ(CursorState().heldImage, nullptr);
+  EXPECT_EQ(FreeObjectCount(), freeBefore + 1);
+  EXPECT_EQ(AtDepth(kHeldImageDepth).size(), 0u);
 }
 
 TEST_F(Cursor, ATagTextFollowingThePointerHidesItUnlessSystemVariable12IsSet) {

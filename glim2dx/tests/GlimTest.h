@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/testing.h"
+#include "platform/Input.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
 #include "platform/StandIns.h"
@@ -131,10 +132,21 @@ inline DataHandle SampleMasterLabel(const std::string& name) {
 // script does, the cursor's process started and run until its pointer exists (once a
 // background's palette is there). False when it never came.
 inline bool StartPointer(int passes = 4) {
+  // The pointer of an earlier start goes first, with its state; control stays as it was.
+  KillMatchingProcesses(PID_CURSOR, -1);
+  SetPlayerControl(ControlIsOn());
   DeclareCursor(SampleMasterLabel("cursor_film"));
   ProcessCreate(PID_CURSOR, CursorProcess, nullptr, 0);
   for (int i = 0; i < passes && !CursorState().cursor; ++i) Scheduler();
   return CursorState().cursor != nullptr;
+}
+
+// The system pointer moved to (x, y) of the game's window and polled, and the game's
+// pointer brought to it as its process does each tick.
+inline void MovePointer(int x, int y) {
+  SetCursorPos(x, y);
+  PollMousePosition();
+  CursorFollowMouse();
 }
 
 // The escape counter at n (1 or more), as the player's escapes bring it there from the

@@ -511,13 +511,18 @@ TEST_F(Inventories, AnObjectsLineStandsAtItsIconForItsTimeOrWhileThePointerStays
     Objects({{1, 0, interptest::kCode}, {2, 0}});
     Declare(1, 3, 2);
     Fill(1, {1, 2});
+    const POINT icon = Cell(1, 0, 0);
+    const POINT pointer = c.pointer.x ? c.pointer : icon;
+    // The pointer held where the case puts it while the system mouse is away, so that
+    // only the case's own pointing or click reaches the icon.
+    glimtest::MovePointer(pointer.x, pointer.y);
+    FreezeCursor(1);
+    SetCursorPos(600, 400);
+    PollMousePosition();
     OpenInvWindow(1);
     for (int i = 0; i < 2; ++i) Scheduler();
     const int before = FreeObjectCount();
-    const POINT icon = Cell(1, 0, 0);
-    const POINT pointer = c.pointer.x ? c.pointer : icon;
-    SetCursorPos(pointer.x, pointer.y);
-    PollMousePosition();
+    ASSERT_EQ(Cell(1, 0, 0).x, icon.x);
     if (c.pointerOn)
       InventoryPointing(icon);
     else
@@ -541,6 +546,7 @@ TEST_F(Inventories, AnObjectsLineStandsAtItsIconForItsTimeOrWhileThePointerStays
       }
       // The pointer leaves the icon.
       if (c.pointerOn && t == c.ticks) {
+        FreezeCursor(0);
         SetCursorPos(20, 20);
         PollMousePosition();
       }

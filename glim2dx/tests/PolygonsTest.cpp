@@ -337,11 +337,12 @@ TEST_F(Polygons, TheWatcherRaisesPointedOnAndOffAsThePointerCrossesATag) {
   InitObjectPool();
   RegisterMover(2);
   GetMover(2)->object = interptest::ShownObject(162, 164, 163, 165);  // actor 2's mover
-  ProcessCreate(PID_POLYGON_WATCHER, PolygonWatcher, nullptr, 0);
-  // The game's pointer, made in the first pass and moved to the mouse before the
-  // watcher looks.
+  // The game's pointer, whose process starts before the scene's: made in the first pass
+  // and moved to the mouse before the watcher looks.
+  glimtest::SetPlayerControl(true);
   glimtest::UseSampleBackgroundPalette();
   glimtest::StartPointer(0);
+  ProcessCreate(PID_POLYGON_WATCHER, PolygonWatcher, nullptr, 0);
   StandInRecording = true;
   // The pointer of the system, where the engine's poll reads it (the window is at 0, 0).
   struct Step {

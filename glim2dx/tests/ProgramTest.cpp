@@ -459,11 +459,12 @@ TEST(Program, TheSatchelOpensItsInventoryWhoseKeyIsTakenAndDroppedOnTheMapsCell)
   // The satchel on the quay; then the key's cell, the map's cell (the key taken, the map
   // shows in the first cell), and a click outside the window. A single click acts once
   // the time for a double click has passed.
-  // The key's line on taking it holds the player's control for its time (1.2 s).
+  // The key's line on taking it holds the player's control for its time (1.2 s). Held,
+  // the key goes with the pointer, moved off the cells for the while.
   // All once he has arrived and spoken, as his line holds the player's control too.
   const std::string script = "6400 mousemove 310 304\n6500 click 310 304\n7600 screenshot " + dir + "/open.bmp\n" +
-                             "7700 mousemove 137 165\n7800 click 137 165\n8800 screenshot " + dir + "/held.bmp\n" +
-                             "9400 click 137 165\n10400 screenshot " + dir + "/dropped.bmp\n" +
+                             "7700 mousemove 137 165\n7800 click 137 165\n8300 mousemove 400 320\n8800 screenshot " + dir +
+                             "/held.bmp\n9300 mousemove 137 165\n9400 click 137 165\n10400 screenshot " + dir + "/dropped.bmp\n" +
                              "10500 mousemove 500 60\n10600 click 500 60\n11500 screenshot " + dir + "/closed.bmp\n";
   glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
   auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "11800"}});
@@ -602,13 +603,14 @@ TEST(Program, AClickAtTheRightEdgeWalksTheActorIntoTheMarginAndScrollsTheView320
 namespace {
 
 // Whether the cat's picture `frame` shows at its place on the quay, pixel for pixel,
-// where no tag text lies over it.
+// where no tag text or pointer lies over it.
 bool ShowsCat(const host::test::Bmp8& shot, int frame) {
   const glimdata::IndexedPicture cat = glimdata::CatPicture(frame);
   for (int y = 0; y < cat.height; ++y)
     for (int x = 0; x < cat.width; ++x) {
       const int i = shot.Index(glimdata::kCatX + x, glimdata::kCatY + y + kPlayAreaTop);
-      if (const uint8_t c = cat.At(x, y); c && i != c && i != glimdata::kGlyphColour) return false;
+      if (const uint8_t c = cat.At(x, y); c && i != c && i != glimdata::kGlyphColour && !IsPointerColour(i))
+        return false;
     }
   return true;
 }

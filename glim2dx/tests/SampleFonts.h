@@ -21,13 +21,17 @@ inline void DeclareSampleFonts() {
   SetTalkFont(labels.at("talk_font"));
 }
 
-// The harbour's palette as the background's, over the sample fonts: what the pointer
-// waits for before it is made.
-inline void UseSampleBackgroundPalette() {
-  DeclareSampleFonts();
+// The harbour's palette as the background's: what the pointer waits for before it is
+// made.
+inline void SetSampleBackgroundPalette() {
   std::map<std::string, uint32_t> labels;
   glimdata::ChunkFileBytes(SampleSource() + "/scene1.chunks", 2, &labels, [](const std::string&) { return 0u; });
   SetBackgroundPalette(labels.at("harbour_palette"));
+}
+// The same over the sample fonts.
+inline void UseSampleBackgroundPalette() {
+  DeclareSampleFonts();
+  SetSampleBackgroundPalette();
 }
 
 }  // namespace glimtest

@@ -208,6 +208,11 @@ TEST_F(SceneOnTwoDiscs, TheDiscChangeSceneSwapsTheDiscsAndGoesOnToTheRequest) {
   EXPECT_EQ(GetSceneHandle(), kFen);
   EXPECT_EQ(BackgroundFilm() >> 23, kFen >> 23);
   EXPECT_EQ(CurrentDisc(), 1);  // until the player is back
+  // The pointer, made over the fen's palette; the wait, which notes where it is, begins
+  // on the pass after.
+  ASSERT_TRUE(glimtest::StartPointer());
+  Scheduler();
+  EXPECT_EQ(CurrentDisc(), 1);
   PlayerEvent(16, POINT{0, 0});
   Scheduler();
   EXPECT_EQ(CurrentDisc(), 2);

@@ -246,6 +246,7 @@ TEST_F(Scrolling, TheSavedFormHoldsBothLineTablesTheirCountsAndTheParameters) {
 TEST_F(Scrolling, ThePointerFollowsTheViewWhileItIsOverATag) {
   const std::string tag = "polygon tag id=5 corners=0,0,1279,0,1279,431,0,431\n";
   Scene("harbour_bg", 500, 300, kFloor + tag);
+  ASSERT_NE(glimtest::OpenGameWindow(DefWindowProcA), nullptr);  // where the mouse is read
   SetCursorPos(300, 200);
   PollMousePosition();
   ASSERT_TRUE(glimtest::StartPointer());

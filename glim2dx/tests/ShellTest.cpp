@@ -328,10 +328,10 @@ TEST_F(Shell, MouseButtonTable) {
 }
 
 TEST_F(Shell, DoubleClickTakesTheTokenAndDragEventsCarryNoPosition) {
-  POINT p;
-  GetCursorPos(&p);
-  SetCursorPos(200, 100);
-  PollMousePosition();
+  // The clicks take the place of the game's pointer.
+  glimtest::UseSampleBackgroundPalette();
+  ASSERT_TRUE(glimtest::StartPointer());
+  glimtest::MovePointer(200, 100);
   Mouse({WM_LBUTTONDOWN});
   ASSERT_EQ(PlayerEventLog.size(), 2u);
   EXPECT_EQ(PlayerEventLog[0].x, 0);  // event 11
@@ -363,11 +363,12 @@ TEST_F(Shell, ADoubleClickEndsThePendingSingleClickWait) {
 }
 
 TEST_F(Shell, TheSingleClickWaitSendsEvent1UnlessCancelled) {
+  glimtest::UseSampleBackgroundPalette();
+  ASSERT_TRUE(glimtest::StartPointer());
   for (int cancel : {0, 1}) {
     SCOPED_TRACE(cancel);
     ResetInput();
-    SetCursorPos(30, 40);
-    PollMousePosition();
+    glimtest::MovePointer(30, 40);
     Mouse({WM_LBUTTONDOWN, WM_LBUTTONUP});
     PlayerEventLog.clear();
     StandInCalls.clear();

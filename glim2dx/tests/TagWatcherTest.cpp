@@ -57,10 +57,15 @@ class TagWatcher : public MoverFixture {
       ProcessKill(CurrentProcess());
     }, nullptr, 0);
     TagDisplayOn();
+    // The pointer's process runs before the scene's, as it starts with the game; it
+    // makes the pointer once the background's palette is there.
+    glimtest::StartPointer(0);
     ProcessCreate(PID_SCENE_WATCHER, PointedTagProcess, nullptr, 0);
     ProcessCreate(PID_SCENE_WATCHER, PolygonWatcher, nullptr, 0);
-    Ticks(2);
-    ASSERT_TRUE(glimtest::StartPointer());
+    Ticks(3);
+    ASSERT_NE(CursorState().cursor, nullptr);
+    // The background's start took control away; the scene's entrance gives it back.
+    ControlOn();
   }
   void Point(int x, int y) {
     SetCursorPos(x, y);
@@ -136,6 +141,7 @@ TEST_F(TagWatcher, AFixedTextKeepsItsPlaceOnTheBackgroundAsTheViewScrolls) {
 
 TEST_F(TagWatcher, AFollowingTextStandsAtThePointerAndMovesWithIt) {
   Scene("polygon tag id=1 text=0 tag=100,50 corners=80,60,120,60,120,100,80,100 code=@follow_code\n");
+  SetSystemVar(12, 0);  // the pointer hides under a following text
   Point(100, 80);
   // "Hi": 14 wide, centred on the pointer; the pointer's image hidden meanwhile.
   EXPECT_EQ(TagText().xs, (std::vector<int32_t>{93, 101}));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "glim2dx/tests/MoverTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "platform/Input.h"
 #include "runtime/ConfigWindows.h"
 #include "runtime/Inventory.h"
@@ -169,8 +170,9 @@ TEST_F(UserEvents, EachCodeIsCountedAndGoesWhereItBelongs) {
        [] {
          OpenWindow();
          glimtest::OpenGameWindow(DefWindowProcA);
-         SetCursorPos(150, 110);  // the title bar: a move starts
-         PollMousePosition();
+         glimtest::SetSampleBackgroundPalette();
+         ASSERT_TRUE(glimtest::StartPointer());
+         glimtest::MovePointer(150, 110);  // the title bar: a move starts
          PlayerEvent(11, POINT{0, 0});
          ASSERT_EQ(InventoryDragMode(), DRAG_MOVE);
          glimtest::SetPlayerControl(false);
