@@ -130,12 +130,15 @@ TEST_F(TagWatcher, AFixedTextKeepsItsPlaceOnTheBackgroundAsTheViewScrolls) {
   Scene(TagPolygon(100, 50), "plain_800_432");
   Point(100, 80);
   ASSERT_EQ(TagText().xs.front(), 85);
+  // The pointer kept over the same point of the background as the view moves.
   SetPlayfieldPosition(0, 20, 4);
-  Ticks(1);
+  Point(80, 76);
+  ASSERT_EQ(TagText().xs.size(), 4u);
   EXPECT_EQ(TagText().xs.front(), 65);
   EXPECT_EQ(TagText().ys.front(), 37);
   SetPlayfieldPosition(0, 30, 4);
-  Ticks(1);
+  Point(70, 76);
+  ASSERT_EQ(TagText().xs.size(), 4u);
   EXPECT_EQ(TagText().xs.front(), 55);
 }
 
