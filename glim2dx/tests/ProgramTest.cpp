@@ -739,3 +739,73 @@ TEST(Program, TheCatAnswersAClickInTwoPartsOnceItHasStretched) {
   }
   EXPECT_EQ(seen, (std::vector<int>{0, first, second, 0}));
 }
+
+namespace {
+
+// The pixels of the pointer's colours (its outline and face) in the play area.
+int PointerPixels(const host::test::Bmp8& shot) {
+  return CountIndex(shot, glimdata::kPointerEdge, 0, 0, 639, kPlayAreaRows - 1) +
+         CountIndex(shot, glimdata::kPointerFace, 0, 0, 639, kPlayAreaRows - 1);
+}
+
+}  // namespace
+
+TEST(Program, ThePointerIsTheCursorFilmsAtTheMouseAndLeavesATrailerWhereItWas) {
+  std::string dir = host::test::TempDir("program-pointer");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // Once he has arrived and spoken and the player has control.
+  const std::string script = "6400 mousemove 200 150\n6450 mousemove 230 160\n6500 screenshot " + dir + "/moved.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "6800"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 moved;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/moved.bmp", moved));
+  // The cursor film's pointer, its tip on the mouse, in one of its two frames, and only
+  // there.
+  EXPECT_TRUE(ShowsPicture(moved, glimdata::PointerPicture(0), 230, 160, false) ||
+              ShowsPicture(moved, glimdata::PointerPicture(1), 230, 160, false));
+  int drawn = 0;
+  for (uint8_t p : glimdata::PointerPicture(0).pixels) drawn += p != 0;
+  EXPECT_EQ(PointerPixels(moved), drawn);
+  // A trailer where the pointer was before the move.
+  EXPECT_GT(CountIndex(moved, glimdata::kTrailerColour, 199, 149, 201, 151), 0);
+}
+
+TEST(Program, NoPointerShowsWhileTheDoorSwingsOpenAndItComesBackOnTheFen) {
+  std::string dir = host::test::TempDir("program-door-pointer");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // The door's click takes control for his walk and its film; the fen gives it back.
+  const std::string script = "6400 mousemove 62 230\n6500 click 62 230\n10000 screenshot " + dir + "/opening.bmp\n13500 screenshot " + dir + "/fen.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "14000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 opening, fen;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/opening.bmp", opening));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/fen.bmp", fen));
+  int dark = 0;
+  for (int y = glimdata::kDoorTop; y <= glimdata::kDoorBottom; ++y)
+    for (int x = glimdata::kDoorLeft; x <= glimdata::kDoorRight; ++x)
+      dark += opening.Index(x, y + kPlayAreaTop) == glimdata::kDoorwayDark;
+  ASSERT_GT(dark, 0);  // the film plays
+  for (int i = 0; i < 256; ++i)
+    if (IsPointerColour(i)) EXPECT_EQ(CountIndex(opening, static_cast<uint8_t>(i), 0, 0, 639, kPlayAreaRows - 1), 0) << i;
+  // On the fen the player has control again, and the pointer is made again there.
+  EXPECT_GT(PointerPixels(fen), 0);
+}
+
+TEST(Program, TheKeyTakenFromTheSatchelGoesWithThePointerCentredOnIt) {
+  std::string dir = host::test::TempDir("program-held");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // The satchel opened, the key taken; once its line has given control back, the
+  // pointer moved off the window.
+  const std::string script = "6400 mousemove 310 304\n6500 click 310 304\n7700 mousemove 137 165\n7800 click 137 165\n" +
+                             std::string("10000 mousemove 400 320\n10400 screenshot ") + dir + "/held.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "10700"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 held;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/held.bmp", held));
+  EXPECT_TRUE(ShowsIcon(held, "key", 400 - glimdata::kIconSize / 2, 320 - glimdata::kIconSize / 2));
+  EXPECT_GT(PointerPixels(held), 0);  // the pointer over it
+  EXPECT_FALSE(ShowsIcon(held, "key", 112, 140));
+}
