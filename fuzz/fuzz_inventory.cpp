@@ -67,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InitPlayfields();
     InitUserEvents();
     InitSystemVars();
+    // The pointer's state of the input before went with its memory, as at a restart.
+    ResetCursor();
     ResetControl();
     ControlOn();
     DeclareWindowFilm(labels.at("interface_film"));
