@@ -14,7 +14,6 @@
 #include "runtime/Chunks.h"
 #include "runtime/Scheduler.h"
 #include "platform/Shell.h"
-#include "runtime/SystemProcessesStandIn.h"
 #include "fuzz/GlimFuzz.h"
 #include "tools/glim2dx/GlimData.h"
 

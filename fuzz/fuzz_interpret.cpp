@@ -20,7 +20,6 @@
 #include "platform/Shell.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
-#include "runtime/SystemProcessesStandIn.h"
 #include "fuzz/GlimFuzz.h"
 #include "tools/glim2dx/GlimData.h"
 

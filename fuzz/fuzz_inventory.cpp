@@ -19,6 +19,7 @@
 #include "platform/Shell.h"
 #include "platform/StandIns.h"
 #include "runtime/Chunks.h"
+#include "runtime/Cursor.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/Inventory.h"
 #include "runtime/LanguageTexts.h"
@@ -66,7 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InitPlayfields();
     InitUserEvents();
     InitSystemVars();
-    StandInControlOn = 1;
+    // The pointer's state of the input before went with its memory, as at a restart.
+    ResetCursor();
+    ResetControl();
+    ControlOn();
     DeclareWindowFilm(labels.at("interface_film"));
     SetTagFont(labels.at("title_font"));
     ProcessCreate(PID_INVENTORY, InventoryProcess, nullptr, 0);

@@ -20,7 +20,7 @@
 #include "runtime/Movers.h"
 #include "runtime/Polygons.h"
 #include "runtime/Scheduler.h"
-#include "runtime/ScriptStandIns.h"
+#include "runtime/Speech.h"
 #include "runtime/Walking.h"
 #include "tools/glim2dx/GlimChunks.h"
 #include "tools/glim2dx/GlimData.h"

@@ -4,6 +4,7 @@
 
 #include "platform/Shell.h"
 #include "platform/StandIns.h"
+#include "runtime/Cursor.h"
 #include "runtime/Scheduler.h"
 #include "runtime/Tags.h"
 #include "runtime/UserEvents.h"
@@ -182,6 +183,9 @@ int GetMousePos(POINT* point) {
 int SetMousePos(int x, int y) {
   Input.requestedMouse = POINT{x, y};
   Input.skipNextPoll = 1;
+  // Read back at once, and kept by the skipped poll: the pointer must not jump back for
+  // a tick while the system pointer catches up.
+  Input.mouse = Input.requestedMouse;
   // The pointer goes there too, or the next poll would bring the old position back.
   POINT screen{x, y};
   if (MainWindow && ClientToScreen(MainWindow, &screen)) SetCursorPos(screen.x, screen.y);

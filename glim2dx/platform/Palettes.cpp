@@ -9,7 +9,6 @@
 #include "platform/DataWords.h"
 #include "runtime/Background.h"
 #include "runtime/Scheduler.h"
-#include "runtime/SystemProcessesStandIn.h"
 #include "runtime/SystemVars.h"
 
 PaletteSlot PaletteSlots[kPaletteSlots];

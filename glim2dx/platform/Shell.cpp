@@ -13,6 +13,7 @@
 #include "platform/StandIns.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
+#include "runtime/Cursor.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/LanguageTexts.h"
 #include "runtime/SavedScenes.h"

@@ -11,9 +11,3 @@
 // Tests read what the stand-ins were asked while recording is on.
 extern bool StandInRecording;
 extern std::vector<std::string> StandInCalls;
-
-
-// ---- cursor
-void GetCursorPosition(int* x, int* y, int inPlayfield);
-int ControlIsOn();
-extern int StandInControlOn;

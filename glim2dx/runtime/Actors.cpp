@@ -12,7 +12,6 @@
 #include "runtime/Movers.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
-#include "runtime/ScriptStandIns.h"
 #include "runtime/TaggedActors.h"
 #include "runtime/UserEvents.h"
 

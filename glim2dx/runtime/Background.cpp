@@ -10,8 +10,8 @@
 #include "platform/Palettes.h"
 #include "platform/RemapTables.h"
 #include "platform/Sprites.h"
+#include "runtime/Cursor.h"
 #include "runtime/Scheduler.h"
-#include "runtime/SystemProcessesStandIn.h"
 #include "runtime/Text.h"
 
 const DisplayLayout SceneDisplayLayout{

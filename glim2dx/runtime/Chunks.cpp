@@ -9,6 +9,7 @@
 #include "platform/StandIns.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
+#include "runtime/Cursor.h"
 #include "runtime/Interpret.h"
 #include "runtime/Inventory.h"
 #include "runtime/Movers.h"
@@ -17,7 +18,6 @@
 #include "runtime/Scene.h"
 #include "runtime/Scheduler.h"
 #include "runtime/Timers.h"
-#include "runtime/SystemProcessesStandIn.h"
 
 MasterData Master;
 

@@ -13,10 +13,11 @@
 #include "platform/Shell.h"
 #include "runtime/Chunks.h"
 #include "runtime/ConfigWindows.h"
+#include "runtime/Cursor.h"
 #include "runtime/Library.h"
 #include "runtime/Polygons.h"
 #include "runtime/SceneEvents.h"
-#include "runtime/ScriptStandIns.h"
+#include "runtime/Speech.h"
 #include "runtime/UserEvents.h"
 
 namespace {

@@ -14,13 +14,13 @@
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
 #include "runtime/ConfigWindows.h"
+#include "runtime/Cursor.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/Films.h"
 #include "runtime/Interpret.h"
 #include "runtime/LanguageTexts.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
-#include "runtime/ScriptStandIns.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Tags.h"
 #include "runtime/Text.h"
@@ -52,6 +52,7 @@ int g_redraw;
 int32_t g_held = -1;
 DataHandle g_windowFilm;
 int g_drag;
+int g_pointerShape = -1;  // the resize pointer shown over an edge, -1 the cursor film's own
 int32_t g_accumX, g_accumY;
 int g_dragTop, g_dragBottom, g_dragLeft, g_dragRight;
 int32_t g_knob;  // offset below the window's top
@@ -747,6 +748,7 @@ void OpenInvWindow(int32_t window) {
   g_open = window;
   g_state = kWindowOpen;
   g_drag = DRAG_NONE;
+  g_pointerShape = -1;
   if (window == kConfigWindow) ConfigWindowOpened();
   HideConversation(0);
   g_pointed = -1;
@@ -922,10 +924,41 @@ void InventoryInput(int event, POINT point) {
 }
 
 namespace {
+// The resize pointers of the interface film, a reel for each kind of edge: the side
+// edges, the top and bottom ones, the top-left and bottom-right corners, the other two.
+constexpr int32_t kResizePointerReel = 22;
+
+int ResizeShape(int zone) {
+  switch (zone) {
+    case ZONE_LEFT:
+    case ZONE_RIGHT: return 0;
+    case ZONE_TOP:
+    case ZONE_BOTTOM: return 1;
+    case ZONE_TOP_LEFT:
+    case ZONE_BOTTOM_RIGHT: return 2;
+    case ZONE_TOP_RIGHT:
+    case ZONE_BOTTOM_LEFT: return 3;
+  }
+  return -1;
+}
+
+void UpdatePointerShape(POINT mouse) {
+  const int shape = Open().resizable ? ResizeShape(InventoryZone(mouse)) : -1;
+  if (shape == g_pointerShape) return;
+  g_pointerShape = shape;
+  if (shape < 0) return RestartCursorAnimation();
+  DataHandle description = 0, script = 0;
+  int32_t ticks = 0;
+  if (g_windowFilm && FilmReel(g_windowFilm, kResizePointerReel + shape, &description, &script, &ticks))
+    SetCursorAnimation(script);
+}
+
 // The pointer moved over the open window without a drag.
 void PointerMoved() {
   POINT mouse;
-  if (g_drag == DRAG_NONE && GetMousePos(&mouse)) InventoryPointing(mouse);
+  if (g_drag != DRAG_NONE || !GetMousePos(&mouse)) return;
+  UpdatePointerShape(mouse);
+  InventoryPointing(mouse);
 }
 }  // namespace
 

@@ -14,17 +14,17 @@
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/ConfigWindows.h"
+#include "runtime/Cursor.h"
 #include "runtime/Interpret.h"
 #include "runtime/Inventory.h"
 #include "runtime/LanguageTexts.h"
 #include "runtime/Movers.h"
 #include "runtime/Polygons.h"
 #include "runtime/SavedScenes.h"
+#include "runtime/Speech.h"
 #include "runtime/Scene.h"
 #include "runtime/Scheduler.h"
-#include "runtime/ScriptStandIns.h"
 #include "runtime/Scrolling.h"
-#include "runtime/SystemProcessesStandIn.h"
 #include "runtime/SystemVars.h"
 #include "runtime/TaggedActors.h"
 #include "runtime/Text.h"
@@ -280,7 +280,7 @@ const LibraryFunction LibraryTable[kLibraryFunctions] = {
      }},
     {"Cursor", 1, -1, false, [](Call c) {
        if (c.args[0] == 1)
-         UnHideCursor();
+         UnhideCursor();
        else if (c.args[0] == 0)
          HideCursor();
        else

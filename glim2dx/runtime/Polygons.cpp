@@ -10,10 +10,10 @@
 #include "platform/Fatal.h"
 #include "platform/Memory.h"
 #include "platform/StandIns.h"
+#include "runtime/Cursor.h"
 #include "runtime/Interpret.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
-#include "runtime/ScriptStandIns.h"
 #include "runtime/TaggedActors.h"
 #include "runtime/Walking.h"
 

@@ -12,6 +12,7 @@
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
+#include "runtime/Cursor.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/EffectPolygons.h"
 #include "runtime/Interpret.h"
@@ -23,7 +24,6 @@
 #include "runtime/Scheduler.h"
 #include "runtime/Scrolling.h"
 #include "runtime/Speech.h"
-#include "runtime/SystemProcessesStandIn.h"
 #include "runtime/SystemVars.h"
 #include "runtime/TaggedActors.h"
 #include "runtime/Tags.h"
@@ -184,7 +184,7 @@ void EndScene() {
 
 void StartSceneProcesses() {
   SetMoverAvoidance(0);
-  ResetCursorSceneFlags();
+  CursorSceneStart();
   ReadScrollParameters();
   ProcessCreate(PID_SCENE_SYSTEM, ScrollProcess, nullptr, 0);
   ProcessCreate(PID_EFFECT_WATCHER, EffectWatcher, nullptr, 0);

@@ -5,7 +5,6 @@
 #include "runtime/Interpret.h"
 #include "runtime/Scene.h"
 #include "runtime/Scheduler.h"
-#include "runtime/SystemProcessesStandIn.h"
 
 int SceneEndingEvent;
 

@@ -7,10 +7,10 @@
 #include "platform/StandIns.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
+#include "runtime/Cursor.h"
 #include "runtime/Movers.h"
 #include "runtime/Polygons.h"
 #include "runtime/Scheduler.h"
-#include "runtime/ScriptStandIns.h"
 #include "runtime/SystemVars.h"
 
 namespace {

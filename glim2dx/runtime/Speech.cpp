@@ -10,6 +10,7 @@
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
 #include "runtime/ConfigWindows.h"
+#include "runtime/Cursor.h"
 #include "runtime/Films.h"
 #include "runtime/Interpret.h"
 #include "runtime/Inventory.h"
@@ -21,9 +22,7 @@
 #include "runtime/Scene.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
-#include "runtime/ScriptStandIns.h"
 #include "runtime/Scrolling.h"
-#include "runtime/SystemProcessesStandIn.h"
 #include "runtime/SystemVars.h"
 #include "runtime/TaggedActors.h"
 #include "runtime/Tags.h"
@@ -840,7 +839,6 @@ void GoToScene(DataHandle scene, int32_t entrance, int32_t transition, Interpret
     return;
   }
   SetNewScene(scene, entrance, transition);
-  ResetCursor();
   ResetControl();
   ProcessRecord* self = CurrentProcess();
   if (!self) return;

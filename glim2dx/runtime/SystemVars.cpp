@@ -4,7 +4,6 @@
 #include "platform/Fatal.h"
 #include "platform/Settings.h"
 #include "runtime/ConfigWindows.h"
-#include "runtime/SystemProcessesStandIn.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "runtime/Movers.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
-#include "runtime/ScriptStandIns.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include "platform/Fatal.h"
 #include "platform/StandIns.h"
 #include "runtime/Background.h"
+#include "runtime/Cursor.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/LanguageTexts.h"
 #include "runtime/Polygons.h"
 #include "runtime/Scheduler.h"
-#include "runtime/ScriptStandIns.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Text.h"
 

@@ -5,6 +5,7 @@
 #include "platform/Fatal.h"
 #include "platform/StandIns.h"
 #include "runtime/Background.h"
+#include "runtime/Cursor.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/Movers.h"
 #include "runtime/Polygons.h"

@@ -220,7 +220,10 @@ TEST_F(Backgrounds, TheFrameRateSetsTheStep) {
   StartFromProcess(five);  // 24 / 5: a frame every 4 ticks
   EXPECT_EQ(Frames(9), (std::vector<DataHandle>{A, A, A, A, B, B, B, B, A}));
   EXPECT_EQ(BackgroundFilm(), five);
-  EXPECT_EQ(StandInControlResets, 1);  // the pointer went while no background was there
+  // The pointer went while no background was there: control reset, the pointer hidden.
+  EXPECT_EQ(ControlIsOn(), 0);
+  EXPECT_EQ(CursorState().hidden, 1);
+  EXPECT_EQ(CursorState().keepPosition, 1);
   EXPECT_EQ(FontPalette(), palette);
   EXPECT_EQ(BackgroundPaletteHandle(), static_cast<int32_t>(palette));
   EXPECT_EQ(BackgroundObject()->depth, 0);
@@ -228,9 +231,10 @@ TEST_F(Backgrounds, TheFrameRateSetsTheStep) {
 
   // A second background in the scene: its process starts the new script on the object
   // and steps it once; the first process steps it too, in the same tick.
+  ControlOn();
   StartFromProcess(thirty);
   EXPECT_EQ(Frames(4), (std::vector<DataHandle>{B, A, B, A}));
-  EXPECT_EQ(StandInControlResets, 1);
+  EXPECT_EQ(ControlIsOn(), 1);  // not reset again
 }
 
 TEST_F(Backgrounds, BadBackgroundsAreFatal) {

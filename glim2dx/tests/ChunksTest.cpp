@@ -12,7 +12,6 @@
 #include "runtime/Chunks.h"
 #include "runtime/Interpret.h"
 #include "runtime/Scheduler.h"
-#include "runtime/SystemProcessesStandIn.h"
 #include "tools/glim2dx/GlimChunks.h"
 
 using glimdata::Chunk;
@@ -268,15 +267,16 @@ TEST_F(MasterSet, TheSystemProcessesStartAndRunEachTick) {
     EXPECT_EQ(p->state, PROCESS_SLEEPING);
     EXPECT_EQ(p->sleepCount, 1);
   }
-  int before[2] = {GlobalsBlock().address[0], StandInRuns(PID_CURSOR)};
+  int before = GlobalsBlock().address[0];
   for (int tick = 1; tick <= 5; ++tick) {
     Scheduler();
-    EXPECT_EQ(GlobalsBlock().address[0], before[0] + tick);
-    EXPECT_EQ(StandInRuns(PID_CURSOR), before[1] + tick);
-    // The inventory process sleeps a tick at a time.
+    EXPECT_EQ(GlobalsBlock().address[0], before + tick);
+    // The inventory process sleeps a tick at a time, and so does the cursor's while no
+    // cursor film is declared.
     for (ProcessRecord* p = FirstProcess(); p; p = p->next)
-      if (GetProcessId(p) == PID_INVENTORY) EXPECT_EQ(p->sleepCount, 1);
+      if (GetProcessId(p) == PID_INVENTORY || GetProcessId(p) == PID_CURSOR) EXPECT_EQ(p->sleepCount, 1);
   }
+  EXPECT_EQ(CursorState().cursor, nullptr);
 }
 
 TEST_F(MasterSet, RestartRebuildsTheEngineState) {

@@ -20,7 +20,6 @@
 #include "runtime/Movers.h"
 #include "runtime/SaveFiles.h"
 #include "runtime/SavedScenes.h"
-#include "runtime/ScriptStandIns.h"
 #include "runtime/TaggedActors.h"
 #include "runtime/Speech.h"
 #include "tools/glim2dx/TextWriter.h"
@@ -60,10 +59,7 @@ class ConfigWindows : public DrawnInventories {
     SwapButtons = 0;
     DrawnInventories::TearDown();
   }
-  void MoveTo(POINT p) {
-    SetCursorPos(p.x, p.y);
-    PollMousePosition();
-  }
+  void MoveTo(POINT p) { glimtest::MovePointer(p.x, p.y); }
   // A press and release of the left button at a point.
   void Press(POINT p) {
     MoveTo(p);
@@ -264,7 +260,7 @@ TEST_F(ConfigWindows, ACharacterThatWouldPassX417IsTakenAwayAgain) {
   InitUserEvents();
   InitSystemVars();
   glimtest::OpenGameWindow(DefWindowProcA);
-  StandInControlOn = 1;
+  glimtest::SetPlayerControl(true);
   LoadSlotTexts();
   SetTagFont(codeLabels.at("wide_font"));
   MakeSaves(0);
@@ -382,12 +378,14 @@ TEST_F(ConfigWindows, TheQuitQuestionsLeftButtonClosesItAndItsRightOneQuits) {
     AltKey('X');
     StandInRecording = false;
     ASSERT_EQ(ConfigWindowNumber(), 3);
-    // The pointer was put between the buttons: the next tick's poll is skipped, the one
-    // after finds it there.
-    EXPECT_EQ(StandInCalls.front(), "SetCursorScreenPosition 360 153");
-    PollMousePosition();
-    PollMousePosition();
+    // The pointer was put between the buttons: it reads there at once, the next tick's
+    // poll is skipped, and the one after finds the system pointer there.
     POINT mouse;
+    GetMousePos(&mouse);
+    EXPECT_EQ(mouse.x, 360);
+    EXPECT_EQ(mouse.y, 153);
+    PollMousePosition();
+    PollMousePosition();
     GetMousePos(&mouse);
     EXPECT_EQ(mouse.x, 360);
     EXPECT_EQ(mouse.y, 153);

@@ -19,7 +19,6 @@
 #include "platform/Sprites.h"
 #include "runtime/Background.h"
 #include "runtime/DisplayObjects.h"
-#include "runtime/SystemProcessesStandIn.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Text.h"
 #include "tools/glim2dx/ImageWriter.h"

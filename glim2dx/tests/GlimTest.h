@@ -10,12 +10,15 @@
 #include <string>
 
 #include "host/testing.h"
+#include "platform/Input.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
 #include "platform/StandIns.h"
 #include "runtime/Actors.h"
+#include "runtime/Cursor.h"
 #include "runtime/Movers.h"
 #include "runtime/Scheduler.h"
+#include "runtime/Tags.h"
 #include "runtime/UserEvents.h"
 #include "tools/glim2dx/GlimChunks.h"
 #include "tools/glim2dx/GlimData.h"
@@ -102,6 +105,48 @@ inline void DeclareSampleLeadActor() {
     SetMoverTalkReels(GetMover(1), scale, reels[2]);
   }
   SetMoverPalette(GetMover(1), glimdata::kLeadFirst, glimdata::kLeadColours);
+}
+
+// The player's control as a scene's scripts leave it: the pointer's state cleared,
+// control reset, and given again when `on` (the pointer then stays at the mouse). The
+// tag display stays as it was.
+inline void SetPlayerControl(bool on) {
+  const int tags = TagDisplayIsOn();
+  ResetCursor();
+  ResetControl();
+  if (on) ControlOn();
+  if (tags)
+    TagDisplayOn();
+  else
+    TagDisplayOff();
+}
+
+// A label of the sample master file (file 0), as the master script's code names it.
+inline DataHandle SampleMasterLabel(const std::string& name) {
+  std::map<std::string, uint32_t> labels;
+  glimdata::ChunkFileBytes(SampleSource() + "/master.chunks", 0, &labels, [](const std::string&) { return 0u; });
+  return static_cast<DataHandle>(labels.at(name));
+}
+
+// The pointer as the game makes it: the sample cursor film declared as the master
+// script does, the cursor's process started and run until its pointer exists (once a
+// background's palette is there). False when it never came.
+inline bool StartPointer(int passes = 4) {
+  // The pointer of an earlier start goes first, with its state; control stays as it was.
+  KillMatchingProcesses(PID_CURSOR, -1);
+  SetPlayerControl(ControlIsOn());
+  DeclareCursor(SampleMasterLabel("cursor_film"));
+  ProcessCreate(PID_CURSOR, CursorProcess, nullptr, 0);
+  for (int i = 0; i < passes && !CursorState().cursor; ++i) Scheduler();
+  return CursorState().cursor != nullptr;
+}
+
+// The system pointer moved to (x, y) of the game's window and polled, and the game's
+// pointer brought to it as its process does each tick.
+inline void MovePointer(int x, int y) {
+  SetCursorPos(x, y);
+  PollMousePosition();
+  CursorFollowMouse();
 }
 
 // The escape counter at n (1 or more), as the player's escapes bring it there from the

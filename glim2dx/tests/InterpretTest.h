@@ -24,9 +24,8 @@
 #include "runtime/Movers.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
-#include "runtime/ScriptStandIns.h"
 #include "runtime/Scrolling.h"
-#include "runtime/SystemProcessesStandIn.h"
+#include "runtime/Speech.h"
 #include "runtime/TaggedActors.h"
 #include "runtime/Text.h"
 #include "runtime/Walking.h"
@@ -125,9 +124,8 @@ class InterpretFixture : public ::testing::Test {
     Next = BlockSetup{};
     glimtest::SetEscapeCount(1);
     ResetSpeechFlags();
-    StandInControlOn = 0;
+    glimtest::SetPlayerControl(false);
     ResetInput();  // no held buttons and no skipped poll from the test before
-    StandInAnswer = 0;
     RegisterTaggedActors(0, 0, 0);
     ClearMovers();
     ClearScalingReels();
@@ -150,6 +148,7 @@ class InterpretFixture : public ::testing::Test {
     if (code.size() == 8) code.push_back(0);
     files[kCodeFile].bytes = code;
     glimdata::WriteDisc(std::filesystem::path(dir) / "disc1" / "zq2", files, 1);
+    const bool control = ControlIsOn();
     auto e = glimtest::Catch([] {
       SetupDrives();
       Settings = GameSettings{};
@@ -159,6 +158,8 @@ class InterpretFixture : public ::testing::Test {
       ReadIndexFile();
       ReadMasterChunks();
     });
+    // The pointer went with the old pool; the player keeps control.
+    glimtest::SetPlayerControl(control);
     ASSERT_FALSE(e.ended) << e.box;
     // The fonts, as the sample master script declares them before any background.
     static const std::map<std::string, uint32_t> master = [] {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "glim2dx/tests/InterpretTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "runtime/ConfigWindows.h"
 #include "runtime/Inventory.h"
 #include "runtime/Polygons.h"
@@ -85,11 +86,14 @@ TEST_F(Waits, ABlockThatHaltsAtOnceReportsEnded) {
 
 TEST_F(Waits, TheWaiterLearnsWhenTheBlockEndsLater) {
   // Event 12 takes control and hides the open conversation window while it runs.
-  StandInControlOn = 1;
+  glimtest::SetPlayerControl(true);
   LoadPolygon("PUSH_LIT 2\n PUSH_ONE\n CALL_LIBRARY WaitTime\n PUSH_ZERO\n CALL_LIBRARY Event\n STORE_GLOBAL 0\n HALT");
   const int32_t declared[] = {-1, 5, 1, 1, 1, 1, 3, 2};
   DeclareInventory(kConversationWindow, declared);
   OpenInvWindow(kConversationWindow);
+  // Taking control notes where the pointer is, so the pointer must exist.
+  glimtest::UseSampleBackgroundPalette();
+  ASSERT_TRUE(glimtest::StartPointer());
   ProcessCreate(1, WaiterProcess, nullptr, 0);
   Pass();
   ProcessRecord* polygon = PolygonProcess();
@@ -99,7 +103,7 @@ TEST_F(Waits, TheWaiterLearnsWhenTheBlockEndsLater) {
   EXPECT_EQ(block->kind, CONTEXT_POLYGON);
   EXPECT_EQ(block->polygon, 7);
   EXPECT_EQ(block->actor, 3);
-  EXPECT_EQ(StandInControlOn, 0);
+  EXPECT_EQ(ControlIsOn(), 0);
   EXPECT_EQ(ConversationHidden(), 1);
   InterpretContext* waiter = &InterpretContexts()[0];
   EXPECT_NE(waiter->waitingFor, 0);
@@ -112,7 +116,7 @@ TEST_F(Waits, TheWaiterLearnsWhenTheBlockEndsLater) {
   EXPECT_EQ(W.result, 1);
   EXPECT_EQ(W.answeredInPass, 4);
   EXPECT_EQ(Global(0), 12);
-  EXPECT_EQ(StandInControlOn, 1);
+  EXPECT_EQ(ControlIsOn(), 1);
   EXPECT_EQ(ConversationHidden(), 0);
   EXPECT_EQ(TakeFatal(), "");
 }

@@ -2,11 +2,14 @@
 // scrolling, moving and resizing, and the icons' events.
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "glim2dx/tests/InventoryTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "platform/Bytes.h"
+#include "platform/DataWords.h"
 #include "platform/Input.h"
 #include "platform/StandIns.h"
 #include "runtime/Background.h"
@@ -387,7 +390,7 @@ TEST_F(Inventories, OutsideClicksAndEscapeClose) {
   PlayerEvent(1, POINT{600, 400});
   StandInRecording = false;
   // Then the trailers and the pointer's own animation come back.
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"TrailsOn", "RestartCursorAnimation"}));
+  EXPECT_EQ(CursorState().trailsOff, 0);
   EXPECT_EQ(ConversationChoice(), -1);
   EXPECT_EQ(ConversationIsOpen(), 0);
 }
@@ -506,16 +509,22 @@ TEST_F(Inventories, AnObjectsLineStandsAtItsIconForItsTimeOrWhileThePointerStays
     GlobalsBlock().address[1] = 0;
     SetTagFont(static_cast<DataHandle>(codeLabels.at("talk_font")));
     LoadPrinter();
+    ASSERT_TRUE(glimtest::StartPointer());  // the one before went with the old pool
     Objects({{1, 0, interptest::kCode}, {2, 0}});
     Declare(1, 3, 2);
     Fill(1, {1, 2});
+    const POINT icon = Cell(1, 0, 0);
+    const POINT pointer = c.pointer.x ? c.pointer : icon;
+    // The pointer held where the case puts it while the system mouse is away, so that
+    // only the case's own pointing or click reaches the icon.
+    glimtest::MovePointer(pointer.x, pointer.y);
+    FreezeCursor(1);
+    SetCursorPos(600, 400);
+    PollMousePosition();
     OpenInvWindow(1);
     for (int i = 0; i < 2; ++i) Scheduler();
     const int before = FreeObjectCount();
-    const POINT icon = Cell(1, 0, 0);
-    const POINT pointer = c.pointer.x ? c.pointer : icon;
-    SetCursorPos(pointer.x, pointer.y);
-    PollMousePosition();
+    ASSERT_EQ(Cell(1, 0, 0).x, icon.x);
     if (c.pointerOn)
       InventoryPointing(icon);
     else
@@ -539,6 +548,7 @@ TEST_F(Inventories, AnObjectsLineStandsAtItsIconForItsTimeOrWhileThePointerStays
       }
       // The pointer leaves the icon.
       if (c.pointerOn && t == c.ticks) {
+        FreezeCursor(0);
         SetCursorPos(20, 20);
         PollMousePosition();
       }
@@ -586,13 +596,15 @@ TEST_F(DrawnInventories, TheOpenWindowIsItsFrameBackgroundTitleAndIcons) {
   // Held: the key leaves the window and goes onto the pointer.
   StandInRecording = true;
   SetHeldObject(1);
-  EXPECT_EQ(StandInCalls.back(), "ShowHeldImage " + std::to_string(key));
+  ASSERT_NE(CursorState().heldImage, nullptr);
+  EXPECT_EQ(CursorState().heldImage->image, GetPim(key));
   for (int i = 0; i < 2; ++i) Scheduler();
   EXPECT_EQ(WindowObjects(16).size(), 1u);
-  // Closed: every window object goes.
+  // Closed: every window object goes; the held key stays on the pointer.
   Click(POINT{500, 400});
   EXPECT_FALSE(InventoryIsOpen());
-  EXPECT_EQ(WindowObjects().size(), before);
+  EXPECT_EQ(WindowObjects().size(), before + 1);
+  ASSERT_NE(CursorState().heldImage, nullptr);
 }
 
 TEST_F(DrawnInventories, MovingDragsTheWindowsObjectsAndResizingShowsTheOutline) {
@@ -658,3 +670,70 @@ TEST_F(Inventories, AConversationWindowPastItsSixtyPlacesStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frames a reel's animation script shows (its words that are data handles).
+std::set<uint32_t> ReelFrames(DataHandle film, int32_t reel) {
+  std::set<uint32_t> frames;
+  DataHandle description = 0, script = 0;
+  int32_t ticks = 0;
+  if (!FilmReel(film, reel, &description, &script, &ticks)) return frames;
+  uint32_t word = 0;
+  // The commands that end or loop a script are small numbers; handles are past the
+  // file's chunk headers.
+  for (int i = 0; i < 16 && DataWord(script, i, word) && word > 64u && word < 0x80000000u; ++i) frames.insert(word);
+  return frames;
+}
+
+}  // namespace
+
+TEST_F(DrawnInventories, OverAResizableWindowsEdgesThePointerTakesTheInterfaceFilmsResizeShapes) {
+  const DataHandle interfaceFilm = SampleLabel("master.chunks", 0, "interface_film");
+  const std::set<uint32_t> own = ReelFrames(glimtest::SampleMasterLabel("cursor_film"), 0);
+  Fill(1, {1, 2});
+  OpenInvWindow(1);
+  const InventoryWindow* w = InventoryWindowRecord(1);
+  const RECT bg = InventoryBackground(1);
+  struct Case {
+    const char* what;
+    POINT at;
+    int32_t reel;  // of the interface film; -1 the cursor film's own pointer
+  } cases[] = {
+      {"the right edge", {bg.right + 2, w->y + 60}, 22},
+      {"the title", Title(1), -1},
+      {"the left edge", {w->x + 6, w->y + 60}, 22},
+      {"the top edge", {w->x + 60, w->y + 6}, 23},
+      {"the bottom edge", {w->x + 60, bg.bottom + 2}, 23},
+      {"the contents", Cell(1, 0, 0), -1},
+      {"the top-left corner", {w->x + 6, w->y + 6}, 24},
+      {"the bottom-right corner", {bg.right + 2, bg.bottom + 2}, 24},
+      {"the top-right corner", {bg.right + 2, w->y + 6}, 25},
+      {"the bottom-left corner", {w->x + 6, bg.bottom + 2}, 25},
+      {"outside", {600, 400}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    glimtest::MovePointer(c.at.x, c.at.y);
+    Scheduler();
+    ASSERT_NE(CursorState().cursor, nullptr);
+    const std::set<uint32_t> want = c.reel < 0 ? own : ReelFrames(interfaceFilm, c.reel);
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(want.count(CursorState().cursor->frame), 1u);
+  }
+  // A drag keeps the shape it started with; a window that cannot be resized has none.
+  glimtest::MovePointer(bg.right + 2, w->y + 60);
+  PlayerEvent(11, POINT{0, 0});
+  glimtest::MovePointer(bg.right + 30, w->y + 60);
+  Scheduler();
+  EXPECT_EQ(ReelFrames(interfaceFilm, 22).count(CursorState().cursor->frame), 1u);
+  PlayerEvent(12, POINT{0, 0});
+  CloseInventory();
+  const int32_t fixed[] = {-1, 5, 3, 2, 3, 2, 3, 2};
+  DeclareInventory(2, fixed);
+  OpenInvWindow(2);
+  const RECT other = InventoryBackground(2);
+  glimtest::MovePointer(other.right + 2, InventoryWindowRecord(2)->y + 60);
+  Scheduler();
+  EXPECT_EQ(own.count(CursorState().cursor->frame), 1u);
+}

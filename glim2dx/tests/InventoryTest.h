@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "glim2dx/tests/InterpretTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "platform/Bytes.h"
 #include "platform/Input.h"
 #include "platform/StandIns.h"
@@ -93,7 +94,10 @@ class Inventories : public InterpretFixture {
     SetPlayfieldPosition(0, 0, 0);
     // The drags start where the pointer is, over the game's window.
     glimtest::OpenGameWindow(DefWindowProcA);
-    StandInControlOn = 1;
+    glimtest::SetPlayerControl(true);
+    // The pointer, whose place the clicks and drags take.
+    glimtest::UseSampleBackgroundPalette();
+    ASSERT_TRUE(glimtest::StartPointer());
     ResetInventories();
     // 1-9 plain objects, 20 INV_1 only, 21 INV_2 only, 22 home INV_2, 23 home INV_1
     // and INV_2.
@@ -115,6 +119,7 @@ class Inventories : public InterpretFixture {
   void Drag(POINT from, int32_t dx, int32_t dy) {
     SetCursorPos(from.x, from.y);
     PollMousePosition();
+    Scheduler();  // the pointer follows the mouse on the next tick
     PlayerEvent(11, POINT{0, 0});
     InventoryMotionX(dx);
     InventoryMotionY(dy);

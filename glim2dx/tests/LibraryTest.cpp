@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "glim2dx/tests/InterpretTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "platform/Bytes.h"
 #include "platform/ClipRects.h"
+#include "platform/Input.h"
 #include "platform/Palettes.h"
 #include "platform/Sprites.h"
 #include "runtime/Actors.h"
@@ -24,6 +26,7 @@
 #include "runtime/Scrolling.h"
 #include "runtime/Speech.h"
 #include "runtime/SystemVars.h"
+#include "runtime/Tags.h"
 #include "runtime/Text.h"
 #include "runtime/Timers.h"
 #include "tools/glim2dx/Art.h"
@@ -128,7 +131,6 @@ class Library : public InterpretFixture {
     Next.actor = kActor;
     Next.object = kObject;
     Next.escape = escape;
-    StandInAnswer = kAnswer;
     return StartBlock();
   }
   void Record() {
@@ -237,6 +239,23 @@ void ExpectTagText(int32_t handle, int32_t text, int flag) {
   EXPECT_EQ(PolyTagFlag(handle), flag);
 }
 
+// The sample pointer, made in the next pass (before the block's call) over the
+// background palette `palette`.
+void UsePointer(DataHandle palette) {
+  AllocPalette(palette);
+  SetBackgroundPalette(palette);
+  glimtest::StartPointer(0);
+}
+// The cursor placed at a playfield point: the point saved, the mouse at its screen point.
+void ExpectCursorPlaced(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
+  EXPECT_EQ(CursorState().savedX, x);
+  EXPECT_EQ(CursorState().savedY, y);
+  POINT m{};
+  GetMousePos(&m);
+  EXPECT_EQ(m.x, mouseX);
+  EXPECT_EQ(m.y, mouseY);
+}
+
 }  // namespace
 
 TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperation) {
@@ -244,6 +263,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
   const DataHandle palette = labels.at("harbour_palette");
   const DataHandle bright = labels.at("harbour_bright");
   const int32_t door = static_cast<int32_t>(labels.at("door_film"));
+  const DataHandle cursorFilm = glimtest::SampleMasterLabel("cursor_film");
   int palettesQueued = 0;
   const std::vector<Row> rows = {
       {0, {3, 7}, {}, {}, [&] {
@@ -292,14 +312,33 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {25, {}, {}, {}, [] { SetCdPlayFile(5, "cdplay.dat"); }},
       {27, {}, {}, {}, [&] { HookScene(scene, 1, 1); },
        [](int32_t) { EXPECT_EQ(SceneHookRecords(0)->scene, 0); }},
-      {28, {}, {"TrailsOn", "RestartCursorAnimation"}, {}, [] { OpenInvWindow(1); },
-       [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
-      {29, {1}, {"ControlOn"}, {}},
-      {29, {0}, {"ControlOff"}, {}},
+      {28, {}, {}, {}, [] {
+         OpenInvWindow(1);
+         FreezeCursor(1);
+       },
+       [](int32_t) {
+         EXPECT_EQ(InventoryIsOpen(), 0);
+         EXPECT_EQ(CursorState().trailsOff, 0);
+         EXPECT_EQ(CursorState().frozen, 0);  // its animation started again
+       }},
+      {29, {1}, {}, {}, {}, [](int32_t) {
+         EXPECT_EQ(ControlIsOn(), 1);
+         EXPECT_EQ(CursorState().hidden, 0);
+       }},
+      {29, {0}, {}, {}, [&] {
+         UsePointer(palette);
+         ResetControl();
+         ControlOn();
+       },
+       [](int32_t) {
+         EXPECT_EQ(ControlIsOn(), 0);
+         EXPECT_EQ(CursorState().hidden, 1);
+         EXPECT_EQ(TagDisplayIsOn(), 0);
+       }},
       // The window opens for the block's polygon and actor; a tag polygon's block without
       // an actor gives actor 0 unless the tag carries an actor's number.
       // Placed near the block's actor, which must be one of the actors drawn.
-      {30, {0}, {"TrailsOff"}, {}, [] {
+      {30, {0}, {}, {}, [] {
          ConversationSetup();
          Next.actor = 3;
          PlaceFakeMover(3);
@@ -307,8 +346,9 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
        [](int32_t) {
          EXPECT_EQ(ConversationIsOpen(), 1);
          EXPECT_EQ(ConversationChoice(), -2);
+         EXPECT_EQ(CursorState().trailsOff, 1);
        }},
-      {30, {3}, {"TrailsOn", "RestartCursorAnimation", "TrailsOff"}, {}, [] {
+      {30, {3}, {}, {}, [] {
          ConversationSetup();
          OpenInvWindow(1);  // closed first
          Next.polygon = 4;
@@ -320,31 +360,35 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(InventoryWindowRecord(0)->title, 42);
          EXPECT_EQ(ConversationChoice(), -2);
          EXPECT_EQ(GlobalsBlock().address[0], 1 + 12);
+         EXPECT_EQ(CursorState().trailsOff, 1);
        }},
       {30, {1}, {}, {}, [] {
          DeclareInventory(0, kDeclared);
          OpenInvWindow(0);
        }},
-      {30, {2}, {"TrailsOn", "RestartCursorAnimation"}, {}, [] {
+      {30, {2}, {}, {}, [] {
          DeclareInventory(0, kDeclared);
          OpenInvWindow(0);
        },
-       [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
+       [](int32_t) {
+         EXPECT_EQ(InventoryIsOpen(), 0);
+         EXPECT_EQ(CursorState().trailsOff, 0);
+       }},
       {30, {2}, {}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 1); }},
-      {31, {1}, {"UnHideCursor"}, {}},
-      {31, {0}, {"HideCursor"}, {}},
-      {32, {}, {}, {}, {}, [](int32_t r) {
+      {31, {1}, {}, {}, [] { HideCursor(); }, [](int32_t) { EXPECT_EQ(CursorState().hidden, 0); }},
+      {31, {0}, {}, {}, {}, [](int32_t) { EXPECT_EQ(CursorState().hidden, 1); }},
+      {32, {}, {}, {}, [&] { UsePointer(palette); }, [](int32_t r) {
          int x, y;
          GetCursorPosition(&x, &y, 1);
          EXPECT_EQ(r, x);
        }},
-      {33, {}, {}, {}, {}, [](int32_t r) {
+      {33, {}, {}, {}, [&] { UsePointer(palette); }, [](int32_t r) {
          int x, y;
          GetCursorPosition(&x, &y, 1);
          EXPECT_EQ(r, y);
        }},
       {34, {}, {}, {}, {}, [](int32_t) { ExpectDeclared(0); }},
-      {35, {}, {"DeclareCursor 11"}, {}},
+      {35, {static_cast<int32_t>(cursorFilm)}, {}, {}, {}, [&](int32_t) { EXPECT_EQ(CursorState().film, cursorFilm); }},
       {36, {}, {}, {}},
       {37, {}, {}, {}, {}, [](int32_t) { ExpectDeclared(1); }},
       {38, {}, {}, {}, {}, [](int32_t) { ExpectDeclared(2); }},
@@ -367,15 +411,17 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {45, {}, {}, {}},  // the music itself: its own tests
       {46, {}, {}, {}, [] { AddToInventory(1, 11); }, [](int32_t) { EXPECT_EQ(InventoryOfObject(11), -1); }},
       {46, {}, {}, {}, [] { AddToInventory(2, 11); }, [](int32_t) { EXPECT_EQ(InventoryOfObject(11), -1); }},
-      {46, {-1}, {"RemoveHeldImage"}, {}, [] { SetHeldObject(11); }, [](int32_t) { EXPECT_EQ(GetHeldObject(), -1); }},
+      {46, {-1}, {}, {}, [] { SetHeldObject(11); }, [](int32_t) {
+         EXPECT_EQ(GetHeldObject(), -1);
+         EXPECT_EQ(CursorState().heldImage, nullptr);
+       }},
       {47, {}, {}, {}},
       {48, {}, {}, kActor},
       // The next F1 gives the player control back first, and is not counted.
-      {49, {}, {}, {}, {}, [](int32_t) {
-         StandInControlOn = 0;
+      {49, {}, {}, {}, [] { glimtest::SetPlayerControl(false); }, [](int32_t) {
          const int32_t events = PlayerEventCount();
          PlayerEvent(5, POINT{0, 0});
-         EXPECT_EQ(StandInControlOn, 1);
+         EXPECT_EQ(ControlIsOn(), 1);
          EXPECT_EQ(PlayerEventCount(), events);
        }},
       {50, {3}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetActorFilmNumber(3), 1); }},
@@ -384,7 +430,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {55, {}, {}, {}},
       {56, {}, {}, {}},
       {57, {}, {}, {}},
-      {58, {}, {"FreezeCursor 11"}, {}},
+      {58, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(CursorState().frozen, 11); }},
       {59, {2}, {}, 5},
       {60, {}, {}, {}, [&] { SetBackgroundPalette(palette); },
        [](int32_t) {
@@ -410,7 +456,11 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {69, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(3), 9); }},
       {70, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(4), 10); }},
       {70, {0}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(7), 10); }},
-      {71, {}, {"ShowHeldImage 0"}, {}, {}, [](int32_t) { EXPECT_EQ(GetHeldObject(), 11); }},
+      // Object 11 has no icon film: nothing to show on the pointer.
+      {71, {}, {}, {}, {}, [](int32_t) {
+         EXPECT_EQ(GetHeldObject(), 11);
+         EXPECT_EQ(CursorState().heldImage, nullptr);
+       }},
       {72, {static_cast<int32_t>(scene), 12, 13}, {}, {}, {},
        [&](int32_t) {
          const SceneRequest* h = SceneHookRecords(0);
@@ -421,14 +471,20 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       // Without control the idle clock first restarts; with it, whole seconds since.
       {73, {}, {}, 0, [] { Loop.tickCounter += 5 * 24; }},
       {73, {}, {}, 2, [] {
-         StandInControlOn = 1;
+         glimtest::SetPlayerControl(true);
          ResetIdleClock();
          Loop.tickCounter += 2 * 24 + 23;
        }},
       {74, {1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InstantScrolling(), 1); }},
       {74, {0}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InstantScrolling(), 0); }},
-      {75, {1}, {"TrailsOff"}, {}, {}, [](int32_t) { EXPECT_EQ(OpenWindowNumber(), 1); }},
-      {75, {2}, {"TrailsOff"}, {}, {}, [](int32_t) { EXPECT_EQ(OpenWindowNumber(), 2); }},
+      {75, {1}, {}, {}, {}, [](int32_t) {
+         EXPECT_EQ(OpenWindowNumber(), 1);
+         EXPECT_EQ(CursorState().trailsOff, 1);
+       }},
+      {75, {2}, {}, {}, {}, [](int32_t) {
+         EXPECT_EQ(OpenWindowNumber(), 2);
+         EXPECT_EQ(CursorState().trailsOff, 1);
+       }},
       {76, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InventoryObject(11)->film, 12u); }},
       {77, {}, {}, -1},
       {77, {}, {}, 0, [] { SetHeldObject(11); }},
@@ -448,7 +504,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          SetSceneProcessList(0, 0);
          ProcessCreate(PID_SCENE_PROCESS, SleepForever, nullptr, 0);
        }, [](int32_t) { EXPECT_EQ(ProcessesWithId(PID_SCENE_PROCESS), 1); }},
-      {82, {}, {"SetCursorPlayfieldPosition 11 12", "SetSavedCursorPosition 11 12"}, {}},
+      {82, {}, {}, {}, {}, [](int32_t) { ExpectCursorPlaced(11, 12, 11, 12); }},
       {83, {}, {}, {}, {}, [](int32_t) { ExpectTagPoint(4, 52, 54); }},
       {83, {0, 12, 13}, {}, {}, {}, [](int32_t) { ExpectTagPoint(7, 52, 54); }},
       {84, {}, {}, {}, [] { MovePolygon(POLY_TAG, 11, 5, 5); }, [](int32_t) { ExpectTagPoint(4, 52, 54); }},
@@ -486,15 +542,16 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {95, {}, {}, {}},
       // The tag point is on the screen; the cursor goes to it in the playfield: the middle
       // of actor 3's box (35-45, 20-41) and the top of its tag area, from the third eighth.
-      {96, {3}, {"SetCursorPlayfieldPosition 40 25", "SetSavedCursorPosition 40 25"}, {},
+      {96, {3}, {}, {},
        [] {
          InitPlayfields();
          SetPlayfieldPosition(0, 30, 40);
          PlaceFakeMover(3);
-       }},
+       },
+       [](int32_t) { ExpectCursorPlaced(40, 25, 10, -15); }},
       {96, {}, {}, {}, [] { SetSystemVar(11, 0); }},
-      {97, {}, {"SetCursorPlayfieldPosition 40 41", "SetSavedCursorPosition 40 41"}, {}},
-      {97, {0}, {"SetCursorPlayfieldPosition 40 41", "SetSavedCursorPosition 40 41"}, {}},
+      {97, {}, {}, {}, {}, [](int32_t) { ExpectCursorPlaced(40, 41, 40, 41); }},
+      {97, {0}, {}, {}, {}, [](int32_t) { ExpectCursorPlaced(40, 41, 40, 41); }},
       {97, {}, {}, {}, [] { SetSystemVar(11, 0); }},
       {98, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ActorLog(11), interptest::EventLog({12})); }},
       {99, {}, {}, {}},
@@ -505,7 +562,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {104, {}, {}, {}, {}, [](int32_t) { ExpectTagText(7, 11, 1); }},
       {104, {}, {}, {}, [] { Next.polygon = -1; }, [](int32_t) { ExpectActorTagText(8, 11, 1); }},
       // No window open: no icon under the pointer, no line.
-      {105, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectTextFlag(), 0); }},
+      {105, {}, {}, {}, [&] { UsePointer(palette); }, [](int32_t) { EXPECT_EQ(ObjectTextFlag(), 0); }},
       {105, {-1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectTextFlag(), 1); }},
       {106, {}, {}, {}, {}, [](int32_t) { ExpectTagText(7, 11, 0); }},
       {106, {}, {}, {}, [] { Next.polygon = -1; }, [](int32_t) { ExpectActorTagText(8, 11, 0); }},
@@ -618,14 +675,22 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       {151, {}, {}, 40},
       {152, {0}, {}, 41},
       // The lead actor speaking for itself: a Speak.
-      {153, {3, 1}, {"ControlOff", "ControlOn"}, {}, [this] {
+      {153, {3, 1}, {}, {}, [&] {
          SpeakingSetup();
          SetLeadActor(3);  // first: the lead actor's mover is the first mover
          PlaceFakeMover(3);
          SetSystemVar(23, 1);
-         StandInControlOn = 1;
+         glimtest::SetPlayerControl(true);
+         UsePointer(palette);
        },
-       ExpectTalked, [] { PlayerEvent(1, POINT{5, 5}); }},
+       [](int32_t r) {
+         ExpectTalked(r);
+         EXPECT_EQ(ControlIsOn(), 1);  // taken for the line, given back
+       },
+       [] {
+         EXPECT_EQ(ControlIsOn(), 0);
+         PlayerEvent(1, POINT{5, 5});
+       }},
       {154, {3, 12, 13, 1, 0}, {}, {}, [this] { SpeakingSetup(); }, {}, [] { PlayerEvent(1, POINT{5, 5}); }},
       {155, {233}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetTalkPaletteIndex(), 233); }},
       // The sample fonts' palettes may be queued already: the colour adds one update.
@@ -653,9 +718,13 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(GetActorZPos(2), 157);
          EXPECT_EQ(GetActorPresFilm(2), door);
        }},
-      {163, {0}, {"TrailsOn", "RestartCursorAnimation"}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 0); }},
-      {163, {1}, {"TrailsOn", "RestartCursorAnimation"}, {}, [] { OpenInvWindow(1); }, [](int32_t) {
+      {163, {0}, {}, {}, [] { OpenInvWindow(1); }, [](int32_t) { 
          EXPECT_EQ(InventoryIsOpen(), 0);
+         EXPECT_EQ(CursorState().trailsOff, 0);
+       }},
+      {163, {1}, {}, {}, [] { OpenInvWindow(1); }, [](int32_t) {
+         EXPECT_EQ(InventoryIsOpen(), 0);
+         EXPECT_EQ(CursorState().trailsOff, 0);
          EXPECT_EQ(InventoryWindowState(), kConfigFrameShown);
          EXPECT_EQ(ConfigWindowNumber(), 8);
        }},
@@ -885,7 +954,6 @@ TEST_F(Library, EscapedAtTheStartTheWaitsAndTheEscapableFunctionsDoNothing) {
     ProcessRecord* p = Start(script, 3);
     SetBackgroundPalette(palette);
     ScrollTo(100, 0, 0, 0);
-    StandInAnswer = 0;  // no steps taken
     Record();
     Passes(1);
     EXPECT_EQ(TakeFatal(), "");
@@ -950,7 +1018,6 @@ TEST_F(Library, WaitsStopWhenEscapedWhileTheyWaitOrWhenTheirEventComes) {
     std::string script = " PUSH_LIT 777\n" + Pushes(c.args) + " CALL_LIBRARY " + std::to_string(c.number) +
                          "\n ESCAPE_OFF\n park:\n CALL_LIBRARY WaitTick\n JUMP park\n";
     ProcessRecord* p = Start(script, 3);
-    StandInAnswer = 0;
     ScrollTo(100, 0, 0, 0);
     Passes(1);
     EXPECT_EQ(Above(p), c.args);  // waiting
@@ -1035,7 +1102,6 @@ TEST_F(Library, ACallWhoseBlockDidNotEndNormallyEndsTheCaller) {
     SetUp();
     ProcessRecord* p = Start(Parked(number, {target, 12}));
     RegisterTaggedActors(codeLabels.at("killed_11"), 1, 0);
-    StandInAnswer = 0;
     Record();
     Passes(2);
     EXPECT_EQ(TakeFatal(), "");
@@ -1048,6 +1114,7 @@ TEST_F(Library, ACallWhoseBlockDidNotEndNormallyEndsTheCaller) {
 
 TEST_F(Library, SwapDiscTakesTheOtherDiscAndGoesOnWithTheDelayedScene) {
   ProcessRecord* p = Start(Parked(24, {}));
+  UsePointer(labels.at("harbour_palette"));  // the wait for the player watches it
   // A change to the scene on disc 2 waits behind the disc-change scene.
   SetDiscChangeScene(scene);
   SetNewScene(MakeHandle(3, 0), 1, 1);

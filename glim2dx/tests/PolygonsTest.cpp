@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "glim2dx/tests/InterpretTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "platform/Input.h"
 #include "runtime/Polygons.h"
 #include "runtime/SceneEvents.h"
@@ -336,7 +337,13 @@ TEST_F(Polygons, TheWatcherRaisesPointedOnAndOffAsThePointerCrossesATag) {
   InitObjectPool();
   RegisterMover(2);
   GetMover(2)->object = interptest::ShownObject(162, 164, 163, 165);  // actor 2's mover
+  // The game's pointer, whose process starts before the scene's: made in the first pass
+  // and moved to the mouse before the watcher looks.
+  glimtest::SetPlayerControl(true);
+  glimtest::UseSampleBackgroundPalette();
+  glimtest::StartPointer(0);
   ProcessCreate(PID_POLYGON_WATCHER, PolygonWatcher, nullptr, 0);
+  StandInRecording = true;
   // The pointer of the system, where the engine's poll reads it (the window is at 0, 0).
   struct Step {
     POINT pointer;
@@ -355,6 +362,7 @@ TEST_F(Polygons, TheWatcherRaisesPointedOnAndOffAsThePointerCrossesATag) {
     SetCursorPos(s.pointer.x, s.pointer.y);
     PollMousePosition();
     Passes(2);  // the watcher, then the event code it started
+    ASSERT_NE(CursorState().cursor, nullptr) << TakeFatal();
     EXPECT_EQ(Global(0), s.event);
     EXPECT_EQ(Global(1), s.runs);
     EXPECT_EQ(Global(2), s.actorEvents);

@@ -410,17 +410,27 @@ TEST(Program, AClickOnTheDoorWalksTheActorToItWhichThenSwingsOpenAndGoesThroughT
 
 namespace {
 
+bool IsPointerColour(int i) {
+  return i == glimdata::kPointerEdge || i == glimdata::kPointerFace || i == glimdata::kTrailerColour;
+}
+
+// Whether the picture shows with its top-left corner at (x, y) of the play area, where
+// the pointer and its trailers do not stand over it when `underPointer`.
+bool ShowsPicture(const host::test::Bmp8& shot, const glimdata::IndexedPicture& p, int x, int y, bool underPointer) {
+  for (int py = 0; py < p.height; ++py)
+    for (int px = 0; px < p.width; ++px)
+      if (const uint8_t c = p.At(px, py)) {
+        const int i = shot.Index(x + px, y + py + kPlayAreaTop);
+        if (i != c && !(underPointer && IsPointerColour(i))) return false;
+      }
+  return true;
+}
+
 // Whether the icon `object` (either frame of its film) shows with its top-left corner at
-// (x, y) of the play area.
+// (x, y) of the play area; the pointer may stand over it.
 bool ShowsIcon(const host::test::Bmp8& shot, const std::string& object, int x, int y) {
-  for (int frame : {0, 1}) {
-    const glimdata::IndexedPicture icon = glimdata::IconPicture(object, frame);
-    bool all = true;
-    for (int py = 0; py < icon.height && all; ++py)
-      for (int px = 0; px < icon.width && all; ++px)
-        if (const uint8_t c = icon.At(px, py)) all = shot.Index(x + px, y + py + kPlayAreaTop) == c;
-    if (all) return true;
-  }
+  for (int frame : {0, 1})
+    if (ShowsPicture(shot, glimdata::IconPicture(object, frame), x, y, true)) return true;
   return false;
 }
 
@@ -449,11 +459,12 @@ TEST(Program, TheSatchelOpensItsInventoryWhoseKeyIsTakenAndDroppedOnTheMapsCell)
   // The satchel on the quay; then the key's cell, the map's cell (the key taken, the map
   // shows in the first cell), and a click outside the window. A single click acts once
   // the time for a double click has passed.
-  // The key's line on taking it holds the player's control for its time (1.2 s).
+  // The key's line on taking it holds the player's control for its time (1.2 s). Held,
+  // the key goes with the pointer, moved off the cells for the while.
   // All once he has arrived and spoken, as his line holds the player's control too.
   const std::string script = "6400 mousemove 310 304\n6500 click 310 304\n7600 screenshot " + dir + "/open.bmp\n" +
-                             "7700 mousemove 137 165\n7800 click 137 165\n8800 screenshot " + dir + "/held.bmp\n" +
-                             "9400 click 137 165\n10400 screenshot " + dir + "/dropped.bmp\n" +
+                             "7700 mousemove 137 165\n7800 click 137 165\n8300 mousemove 400 320\n8800 screenshot " + dir +
+                             "/held.bmp\n9300 mousemove 137 165\n9400 click 137 165\n10400 screenshot " + dir + "/dropped.bmp\n" +
                              "10500 mousemove 500 60\n10600 click 500 60\n11500 screenshot " + dir + "/closed.bmp\n";
   glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
   auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "11800"}});
@@ -592,13 +603,14 @@ TEST(Program, AClickAtTheRightEdgeWalksTheActorIntoTheMarginAndScrollsTheView320
 namespace {
 
 // Whether the cat's picture `frame` shows at its place on the quay, pixel for pixel,
-// where no tag text lies over it.
+// where no tag text or pointer lies over it.
 bool ShowsCat(const host::test::Bmp8& shot, int frame) {
   const glimdata::IndexedPicture cat = glimdata::CatPicture(frame);
   for (int y = 0; y < cat.height; ++y)
     for (int x = 0; x < cat.width; ++x) {
       const int i = shot.Index(glimdata::kCatX + x, glimdata::kCatY + y + kPlayAreaTop);
-      if (const uint8_t c = cat.At(x, y); c && i != c && i != glimdata::kGlyphColour) return false;
+      if (const uint8_t c = cat.At(x, y); c && i != c && i != glimdata::kGlyphColour && !IsPointerColour(i))
+        return false;
     }
   return true;
 }
@@ -806,6 +818,12 @@ void ExpectHarbourAsBefore(const host::test::Bmp8& shot, const Box& before) {
   EXPECT_TRUE(ShowsCat(shot, 0) || ShowsCat(shot, 1));
 }
 
+// The pixels of the pointer's colours (its outline and face) in the play area.
+int PointerPixels(const host::test::Bmp8& shot) {
+  return CountIndex(shot, glimdata::kPointerEdge, 0, 0, 639, kPlayAreaRows - 1) +
+         CountIndex(shot, glimdata::kPointerFace, 0, 0, 639, kPlayAreaRows - 1);
+}
+
 }  // namespace
 
 TEST(Program, TwoClicksOnTheCatOpenAConversationOverItWhoseHarbourIconItAnswers) {
@@ -956,4 +974,64 @@ TEST(Program, ASaveMadeInTheCatsCloseUpHoldsThePushedHarbourWhichANewRunPopsBack
   EXPECT_EQ(LeadActorBox(walked).bottom, 420);
   ExpectCatCloseUp(restored);
   ExpectHarbourAsBefore(popped, LeadActorBox(before));
+}
+
+TEST(Program, ThePointerIsTheCursorFilmsAtTheMouseAndLeavesATrailerWhereItWas) {
+  std::string dir = host::test::TempDir("program-pointer");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // Once he has arrived and spoken and the player has control.
+  const std::string script = "6400 mousemove 200 150\n6450 mousemove 230 160\n6500 screenshot " + dir + "/moved.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "6800"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 moved;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/moved.bmp", moved));
+  // The cursor film's pointer, its tip on the mouse, in one of its two frames, and only
+  // there.
+  EXPECT_TRUE(ShowsPicture(moved, glimdata::PointerPicture(0), 230, 160, false) ||
+              ShowsPicture(moved, glimdata::PointerPicture(1), 230, 160, false));
+  int drawn = 0;
+  for (uint8_t p : glimdata::PointerPicture(0).pixels) drawn += p != 0;
+  EXPECT_EQ(PointerPixels(moved), drawn);
+  // A trailer where the pointer was before the move.
+  EXPECT_GT(CountIndex(moved, glimdata::kTrailerColour, 199, 149, 201, 151), 0);
+}
+
+TEST(Program, NoPointerShowsWhileTheDoorSwingsOpenAndItComesBackOnTheFen) {
+  std::string dir = host::test::TempDir("program-door-pointer");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // The door's click takes control for his walk and its film; the fen gives it back.
+  const std::string script = "6400 mousemove 62 230\n6500 click 62 230\n10000 screenshot " + dir + "/opening.bmp\n13500 screenshot " + dir + "/fen.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "14000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 opening, fen;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/opening.bmp", opening));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/fen.bmp", fen));
+  int dark = 0;
+  for (int y = glimdata::kDoorTop; y <= glimdata::kDoorBottom; ++y)
+    for (int x = glimdata::kDoorLeft; x <= glimdata::kDoorRight; ++x)
+      dark += opening.Index(x, y + kPlayAreaTop) == glimdata::kDoorwayDark;
+  ASSERT_GT(dark, 0);  // the film plays
+  for (int i = 0; i < 256; ++i)
+    if (IsPointerColour(i)) EXPECT_EQ(CountIndex(opening, static_cast<uint8_t>(i), 0, 0, 639, kPlayAreaRows - 1), 0) << i;
+  // On the fen the player has control again, and the pointer is made again there.
+  EXPECT_GT(PointerPixels(fen), 0);
+}
+
+TEST(Program, TheKeyTakenFromTheSatchelGoesWithThePointerCentredOnIt) {
+  std::string dir = host::test::TempDir("program-held");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // The satchel opened, the key taken; once its line has given control back, the
+  // pointer moved off the window.
+  const std::string script = "6400 mousemove 310 304\n6500 click 310 304\n7700 mousemove 137 165\n7800 click 137 165\n" +
+                             std::string("10000 mousemove 400 320\n10400 screenshot ") + dir + "/held.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "10700"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 held;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/held.bmp", held));
+  EXPECT_TRUE(ShowsIcon(held, "key", 400 - glimdata::kIconSize / 2, 320 - glimdata::kIconSize / 2));
+  EXPECT_GT(PointerPixels(held), 0);  // the pointer over it
+  EXPECT_FALSE(ShowsIcon(held, "key", 112, 140));
 }

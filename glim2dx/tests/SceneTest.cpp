@@ -24,7 +24,6 @@
 #include "runtime/Scene.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scrolling.h"
-#include "runtime/SystemProcessesStandIn.h"
 #include "runtime/TaggedActors.h"
 #include "runtime/Tags.h"
 #include "runtime/UserEvents.h"
@@ -209,6 +208,11 @@ TEST_F(SceneOnTwoDiscs, TheDiscChangeSceneSwapsTheDiscsAndGoesOnToTheRequest) {
   EXPECT_EQ(GetSceneHandle(), kFen);
   EXPECT_EQ(BackgroundFilm() >> 23, kFen >> 23);
   EXPECT_EQ(CurrentDisc(), 1);  // until the player is back
+  // The pointer, made over the fen's palette; the wait, which notes where it is, begins
+  // on the pass after.
+  ASSERT_TRUE(glimtest::StartPointer());
+  Scheduler();
+  EXPECT_EQ(CurrentDisc(), 1);
   PlayerEvent(16, POINT{0, 0});
   Scheduler();
   EXPECT_EQ(CurrentDisc(), 2);
@@ -362,6 +366,8 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   GetControlToken(2, 1);
   AddNoScrollLine(639, 0, 639, 431);
   ScrollTo(320, 0, 0, 0);
+  FreezeCursor(1);
+  HideCursor();
   StandInCalls.clear();
   EndScene();
   EXPECT_EQ(InventoryIsOpen(), 0);
@@ -373,8 +379,14 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   EXPECT_EQ(ChannelState(0), SOUND_IDLE);
   EXPECT_EQ(GetSceneHandle(), 0u);
   EXPECT_EQ(SystemVar(23), 0);
-  // The window closes first, giving the pointer its trailers and own animation back.
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"TrailsOn", "RestartCursorAnimation", "CursorSceneEnd"}));
+  // The window closes first, giving the pointer its trailers and own animation back;
+  // then the pointer is forgotten until the next scene's processes start.
+  EXPECT_EQ(StandInCalls, std::vector<std::string>{});
+  EXPECT_EQ(CursorState().trailsOff, 0);
+  EXPECT_EQ(CursorState().frozen, 0);
+  EXPECT_EQ(CursorState().hidden, 0);
+  EXPECT_EQ(CursorState().restart, 1);
+  EXPECT_EQ(CursorState().cursor, nullptr);
   // No scroll goes on into the next scene, nor its no-scroll lines.
   EXPECT_EQ(IsScrolling(), 0);
   uint8_t scroll[kScrollStateBytes];
@@ -390,7 +402,7 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   StandInCalls.clear();
   StartSceneProcesses();
   StartScene(kHarbour, 1);
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"ResetCursorSceneFlags"}));
+  EXPECT_EQ(CursorState().handshake, kCursorSceneStarted);
   EXPECT_EQ(MoverAvoidanceOff(), 0);
   EXPECT_EQ(ReferralDirection(), 0);
   int scene = 0, watcher = 0, event = 0;

@@ -8,7 +8,6 @@
 #include "runtime/Scene.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
-#include "runtime/SystemProcessesStandIn.h"
 #include "tools/glim2dx/GlimChunks.h"
 
 using glimtest::Catch;

@@ -5,6 +5,7 @@
 
 #include "glim2dx/tests/MoverTest.h"
 #include "platform/Bytes.h"
+#include "platform/Input.h"
 #include "runtime/Scene.h"
 #include "runtime/Scrolling.h"
 #include "runtime/SystemVars.h"
@@ -245,19 +246,27 @@ TEST_F(Scrolling, TheSavedFormHoldsBothLineTablesTheirCountsAndTheParameters) {
 TEST_F(Scrolling, ThePointerFollowsTheViewWhileItIsOverATag) {
   const std::string tag = "polygon tag id=5 corners=0,0,1279,0,1279,431,0,431\n";
   Scene("harbour_bg", 500, 300, kFloor + tag);
+  ASSERT_NE(glimtest::OpenGameWindow(DefWindowProcA), nullptr);  // where the mouse is read
+  SetCursorPos(300, 200);
+  PollMousePosition();
+  ASSERT_TRUE(glimtest::StartPointer());
   StartPointerFollow();
-  StandInCalls.clear();
-  StandInRecording = true;
   ScrollTo(32, 0, 0, 0);
   Ticks(2);
   EXPECT_EQ(ViewX(), 32);
-  EXPECT_EQ(StandInCalls, (std::vector<std::string>{"MoveCursorBy -16 0", "MoveCursorBy -16 0"}));
+  // 16 pixels a tick, each move from where the one before put the mouse.
+  int x = 0, y = 0;
+  GetCursorPosition(&x, &y, 0);
+  EXPECT_EQ(x, 300 - 32);
+  EXPECT_EQ(y, 200);
+  GetCursorPosition(&x, &y, 1);
+  EXPECT_EQ(x, 300);  // still over the same point of the scene
   EXPECT_EQ(PointerFollowsScroll(), 1);
   // Over no tag the flag goes and the pointer stays.
   DisablePolygon(POLY_TAG, 5);
-  StandInCalls.clear();
   ScrollTo(0, 0, 0, 0);
   Ticks(2);
   EXPECT_EQ(PointerFollowsScroll(), 0);
-  EXPECT_EQ(StandInCalls, std::vector<std::string>{});
+  GetCursorPosition(&x, &y, 0);
+  EXPECT_EQ(x, 300 - 32);
 }

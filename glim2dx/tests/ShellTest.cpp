@@ -19,7 +19,6 @@
 #include "runtime/Interpret.h"
 #include "runtime/LanguageTexts.h"
 #include "runtime/Inventory.h"
-#include "runtime/SystemProcessesStandIn.h"
 #include "runtime/Tags.h"
 
 using glimtest::Catch;
@@ -70,7 +69,7 @@ class Shell : public ::testing::Test {
     StandInCalls.clear();
     PlayerEventLog.clear();
     PlayerEventLogging = true;
-    StandInControlOn = 1;
+    glimtest::SetPlayerControl(true);
     ProcessCreate(1, PassRecorder, nullptr, 0);
     ASSERT_NE(glimtest::OpenGameWindow(WndProc), nullptr);
   }
@@ -307,7 +306,7 @@ TEST_F(Shell, MouseButtonTable) {
     SCOPED_TRACE(c.what);
     ResetInput();
     SwapButtons = c.swap;
-    StandInControlOn = c.control;
+    glimtest::SetPlayerControl(c.control);
     PlayerEventLog.clear();
     StandInCalls.clear();
     InitScheduler();
@@ -329,10 +328,10 @@ TEST_F(Shell, MouseButtonTable) {
 }
 
 TEST_F(Shell, DoubleClickTakesTheTokenAndDragEventsCarryNoPosition) {
-  POINT p;
-  GetCursorPos(&p);
-  SetCursorPos(200, 100);
-  PollMousePosition();
+  // The clicks take the place of the game's pointer.
+  glimtest::UseSampleBackgroundPalette();
+  ASSERT_TRUE(glimtest::StartPointer());
+  glimtest::MovePointer(200, 100);
   Mouse({WM_LBUTTONDOWN});
   ASSERT_EQ(PlayerEventLog.size(), 2u);
   EXPECT_EQ(PlayerEventLog[0].x, 0);  // event 11
@@ -364,11 +363,12 @@ TEST_F(Shell, ADoubleClickEndsThePendingSingleClickWait) {
 }
 
 TEST_F(Shell, TheSingleClickWaitSendsEvent1UnlessCancelled) {
+  glimtest::UseSampleBackgroundPalette();
+  ASSERT_TRUE(glimtest::StartPointer());
   for (int cancel : {0, 1}) {
     SCOPED_TRACE(cancel);
     ResetInput();
-    SetCursorPos(30, 40);
-    PollMousePosition();
+    glimtest::MovePointer(30, 40);
     Mouse({WM_LBUTTONDOWN, WM_LBUTTONUP});
     PlayerEventLog.clear();
     StandInCalls.clear();
@@ -481,13 +481,23 @@ TEST_F(Shell, MousePollingAndTheSkippedPoll) {
   EXPECT_EQ(p.x, 12);
   EXPECT_EQ(p.y, 34);
   EXPECT_EQ(SetMousePos(300, 200), 1);
-  PollMousePosition();  // skipped: the old position stays
+  GetMousePos(&p);  // the requested position at once
+  EXPECT_EQ(p.x, 300);
+  EXPECT_EQ(p.y, 200);
+  SetCursorPos(12, 34);  // the system pointer not there yet
+  PollMousePosition();  // skipped: the requested position stays
   GetMousePos(&p);
-  EXPECT_EQ(p.x, 12);
+  EXPECT_EQ(p.x, 300);
+  EXPECT_EQ(p.y, 200);
+  SetCursorPos(300, 200);
   PollMousePosition();  // the pointer was moved there
   GetMousePos(&p);
   EXPECT_EQ(p.x, 300);
   EXPECT_EQ(p.y, 200);
+  SetCursorPos(12, 34);
+  PollMousePosition();  // and polled again from then on
+  GetMousePos(&p);
+  EXPECT_EQ(p.x, 12);
 }
 
 TEST(CentreWindow, LeftEdgeRoundsToEightAndTheWindowMovesOverTheOther) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "glim2dx/tests/MoverTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "platform/Bytes.h"
 #include "platform/Settings.h"
 #include "platform/Sound.h"
@@ -175,6 +176,9 @@ TEST_F(Speech, GoToSceneEndsAScenesProcessButTheMasterScriptGoesOn) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.identifier);
     SetUp();
+    glimtest::SetPlayerControl(true);
+    glimtest::SetSampleBackgroundPalette();
+    ASSERT_TRUE(glimtest::StartPointer());
     for (int i = 0; i < 3; ++i) Global(i) = std::vector<int32_t>{static_cast<int32_t>(MakeHandle(2, 0)), 3, 1}[i];
     interptest::Next = interptest::BlockSetup{};
     interptest::Next.code = codeLabels.at("goto_code");
@@ -185,6 +189,12 @@ TEST_F(Speech, GoToSceneEndsAScenesProcessButTheMasterScriptGoesOn) {
     EXPECT_EQ(ContextOf(p), nullptr);
     EXPECT_EQ(PendingScene().scene, static_cast<int32_t>(MakeHandle(2, 0)));
     EXPECT_EQ(PendingScene().entrance, 3);
+    // Control goes with the request and the pointer hides; its film stays declared, so
+    // the next scene has a pointer.
+    EXPECT_EQ(ControlIsOn(), 0);
+    EXPECT_EQ(CursorState().hidden, 1);
+    EXPECT_NE(CursorState().film, 0u);
+    EXPECT_NE(CursorState().cursor, nullptr);
   }
 }
 
@@ -234,7 +244,10 @@ TEST_F(Speech, TalkWithADirectionSpeaksAsTheLeadActorWithItsTalkReelAboveIt) {
   const int32_t talk[4] = {Film("walk_b"), Film("walk_b"), Film("walk_b"), Film("walk_b")};
   for (int32_t sc = 1; sc <= kMoverScales; ++sc) SetMoverTalkReels(m, sc, talk);
   SetMoverDirection(m, DIR_LEFT);
-  StandInControlOn = 1;
+  glimtest::SetPlayerControl(true);
+  // Taking control for the line notes where the pointer is.
+  glimtest::SetSampleBackgroundPalette();
+  ASSERT_TRUE(glimtest::StartPointer());
   before = FreeObjectCount();
   ProcessRecord* p = Begin("talk_code", {3, 0});
   Ticks(3);
@@ -352,8 +365,6 @@ end
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.function) + ": " + r.what);
     RegisterTaggedActors(r.tagged ? codeLabels.at("tagged") : 0, r.tagged, 0);
-    StandInAnswer = 1;
-    if (r.calls.size() && r.calls[0].find("Run") == 0) StandInAnswer = 0;
     ProcessRecord* p = Begin(r.function, {r.target, kEvent, -1, 0, -1});
     interptest::Next.polygon = r.polygon;
     interptest::Next.actor = r.actor;

@@ -57,10 +57,15 @@ class TagWatcher : public MoverFixture {
       ProcessKill(CurrentProcess());
     }, nullptr, 0);
     TagDisplayOn();
-    StandInCursorHiddenForTag = 0;
+    // The pointer's process runs before the scene's, as it starts with the game; it
+    // makes the pointer once the background's palette is there.
+    glimtest::StartPointer(0);
     ProcessCreate(PID_SCENE_WATCHER, PointedTagProcess, nullptr, 0);
     ProcessCreate(PID_SCENE_WATCHER, PolygonWatcher, nullptr, 0);
-    Ticks(2);
+    Ticks(3);
+    ASSERT_NE(CursorState().cursor, nullptr);
+    // The background's start took control away; the scene's entrance gives it back.
+    ControlOn();
   }
   void Point(int x, int y) {
     SetCursorPos(x, y);
@@ -125,28 +130,32 @@ TEST_F(TagWatcher, AFixedTextKeepsItsPlaceOnTheBackgroundAsTheViewScrolls) {
   Scene(TagPolygon(100, 50), "plain_800_432");
   Point(100, 80);
   ASSERT_EQ(TagText().xs.front(), 85);
+  // The pointer kept over the same point of the background as the view moves.
   SetPlayfieldPosition(0, 20, 4);
-  Ticks(1);
+  Point(80, 76);
+  ASSERT_EQ(TagText().xs.size(), 4u);
   EXPECT_EQ(TagText().xs.front(), 65);
   EXPECT_EQ(TagText().ys.front(), 37);
   SetPlayfieldPosition(0, 30, 4);
-  Ticks(1);
+  Point(70, 76);
+  ASSERT_EQ(TagText().xs.size(), 4u);
   EXPECT_EQ(TagText().xs.front(), 55);
 }
 
 TEST_F(TagWatcher, AFollowingTextStandsAtThePointerAndMovesWithIt) {
   Scene("polygon tag id=1 text=0 tag=100,50 corners=80,60,120,60,120,100,80,100 code=@follow_code\n");
+  SetSystemVar(12, 0);  // the pointer hides under a following text
   Point(100, 80);
   // "Hi": 14 wide, centred on the pointer; the pointer's image hidden meanwhile.
   EXPECT_EQ(TagText().xs, (std::vector<int32_t>{93, 101}));
   EXPECT_EQ(TagText().ys, (std::vector<int32_t>{71, 71}));
-  EXPECT_EQ(StandInCursorHiddenForTag, 1);
+  EXPECT_EQ(CursorState().hiddenForTag, 1);
   Point(110, 90);
   EXPECT_EQ(TagText().xs, (std::vector<int32_t>{103, 111}));
   EXPECT_EQ(TagText().ys, (std::vector<int32_t>{81, 81}));
   Point(300, 300);
   EXPECT_TRUE(TagText().xs.empty());
-  EXPECT_EQ(StandInCursorHiddenForTag, 0);
+  EXPECT_EQ(CursorState().hiddenForTag, 0);
 }
 
 TEST_F(TagWatcher, WithTheTagDisplayOffNothingIsPointedAndNoTextShows) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "glim2dx/tests/MoverTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 #include "platform/Input.h"
 #include "runtime/ConfigWindows.h"
 #include "runtime/Inventory.h"
@@ -50,7 +51,7 @@ class UserEvents : public MoverFixture {
     MoverFixture::SetUp();
     InitUserEvents();
     InitSystemVars();
-    StandInControlOn = 1;
+    glimtest::SetPlayerControl(true);
     ResetInventories();
   }
   void Scene() {
@@ -130,18 +131,33 @@ TEST_F(UserEvents, EachCodeIsCountedAndGoesWhereItBelongs) {
     const char* fatal;
     std::function<void()> after = {};
   } cases[] = {
-      {"a click without control is still counted", 1, [] { StandInControlOn = 0; }, {}, 1, 0, ""},
+      {"a click without control is still counted", 1, [] { glimtest::SetPlayerControl(false); }, {}, 1, 0, ""},
       {"an escape is a click too", 4, [] {}, {}, 1, 0, ""},
-      {"F1 opens configuration window 0", 5, [] {}, {"TrailsOff"}, 0, 0, "",
-       [] { EXPECT_EQ(ConfigWindowNumber(), 0); }},
-      {"the quit keys open window 3", 6, [] {}, {"SetCursorScreenPosition 360 153", "TrailsOff"}, 0, 0, "",
-       [] { EXPECT_EQ(ConfigWindowNumber(), 3); }},
+      {"F1 opens configuration window 0", 5, [] {}, {}, 0, 0, "",
+       [] {
+         EXPECT_EQ(ConfigWindowNumber(), 0);
+         EXPECT_EQ(CursorState().trailsOff, 1);
+       }},
+      {"the quit keys open window 3, the pointer between its buttons", 6, [] {}, {}, 0, 0, "",
+       [] {
+         EXPECT_EQ(ConfigWindowNumber(), 3);
+         EXPECT_EQ(CursorState().trailsOff, 1);
+         POINT m{};
+         GetMousePos(&m);
+         EXPECT_EQ(m.x, 360);
+         EXPECT_EQ(m.y, 153);
+       }},
       {"the armed options key gives control back first", 5,
        [] {
-         StandInControlOn = 0;
+         glimtest::SetPlayerControl(false);
          ArmOptionsKey();
        },
-       {"ControlOn", "TrailsOff"}, 0, 0, "", [] { EXPECT_EQ(ConfigWindowNumber(), 0); }},
+       {}, 0, 0, "",
+       [] {
+         EXPECT_EQ(ControlIsOn(), 1);
+         EXPECT_EQ(ConfigWindowNumber(), 0);
+         EXPECT_EQ(CursorState().trailsOff, 1);
+       }},
       // Less the view's place the click is on INV_1's contents, which keeps it open; the
       // point itself is outside it, which would close it.
       {"an open window takes the event, less the view's place", 1,
@@ -154,11 +170,12 @@ TEST_F(UserEvents, EachCodeIsCountedAndGoesWhereItBelongs) {
        [] {
          OpenWindow();
          glimtest::OpenGameWindow(DefWindowProcA);
-         SetCursorPos(150, 110);  // the title bar: a move starts
-         PollMousePosition();
+         glimtest::SetSampleBackgroundPalette();
+         ASSERT_TRUE(glimtest::StartPointer());
+         glimtest::MovePointer(150, 110);  // the title bar: a move starts
          PlayerEvent(11, POINT{0, 0});
          ASSERT_EQ(InventoryDragMode(), DRAG_MOVE);
-         StandInControlOn = 0;
+         glimtest::SetPlayerControl(false);
        },
        {}, 0, 0, "", [] { EXPECT_EQ(InventoryDragMode(), DRAG_NONE); }},
       {"a click on a pointed actor is its code's", 1, [] { SetPointedActor(3); }, {}, 1, 0, "",

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "glim2dx/tests/MoverTest.h"
+#include "glim2dx/tests/SampleFonts.h"
 
 using movertest::MoverFixture;
 
@@ -116,8 +117,9 @@ TEST_F(Walking, AClickWithinAStepOnlyTurnsTheMoverTowardsThePointer) {
   Build(kRow);
   MoverRecord* m = StandAt(1, 40, 150);
   ASSERT_EQ(MoverDirection(m), DIR_DOWN);
-  SetCursorPos(10, 150);
-  PollMousePosition();
+  glimtest::SetSampleBackgroundPalette();
+  ASSERT_TRUE(glimtest::StartPointer());
+  glimtest::MovePointer(10, 150);
   const int32_t count = MoverWalkCount(m);
   WalkTo(1, 45, 152);
   EXPECT_EQ(m->x, 40);

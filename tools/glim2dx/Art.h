@@ -54,7 +54,10 @@ constexpr int kCatColours = 4;
 // that pictures of the harbour can leave it out.
 constexpr int kGullFirst = 250;
 constexpr int kGullColours = 2;
-constexpr int kHarbourPaletteColours = kGullFirst + kGullColours - 1;
+// The pointer's colours, in the gaps round the gull's: its outline, its face and its trailer.
+constexpr uint8_t kPointerEdge = kCatFirst + kCatColours, kPointerFace = kGullFirst + kGullColours,
+                  kTrailerColour = kPointerFace + 1;
+constexpr int kHarbourPaletteColours = kTrailerColour;
 // The lead actor's pictures: feet at the anchor, smaller at scale 2 (further off).
 inline int LeadWidth(int scale) { return scale == 1 ? 16 : 12; }
 inline int LeadHeight(int scale) { return scale == 1 ? 40 : 30; }
@@ -83,6 +86,9 @@ inline std::vector<uint32_t> HarbourPalette() {
   for (int i = 0; i < kCatColours; ++i) at(kCatFirst + i) = cat[i];
   at(kGullFirst) = Rgb(250, 250, 248);
   at(kGullFirst + 1) = Rgb(90, 95, 105);
+  at(kPointerEdge) = Rgb(0, 0, 0);
+  at(kPointerFace) = Rgb(255, 255, 255);
+  at(kTrailerColour) = Rgb(255, 220, 60);
   return p;
 }
 
@@ -354,6 +360,37 @@ inline IndexedPicture GullPicture(int frame) {
   return p;
 }
 
+// ---- the cursor film: reel 0 the pointer, an arrow 11 wide and 16 high whose tip (its
+// anchor) is its top left corner, in two frames (the second with its face dimmed to the
+// outline's colour at the tip); reel 1 the trailer, a dot 3 x 3 round its anchor that
+// shrinks to one pixel.
+constexpr int kPointerWidth = 11, kPointerHeight = 16, kTrailerSize = 3;
+inline IndexedPicture PointerPicture(int frame) {
+  IndexedPicture p;
+  p.width = kPointerWidth;
+  p.height = kPointerHeight;
+  p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0);
+  for (int y = 0; y < p.height; ++y) {
+    // The arrow's right edge runs down at 45 degrees to row 10, then the tail.
+    const int right = y <= 10 ? y : (y <= 15 ? 3 + (y - 11) / 2 : -1);
+    const int left = y <= 10 ? 0 : 2 + (y - 11) / 2;
+    for (int x = left; x <= right && x < p.width; ++x) {
+      const bool edge = x == left || x == right || y == 10 || y == 15;
+      p.pixels[static_cast<size_t>(y) * p.width + x] =
+          edge || (frame == 1 && y < 4) ? kPointerEdge : kPointerFace;
+    }
+  }
+  return p;
+}
+inline IndexedPicture TrailerPicture(int frame) {
+  IndexedPicture p;
+  p.width = kTrailerSize;
+  p.height = kTrailerSize;
+  p.pixels.assign(static_cast<size_t>(p.width) * p.height, frame == 0 ? kTrailerColour : 0);
+  if (frame != 0) p.pixels[4] = kTrailerColour;
+  return p;
+}
+
 // ---- the windows' interface film, the inventory icons and the title font.
 // Frame pieces (reels of the interface film): corners 24 wide, the top ones 53 high and
 // the bottom ones 30; top and bottom edges 9 high and as wide as the frame less its
@@ -551,6 +588,8 @@ inline IndexedPicture ArtPicture(const std::string& name) {
   if (name == "glints_a") return GlintsPicture(0);
   if (name == "glints_b") return GlintsPicture(1);
   if (name.rfind("door_", 0) == 0) return DoorPicture(std::stoi(name.substr(5)));
+  if (name.rfind("pointer_", 0) == 0) return PointerPicture(std::stoi(name.substr(8)));
+  if (name.rfind("trailer_", 0) == 0) return TrailerPicture(std::stoi(name.substr(8)));
   if (name.rfind("splash_", 0) == 0) return SplashPicture(std::stoi(name.substr(7)));
   if (name.rfind("cat_", 0) == 0) return CatPicture(std::stoi(name.substr(4)));
   if (name.rfind("gull_", 0) == 0) return GullPicture(std::stoi(name.substr(5)));

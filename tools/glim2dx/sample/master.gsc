@@ -107,6 +107,9 @@ start:
   PUSH_LIT 19
   PUSH_LIT 39
   CALL_LIBRARY SetSystemString
+# The pointer and its trailers.
+  PUSH_LIT @cursor_film
+  CALL_LIBRARY DeclareCursor
 # ---- the inventories: the interface film; INV_1, the satchel
 # (text 6), and INV_2, the pockets (text 7), each 3 x 2 from 2 x 2 up to 6 x 4 and
 # holding up to 10; the key (1) and the map (2) in INV_1, the coin (3) in INV_2.
