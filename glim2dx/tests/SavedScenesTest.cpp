@@ -7,11 +7,16 @@
 #include <cstring>
 #include <filesystem>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include "glim2dx/tests/GlimTest.h"
 #include "glim2dx/tests/InterpretTest.h"
 #include "platform/Bytes.h"
 #include "platform/DataHandles.h"
 #include "platform/Fatal.h"
+#include "platform/Memory.h"
+#include "platform/Settings.h"
 #include "platform/Sound.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
@@ -440,4 +445,91 @@ TEST_F(Saves, SavedSceneAndGlobalProcessesAreRestartedByTheirKind) {
   EXPECT_TRUE(e.ended);
   EXPECT_EQ(e.code, 27u);
   EXPECT_NE(e.box.find("Global process restoration problem!"), std::string::npos) << e.box;
+}
+
+// A save that cannot be written whole leaves the listed save of that name as it was: the
+// folder cannot take a new file, or the disk fills while the parts are written.
+TEST_F(Saves, ASaveThatCannotBeWrittenKeepsTheOldSaveOfItsName) {
+  Save(nullptr, "the old one");
+  const std::vector<uint8_t> old = SaveBytes("SG.1");
+  ASSERT_EQ(old.size(), SaveFileBytes(0));
+  struct Case {
+    const char* what;
+    std::function<void()> fail, mend;
+  } cases[] = {
+      {"no new file can be made", [this] { fs::create_directories(saveDir_ + "/NEW.TMP"); },
+       [this] { fs::remove(saveDir_ + "/NEW.TMP"); }},
+      {"the disk fills partway",
+       [] {
+         signal(SIGXFSZ, SIG_IGN);
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 20000;
+         setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       [] {
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = limit.rlim_max;
+         setrlimit(RLIMIT_FSIZE, &limit);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.fail();
+    Save("SG.1", "the new one");
+    c.mend();
+    EXPECT_EQ(SaveBytes("SG.1"), old);
+    EXPECT_FALSE(fs::is_regular_file(saveDir_ + "/NEW.TMP"));
+    ASSERT_EQ(ListSaveFiles(), 1);
+    EXPECT_STREQ(SaveDescription(0, 1), "the old one");
+  }
+  // Once the disk has room again the same save goes through.
+  Save("SG.1", "the new one");
+  ASSERT_EQ(ListSaveFiles(), 1);
+  EXPECT_STREQ(SaveDescription(0, 1), "the new one");
+}
+
+// A listed process runs under the identifier of its place in the list, found by its
+// process number; an unknown number starts nothing and kills nothing.
+TEST_F(Saves, AListedProcessRunsUnderTheIdentifierOfItsPlaceInTheList) {
+  std::map<std::string, uint32_t> labels;
+  glimdata::ChunkFileBytes(glimtest::SampleSource() + "/scene1.chunks", 2, &labels, [](const std::string&) { return 0u; });
+  const DataHandle gulls = labels.at("gull_code");
+  KillSceneProcess(1);
+  uint8_t list[16];
+  PutU32(list, 9);
+  PutU32(list + 4, gulls);
+  PutU32(list + 8, 7);
+  PutU32(list + 12, gulls);
+  SetGlobalProcessList(2, list);
+  RunGlobalProcess(7, 1, 0, 0);
+  RunGlobalProcess(5, 1, 0, 0);
+  Tick(2);
+  EXPECT_EQ(interptest::ContextsOfId(PID_GLOBAL_PROCESS + 1).size(), 1u);
+  EXPECT_EQ(interptest::ContextsOfId(PID_GLOBAL_PROCESS).size(), 0u);
+  EXPECT_EQ(interptest::ContextsOfId(PID_GLOBAL_PROCESS + 2).size(), 0u);
+  KillGlobalProcess(9);
+  KillGlobalProcess(5);
+  Tick(1);
+  EXPECT_EQ(interptest::ContextsOfId(PID_GLOBAL_PROCESS + 1).size(), 1u);
+  KillGlobalProcess(7);
+  Tick(1);
+  EXPECT_EQ(interptest::ContextsOfId(PID_GLOBAL_PROCESS + 1).size(), 0u);
+  EXPECT_EQ(PendingFatalCode(), 0) << PendingFatalText();
+}
+
+// The four pushed-scene records come from the pool with the master data; a pool without
+// room for them ends the start-up.
+TEST(SavedSceneStore, APoolWithoutRoomForThePushedScenesIsFatal13) {
+  glimtest::StartEmpty("ss-memory");
+  Settings = GameSettings{};
+  Settings.memoryMaximumKb = 1;  // the smallest pool there is
+  InitMemory();
+  for (uint32_t size = PoolSize(); size >= 64;)
+    if (!MemoryAllocate(MEM_FIXED, size)) size /= 2;
+  auto e = Catch([] { InitSavedSceneStore(); });
+  EXPECT_TRUE(e.ended);
+  EXPECT_EQ(e.code, 13u);
+  EXPECT_NE(e.box.find("Marrowick no SS memory"), std::string::npos) << e.box;
 }
