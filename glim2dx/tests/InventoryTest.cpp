@@ -16,8 +16,10 @@
 #include "tools/glim2dx/Art.h"
 #include "runtime/Inventory.h"
 #include "runtime/LanguageTexts.h"
+#include "runtime/SceneEvents.h"
 #include "runtime/Speech.h"
 #include "runtime/SystemVars.h"
+#include "runtime/Tags.h"
 #include "runtime/UserEvents.h"
 
 using interptest::InterpretFixture;
@@ -655,6 +657,62 @@ TEST_F(Inventories, AConversationWindowPastItsSixtyPlacesStops) {
               for (int i = 0; i < 2; ++i) Scheduler();
             }).find("Conversation window holds more icons than it can show"),
             std::string::npos);
+}
+
+// An icon's event runs the object's code in a process of its own, with a context of the
+// inventory object's kind; an object without code starts nothing.
+TEST_F(Inventories, AnIconsEventRunsInAProcessOfItsOwnOnTheObjectsCode) {
+  LoadRecorder();
+  Objects({{1, 0, interptest::kCode}, {2, 0}});
+  Declare(1, 3, 2);
+  Fill(1, {1, 2});
+  OpenInvWindow(1);
+  PlayerEvent(2, Cell(1, 1, 0));
+  EXPECT_TRUE(interptest::ContextsOfId(PID_EVENT_CODE).empty());
+  PlayerEvent(2, Cell(1, 0, 0));
+  const std::vector<InterpretContext*> running = interptest::ContextsOfId(PID_EVENT_CODE);
+  ASSERT_EQ(running.size(), 1u);
+  EXPECT_EQ(running[0]->kind, CONTEXT_OBJECT);
+  EXPECT_EQ(running[0]->codeHandle, interptest::kCode);
+  for (int i = 0; i < 3; ++i) Scheduler();
+  EXPECT_EQ(Global(1), EVENT_RIGHT_CLICK);
+  EXPECT_TRUE(interptest::ContextsOfId(PID_EVENT_CODE).empty());
+}
+
+// The tags are not pointed at while a window is open; closing it gives them back.
+TEST_F(Inventories, AnOpenWindowTakesTheTagDisplayOffUntilItCloses) {
+  TagDisplayOn();
+  OpenInvWindow(1);
+  EXPECT_EQ(TagDisplayIsOn(), 0);
+  Click(POINT{20, 20});
+  EXPECT_EQ(InventoryIsOpen(), 0);
+  EXPECT_EQ(TagDisplayIsOn(), 1);
+}
+
+// A scrolled window whose last row empties (icons taken out of it) comes back by rows on
+// its next redraw.
+TEST_F(Inventories, AScrolledWindowComesBackARowWhenItsLastRowEmpties) {
+  struct Case {
+    int removed;
+    int32_t first;
+  } cases[] = {{0, 6}, {1, 3}, {4, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.removed);
+    SetUp();
+    ProcessCreate(PID_INVENTORY, InventoryProcess, nullptr, 0);
+    Fill(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 20});
+    OpenInvWindow(1);
+    PlayerEvent(8, POINT{0, 0});
+    PlayerEvent(8, POINT{0, 0});
+    Scheduler();
+    ASSERT_EQ(InventoryWindowRecord(1)->firstShown, 6);
+    const int32_t bottomKnob = InventoryKnob();
+    for (int i = 0; i < c.removed; ++i) RemoveFromInventory(1, InventoryWindowRecord(1)->contents[0]);
+    Scheduler();
+    EXPECT_EQ(InventoryWindowRecord(1)->firstShown, c.first);
+    // Still scrolled to its last row: the knob stays at the end of its track.
+    if (c.first == 3) EXPECT_EQ(InventoryKnob(), bottomKnob);
+  }
 }
 
 }  // namespace
