@@ -402,7 +402,8 @@ TEST_F(Inventories, TheWindowRecordsRoundTripAndABadOneIsRefused) {
   EXPECT_EQ(ReadU32(saved + 676 + 4 * 5), 2u);    // INV_1's rows come sixth
   EXPECT_EQ(ReadU32(saved + 676 + 4 * 6), 1u);    // INV_1's first object
   EXPECT_EQ(ReadU32(saved + 676 + 4 * 156), 3u);  // and its count
-  ResetInventories();
+  // The windows as declared again, the object table as the game loaded it.
+  SetUp();
   ASSERT_TRUE(RestoreInventoryState(saved, sizeof saved));
   EXPECT_EQ(Contents(1), (std::vector<int32_t>{1, 2, 3}));
   EXPECT_EQ(Contents(2), (std::vector<int32_t>{4}));

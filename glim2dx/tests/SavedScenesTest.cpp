@@ -533,3 +533,25 @@ TEST(SavedSceneStore, APoolWithoutRoomForThePushedScenesIsFatal13) {
   EXPECT_EQ(e.code, 13u);
   EXPECT_NE(e.box.find("Marrowick no SS memory"), std::string::npos) << e.box;
 }
+
+// An object in a saved window that the game does not know is the inventory's own fatal
+// error, before any of the file reaches the game.
+TEST_F(Saves, AnUnknownObjectInASavedWindowIsFatalBeforeAnyOfItIsTaken) {
+  ASSERT_EQ(InventoryWindowRecord(1)->count, 2);  // the key and the map
+  const int32_t live = InventoryWindowRecord(1)->contents[1];
+  Save(nullptr, "good");
+  std::vector<uint8_t> bytes = SaveBytes("SG.1");
+  uint8_t* inv1 = bytes.data() + 40 + kSavedSceneBytes + 4 * GlobalCount() + 676;
+  ASSERT_EQ(ReadU32(inv1 + 4 * 156), 2u);
+  PutU32(inv1 + 4 * 7, 99);
+  glimdata::WriteBytes(saveDir_ + "/SG.1", bytes);
+  MarkSaveListStale();
+  Global(2) = 77;
+  RequestRestore(0);
+  auto e = Catch([] { ServiceSaveRestore(); });
+  EXPECT_TRUE(e.ended);
+  EXPECT_EQ(e.code, 28u);
+  EXPECT_EQ(e.box, "Fatal Message: Trying to manipulate undefined inventory icon");
+  EXPECT_EQ(Global(2), 77);
+  EXPECT_EQ(InventoryWindowRecord(1)->contents[1], live);
+}
