@@ -555,3 +555,15 @@ TEST_F(Saves, AnUnknownObjectInASavedWindowIsFatalBeforeAnyOfItIsTaken) {
   EXPECT_EQ(Global(2), 77);
   EXPECT_EQ(InventoryWindowRecord(1)->contents[1], live);
 }
+
+// A name with a separator in it names no file of the folder the game could open again:
+// the listing passes over it.
+TEST_F(Saves, ANameHoldingASeparatorIsNotListed) {
+  fs::create_directories(saveDir_);
+  glimdata::WriteBytes(saveDir_ + "/SG.1", std::vector<uint8_t>(40, 0));
+  glimdata::WriteBytes(saveDir_ + "/SG\\2", std::vector<uint8_t>(40, 0));
+  MarkSaveListStale();
+  auto e = Catch([] { ASSERT_EQ(ListSaveFiles(), 1); });
+  EXPECT_FALSE(e.ended) << e.box;
+  EXPECT_STREQ(SaveDescription(0, 0), "SG.1");
+}
