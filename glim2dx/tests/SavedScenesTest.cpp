@@ -16,6 +16,7 @@
 #include "platform/DataHandles.h"
 #include "platform/Fatal.h"
 #include "platform/Memory.h"
+#include "platform/Palettes.h"
 #include "platform/Settings.h"
 #include "platform/Sound.h"
 #include "runtime/Background.h"
@@ -566,4 +567,35 @@ TEST_F(Saves, ANameHoldingASeparatorIsNotListed) {
   auto e = Catch([] { ASSERT_EQ(ListSaveFiles(), 1); });
   EXPECT_FALSE(e.ended) << e.box;
   EXPECT_STREQ(SaveDescription(0, 0), "SG.1");
+}
+
+// A pop with a fade brings the scene's background in by a fade; without one it shows at
+// once.
+TEST_F(Saves, OnlyAFadedPopFadesTheSceneBackIn) {
+  static auto fading = [] {
+    for (ProcessRecord* p = FirstProcess(); p; p = p->next)
+      if (GetProcessId(p) == PID_FADER) return true;
+    return false;
+  };
+  struct Case {
+    int32_t argument;
+    bool fadesIn;
+  } cases[] = {{2, true}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    SaveScene();
+    SetNewScene(kFen, 1, 1);
+    ASSERT_GT(TicksUntil([] { return GetSceneHandle() == kFen; }, 10), 0);
+    ASSERT_GT(TicksUntil([] { return !fading(); }, 40), 0);
+    PopScene(c.argument);
+    // The fade out (if any) runs out before the scene changes.
+    bool pause = false;
+    for (int t = 0; t < 20 && GetSceneHandle() != kHarbour; ++t) {
+      Tick(1);
+      if (GetSceneHandle() != kHarbour) pause = pause || !fading();
+    }
+    ASSERT_EQ(GetSceneHandle(), kHarbour);
+    EXPECT_TRUE(pause || !c.fadesIn);
+    EXPECT_EQ(fading() || TicksUntil(fading, 4) > 0, c.fadesIn);
+  }
 }
