@@ -716,4 +716,70 @@ TEST_F(Inventories, AScrolledWindowComesBackARowWhenItsLastRowEmpties) {
   }
 }
 
+TEST_F(Inventories, SizesAndLimitsStayWithinTheirBounds) {
+  const int32_t big[] = {6, 200, 1, 1, 12, 8, 12, 8};
+  DeclareInventory(1, big);
+  const InventoryWindow* w = InventoryWindowRecord(1);
+  EXPECT_EQ(w->maxColumns, 10);
+  EXPECT_EQ(w->maxRows, 6);
+  EXPECT_EQ(w->columns, 10);
+  EXPECT_EQ(w->rows, 6);
+  EXPECT_EQ(w->maxContents, 150);
+  EXPECT_EQ(w->resizable, 1);
+  EXPECT_EQ(w->x, 100);
+  EXPECT_EQ(w->otherX, 21);
+  EXPECT_EQ(w->otherY, 15);
+  // Fixed columns: not resizable. The conversation window starts at (20, 8).
+  const int32_t fixed[] = {-1, 10, 3, 1, 3, 2, 3, 4};
+  DeclareInventory(0, fixed);
+  EXPECT_EQ(InventoryWindowRecord(0)->resizable, 0);
+  EXPECT_EQ(InventoryWindowRecord(0)->x, 20);
+  EXPECT_EQ(InventoryWindowRecord(0)->y, 8);
+  SetInvLimit(1, 200);
+  EXPECT_EQ(GetInvLimit(1), 150);
+  Fill(1, {1, 2, 3});
+  SetInvLimit(1, 3);
+  EXPECT_EQ(GetInvLimit(1), 3);
+  // A toggled window given a new size is no longer toggled.
+  const int32_t small[] = {3, 2, 3, 2, 6, 4};
+  Declare(2, 3, 2);
+  OpenInvWindow(2);
+  PlayerEvent(3, Title(2));
+  ASSERT_EQ(InventoryWindowRecord(2)->toggled, 1);
+  CloseInventory();
+  SetInvSize(2, small);
+  EXPECT_EQ(InventoryWindowRecord(2)->toggled, 0);
+  EXPECT_EQ(InventoryWindowRecord(2)->columns, 3);
+  EXPECT_EQ(InventoryWindowRecord(2)->maxColumns, 6);
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    const char* fatal;
+  } cases[] = {
+      {"a limit below the contents", [] { SetInvLimit(1, 2); },
+       "SetInvLimit(): can't reduce maximum contents below current contents"},
+      {"the conversation window's limit", [] { SetInvLimit(0, 5); }, "SetInvLimit(): only INV_1 and INV_2 supported"},
+      {"the configuration window's limit", [] { GetInvLimit(3); }, "GetInvLimit(): only INV_1 and INV_2 supported"},
+      {"the conversation window's size", [small] { SetInvSize(0, small); },
+       "SetInvSize(): only INV_1 and INV_2 supported"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NE(FatalOf(c.call).find(c.fatal), std::string::npos);
+  }
+  EXPECT_EQ(GetInvLimit(1), 3);
+}
+
+// A lost object leaves the pointer and goes into no window; one not held is not lost.
+TEST_F(Inventories, ALostHeldObjectGoesNowhere) {
+  SetHeldObject(1);
+  LoseObject(2);
+  EXPECT_EQ(GetHeldObject(), 1);
+  LoseObject(1);
+  EXPECT_EQ(GetHeldObject(), -1);
+  EXPECT_EQ(InventoryOfObject(1), -1);
+  SetHeldObject(2);
+  EXPECT_EQ(InventoryOfObject(1), -1);
+}
+
 }  // namespace
