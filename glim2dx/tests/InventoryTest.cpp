@@ -782,4 +782,23 @@ TEST_F(Inventories, ALostHeldObjectGoesNowhere) {
   EXPECT_EQ(InventoryOfObject(1), -1);
 }
 
+// A new icon film asks for the window's icons again, unless the object is held and so not
+// drawn in it.
+TEST_F(DrawnInventories, ANewIconFilmRedrawsTheWindowUnlessTheObjectIsHeld) {
+  Fill(1, {1, 2});
+  SetHeldObject(3);
+  OpenInvWindow(1);
+  for (int i = 0; i < 2; ++i) Scheduler();
+  ASSERT_EQ(InventoryRedrawRequested(), 0);
+  SetObjectIcon(3, map);
+  EXPECT_EQ(InventoryObject(3)->film, map);
+  EXPECT_EQ(InventoryRedrawRequested(), 0);
+  SetObjectIcon(1, map);
+  EXPECT_EQ(InventoryRedrawRequested(), 1);
+  Scheduler();
+  EXPECT_EQ(InventoryRedrawRequested(), 0);
+  EXPECT_EQ(WindowObjects(16).size(), 2u);
+  EXPECT_EQ(TakeFatal(), "");
+}
+
 }  // namespace
