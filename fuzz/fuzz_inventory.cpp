@@ -4,7 +4,8 @@
 // the open window (every drag: moving, resizing by each edge and corner, the slider),
 // with engine ticks between them. A bad record is refused or ends the program with one
 // of its fatal codes; never a crash, a wild access or a hang, and no window ever holds
-// more than its places or shows a first icon outside its contents.
+// more than its places, shows a first icon outside its contents, or lists or holds an
+// object that is not in the table.
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -39,7 +40,11 @@ void CheckWindows() {
   for (int window = 0; window < kInventoryWindows; ++window) {
     const InventoryWindow* w = InventoryWindowRecord(window);
     if (w->count < 0 || w->count > kMaxContents || w->firstShown < 0 || w->firstShown > w->count) std::abort();
+    // A restored window lists only objects of the table, and so does every one added.
+    for (int i = 0; window != kConfigWindow && i < w->count; ++i)
+      if (!InventoryObject(w->contents[i])) std::abort();
   }
+  if (GetHeldObject() != -1 && !InventoryObject(GetHeldObject())) std::abort();
 }
 
 std::string SamplePath(const char* name) { return std::string(DX_SOURCE_DIR) + "/tools/glim2dx/sample/" + name; }

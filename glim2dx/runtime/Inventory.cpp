@@ -1176,6 +1176,11 @@ bool RestoreInventoryState(const uint8_t* in, int length) {
         !onScreen(w.otherY))
       return false;
   }
+  // Every object a window lists must be one the game knows, as anything else of the
+  // object that a window takes.
+  for (int window = 0; window < kConfigWindow; ++window)
+    for (int32_t i = 0; i < read[window].count; ++i)
+      if (!InventoryObject(read[window].contents[i])) return false;
   std::copy(std::begin(read), std::end(read), std::begin(g_windows));
   return true;
 }

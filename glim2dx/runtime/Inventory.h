@@ -159,7 +159,8 @@ void InventoryProcess();
 
 // ---- saves: the four window records, written and read field by field.
 void InventoryState(uint8_t* out);
-// False, with nothing changed, when a record's counts or sizes are out of bounds.
+// False, with nothing changed, when a record's counts or sizes are out of bounds, or
+// when a window lists an object not in the table (fatal 28 as well).
 bool RestoreInventoryState(const uint8_t* bytes, int length);
 
 // Every window undeclared, nothing held, no object table (start-up and tests).

@@ -19,8 +19,10 @@
 #include "tools/glim2dx/Art.h"
 #include "runtime/Inventory.h"
 #include "runtime/LanguageTexts.h"
+#include "runtime/SceneEvents.h"
 #include "runtime/Speech.h"
 #include "runtime/SystemVars.h"
+#include "runtime/Tags.h"
 #include "runtime/UserEvents.h"
 
 using interptest::InterpretFixture;
@@ -403,7 +405,8 @@ TEST_F(Inventories, TheWindowRecordsRoundTripAndABadOneIsRefused) {
   EXPECT_EQ(ReadU32(saved + 676 + 4 * 5), 2u);    // INV_1's rows come sixth
   EXPECT_EQ(ReadU32(saved + 676 + 4 * 6), 1u);    // INV_1's first object
   EXPECT_EQ(ReadU32(saved + 676 + 4 * 156), 3u);  // and its count
-  ResetInventories();
+  // The windows as declared again, the object table as the game loaded it.
+  SetUp();
   ASSERT_TRUE(RestoreInventoryState(saved, sizeof saved));
   EXPECT_EQ(Contents(1), (std::vector<int32_t>{1, 2, 3}));
   EXPECT_EQ(Contents(2), (std::vector<int32_t>{4}));
@@ -667,6 +670,147 @@ TEST_F(Inventories, AConversationWindowPastItsSixtyPlacesStops) {
               for (int i = 0; i < 2; ++i) Scheduler();
             }).find("Conversation window holds more icons than it can show"),
             std::string::npos);
+}
+
+// An icon's event runs the object's code in a process of its own, with a context of the
+// inventory object's kind; an object without code starts nothing.
+TEST_F(Inventories, AnIconsEventRunsInAProcessOfItsOwnOnTheObjectsCode) {
+  LoadRecorder();
+  Objects({{1, 0, interptest::kCode}, {2, 0}});
+  Declare(1, 3, 2);
+  Fill(1, {1, 2});
+  OpenInvWindow(1);
+  PlayerEvent(2, Cell(1, 1, 0));
+  EXPECT_TRUE(interptest::ContextsOfId(PID_EVENT_CODE).empty());
+  PlayerEvent(2, Cell(1, 0, 0));
+  const std::vector<InterpretContext*> running = interptest::ContextsOfId(PID_EVENT_CODE);
+  ASSERT_EQ(running.size(), 1u);
+  EXPECT_EQ(running[0]->kind, CONTEXT_OBJECT);
+  EXPECT_EQ(running[0]->codeHandle, interptest::kCode);
+  for (int i = 0; i < 3; ++i) Scheduler();
+  EXPECT_EQ(Global(1), EVENT_RIGHT_CLICK);
+  EXPECT_TRUE(interptest::ContextsOfId(PID_EVENT_CODE).empty());
+}
+
+// The tags are not pointed at while a window is open; closing it gives them back.
+TEST_F(Inventories, AnOpenWindowTakesTheTagDisplayOffUntilItCloses) {
+  TagDisplayOn();
+  OpenInvWindow(1);
+  EXPECT_EQ(TagDisplayIsOn(), 0);
+  Click(POINT{20, 20});
+  EXPECT_EQ(InventoryIsOpen(), 0);
+  EXPECT_EQ(TagDisplayIsOn(), 1);
+}
+
+// A scrolled window whose last row empties (icons taken out of it) comes back by rows on
+// its next redraw.
+TEST_F(Inventories, AScrolledWindowComesBackARowWhenItsLastRowEmpties) {
+  struct Case {
+    int removed;
+    int32_t first;
+  } cases[] = {{0, 6}, {1, 3}, {4, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.removed);
+    SetUp();
+    ProcessCreate(PID_INVENTORY, InventoryProcess, nullptr, 0);
+    Fill(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 20});
+    OpenInvWindow(1);
+    PlayerEvent(8, POINT{0, 0});
+    PlayerEvent(8, POINT{0, 0});
+    Scheduler();
+    ASSERT_EQ(InventoryWindowRecord(1)->firstShown, 6);
+    const int32_t bottomKnob = InventoryKnob();
+    for (int i = 0; i < c.removed; ++i) RemoveFromInventory(1, InventoryWindowRecord(1)->contents[0]);
+    Scheduler();
+    EXPECT_EQ(InventoryWindowRecord(1)->firstShown, c.first);
+    // Still scrolled to its last row: the knob stays at the end of its track.
+    if (c.first == 3) EXPECT_EQ(InventoryKnob(), bottomKnob);
+  }
+}
+
+TEST_F(Inventories, SizesAndLimitsStayWithinTheirBounds) {
+  const int32_t big[] = {6, 200, 1, 1, 12, 8, 12, 8};
+  DeclareInventory(1, big);
+  const InventoryWindow* w = InventoryWindowRecord(1);
+  EXPECT_EQ(w->maxColumns, 10);
+  EXPECT_EQ(w->maxRows, 6);
+  EXPECT_EQ(w->columns, 10);
+  EXPECT_EQ(w->rows, 6);
+  EXPECT_EQ(w->maxContents, 150);
+  EXPECT_EQ(w->resizable, 1);
+  EXPECT_EQ(w->x, 100);
+  EXPECT_EQ(w->otherX, 21);
+  EXPECT_EQ(w->otherY, 15);
+  // Fixed columns: not resizable. The conversation window starts at (20, 8).
+  const int32_t fixed[] = {-1, 10, 3, 1, 3, 2, 3, 4};
+  DeclareInventory(0, fixed);
+  EXPECT_EQ(InventoryWindowRecord(0)->resizable, 0);
+  EXPECT_EQ(InventoryWindowRecord(0)->x, 20);
+  EXPECT_EQ(InventoryWindowRecord(0)->y, 8);
+  SetInvLimit(1, 200);
+  EXPECT_EQ(GetInvLimit(1), 150);
+  Fill(1, {1, 2, 3});
+  SetInvLimit(1, 3);
+  EXPECT_EQ(GetInvLimit(1), 3);
+  // A toggled window given a new size is no longer toggled.
+  const int32_t small[] = {3, 2, 3, 2, 6, 4};
+  Declare(2, 3, 2);
+  OpenInvWindow(2);
+  PlayerEvent(3, Title(2));
+  ASSERT_EQ(InventoryWindowRecord(2)->toggled, 1);
+  CloseInventory();
+  SetInvSize(2, small);
+  EXPECT_EQ(InventoryWindowRecord(2)->toggled, 0);
+  EXPECT_EQ(InventoryWindowRecord(2)->columns, 3);
+  EXPECT_EQ(InventoryWindowRecord(2)->maxColumns, 6);
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    const char* fatal;
+  } cases[] = {
+      {"a limit below the contents", [] { SetInvLimit(1, 2); },
+       "SetInvLimit(): can't reduce maximum contents below current contents"},
+      {"the conversation window's limit", [] { SetInvLimit(0, 5); }, "SetInvLimit(): only INV_1 and INV_2 supported"},
+      {"the configuration window's limit", [] { GetInvLimit(3); }, "GetInvLimit(): only INV_1 and INV_2 supported"},
+      {"the conversation window's size", [small] { SetInvSize(0, small); },
+       "SetInvSize(): only INV_1 and INV_2 supported"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NE(FatalOf(c.call).find(c.fatal), std::string::npos);
+  }
+  EXPECT_EQ(GetInvLimit(1), 3);
+}
+
+// A lost object leaves the pointer and goes into no window; one not held is not lost.
+TEST_F(Inventories, ALostHeldObjectGoesNowhere) {
+  SetHeldObject(1);
+  LoseObject(2);
+  EXPECT_EQ(GetHeldObject(), 1);
+  LoseObject(1);
+  EXPECT_EQ(GetHeldObject(), -1);
+  EXPECT_EQ(InventoryOfObject(1), -1);
+  SetHeldObject(2);
+  EXPECT_EQ(InventoryOfObject(1), -1);
+}
+
+// A new icon film asks for the window's icons again, unless the object is held and so not
+// drawn in it.
+TEST_F(DrawnInventories, ANewIconFilmRedrawsTheWindowUnlessTheObjectIsHeld) {
+  Fill(1, {1, 2});
+  SetHeldObject(3);
+  OpenInvWindow(1);
+  for (int i = 0; i < 2; ++i) Scheduler();
+  ASSERT_EQ(InventoryRedrawRequested(), 0);
+  SetObjectIcon(3, map);
+  EXPECT_EQ(InventoryObject(3)->film, map);
+  EXPECT_EQ(InventoryRedrawRequested(), 0);
+  SetObjectIcon(1, map);
+  EXPECT_EQ(InventoryRedrawRequested(), 1);
+  Scheduler();
+  EXPECT_EQ(InventoryRedrawRequested(), 0);
+  EXPECT_EQ(WindowObjects(16).size(), 2u);
+  EXPECT_EQ(TakeFatal(), "");
 }
 
 }  // namespace

@@ -664,9 +664,14 @@ TEST(Program, F1SavesUnderATypedDescriptionAndRestoresThatSave) {
                              "7400 mousemove 257 79\n7500 dblclick 257 79\n8000 screenshot " + dir + "/saved.bmp\n" +
                              "8200 key F1\n8400 mousemove 322 73\n8500 click 322 73\n8900 screenshot " + dir +
                              "/restore.bmp\n9000 mousemove 257 79\n9100 dblclick 257 79\n10000 screenshot " + dir +
-                             "/restored.bmp\n";
+                             "/restored.bmp\n" +
+                             // Then the save window again, and a press of its cross
+                             // (at 40 + 460, 16 + 200): its pressed reel before it acts.
+                             "10100 key F1\n10300 mousemove 322 106\n10400 click 322 106\n10700 mousemove 522 236\n" +
+                             "10900 screenshot " + dir + "/pointed.bmp\n11000 click 522 236\n11050 screenshot " + dir +
+                             "/pressed.bmp\n11600 screenshot " + dir + "/closed.bmp\n";
   glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
-  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "10300"}});
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "11800"}});
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   // The save file, its description first.
   const std::vector<uint8_t> save = glimdata::ReadBytes(fs::path(dir) / "Marrowick" / "SAVE" / "SG.1");
@@ -689,6 +694,16 @@ TEST(Program, F1SavesUnderATypedDescriptionAndRestoresThatSave) {
   EXPECT_NE(saved.Index(40, 16 + kPlayAreaTop), glimdata::kFrameColour);
   EXPECT_EQ(restore.Index(40, 16 + kPlayAreaTop), glimdata::kFrameColour);
   EXPECT_NE(restored.Index(40, 16 + kPlayAreaTop), glimdata::kFrameColour);
+  // The cross's rim: raised while pointed at, sunk while pressed, gone with the window.
+  host::test::Bmp8 pointed, pressed, closed;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/pointed.bmp", pointed));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/pressed.bmp", pressed));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/closed.bmp", closed));
+  EXPECT_EQ(pointed.Index(500, 216 + kPlayAreaTop), glimdata::kButtonLight);
+  EXPECT_EQ(pressed.Index(500, 216 + kPlayAreaTop), glimdata::kButtonDark);
+  EXPECT_EQ(pressed.Index(543, 256 + kPlayAreaTop), glimdata::kButtonLight);
+  EXPECT_NE(closed.Index(500, 216 + kPlayAreaTop), glimdata::kButtonDark);
+  EXPECT_NE(closed.Index(500, 216 + kPlayAreaTop), glimdata::kButtonLight);
 }
 
 TEST(Program, TheSatchelsConversationAnswersTheHarboursIcon) {

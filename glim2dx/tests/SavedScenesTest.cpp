@@ -7,11 +7,17 @@
 #include <cstring>
 #include <filesystem>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include "glim2dx/tests/GlimTest.h"
 #include "glim2dx/tests/InterpretTest.h"
 #include "platform/Bytes.h"
 #include "platform/DataHandles.h"
 #include "platform/Fatal.h"
+#include "platform/Memory.h"
+#include "platform/Palettes.h"
+#include "platform/Settings.h"
 #include "platform/Sound.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
@@ -440,4 +446,156 @@ TEST_F(Saves, SavedSceneAndGlobalProcessesAreRestartedByTheirKind) {
   EXPECT_TRUE(e.ended);
   EXPECT_EQ(e.code, 27u);
   EXPECT_NE(e.box.find("Global process restoration problem!"), std::string::npos) << e.box;
+}
+
+// A save that cannot be written whole leaves the listed save of that name as it was: the
+// folder cannot take a new file, or the disk fills while the parts are written.
+TEST_F(Saves, ASaveThatCannotBeWrittenKeepsTheOldSaveOfItsName) {
+  Save(nullptr, "the old one");
+  const std::vector<uint8_t> old = SaveBytes("SG.1");
+  ASSERT_EQ(old.size(), SaveFileBytes(0));
+  struct Case {
+    const char* what;
+    std::function<void()> fail, mend;
+  } cases[] = {
+      {"no new file can be made", [this] { fs::create_directories(saveDir_ + "/NEW.TMP"); },
+       [this] { fs::remove(saveDir_ + "/NEW.TMP"); }},
+      {"the disk fills partway",
+       [] {
+         signal(SIGXFSZ, SIG_IGN);
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 20000;
+         setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       [] {
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = limit.rlim_max;
+         setrlimit(RLIMIT_FSIZE, &limit);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.fail();
+    Save("SG.1", "the new one");
+    c.mend();
+    EXPECT_EQ(SaveBytes("SG.1"), old);
+    EXPECT_FALSE(fs::is_regular_file(saveDir_ + "/NEW.TMP"));
+    ASSERT_EQ(ListSaveFiles(), 1);
+    EXPECT_STREQ(SaveDescription(0, 1), "the old one");
+  }
+  // Once the disk has room again the same save goes through.
+  Save("SG.1", "the new one");
+  ASSERT_EQ(ListSaveFiles(), 1);
+  EXPECT_STREQ(SaveDescription(0, 1), "the new one");
+}
+
+// A listed process runs under the identifier of its place in the list, found by its
+// process number; an unknown number starts nothing and kills nothing.
+TEST_F(Saves, AListedProcessRunsUnderTheIdentifierOfItsPlaceInTheList) {
+  std::map<std::string, uint32_t> labels;
+  glimdata::ChunkFileBytes(glimtest::SampleSource() + "/scene1.chunks", 2, &labels, [](const std::string&) { return 0u; });
+  const DataHandle gulls = labels.at("gull_code");
+  KillSceneProcess(1);
+  uint8_t list[16];
+  PutU32(list, 9);
+  PutU32(list + 4, gulls);
+  PutU32(list + 8, 7);
+  PutU32(list + 12, gulls);
+  SetGlobalProcessList(2, list);
+  RunGlobalProcess(7, 1, 0, 0);
+  RunGlobalProcess(5, 1, 0, 0);
+  Tick(2);
+  EXPECT_EQ(interptest::ContextsOfId(PID_GLOBAL_PROCESS + 1).size(), 1u);
+  EXPECT_EQ(interptest::ContextsOfId(PID_GLOBAL_PROCESS).size(), 0u);
+  EXPECT_EQ(interptest::ContextsOfId(PID_GLOBAL_PROCESS + 2).size(), 0u);
+  KillGlobalProcess(9);
+  KillGlobalProcess(5);
+  Tick(1);
+  EXPECT_EQ(interptest::ContextsOfId(PID_GLOBAL_PROCESS + 1).size(), 1u);
+  KillGlobalProcess(7);
+  Tick(1);
+  EXPECT_EQ(interptest::ContextsOfId(PID_GLOBAL_PROCESS + 1).size(), 0u);
+  EXPECT_EQ(PendingFatalCode(), 0) << PendingFatalText();
+}
+
+// The four pushed-scene records come from the pool with the master data; a pool without
+// room for them ends the start-up.
+TEST(SavedSceneStore, APoolWithoutRoomForThePushedScenesIsFatal13) {
+  glimtest::StartEmpty("ss-memory");
+  Settings = GameSettings{};
+  Settings.memoryMaximumKb = 1;  // the smallest pool there is
+  InitMemory();
+  for (uint32_t size = PoolSize(); size >= 64;)
+    if (!MemoryAllocate(MEM_FIXED, size)) size /= 2;
+  auto e = Catch([] { InitSavedSceneStore(); });
+  EXPECT_TRUE(e.ended);
+  EXPECT_EQ(e.code, 13u);
+  EXPECT_NE(e.box.find("Marrowick no SS memory"), std::string::npos) << e.box;
+}
+
+// An object in a saved window that the game does not know is the inventory's own fatal
+// error, before any of the file reaches the game.
+TEST_F(Saves, AnUnknownObjectInASavedWindowIsFatalBeforeAnyOfItIsTaken) {
+  ASSERT_EQ(InventoryWindowRecord(1)->count, 2);  // the key and the map
+  const int32_t live = InventoryWindowRecord(1)->contents[1];
+  Save(nullptr, "good");
+  std::vector<uint8_t> bytes = SaveBytes("SG.1");
+  uint8_t* inv1 = bytes.data() + 40 + kSavedSceneBytes + 4 * GlobalCount() + 676;
+  ASSERT_EQ(ReadU32(inv1 + 4 * 156), 2u);
+  PutU32(inv1 + 4 * 7, 99);
+  glimdata::WriteBytes(saveDir_ + "/SG.1", bytes);
+  MarkSaveListStale();
+  Global(2) = 77;
+  RequestRestore(0);
+  auto e = Catch([] { ServiceSaveRestore(); });
+  EXPECT_TRUE(e.ended);
+  EXPECT_EQ(e.code, 28u);
+  EXPECT_EQ(e.box, "Fatal Message: Trying to manipulate undefined inventory icon");
+  EXPECT_EQ(Global(2), 77);
+  EXPECT_EQ(InventoryWindowRecord(1)->contents[1], live);
+}
+
+// A name with a separator in it names no file of the folder the game could open again:
+// the listing passes over it.
+TEST_F(Saves, ANameHoldingASeparatorIsNotListed) {
+  fs::create_directories(saveDir_);
+  glimdata::WriteBytes(saveDir_ + "/SG.1", std::vector<uint8_t>(40, 0));
+  glimdata::WriteBytes(saveDir_ + "/SG\\2", std::vector<uint8_t>(40, 0));
+  MarkSaveListStale();
+  auto e = Catch([] { ASSERT_EQ(ListSaveFiles(), 1); });
+  EXPECT_FALSE(e.ended) << e.box;
+  EXPECT_STREQ(SaveDescription(0, 0), "SG.1");
+}
+
+// A pop with a fade brings the scene's background in by a fade; without one it shows at
+// once.
+TEST_F(Saves, OnlyAFadedPopFadesTheSceneBackIn) {
+  static auto fading = [] {
+    for (ProcessRecord* p = FirstProcess(); p; p = p->next)
+      if (GetProcessId(p) == PID_FADER) return true;
+    return false;
+  };
+  struct Case {
+    int32_t argument;
+    bool fadesIn;
+  } cases[] = {{2, true}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    SaveScene();
+    SetNewScene(kFen, 1, 1);
+    ASSERT_GT(TicksUntil([] { return GetSceneHandle() == kFen; }, 10), 0);
+    ASSERT_GT(TicksUntil([] { return !fading(); }, 40), 0);
+    PopScene(c.argument);
+    // The fade out (if any) runs out before the scene changes.
+    bool pause = false;
+    for (int t = 0; t < 20 && GetSceneHandle() != kHarbour; ++t) {
+      Tick(1);
+      if (GetSceneHandle() != kHarbour) pause = pause || !fading();
+    }
+    ASSERT_EQ(GetSceneHandle(), kHarbour);
+    EXPECT_TRUE(pause || !c.fadesIn);
+    EXPECT_EQ(fading() || TicksUntil(fading, 4) > 0, c.fadesIn);
+  }
 }

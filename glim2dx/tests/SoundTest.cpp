@@ -15,9 +15,11 @@
 #include "platform/Sound.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
+#include "runtime/Inventory.h"
 #include "runtime/Scene.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/SystemVars.h"
+#include "runtime/UserEvents.h"
 
 using glimtest::Catch;
 namespace fs = std::filesystem;
@@ -643,4 +645,30 @@ TEST_F(Sound, ARepeatingLongSampleComesBackAtTheVolumeItFirstHad) {
   ASSERT_TRUE(again);
   EXPECT_EQ(ChannelSample(2), glimdata::kSeaSample);
   EXPECT_EQ(ChannelVolume(2), SoundVolume(40));
+}
+
+// The conversation window dims the music while it is open, by the music setting; the
+// escape that closes it gives the music back.
+TEST_F(Sound, TheConversationWindowDimsTheMusicWhileItIsOpen) {
+  StartUp();
+  NewScene(kHarbour, 1);
+  Scheduler();
+  ServiceSound();
+  ASSERT_EQ(ChannelVolume(0), SoundVolume(100));
+  InitPlayfields();
+  InitUserEvents();
+  SetSystemVar(21, 2);
+  const int32_t declared[] = {-1, 150, 1, 1, 1, 1, 10, 6};
+  DeclareInventory(kConversationWindow, declared);
+  OpenInvWindow(kConversationWindow);
+  ASSERT_EQ(ConversationIsOpen(), 1);
+  EXPECT_EQ(ChannelVolume(0), SoundVolume(50));
+  PlayerEvent(4, POINT{0, 0});
+  EXPECT_EQ(ConversationIsOpen(), 0);
+  EXPECT_EQ(ChannelVolume(0), SoundVolume(100));
+  // An inventory leaves the music as it is.
+  DeclareInventory(1, declared);
+  OpenInvWindow(1);
+  EXPECT_EQ(ChannelVolume(0), SoundVolume(100));
+  CloseInventory();
 }
