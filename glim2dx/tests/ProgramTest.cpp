@@ -810,13 +810,15 @@ std::string CatCloseUpScript(int at, const std::string& closeUp, const std::stri
          t(1900) + " mousemove 320 240\n" + t(2000) + " click 320 240\n" + t(4000) + " screenshot " + back + "\n";
 }
 
-// The close-up fills the play area (its tag text aside), nobody standing in it.
+// The close-up fills the play area (its tag text and the pointer aside), nobody standing in it.
 void ExpectCatCloseUp(const host::test::Bmp8& shot) {
   const glimdata::IndexedPicture view = glimdata::CloseUpPicture();
   int differ = 0;
   for (int y = 0; y < kPlayAreaRows; ++y)
     for (int x = 0; x < 640; ++x)
-      if (const int i = shot.Index(x, y + kPlayAreaTop); i != view.At(x, y) && i != glimdata::kGlyphColour) ++differ;
+      if (const int i = shot.Index(x, y + kPlayAreaTop);
+          i != view.At(x, y) && i != glimdata::kGlyphColour && !IsPointerColour(i))
+        ++differ;
   EXPECT_EQ(differ, 0);
   EXPECT_EQ(LeadActorBox(shot).left, -1);
 }
