@@ -56,6 +56,14 @@ class SampleMatch : public WorldFolderTest {
     host::test::AdvanceMs(55);
     world->Update();
   }
+  // The sample match on seed 1, started as the screen does and twenty frames in.
+  void StartTwentyFramesIn() {
+    srand(1);
+    ASSERT_TRUE(world->Init("game.cfg"));
+    world->StartMatch();
+    StartAsTheScreenDoes();
+    for (int frame = 0; frame < 20; ++frame) Frame();
+  }
   // The sample world started with the message line, twenty frames into the match.
   bool StartWithMessageLine(CInfoBar& bar) {
     if (!world->Init("game.cfg")) return false;
@@ -405,11 +413,7 @@ TEST_F(SampleMatch, AGoalieDampsTheRokOffItsBodyAndTurnsItBackOffItsReach) {
 // A rival running head-on into the holder checks it hard enough: the rok pops off the
 // holder's scoop, loose, and the holder hears it was robbed.
 TEST_F(SampleMatch, AHardHeadOnCheckPopsTheRokOffItsHolder) {
-  srand(1);
-  ASSERT_TRUE(world->Init("game.cfg"));
-  world->StartMatch();
-  StartAsTheScreenDoes();
-  for (int frame = 0; frame < 20; ++frame) Frame();
+  ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
   CGameObject* rok = world->ObjectAt(6);
   CGameObject* holder = world->ObjectAt(1);
   CGameObject* rival = world->ObjectAt(2);
@@ -503,11 +507,7 @@ TEST_F(SampleMatch, TheRokBouncesOffAGoalsFrameAndARampCountedForItsLastHolder) 
 // A skater falling back to cover charges the rival close ahead of it: the rival reels
 // in the softer spin TakeHit's reaction to a charge gives, and loses health.
 TEST_F(SampleMatch, ACoveringSkaterChargesTheRivalCloseAheadWhoReelsFromIt) {
-  srand(1);
-  ASSERT_TRUE(world->Init("game.cfg"));
-  world->StartMatch();
-  StartAsTheScreenDoes();
-  for (int frame = 0; frame < 20; ++frame) Frame();
+  ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
   CGameObject* coverer = world->ObjectAt(2);
   CGameObject* rival = world->ObjectAt(3);
   ASSERT_NE(RokHolder(), 2);
