@@ -245,7 +245,8 @@ inline const std::vector<SamplePlan>& SamplePlans() {
        }},
       {"Human",
        {
-           "// Human: a dromer driven from the keyboard.",
+           "// Human: a dromer driven from the keyboard; carrying the rok, its pass key (42 from",
+           "// the keyboard) passes it to its mate.",
            "DECLARE_LOCAL_REALS _2_ \"burst\" \"lag\"",
            "GLOBAL_INTERACTORS _2_",
            "{",
