@@ -212,6 +212,28 @@ inline SamplePlan RampPlan(const char* name, int bubble) {
   return {name, lines};
 }
 
+// The keyboard controller: its held keys expire into hold actions, and the pass key's
+// action (amg_PASS, 25, on the release of K7) goes to the controlled player as 42.
+inline SamplePlan KeyboardPlan() {
+  constexpr int kActions = 26, kPass = 25;
+  std::vector<std::string> lines = {
+      "// Keyboard: the keyboard controller, its held keys expiring into hold actions; the",
+      "// pass key's action (67 with 25) asks the controlled player to pass (42).",
+      "DECLARE_BEHAVIOR _4_ id_BEH_DoNothing \"Tick\"",
+      "{",
+      "  SET_MESSAGE_INTERACTOR _2_ id_MSG_67",
+      "  {",
+      "    Enable _1_",
+      "    {",
+      "      DECIDE_BY_AMONG _" + std::to_string(kActions + 1) + "_ id_DEC_ValueBranch   # by the action id",
+  };
+  for (int action = 0; action < kActions; ++action)
+    lines.push_back(action == kPass ? "        DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Owner 42 _0_   # amg_PASS"
+                                    : "        DO_ACTION _1_ id_ACT_Action8");
+  for (const char* l : {"    }", "  }", "  ADD_AGENDA_ITEM _1_ id_PRC_ObjectTick", "}", "END_PLAN"}) lines.push_back(l);
+  return {"Keyboard", lines};
+}
+
 // The sample plans, "Data\Plans\<name>.txt", compiled into "<name>.pbn".
 inline const std::vector<SamplePlan>& SamplePlans() {
   static const std::vector<SamplePlan> plans = {
@@ -223,7 +245,8 @@ inline const std::vector<SamplePlan>& SamplePlans() {
        }},
       {"Human",
        {
-           "// Human: a dromer driven from the keyboard.",
+           "// Human: a dromer driven from the keyboard; carrying the rok, its pass key (42 from",
+           "// the keyboard) passes it to its mate.",
            "DECLARE_LOCAL_REALS _2_ \"burst\" \"lag\"",
            "GLOBAL_INTERACTORS _2_",
            "{",
@@ -264,7 +287,7 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "    CHANGE_TO_BEHAVIOR _1_ _PREVIOUS_BEH_",
            "  }",
            "}",
-           "DECLARE_BEHAVIOR _6_ id_BEH_MonitorKeyboard \"Carry\"",
+           "DECLARE_BEHAVIOR _7_ id_BEH_MonitorKeyboard \"Carry\"",
            "{",
            "  SET_BEHAVIOR_PARAM _2_ id_BPS_Timeout 300",
            "  SET_MESSAGE_INTERACTOR _2_ id_MSG_76   # the others hear who has it (47)",
@@ -277,6 +300,18 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "        { DO_ACTION _4_ id_ACT_PostMessageTo _BROADCAST_ 47 _2_ }",
            "        { DO_ACTION _4_ id_ACT_PostMessageTo _BROADCAST_ 47 _3_ }",
            "    }",
+           "  }",
+           "  SET_MESSAGE_INTERACTOR _3_ id_MSG_42   # the pass key: the rok to its mate (14 with the mate's id)",
+           "  {",
+           "    Enable _1_",
+           "    {",
+           "      DECIDE_BY_AMONG _5_ id_DEC_OwnIdBranch",
+           "        { DO_ACTION _4_ id_ACT_PostMessageTo _6_ 14 _2_ }",
+           "        { DO_ACTION _4_ id_ACT_PostMessageTo _6_ 14 _3_ }",
+           "        { DO_ACTION _4_ id_ACT_PostMessageTo _6_ 14 _0_ }",
+           "        { DO_ACTION _4_ id_ACT_PostMessageTo _6_ 14 _1_ }",
+           "    }",
+           "    CHANGE_TO_BEHAVIOR _1_ \"Skate\"",
            "  }",
            "  SET_MESSAGE_INTERACTOR _3_ id_MSG_57",
            "  {",
@@ -935,15 +970,7 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "}",
            "END_PLAN",
        }},
-      {"Keyboard",
-       {
-           "// Keyboard: the keyboard controller, its held keys expiring into hold actions.",
-           "DECLARE_BEHAVIOR _3_ id_BEH_DoNothing \"Tick\"",
-           "{",
-           "  ADD_AGENDA_ITEM _1_ id_PRC_ObjectTick",
-           "}",
-           "END_PLAN",
-       }},
+      KeyboardPlan(),
   };
   return plans;
 }

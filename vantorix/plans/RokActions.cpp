@@ -365,7 +365,9 @@ uint32_t PassRok(ActionSource source, const Instruction& in, int16_t*, uint32_t 
     const float power = holder ? Ratings(holder).GetScaledRating(kShotPower) : 0;
     speed = (power * 0.02f + 0.9f) * 100 * FrameTime();
   }
+  // The speed is the motion's own: the fly that follows keeps it, whatever the holder's pace was.
   m->heading = heading;
+  m->speedMagnitude = speed;
   m->velocity = heading * speed;
   // The behaviour the firing changes to flies the rok to the receiver.
   if (source.interactor && source.interactor->changeTarget < NO_BEH_CHANGE)
@@ -387,6 +389,7 @@ uint32_t LobRok(ActionSource source, const Instruction&, int16_t*, uint32_t) {
   const float speed = (power * 0.04f + 0.8f) * 110 * FrameTime();
   m->heading.z += 0.5f;
   m->heading = Unit(m->heading);
+  m->speedMagnitude = speed;
   m->velocity = m->heading * speed;
   Log("pass");
   return 0;

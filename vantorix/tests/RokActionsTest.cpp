@@ -240,12 +240,15 @@ TEST_F(RokPlay, APassFlysTheHeldRokToTheReceiverByArgumentValueOrSelector) {
     EXPECT_NEAR(M(rok).velocity.x, expected.x, 1e-4) << c.receiver;
     EXPECT_NEAR(M(rok).velocity.y, expected.y, 1e-4) << c.receiver;
     EXPECT_NEAR(M(rok).velocity.z, expected.z, 1e-4) << c.receiver;
+    // The pace is the rok's own, not its still holder's: the fly that follows keeps it.
+    EXPECT_NEAR(M(rok).speedMagnitude, speed, 1e-4) << c.receiver;
   }
   // A free rok goes at its base speed.
   M(rok).attachment = nullptr;
   M(rok).baseSpeed = 2;
   Message(PassRok, rok, 0, {1});
   EXPECT_NEAR(Length(M(rok).velocity), 2, 1e-4);
+  EXPECT_NEAR(M(rok).speedMagnitude, 2, 1e-4);
 }
 
 TEST_F(RokPlay, APassToNoDromerShowsTheFatalText) {
@@ -300,6 +303,10 @@ TEST_F(RokPlay, APassMessageToAPlanFliesItsOwnerToTheReceiverItNames) {
   auto* fly = dynamic_cast<CFlyToward*>(plan->currentBehavior->processes[0]);
   ASSERT_NE(fly, nullptr);
   EXPECT_EQ(fly->target, dromers[2]);
+  // It left standing still, and flies on at the pass's pace.
+  host::test::AdvanceMs(50);
+  world->Update();
+  EXPECT_NEAR(Length(M(o).position), 1.5f, 1e-3);
   EXPECT_TRUE(BoxTexts().empty());
 }
 
@@ -313,6 +320,7 @@ TEST_F(RokPlay, ALobRisesOnlyForTheControlledHolder) {
   Message(LobRok, rok, 0);
   const float speed = (dromers[0]->ratings.GetScaledRating(5) * 0.04f + 0.8f) * 110 * world->frameTime;
   EXPECT_NEAR(Length(M(rok).velocity), speed, 1e-4);
+  EXPECT_NEAR(M(rok).speedMagnitude, speed, 1e-4);
   EXPECT_NEAR(M(rok).velocity.z / M(rok).velocity.x, 0.5f, 1e-5);
 }
 
