@@ -851,11 +851,7 @@ TEST_F(SampleMatchPlay, FiveMinutesBothTeamsTakeAndShootTheSameWayForASeed) {
 // hands the pass action to it, it asks the rok to go to its mate, and the rok, lofted
 // at the lob's pace, flies to the mate, who catches it.
 TEST_F(SampleMatch, ThePassKeyLobsTheControlledHoldersRokToItsMateWhoCatchesIt) {
-  srand(1);
-  ASSERT_TRUE(world->Init("game.cfg"));
-  world->StartMatch();
-  StartAsTheScreenDoes();
-  for (int frame = 0; frame < 20; ++frame) Frame();
+  ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
   ASSERT_EQ(world->controlledSlot, 0);
   CGameObject* rok = world->ObjectAt(6);
   CGameObject* holder = world->ObjectAt(0);
