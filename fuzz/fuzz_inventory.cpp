@@ -18,7 +18,6 @@
 #include "platform/DataHandles.h"
 #include "platform/Fatal.h"
 #include "platform/Shell.h"
-#include "platform/StandIns.h"
 #include "runtime/Chunks.h"
 #include "runtime/Cursor.h"
 #include "runtime/DisplayObjects.h"

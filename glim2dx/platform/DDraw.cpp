@@ -10,7 +10,6 @@
 
 #include "platform/Fatal.h"
 #include "platform/Shell.h"
-#include "platform/StandIns.h"
 #include "runtime/Background.h"
 
 LPDIRECTDRAW DirectDrawObject;

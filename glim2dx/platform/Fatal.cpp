@@ -7,7 +7,6 @@
 #include "host/mmsystem.h"
 #include "platform/DDraw.h"
 #include "platform/Shell.h"
-#include "platform/StandIns.h"
 #include "runtime/Scheduler.h"
 
 namespace {

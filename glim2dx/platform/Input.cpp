@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "platform/Shell.h"
-#include "platform/StandIns.h"
 #include "runtime/Cursor.h"
 #include "runtime/Scheduler.h"
 #include "runtime/Tags.h"

@@ -9,7 +9,6 @@
 #include "platform/Fatal.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
-#include "platform/StandIns.h"
 
 MemNode MemHead;
 

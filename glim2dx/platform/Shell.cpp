@@ -10,7 +10,6 @@
 #include "platform/Settings.h"
 #include "platform/Sound.h"
 #include "platform/Sprites.h"
-#include "platform/StandIns.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
 #include "runtime/Cursor.h"

@@ -6,7 +6,6 @@
 #include "platform/Bytes.h"
 #include "platform/Fatal.h"
 #include "platform/Shell.h"
-#include "platform/StandIns.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/Cursor.h"

@@ -10,7 +10,6 @@
 #include "platform/Fatal.h"
 #include "platform/Input.h"
 #include "platform/Sound.h"
-#include "platform/StandIns.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
 #include "runtime/ConfigWindows.h"

@@ -10,7 +10,6 @@
 #include "platform/RemapTables.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
-#include "platform/StandIns.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/ConfigWindows.h"

@@ -9,7 +9,6 @@
 #include "platform/DataWords.h"
 #include "platform/Fatal.h"
 #include "platform/Memory.h"
-#include "platform/StandIns.h"
 #include "runtime/Cursor.h"
 #include "runtime/Interpret.h"
 #include "runtime/SceneEvents.h"

@@ -10,7 +10,6 @@
 #include "platform/Palettes.h"
 #include "platform/Sound.h"
 #include "platform/Sprites.h"
-#include "platform/StandIns.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"

@@ -4,7 +4,6 @@
 #include <initializer_list>
 
 #include "platform/Bytes.h"
-#include "platform/StandIns.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/Cursor.h"

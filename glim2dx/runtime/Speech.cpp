@@ -1,11 +1,11 @@
 #include "runtime/Speech.h"
 
+#include "host/windows.h"
 #include "platform/Bytes.h"
 #include "platform/Fatal.h"
 #include "platform/Palettes.h"
 #include "platform/Settings.h"
 #include "platform/Sound.h"
-#include "platform/StandIns.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"

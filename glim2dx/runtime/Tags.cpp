@@ -2,7 +2,6 @@
 #include "runtime/Tags.h"
 
 #include "platform/Fatal.h"
-#include "platform/StandIns.h"
 #include "runtime/Background.h"
 #include "runtime/Cursor.h"
 #include "runtime/DisplayObjects.h"

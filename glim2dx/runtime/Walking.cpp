@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "platform/Fatal.h"
-#include "platform/StandIns.h"
 #include "runtime/Background.h"
 #include "runtime/Cursor.h"
 #include "runtime/DisplayObjects.h"

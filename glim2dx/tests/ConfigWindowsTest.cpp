@@ -372,11 +372,9 @@ TEST_F(ConfigWindows, TheQuitQuestionsLeftButtonClosesItAndItsRightOneQuits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
     SetUp();
-    StandInRecording = true;
     MoveTo(POINT{600, 400});
     CharInput(0);  // nothing
     AltKey('X');
-    StandInRecording = false;
     ASSERT_EQ(ConfigWindowNumber(), 3);
     // The pointer was put between the buttons: it reads there at once, the next tick's
     // poll is skipped, and the one after finds the system pointer there.

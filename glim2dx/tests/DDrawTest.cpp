@@ -26,8 +26,6 @@ class Display : public ::testing::Test {
     dir = onSample ? glimtest::StartOnSample("ddraw-frame") : glimtest::StartEmpty("ddraw");
     host::test::ResetDisplay();
     std::memset(PaletteEntries, 0, sizeof PaletteEntries);
-    StandInRecording = true;
-    StandInCalls.clear();
     glimtest::OpenGameWindow(DefWindowProcA);
     ASSERT_NE(MainWindow, nullptr);
     InitDrawBuffers();
@@ -36,7 +34,6 @@ class Display : public ::testing::Test {
   void TearDown() override {
     ReleaseDirectDraw(1);
     host::SetSetting("DDRAW_MODES", "");
-    StandInRecording = false;
     MainWindow = nullptr;
   }
 
@@ -76,9 +73,6 @@ class Display : public ::testing::Test {
     fx.dwSize = sizeof fx;
     fx.dwFillColor = colour;
     ASSERT_EQ(FrontSurface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
-  }
-  bool Called(const std::string& call) const {
-    return std::find(StandInCalls.begin(), StandInCalls.end(), call) != StandInCalls.end();
   }
   // A full redraw forgets what the screen holds: the compare buffer is cleared.
   static void MarkCompareBuffer() { CompareBuffer[kDrawBufferSize - 1] = 0xAB; }

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "host/testing.h"
+#include "host/windows.h"
 #include "platform/Input.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
-#include "platform/StandIns.h"
 #include "runtime/Actors.h"
 #include "runtime/Cursor.h"
 #include "runtime/Movers.h"

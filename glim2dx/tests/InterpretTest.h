@@ -137,8 +137,6 @@ class InterpretFixture : public ::testing::Test {
     ResetScroll();
     StopPointerFollow();
     ResetInventories();
-    StandInCalls.clear();
-    StandInRecording = false;
     SetInterpretStepLimit(100000);
   }
   void TearDown() override { SetInterpretStepLimit(0); }

@@ -11,7 +11,6 @@
 #include "platform/Bytes.h"
 #include "platform/DataWords.h"
 #include "platform/Input.h"
-#include "platform/StandIns.h"
 #include "runtime/Background.h"
 #include "runtime/DisplayObjects.h"
 #include "runtime/Films.h"
@@ -387,10 +386,7 @@ TEST_F(Inventories, OutsideClicksAndEscapeClose) {
   SetUp();
   Declare(0, 1, 1);
   OpenInvWindow(0);
-  StandInCalls.clear();
-  StandInRecording = true;
   PlayerEvent(1, POINT{600, 400});
-  StandInRecording = false;
   // Then the trailers and the pointer's own animation come back.
   EXPECT_EQ(CursorState().trailsOff, 0);
   EXPECT_EQ(ConversationChoice(), -1);
@@ -597,7 +593,6 @@ TEST_F(DrawnInventories, TheOpenWindowIsItsFrameBackgroundTitleAndIcons) {
   EXPECT_EQ(t.top, 111);
   EXPECT_EQ(t.left, 100 + 192 / 2 - (7 * 5 + 6) / 2);
   // Held: the key leaves the window and goes onto the pointer.
-  StandInRecording = true;
   SetHeldObject(1);
   ASSERT_NE(CursorState().heldImage, nullptr);
   EXPECT_EQ(CursorState().heldImage->image, GetPim(key));

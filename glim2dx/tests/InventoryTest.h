@@ -12,7 +12,6 @@
 #include "glim2dx/tests/SampleFonts.h"
 #include "platform/Bytes.h"
 #include "platform/Input.h"
-#include "platform/StandIns.h"
 #include "runtime/Background.h"
 #include "runtime/ConfigWindows.h"
 #include "runtime/DisplayObjects.h"

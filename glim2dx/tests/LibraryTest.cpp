@@ -133,10 +133,6 @@ class Library : public InterpretFixture {
     Next.escape = escape;
     return StartBlock();
   }
-  void Record() {
-    StandInCalls.clear();
-    StandInRecording = true;
-  }
   void Passes(int n) {
     for (int i = 0; i < n; ++i) Scheduler();
   }
@@ -171,7 +167,6 @@ void ConversationSetup() {
 struct Row {
   int32_t number;
   std::vector<int32_t> args;  // empty: DefaultArgs
-  std::vector<std::string> calls;  // what the stand-ins heard, in order
   std::optional<int32_t> result;
   std::function<void()> setup = {};
   std::function<void(int32_t result)> check = {};
@@ -266,7 +261,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
   const DataHandle cursorFilm = glimtest::SampleMasterLabel("cursor_film");
   int palettesQueued = 0;
   const std::vector<Row> rows = {
-      {0, {3, 7}, {}, {}, [&] {
+      {0, {3, 7}, {}, [&] {
          AllocPalette(palette);
          SetBackgroundPalette(palette);
          SetMoverPalette(GetMover(3), 10, 2);
@@ -280,39 +275,39 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(FindPalette(palette)->colours[10], ScaleColour(colours[10], 7));
          EXPECT_EQ(FindPalette(palette)->colours[11], colours[11]);
        }},
-      {1, {}, {}, 3, [] { SetMoverDirection(GetMover(11), 3); }},
-      {2, {}, {}, {}, {}, [](int32_t) {
+      {1, {}, 3, [] { SetMoverDirection(GetMover(11), 3); }},
+      {2, {}, {}, {}, [](int32_t) {
          EXPECT_EQ(GetMover(11)->paletteStart, 12);
          EXPECT_EQ(GetMover(11)->paletteCount, 13);
        }},
-      {3, {3, 12}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetActorZfactor(3), 12); }},
-      {5, {3, 12}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetActorRGB(3), 12); }},
-      {6, {}, {}, 5, [] { GetMover(11)->scale = 5; }},
-      {7, {3}, {}, kAnswer, [] { PlaceFakeMover(3); }},  // the mover's position
-      {8, {3}, {}, kAnswer + 1, [] { PlaceFakeMover(3); }},
-      {9, {}, {}, {}},
+      {3, {3, 12}, {}, {}, [](int32_t) { EXPECT_EQ(GetActorZfactor(3), 12); }},
+      {5, {3, 12}, {}, {}, [](int32_t) { EXPECT_EQ(GetActorRGB(3), 12); }},
+      {6, {}, 5, [] { GetMover(11)->scale = 5; }},
+      {7, {3}, kAnswer, [] { PlaceFakeMover(3); }},  // the mover's position
+      {8, {3}, kAnswer + 1, [] { PlaceFakeMover(3); }},
+      {9, {}, {}},
       // An object without home flags goes home to the window system variable 0 names.
-      {10, {}, {}, {}, [] { SetSystemVar(0, 2); }, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 2), 1); }},
-      {11, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 1), 1); }},
-      {12, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 2), 1); }},
-      {13, {}, {}, {}, [] { OpenInvWindow(2); }, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 2), 1); }},
-      {14, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 0), 1); }},
-      {15, {static_cast<int32_t>(film)}, {}, {}, {}, [&](int32_t) { EXPECT_EQ(BackgroundFilm(), film); }},
-      {16, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ActorLog(11), interptest::EventLog({12})); }},
+      {10, {}, {}, [] { SetSystemVar(0, 2); }, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 2), 1); }},
+      {11, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 1), 1); }},
+      {12, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 2), 1); }},
+      {13, {}, {}, [] { OpenInvWindow(2); }, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 2), 1); }},
+      {14, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 0), 1); }},
+      {15, {static_cast<int32_t>(film)}, {}, {}, [&](int32_t) { EXPECT_EQ(BackgroundFilm(), film); }},
+      {16, {}, {}, {}, [](int32_t) { EXPECT_EQ(ActorLog(11), interptest::EventLog({12})); }},
       // 17 and 19 call a process the (empty) list lacks, which ends the caller: the Call test.
-      {18, {}, {}, {}, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
-      {21, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
-      {22, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ScrollFocus(), 11); }},
-      {23, {static_cast<int32_t>(scene)}, {}, {}, {},
+      {18, {}, {}, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
+      {21, {}, {}, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
+      {22, {}, {}, {}, [](int32_t) { EXPECT_EQ(ScrollFocus(), 11); }},
+      {23, {static_cast<int32_t>(scene)}, {}, {},
        [&](int32_t) {
          // A scene on the other disc now goes through the declared one.
          SetNewScene(MakeHandle(3, 0), 1, 1);
          EXPECT_EQ(PendingScene().scene, static_cast<int32_t>(scene));
        }},
-      {25, {}, {}, {}, [] { SetCdPlayFile(5, "cdplay.dat"); }},
-      {27, {}, {}, {}, [&] { HookScene(scene, 1, 1); },
+      {25, {}, {}, [] { SetCdPlayFile(5, "cdplay.dat"); }},
+      {27, {}, {}, [&] { HookScene(scene, 1, 1); },
        [](int32_t) { EXPECT_EQ(SceneHookRecords(0)->scene, 0); }},
-      {28, {}, {}, {}, [] {
+      {28, {}, {}, [] {
          OpenInvWindow(1);
          FreezeCursor(1);
        },
@@ -321,11 +316,11 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(CursorState().trailsOff, 0);
          EXPECT_EQ(CursorState().frozen, 0);  // its animation started again
        }},
-      {29, {1}, {}, {}, {}, [](int32_t) {
+      {29, {1}, {}, {}, [](int32_t) {
          EXPECT_EQ(ControlIsOn(), 1);
          EXPECT_EQ(CursorState().hidden, 0);
        }},
-      {29, {0}, {}, {}, [&] {
+      {29, {0}, {}, [&] {
          UsePointer(palette);
          ResetControl();
          ControlOn();
@@ -338,7 +333,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
       // The window opens for the block's polygon and actor; a tag polygon's block without
       // an actor gives actor 0 unless the tag carries an actor's number.
       // Placed near the block's actor, which must be one of the actors drawn.
-      {30, {0}, {}, {}, [] {
+      {30, {0}, {}, [] {
          ConversationSetup();
          Next.actor = 3;
          PlaceFakeMover(3);
@@ -348,7 +343,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(ConversationChoice(), -2);
          EXPECT_EQ(CursorState().trailsOff, 1);
        }},
-      {30, {3}, {}, {}, [] {
+      {30, {3}, {}, [] {
          ConversationSetup();
          OpenInvWindow(1);  // closed first
          Next.polygon = 4;
@@ -362,11 +357,11 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(GlobalsBlock().address[0], 1 + 12);
          EXPECT_EQ(CursorState().trailsOff, 1);
        }},
-      {30, {1}, {}, {}, [] {
+      {30, {1}, {}, [] {
          DeclareInventory(0, kDeclared);
          OpenInvWindow(0);
        }},
-      {30, {2}, {}, {}, [] {
+      {30, {2}, {}, [] {
          DeclareInventory(0, kDeclared);
          OpenInvWindow(0);
        },
@@ -374,94 +369,94 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(InventoryIsOpen(), 0);
          EXPECT_EQ(CursorState().trailsOff, 0);
        }},
-      {30, {2}, {}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 1); }},
-      {31, {1}, {}, {}, [] { HideCursor(); }, [](int32_t) { EXPECT_EQ(CursorState().hidden, 0); }},
-      {31, {0}, {}, {}, {}, [](int32_t) { EXPECT_EQ(CursorState().hidden, 1); }},
-      {32, {}, {}, {}, [&] { UsePointer(palette); }, [](int32_t r) {
+      {30, {2}, {}, [] { OpenInvWindow(1); }, [](int32_t) { EXPECT_EQ(InventoryIsOpen(), 1); }},
+      {31, {1}, {}, [] { HideCursor(); }, [](int32_t) { EXPECT_EQ(CursorState().hidden, 0); }},
+      {31, {0}, {}, {}, [](int32_t) { EXPECT_EQ(CursorState().hidden, 1); }},
+      {32, {}, {}, [&] { UsePointer(palette); }, [](int32_t r) {
          int x, y;
          GetCursorPosition(&x, &y, 1);
          EXPECT_EQ(r, x);
        }},
-      {33, {}, {}, {}, [&] { UsePointer(palette); }, [](int32_t r) {
+      {33, {}, {}, [&] { UsePointer(palette); }, [](int32_t r) {
          int x, y;
          GetCursorPosition(&x, &y, 1);
          EXPECT_EQ(r, y);
        }},
-      {34, {}, {}, {}, {}, [](int32_t) { ExpectDeclared(0); }},
-      {35, {static_cast<int32_t>(cursorFilm)}, {}, {}, {}, [&](int32_t) { EXPECT_EQ(CursorState().film, cursorFilm); }},
-      {36, {}, {}, {}},
-      {37, {}, {}, {}, {}, [](int32_t) { ExpectDeclared(1); }},
-      {38, {}, {}, {}, {}, [](int32_t) { ExpectDeclared(2); }},
-      {39, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(WindowFilm(), 11u); }},
-      {40, {12}, {}, {}, {}, [](int32_t) {
+      {34, {}, {}, {}, [](int32_t) { ExpectDeclared(0); }},
+      {35, {static_cast<int32_t>(cursorFilm)}, {}, {}, [&](int32_t) { EXPECT_EQ(CursorState().film, cursorFilm); }},
+      {36, {}, {}},
+      {37, {}, {}, {}, [](int32_t) { ExpectDeclared(1); }},
+      {38, {}, {}, {}, [](int32_t) { ExpectDeclared(2); }},
+      {39, {}, {}, {}, [](int32_t) { EXPECT_EQ(WindowFilm(), 11u); }},
+      {40, {12}, {}, {}, [](int32_t) {
          EXPECT_EQ(LeadActor(), 12);
          EXPECT_EQ(GetMover(12), MoverSlot(0));
          EXPECT_EQ(MoverActor(MoverSlot(0)), 12);
        }},
-      {41, {}, {}, {}, {}, [](int32_t) {
+      {41, {}, {}, {}, [](int32_t) {
          for (int d = 0; d < 4; ++d) {
            EXPECT_EQ(GetMover(11)->walkReels[11][d], 13 + d);
            EXPECT_EQ(GetMover(11)->standReels[11][d], 17 + d);
            EXPECT_EQ(GetMover(11)->talkReels[11][d], 21 + d);
          }
        }},
-      {42, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(TagFont(), 11u); }},
-      {43, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(TalkFont(), 11u); }},
-      {44, {}, {}, {}, [] { AddToInventory(0, 11); }, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 0), 0); }},
-      {45, {}, {}, {}},  // the music itself: its own tests
-      {46, {}, {}, {}, [] { AddToInventory(1, 11); }, [](int32_t) { EXPECT_EQ(InventoryOfObject(11), -1); }},
-      {46, {}, {}, {}, [] { AddToInventory(2, 11); }, [](int32_t) { EXPECT_EQ(InventoryOfObject(11), -1); }},
-      {46, {-1}, {}, {}, [] { SetHeldObject(11); }, [](int32_t) {
+      {42, {}, {}, {}, [](int32_t) { EXPECT_EQ(TagFont(), 11u); }},
+      {43, {}, {}, {}, [](int32_t) { EXPECT_EQ(TalkFont(), 11u); }},
+      {44, {}, {}, [] { AddToInventory(0, 11); }, [](int32_t) { EXPECT_EQ(ObjectInWindow(11, 0), 0); }},
+      {45, {}, {}},  // the music itself: its own tests
+      {46, {}, {}, [] { AddToInventory(1, 11); }, [](int32_t) { EXPECT_EQ(InventoryOfObject(11), -1); }},
+      {46, {}, {}, [] { AddToInventory(2, 11); }, [](int32_t) { EXPECT_EQ(InventoryOfObject(11), -1); }},
+      {46, {-1}, {}, [] { SetHeldObject(11); }, [](int32_t) {
          EXPECT_EQ(GetHeldObject(), -1);
          EXPECT_EQ(CursorState().heldImage, nullptr);
        }},
-      {47, {}, {}, {}},
-      {48, {}, {}, kActor},
+      {47, {}, {}},
+      {48, {}, kActor},
       // The next F1 gives the player control back first, and is not counted.
-      {49, {}, {}, {}, [] { glimtest::SetPlayerControl(false); }, [](int32_t) {
+      {49, {}, {}, [] { glimtest::SetPlayerControl(false); }, [](int32_t) {
          const int32_t events = PlayerEventCount();
          PlayerEvent(5, POINT{0, 0});
          EXPECT_EQ(ControlIsOn(), 1);
          EXPECT_EQ(PlayerEventCount(), events);
        }},
-      {50, {3}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetActorFilmNumber(3), 1); }},
-      {53, {}, {}, kEvent},
-      {54, {}, {}, {}, [] { HideMover(GetMover(11)); }},
-      {55, {}, {}, {}},
-      {56, {}, {}, {}},
-      {57, {}, {}, {}},
-      {58, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(CursorState().frozen, 11); }},
-      {59, {2}, {}, 5},
-      {60, {}, {}, {}, [&] { SetBackgroundPalette(palette); },
+      {50, {3}, {}, {}, [](int32_t) { EXPECT_EQ(GetActorFilmNumber(3), 1); }},
+      {53, {}, kEvent},
+      {54, {}, {}, [] { HideMover(GetMover(11)); }},
+      {55, {}, {}},
+      {56, {}, {}},
+      {57, {}, {}},
+      {58, {}, {}, {}, [](int32_t) { EXPECT_EQ(CursorState().frozen, 11); }},
+      {59, {2}, 5},
+      {60, {}, {}, [&] { SetBackgroundPalette(palette); },
        [](int32_t) {
          EXPECT_TRUE(IsGhostActor(11));
          EXPECT_EQ(GhostKeyColour, 12);
          EXPECT_EQ(GetGhostColour(), 13);
        }},
-      {62, {}, {}, 0},
-      {63, {}, {}, 0},
-      {63, {}, {}, 1, [] { AddToInventory(2, 11); }},
-      {63, {}, {}, 1, [] { SetHeldObject(11); }},
-      {64, {}, {}, 11, [] { SetHeldObject(11); }},
-      {65, {3}, {}, {}, [] { SetActorTagText(3, 1, 0, 7); }, [](int32_t) {
+      {62, {}, 0},
+      {63, {}, 0},
+      {63, {}, 1, [] { AddToInventory(2, 11); }},
+      {63, {}, 1, [] { SetHeldObject(11); }},
+      {64, {}, 11, [] { SetHeldObject(11); }},
+      {65, {3}, {}, [] { SetActorTagText(3, 1, 0, 7); }, [](int32_t) {
          EXPECT_EQ(ActorHidden(3), 1);
          EXPECT_EQ(MoverHidden(GetMover(3)), 1);
          EXPECT_EQ(ActorLog(3), interptest::EventLog({EVENT_HIDDEN}));
          EXPECT_EQ(ActorHasTagText(3), 0);
        }},
       // Switched off: the type plus 5.
-      {66, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(0), 6); }},
-      {67, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(1), 7); }},
-      {68, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(2), 8); }},
-      {69, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(3), 9); }},
-      {70, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(4), 10); }},
-      {70, {0}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(7), 10); }},
+      {66, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(0), 6); }},
+      {67, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(1), 7); }},
+      {68, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(2), 8); }},
+      {69, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(3), 9); }},
+      {70, {}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(4), 10); }},
+      {70, {0}, {}, {}, [](int32_t) { EXPECT_EQ(PolygonType(7), 10); }},
       // Object 11 has no icon film: nothing to show on the pointer.
-      {71, {}, {}, {}, {}, [](int32_t) {
+      {71, {}, {}, {}, [](int32_t) {
          EXPECT_EQ(GetHeldObject(), 11);
          EXPECT_EQ(CursorState().heldImage, nullptr);
        }},
-      {72, {static_cast<int32_t>(scene), 12, 13}, {}, {}, {},
+      {72, {static_cast<int32_t>(scene), 12, 13}, {}, {},
        [&](int32_t) {
          const SceneRequest* h = SceneHookRecords(0);
          EXPECT_EQ(h->scene, static_cast<int32_t>(scene));
@@ -469,29 +464,29 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(h->transition, 13);
        }},
       // Without control the idle clock first restarts; with it, whole seconds since.
-      {73, {}, {}, 0, [] { Loop.tickCounter += 5 * 24; }},
-      {73, {}, {}, 2, [] {
+      {73, {}, 0, [] { Loop.tickCounter += 5 * 24; }},
+      {73, {}, 2, [] {
          glimtest::SetPlayerControl(true);
          ResetIdleClock();
          Loop.tickCounter += 2 * 24 + 23;
        }},
-      {74, {1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InstantScrolling(), 1); }},
-      {74, {0}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InstantScrolling(), 0); }},
-      {75, {1}, {}, {}, {}, [](int32_t) {
+      {74, {1}, {}, {}, [](int32_t) { EXPECT_EQ(InstantScrolling(), 1); }},
+      {74, {0}, {}, {}, [](int32_t) { EXPECT_EQ(InstantScrolling(), 0); }},
+      {75, {1}, {}, {}, [](int32_t) {
          EXPECT_EQ(OpenWindowNumber(), 1);
          EXPECT_EQ(CursorState().trailsOff, 1);
        }},
-      {75, {2}, {}, {}, {}, [](int32_t) {
+      {75, {2}, {}, {}, [](int32_t) {
          EXPECT_EQ(OpenWindowNumber(), 2);
          EXPECT_EQ(CursorState().trailsOff, 1);
        }},
-      {76, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(InventoryObject(11)->film, 12u); }},
-      {77, {}, {}, -1},
-      {77, {}, {}, 0, [] { SetHeldObject(11); }},
-      {77, {}, {}, 1, [] { AddToInventory(1, 11); }},
-      {77, {}, {}, 2, [] { AddToInventory(2, 11); }},
+      {76, {}, {}, {}, [](int32_t) { EXPECT_EQ(InventoryObject(11)->film, 12u); }},
+      {77, {}, -1},
+      {77, {}, 0, [] { SetHeldObject(11); }},
+      {77, {}, 1, [] { AddToInventory(1, 11); }},
+      {77, {}, 2, [] { AddToInventory(2, 11); }},
       // Number 11 is the second entry: its process is 0x111, and only that one ends.
-      {79, {}, {}, {}, [] {
+      {79, {}, {}, [] {
          ListGlobalProcesses();
          ProcessCreate(PID_GLOBAL_PROCESS, SleepForever, nullptr, 0);
          ProcessCreate(PID_GLOBAL_PROCESS + 1, SleepForever, nullptr, 0);
@@ -500,37 +495,37 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(ProcessesWithId(PID_GLOBAL_PROCESS + 1), 0);
        }},
       // The scene lists no process 11: nothing ends.
-      {80, {}, {}, {}, [] {
+      {80, {}, {}, [] {
          SetSceneProcessList(0, 0);
          ProcessCreate(PID_SCENE_PROCESS, SleepForever, nullptr, 0);
        }, [](int32_t) { EXPECT_EQ(ProcessesWithId(PID_SCENE_PROCESS), 1); }},
-      {82, {}, {}, {}, {}, [](int32_t) { ExpectCursorPlaced(11, 12, 11, 12); }},
-      {83, {}, {}, {}, {}, [](int32_t) { ExpectTagPoint(4, 52, 54); }},
-      {83, {0, 12, 13}, {}, {}, {}, [](int32_t) { ExpectTagPoint(7, 52, 54); }},
-      {84, {}, {}, {}, [] { MovePolygon(POLY_TAG, 11, 5, 5); }, [](int32_t) { ExpectTagPoint(4, 52, 54); }},
-      {86, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(MoverAvoidanceOff(), 1); }},
-      {87, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(TalkEscapeFlag(), 1); }},
-      {88, {5, 0, 5, 431}, {}, {}, {}, [](int32_t) {
+      {82, {}, {}, {}, [](int32_t) { ExpectCursorPlaced(11, 12, 11, 12); }},
+      {83, {}, {}, {}, [](int32_t) { ExpectTagPoint(4, 52, 54); }},
+      {83, {0, 12, 13}, {}, {}, [](int32_t) { ExpectTagPoint(7, 52, 54); }},
+      {84, {}, {}, [] { MovePolygon(POLY_TAG, 11, 5, 5); }, [](int32_t) { ExpectTagPoint(4, 52, 54); }},
+      {86, {}, {}, {}, [](int32_t) { EXPECT_EQ(MoverAvoidanceOff(), 1); }},
+      {87, {}, {}, {}, [](int32_t) { EXPECT_EQ(TalkEscapeFlag(), 1); }},
+      {88, {5, 0, 5, 431}, {}, {}, [](int32_t) {
          uint8_t saved[kScrollStateBytes];
          SaveScrollState(saved);
          EXPECT_EQ(ReadU32(saved + 240), 0u);  // horizontal lines
          EXPECT_EQ(ReadU32(saved + 244), 1u);  // vertical lines
          EXPECT_EQ(ReadU32(saved + 120), 5u);
        }},
-      {89, {}, {}, {}, [] { InitPlayfields(); }, [](int32_t) {
+      {89, {}, {}, [] { InitPlayfields(); }, [](int32_t) {
          int32_t x = 0, y = 0;
          GetPlayfieldPosition(0, &x, &y);
          EXPECT_EQ(x, 12);
          EXPECT_EQ(y, 13);
        }},
-      {90, {}, {}, -1, [] {
+      {90, {}, -1, [] {
          Next.object = 11;
          SetHeldObject(11);
        }},
-      {91, {}, {}, {}},
+      {91, {}, {}},
       // The door's film for actor 2 at (12, 13): its bottom row 57 is its depth, 100 more
       // above the other playfield.
-      {92, {door, 12, 13, 0}, {}, {}, [] {
+      {92, {door, 12, 13, 0}, {}, [] {
          InitObjectPool();
          InitPlayfields();
        },
@@ -538,73 +533,73 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(GetActorZPos(2), 57);
          EXPECT_EQ(GetActorPresFilm(2), door);
        }},
-      {93, {}, {}, {}},
-      {95, {}, {}, {}},
+      {93, {}, {}},
+      {95, {}, {}},
       // The tag point is on the screen; the cursor goes to it in the playfield: the middle
       // of actor 3's box (35-45, 20-41) and the top of its tag area, from the third eighth.
-      {96, {3}, {}, {},
+      {96, {3}, {},
        [] {
          InitPlayfields();
          SetPlayfieldPosition(0, 30, 40);
          PlaceFakeMover(3);
        },
        [](int32_t) { ExpectCursorPlaced(40, 25, 10, -15); }},
-      {96, {}, {}, {}, [] { SetSystemVar(11, 0); }},
-      {97, {}, {}, {}, {}, [](int32_t) { ExpectCursorPlaced(40, 41, 40, 41); }},
-      {97, {0}, {}, {}, {}, [](int32_t) { ExpectCursorPlaced(40, 41, 40, 41); }},
-      {97, {}, {}, {}, [] { SetSystemVar(11, 0); }},
-      {98, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ActorLog(11), interptest::EventLog({12})); }},
-      {99, {}, {}, {}},
-      {100, {}, {}, {}, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
-      {101, {}, {}, {}},
-      {102, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
-      {103, {11, 12, 1, 0, 0}, {}, {}, [this] { SpeakingSetup(); }, {}, [] { PlayerEvent(1, POINT{5, 5}); }},
-      {104, {}, {}, {}, {}, [](int32_t) { ExpectTagText(7, 11, 1); }},
-      {104, {}, {}, {}, [] { Next.polygon = -1; }, [](int32_t) { ExpectActorTagText(8, 11, 1); }},
+      {96, {}, {}, [] { SetSystemVar(11, 0); }},
+      {97, {}, {}, {}, [](int32_t) { ExpectCursorPlaced(40, 41, 40, 41); }},
+      {97, {0}, {}, {}, [](int32_t) { ExpectCursorPlaced(40, 41, 40, 41); }},
+      {97, {}, {}, [] { SetSystemVar(11, 0); }},
+      {98, {}, {}, {}, [](int32_t) { EXPECT_EQ(ActorLog(11), interptest::EventLog({12})); }},
+      {99, {}, {}},
+      {100, {}, {}, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
+      {101, {}, {}},
+      {102, {}, {}, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
+      {103, {11, 12, 1, 0, 0}, {}, [this] { SpeakingSetup(); }, {}, [] { PlayerEvent(1, POINT{5, 5}); }},
+      {104, {}, {}, {}, [](int32_t) { ExpectTagText(7, 11, 1); }},
+      {104, {}, {}, [] { Next.polygon = -1; }, [](int32_t) { ExpectActorTagText(8, 11, 1); }},
       // No window open: no icon under the pointer, no line.
-      {105, {}, {}, {}, [&] { UsePointer(palette); }, [](int32_t) { EXPECT_EQ(ObjectTextFlag(), 0); }},
-      {105, {-1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectTextFlag(), 1); }},
-      {106, {}, {}, {}, {}, [](int32_t) { ExpectTagText(7, 11, 0); }},
-      {106, {}, {}, {}, [] { Next.polygon = -1; }, [](int32_t) { ExpectActorTagText(8, 11, 0); }},
-      {107, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(Loop.quitRequest, 1); }},
-      {108, {20, 22, 0}, {}, {}, {}, [](int32_t r) {
+      {105, {}, {}, [&] { UsePointer(palette); }, [](int32_t) { EXPECT_EQ(ObjectTextFlag(), 0); }},
+      {105, {-1}, {}, {}, [](int32_t) { EXPECT_EQ(ObjectTextFlag(), 1); }},
+      {106, {}, {}, {}, [](int32_t) { ExpectTagText(7, 11, 0); }},
+      {106, {}, {}, [] { Next.polygon = -1; }, [](int32_t) { ExpectActorTagText(8, 11, 0); }},
+      {107, {}, {}, {}, [](int32_t) { EXPECT_EQ(Loop.quitRequest, 1); }},
+      {108, {20, 22, 0}, {}, {}, [](int32_t r) {
          EXPECT_GE(r, 20);
          EXPECT_LE(r, 22);
        }},
-      {109, {}, {}, {}, [] { Loop.tickCounter += 48; }, [](int32_t) { EXPECT_EQ(IdleTicks(), 0u); }},
-      {110, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(Loop.restartRequest, 1); }},
-      {111, {}, {}, {}, [] { SaveScene(); }, [](int32_t) { EXPECT_EQ(PushedSceneCount(), 0); }},
-      {112, {}, {}, 0},
-      {113, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(PushedSceneCount(), 1); }},
-      {114, {3, 1}, {}, {}, [this] {
+      {109, {}, {}, [] { Loop.tickCounter += 48; }, [](int32_t) { EXPECT_EQ(IdleTicks(), 0u); }},
+      {110, {}, {}, {}, [](int32_t) { EXPECT_EQ(Loop.restartRequest, 1); }},
+      {111, {}, {}, [] { SaveScene(); }, [](int32_t) { EXPECT_EQ(PushedSceneCount(), 0); }},
+      {112, {}, 0},
+      {113, {}, {}, {}, [](int32_t) { EXPECT_EQ(PushedSceneCount(), 1); }},
+      {114, {3, 1}, {}, [this] {
          SpeakingSetup();
          PlaceFakeMover(3);
        },
        ExpectTalked, [] { PlayerEvent(1, POINT{5, 5}); }},
-      {115, {3, 12, 13, 1, 0}, {}, {}, [this] { SpeakingSetup(); }, ExpectTalked,
+      {115, {3, 12, 13, 1, 0}, {}, [this] { SpeakingSetup(); }, ExpectTalked,
        [] { PlayerEvent(1, POINT{5, 5}); }},
-      {116, {11, 10, 1, 14, 15, 16, 17}, {}, {}},
-      {117, {}, {}, 30, [] {
+      {116, {11, 10, 1, 14, 15, 16, 17}, {}},
+      {117, {}, 30, [] {
          InitPlayfields();
          SetPlayfieldPosition(0, 30, 40);
        }},
-      {118, {}, {}, 40, [] {
+      {118, {}, 40, [] {
          InitPlayfields();
          SetPlayfieldPosition(0, 30, 40);
        }},
-      {119, {0, 12, 13, 14, 15, 0}, {}, {}, [] { InitPlayfields(); },
+      {119, {0, 12, 13, 14, 15, 0}, {}, [] { InitPlayfields(); },
        [](int32_t) { EXPECT_EQ(IsScrolling(), 1); }},
-      {120, {}, {}, {}, {}, [](int32_t) {
+      {120, {}, {}, {}, [](int32_t) {
          for (int i = 0; i < SCROLL_PARAMETERS; ++i) EXPECT_EQ(GetScrollParameter(i), 11 + i);
        }},
-      {121, {}, {}, 1, {}, [](int32_t) { EXPECT_EQ(ActorLog(11), interptest::EventLog({12})); }},
-      {122, {}, {}, 0},  // a process the list lacks: not ended normally
-      {123, {}, {}, 1, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
-      {124, {}, {}, 0},
-      {125, {}, {}, 1, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
-      {126, {}, {}, {}},
-      {127, {1, 12}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetInvLimit(1), 12); }},
-      {128, {1, 1, 1, 2, 2, 4, 3}, {}, {}, {}, [](int32_t) {
+      {121, {}, 1, {}, [](int32_t) { EXPECT_EQ(ActorLog(11), interptest::EventLog({12})); }},
+      {122, {}, 0},  // a process the list lacks: not ended normally
+      {123, {}, 1, [this] { GiveObjectCode(); }, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
+      {124, {}, 0},
+      {125, {}, 1, {}, [](int32_t) { EXPECT_EQ(GlobalsBlock().address[0], 1 + 12); }},
+      {126, {}, {}},
+      {127, {1, 12}, {}, {}, [](int32_t) { EXPECT_EQ(GetInvLimit(1), 12); }},
+      {128, {1, 1, 1, 2, 2, 4, 3}, {}, {}, [](int32_t) {
          const InventoryWindow* w = InventoryWindowRecord(1);
          EXPECT_EQ(w->columns, 2);
          EXPECT_EQ(w->rows, 2);
@@ -612,34 +607,34 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(w->maxRows, 3);
          EXPECT_EQ(w->resizable, 1);
        }},
-      {129, {1}, {}, {}, {}, [](int32_t) {
+      {129, {1}, {}, {}, [](int32_t) {
          char text[32];
          LoadText(1, text, sizeof text);
          EXPECT_STREQ(text, "La porte du port");
        }},
-      {130, {static_cast<int32_t>(bright), 0, 0}, {}, {}, [&] { SetBackgroundPalette(palette); },
+      {130, {static_cast<int32_t>(bright), 0, 0}, {}, [&] { SetBackgroundPalette(palette); },
        [&](int32_t) { EXPECT_EQ(BackgroundPaletteHandle(), static_cast<int32_t>(bright)); }},
-      {131, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemString(11), 12); }},
-      {132, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemVar(11), 12); }},
-      {134, {3}, {}, {}, [] { HideActor(3); }, [](int32_t) {
+      {131, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemString(11), 12); }},
+      {132, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemVar(11), 12); }},
+      {134, {3}, {}, [] { HideActor(3); }, [](int32_t) {
          EXPECT_EQ(ActorHidden(3), 0);
          EXPECT_EQ(MoverHidden(GetMover(3)), 0);
          EXPECT_EQ(ActorLog(3), interptest::EventLog({EVENT_HIDDEN, EVENT_SHOWN}));
        }},
-      {135, {}, {}, {}, [] { DisablePolygon(1, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(0), 1); }},
-      {136, {}, {}, {}, [] { DisablePolygon(2, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(1), 2); }},
-      {137, {}, {}, {}, [] { DisablePolygon(3, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(2), 3); }},
-      {138, {}, {}, {}, [] { DisablePolygon(4, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(3), 4); }},
-      {139, {}, {}, {}, [] { DisablePolygon(5, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(4), 5); }},
-      {139, {0}, {}, {}, [] { DisablePolygon(5, 40); }, [](int32_t) { EXPECT_EQ(PolygonType(7), 5); }},
+      {135, {}, {}, [] { DisablePolygon(1, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(0), 1); }},
+      {136, {}, {}, [] { DisablePolygon(2, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(1), 2); }},
+      {137, {}, {}, [] { DisablePolygon(3, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(2), 3); }},
+      {138, {}, {}, [] { DisablePolygon(4, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(3), 4); }},
+      {139, {}, {}, [] { DisablePolygon(5, 11); }, [](int32_t) { EXPECT_EQ(PolygonType(4), 5); }},
+      {139, {0}, {}, [] { DisablePolygon(5, 40); }, [](int32_t) { EXPECT_EQ(PolygonType(7), 5); }},
       // Film code 2 faces the viewer; (12, 13) is on no path.
-      {140, {11, 12, 13, 2}, {}, {}, [] { PlaceFakeMover(11); }, [](int32_t) {
+      {140, {11, 12, 13, 2}, {}, [] { PlaceFakeMover(11); }, [](int32_t) {
          EXPECT_EQ(MoverDirection(GetMover(11)), DIR_DOWN);
          EXPECT_EQ(GetMover(11)->x, 12);
          EXPECT_EQ(GetMover(11)->y, 13);
          EXPECT_EQ(GetMover(11)->offPath, 1);
        }},
-      {141, {3}, {}, {}, [] {
+      {141, {3}, {}, [] {
          PlaceFakeMover(3);
          GetMover(3)->x = 5;
        },
@@ -650,7 +645,7 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(y, 41);
        }},
       // The list holds numbers 5 and 11 (below); without 11 nothing starts.
-      {142, {}, {}, {}, [] {
+      {142, {}, {}, [] {
          uint8_t list[8];
          PutU32(list, 5);
          PutU32(list + 4, interptest::kCode);
@@ -660,22 +655,22 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(ProcessesWithId(PID_GLOBAL_PROCESS + 1), 0);
        }},
       // An unknown number starts nothing.
-      {143, {}, {}, {}, [] { SetSceneProcessList(0, 0); }, [](int32_t) {
+      {143, {}, {}, [] { SetSceneProcessList(0, 0); }, [](int32_t) {
          EXPECT_EQ(ProcessesWithId(PID_SCENE_PROCESS), 0);
        }},
-      {144, {11, 12, 1, 1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(TimerValue(11), 12); }},
-      {145, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetMover(11)->stopRequest, 1); }},
-      {145, {}, {}, {}, [] { HideMover(GetMover(11)); }, [](int32_t) { EXPECT_EQ(GetMover(11)->stopRequest, 0); }},
-      {146, {1}, {}, {}, {}, [](int32_t) { EXPECT_EQ(Settings.subtitles, 1); }},
-      {147, {11, 5, 5, -1, -1, 0}, {}, {}, [] { HideMover(GetMover(11)); }},
-      {148, {13}, {}, 100},  // the scroll margin's start-up value
-      {149, {}, {}, 40},  // the tag points and nodes of polygons 4 and 7
-      {149, {0}, {}, 40},
-      {150, {}, {}, 41},
-      {151, {}, {}, 40},
-      {152, {0}, {}, 41},
+      {144, {11, 12, 1, 1}, {}, {}, [](int32_t) { EXPECT_EQ(TimerValue(11), 12); }},
+      {145, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetMover(11)->stopRequest, 1); }},
+      {145, {}, {}, [] { HideMover(GetMover(11)); }, [](int32_t) { EXPECT_EQ(GetMover(11)->stopRequest, 0); }},
+      {146, {1}, {}, {}, [](int32_t) { EXPECT_EQ(Settings.subtitles, 1); }},
+      {147, {11, 5, 5, -1, -1, 0}, {}, [] { HideMover(GetMover(11)); }},
+      {148, {13}, 100},  // the scroll margin's start-up value
+      {149, {}, 40},  // the tag points and nodes of polygons 4 and 7
+      {149, {0}, 40},
+      {150, {}, 41},
+      {151, {}, 40},
+      {152, {0}, 41},
       // The lead actor speaking for itself: a Speak.
-      {153, {3, 1}, {}, {}, [&] {
+      {153, {3, 1}, {}, [&] {
          SpeakingSetup();
          SetLeadActor(3);  // first: the lead actor's mover is the first mover
          PlaceFakeMover(3);
@@ -691,26 +686,26 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(ControlIsOn(), 0);
          PlayerEvent(1, POINT{5, 5});
        }},
-      {154, {3, 12, 13, 1, 0}, {}, {}, [this] { SpeakingSetup(); }, {}, [] { PlayerEvent(1, POINT{5, 5}); }},
-      {155, {233}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetTalkPaletteIndex(), 233); }},
+      {154, {3, 12, 13, 1, 0}, {}, [this] { SpeakingSetup(); }, {}, [] { PlayerEvent(1, POINT{5, 5}); }},
+      {155, {233}, {}, {}, [](int32_t) { EXPECT_EQ(GetTalkPaletteIndex(), 233); }},
       // The sample fonts' palettes may be queued already: the colour adds one update.
-      {156, {11, 12, 0xA0FFFF}, {}, {}, [&] { palettesQueued = QueuedPaletteUpdates(); },
+      {156, {11, 12, 0xA0FFFF}, {}, [&] { palettesQueued = QueuedPaletteUpdates(); },
        [&](int32_t) {
          EXPECT_EQ(GetTalkColour(), 0xA0FFFFu);
          EXPECT_EQ(QueuedPaletteUpdates(), palettesQueued + 1);
        }},
-      {157, {}, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemVar(23), 11); }},
-      {158, {}, {}, kObject},
-      {159, {}, {}, 40},
-      {160, {}, {}, 30, [] { StartTimer(11, 30, 1, 1); }},
-      {161, {}, {}, -1},
+      {157, {}, {}, {}, [](int32_t) { EXPECT_EQ(SystemVar(23), 11); }},
+      {158, {}, kObject},
+      {159, {}, 40},
+      {160, {}, 30, [] { StartTimer(11, 30, 1, 1); }},
+      {161, {}, -1},
       // A click on INV_1's first icon acts on it.
-      {161, {}, {}, 11, [] {
+      {161, {}, 11, [] {
          AddToInventory(1, 11);
          OpenInvWindow(1);
          InventoryInput(1, POINT{120, 150});
        }},
-      {162, {door, 12, 13, 0}, {}, {}, [] {
+      {162, {door, 12, 13, 0}, {}, [] {
          InitObjectPool();
          InitPlayfields();
        },
@@ -718,20 +713,20 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(GetActorZPos(2), 157);
          EXPECT_EQ(GetActorPresFilm(2), door);
        }},
-      {163, {0}, {}, {}, [] { OpenInvWindow(1); }, [](int32_t) { 
+      {163, {0}, {}, [] { OpenInvWindow(1); }, [](int32_t) { 
          EXPECT_EQ(InventoryIsOpen(), 0);
          EXPECT_EQ(CursorState().trailsOff, 0);
        }},
-      {163, {1}, {}, {}, [] { OpenInvWindow(1); }, [](int32_t) {
+      {163, {1}, {}, [] { OpenInvWindow(1); }, [](int32_t) {
          EXPECT_EQ(InventoryIsOpen(), 0);
          EXPECT_EQ(CursorState().trailsOff, 0);
          EXPECT_EQ(InventoryWindowState(), kConfigFrameShown);
          EXPECT_EQ(ConfigWindowNumber(), 8);
        }},
-      {163, {2}, {}, {}},
-      {164, {228}, {}, {}, {}, [](int32_t) { EXPECT_EQ(GetTranslucentIndex(), 228); }},
-      {165, {}, {}, {}},
-      {166, {}, {}, {}, [&] {
+      {163, {2}, {}},
+      {164, {228}, {}, {}, [](int32_t) { EXPECT_EQ(GetTranslucentIndex(), 228); }},
+      {165, {}, {}},
+      {166, {}, {}, [&] {
          HookScene(scene, 1, 1);
          SetNewScene(scene, 2, 1);
        },
@@ -739,24 +734,24 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
          EXPECT_EQ(PendingScene().scene, static_cast<int32_t>(scene));
          EXPECT_EQ(PendingScene().entrance, 2);
        }},
-      {167, {3, 0}, {}, {}},
-      {168, {}, {}, {}, {}, {}, [] { PlayerEvent(16, POINT{0, 0}); }},
-      {169, {}, {}, {}},
-      {170, {2, 1}, {}, {}},
+      {167, {3, 0}, {}},
+      {168, {}, {}, {}, {}, [] { PlayerEvent(16, POINT{0, 0}); }},
+      {169, {}, {}},
+      {170, {2, 1}, {}},
       // A hidden mover does not walk; the walks themselves: their own tests.
-      {171, {}, {}, {}, [] { HideMover(GetMover(11)); }, [](int32_t) { EXPECT_EQ(GetMover(11)->walkCount, 0); }},
-      {172, {}, {}, 0, [] { HideMover(GetMover(11)); }},
-      {173, {}, {}, {}},
-      {174, {}, {}, {}},
-      {175, {12}, {}, {}, {}, [](int32_t) { EXPECT_EQ(MoverActor(GetMover(12)), 12); }},
-      {176, {}, {}, {}, [] { HideMover(GetMover(11)); }},
-      {177, {}, {}, {}, [] { HideMover(GetMover(11)); }},
-      {178, {}, {}, kAnswer, [] { SetLastDestination(kAnswer, kAnswer + 1); }},
-      {179, {}, {}, kAnswer + 1, [] { SetLastDestination(kAnswer, kAnswer + 1); }},
-      {180, {}, {}, 1},
-      {181, {}, {}, 0},
-      {181, {}, {}, 2, [] { OpenInvWindow(2); }},
-      {182, {}, {}, {}},
+      {171, {}, {}, [] { HideMover(GetMover(11)); }, [](int32_t) { EXPECT_EQ(GetMover(11)->walkCount, 0); }},
+      {172, {}, 0, [] { HideMover(GetMover(11)); }},
+      {173, {}, {}},
+      {174, {}, {}},
+      {175, {12}, {}, {}, [](int32_t) { EXPECT_EQ(MoverActor(GetMover(12)), 12); }},
+      {176, {}, {}, [] { HideMover(GetMover(11)); }},
+      {177, {}, {}, [] { HideMover(GetMover(11)); }},
+      {178, {}, kAnswer, [] { SetLastDestination(kAnswer, kAnswer + 1); }},
+      {179, {}, kAnswer + 1, [] { SetLastDestination(kAnswer, kAnswer + 1); }},
+      {180, {}, 1},
+      {181, {}, 0},
+      {181, {}, 2, [] { OpenInvWindow(2); }},
+      {182, {}, {}},
   };
   std::set<int32_t> covered;
   for (const Row& r : rows) {
@@ -769,7 +764,6 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
     auto e = glimtest::Catch([&] {
       p = Start(Parked(r.number, args));
       if (r.setup) r.setup();
-      Record();
       Passes(1);
       if (r.between) r.between();
       Passes(5);
@@ -781,7 +775,6 @@ TEST_F(Library, EveryNumberTakesItsArgumentsLeavesItsResultAndReachesItsOperatio
     const LibraryFunction& f = LibraryTable[r.number];
     EXPECT_EQ(static_cast<int>(left.size()), f.arguments + f.stackChange);
     if (r.result && !left.empty()) EXPECT_EQ(left[0], *r.result);
-    EXPECT_EQ(StandInCalls, r.calls);
     if (r.check) r.check(left.empty() ? 0 : left[0]);
   }
   // Every number is here, among the refused ones, or (17, 19) in the Call test.
@@ -872,15 +865,12 @@ TEST_F(Library, TheTablesChecksStopTheBlockWithTheirTexts) {
     auto e = glimtest::Catch([&] {
       p = Start(Parked(c.number, c.args) + " HALT\n");
       if (c.setup) c.setup();
-      Record();
       Passes(2);
     });
     ASSERT_FALSE(e.ended) << e.box;
     EXPECT_EQ(TakeFatal(), std::string("Assert Message: ") + c.text);
     // The block went no further: its arguments are still on the stack.
     EXPECT_EQ(Above(p), c.args);
-    // Nothing was asked of the operation behind the check.
-    for (const std::string& call : StandInCalls) EXPECT_EQ(call.find("Set"), std::string::npos) << call;
   }
 }
 
@@ -954,12 +944,10 @@ TEST_F(Library, EscapedAtTheStartTheWaitsAndTheEscapableFunctionsDoNothing) {
     ProcessRecord* p = Start(script, 3);
     SetBackgroundPalette(palette);
     ScrollTo(100, 0, 0, 0);
-    Record();
     Passes(1);
     EXPECT_EQ(TakeFatal(), "");
     // Parked after one pass: the call returned at once.
     EXPECT_EQ(Above(p), std::vector<int32_t>{});
-    EXPECT_EQ(StandInCalls, std::vector<std::string>{});
     if (c.check) c.check();
   }
 }
@@ -988,7 +976,6 @@ TEST_F(Library, AnEscapedCDloadMakesTheNextPlayPlayNothing) {
   )", 3);
   InitObjectPool();
   InitPlayfields();
-  Record();
   Passes(1);
   EXPECT_EQ(TakeFatal(), "");
   EXPECT_EQ(Above(p), std::vector<int32_t>{});
@@ -1065,12 +1052,10 @@ TEST_F(Library, ResumedSendsAndCallsOnlyWaitAndPushSceneTellsTheNextGoToScene) {
     put(8 + 128 + 2, c.callAt + 1);                          // ip
     put(8 + 128 + 5, 99);                                    // waiting for the block it started
     put(8 + 128 + 7, c.waitResult);
-    Record();
     RestartSavedContext(saved.data());
     Passes(3);
     EXPECT_EQ(TakeFatal(), "");
-    // Nothing new was started, pushed or asked for.
-    EXPECT_EQ(StandInCalls, std::vector<std::string>{});
+    // No new scene was asked for.
     EXPECT_EQ(PendingScene().entrance, 7);
     ProcessRecord* p = FirstProcess();
     EXPECT_EQ(p ? Above(p) : std::vector<int32_t>{-1}, c.left);
@@ -1079,10 +1064,8 @@ TEST_F(Library, ResumedSendsAndCallsOnlyWaitAndPushSceneTellsTheNextGoToScene) {
   // the block.
   SetUp();
   ProcessRecord* p = Start(push);
-  Record();
   Passes(2);
   EXPECT_EQ(TakeFatal(), "");
-  EXPECT_EQ(StandInCalls, std::vector<std::string>{});
   EXPECT_EQ(PushedSceneCount(), 1);
   EXPECT_EQ(PendingScene().scene, static_cast<int32_t>(MakeHandle(2, 0)));
   EXPECT_EQ(PendingScene().entrance, 1);
@@ -1095,17 +1078,14 @@ TEST_F(Library, ACallWhoseBlockDidNotEndNormallyEndsTheCaller) {
   // process lists lack 11.
   const struct {
     int32_t number, target;
-    size_t calls;  // heard by the stand-ins
-  } cases[] = {{16, 11, 0}, {17, 11, 0}, {18, 11, 0}, {19, 11, 0}, {21, 40, 0}};
-  for (const auto& [number, target, calls] : cases) {
+  } cases[] = {{16, 11}, {17, 11}, {18, 11}, {19, 11}, {21, 40}};
+  for (const auto& [number, target] : cases) {
     SCOPED_TRACE(LibraryTable[number].name);
     SetUp();
     ProcessRecord* p = Start(Parked(number, {target, 12}));
     RegisterTaggedActors(codeLabels.at("killed_11"), 1, 0);
-    Record();
     Passes(2);
     EXPECT_EQ(TakeFatal(), "");
-    EXPECT_EQ(StandInCalls.size(), calls);
     EXPECT_EQ(ContextOf(p), nullptr);
     EXPECT_EQ(LiveProcessCount(), 0);
     EXPECT_EQ(ContextsInUse(), 0);
@@ -1120,13 +1100,11 @@ TEST_F(Library, SwapDiscTakesTheOtherDiscAndGoesOnWithTheDelayedScene) {
   SetNewScene(MakeHandle(3, 0), 1, 1);
   // The player has put the second disc in the drive.
   glimdata::WriteDisc(std::filesystem::path(dir) / "disc1" / "zq2", files, 2);
-  Record();
   Passes(1);
   PlayerEvent(16, POINT{0, 0});  // the player is back
   Passes(2);
   EXPECT_EQ(TakeFatal(), "");
   EXPECT_EQ(Above(p), std::vector<int32_t>{});
-  EXPECT_EQ(StandInCalls, std::vector<std::string>{});
   EXPECT_EQ(CurrentDisc(), 2);
   EXPECT_EQ(PendingScene().scene, static_cast<int32_t>(MakeHandle(3, 0)));
 }

@@ -343,7 +343,6 @@ TEST_F(Polygons, TheWatcherRaisesPointedOnAndOffAsThePointerCrossesATag) {
   glimtest::UseSampleBackgroundPalette();
   glimtest::StartPointer(0);
   ProcessCreate(PID_POLYGON_WATCHER, PolygonWatcher, nullptr, 0);
-  StandInRecording = true;
   // The pointer of the system, where the engine's poll reads it (the window is at 0, 0).
   struct Step {
     POINT pointer;

@@ -1,6 +1,5 @@
 // Scene changes on the sample data: the ticks each road takes, hooks, the disc-change
 // scene, entrances, and what a scene's end resets.
-#include <algorithm>
 #include <filesystem>
 
 #include "glim2dx/tests/GlimTest.h"
@@ -55,10 +54,6 @@ int EventProcesses() {
   return n;
 }
 
-int Logged(const std::string& name) {
-  return static_cast<int>(std::count(StandInCalls.begin(), StandInCalls.end(), name));
-}
-
 class Scene : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,12 +74,8 @@ class Scene : public ::testing::Test {
     SetSceneHandle(0);
     SceneEndingEvent = 0;
     SceneSaving = 0;
-    StandInCalls.clear();
-    StandInRecording = true;
   }
   void TearDown() override {
-    StandInRecording = false;
-    StandInCalls.clear();
     SetSceneHandle(0);
     SetDiscChangeScene(0);
   }
@@ -121,7 +112,6 @@ TEST_F(Scene, EachChangeRoadTakesItsTicks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.road);
-    StandInCalls.clear();
     SetMusicVolume();
     SetNewScene(kHarbour, 1, c.transition);
     EXPECT_EQ(TicksUntilChange(10), c.changeTick);
@@ -259,7 +249,6 @@ TEST_F(Scene, EntrancesMissingOrWithoutCode) {
     Scheduler();
     EXPECT_EQ(BackgroundObject() != nullptr, c.entranceCode);
     EndScene();
-    StandInCalls.clear();
   }
 }
 
@@ -368,7 +357,6 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   ScrollTo(320, 0, 0, 0);
   FreezeCursor(1);
   HideCursor();
-  StandInCalls.clear();
   EndScene();
   EXPECT_EQ(InventoryIsOpen(), 0);
   EXPECT_EQ(TestControlToken(2), 1);  // the tokens are free again
@@ -381,7 +369,6 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   EXPECT_EQ(SystemVar(23), 0);
   // The window closes first, giving the pointer its trailers and own animation back;
   // then the pointer is forgotten until the next scene's processes start.
-  EXPECT_EQ(StandInCalls, std::vector<std::string>{});
   EXPECT_EQ(CursorState().trailsOff, 0);
   EXPECT_EQ(CursorState().frozen, 0);
   EXPECT_EQ(CursorState().hidden, 0);
@@ -399,7 +386,6 @@ TEST_F(Scene, EndAndStartCallTheUnitsInOrder) {
   EXPECT_EQ(MoverSlot(1)->walkCount, 0);
   EXPECT_EQ(MoverSlot(1)->object, nullptr);
   EXPECT_EQ(LiveProcessCount(), 0);
-  StandInCalls.clear();
   StartSceneProcesses();
   StartScene(kHarbour, 1);
   EXPECT_EQ(CursorState().handshake, kCursorSceneStarted);

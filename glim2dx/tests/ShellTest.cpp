@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,10 +26,13 @@ namespace {
 
 LPARAM Pack(int low, int high) { return static_cast<LPARAM>((low & 0xFFFF) | (high & 0xFFFF) << 16); }
 
-// Notes each scheduler pass among the stand-ins' calls.
+// Scheduler passes seen by PassRecorder while a test counts them.
+bool CountingPasses;
+int SchedulerPasses;
+
 void PassRecorder() {
   for (;;) {
-    if (StandInRecording) StandInCalls.push_back("Scheduler");
+    if (CountingPasses) ++SchedulerPasses;
     ProcessSleep(CurrentProcess(), 1);
   }
 }
@@ -65,8 +67,8 @@ class Shell : public ::testing::Test {
     glimtest::StartOnSample("shell");
     EngineForWindows();
     ResetInput();
-    StandInRecording = true;
-    StandInCalls.clear();
+    CountingPasses = true;
+    SchedulerPasses = 0;
     PlayerEventLog.clear();
     PlayerEventLogging = true;
     glimtest::SetPlayerControl(true);
@@ -75,7 +77,7 @@ class Shell : public ::testing::Test {
   }
   void TearDown() override {
     host::SetSetting("DESKTOP", "");
-    StandInRecording = false;
+    CountingPasses = false;
     PlayerEventLogging = false;
     MainWindow = nullptr;
   }
@@ -84,9 +86,6 @@ class Shell : public ::testing::Test {
     std::vector<int> c;
     for (auto& e : PlayerEventLog) c.push_back(e.code);
     return c;
-  }
-  int Count(const std::string& call) {
-    return static_cast<int>(std::count(StandInCalls.begin(), StandInCalls.end(), call));
   }
   void Mouse(const std::vector<UINT>& messages) {
     for (UINT m : messages) Send(m, 0, Pack(100, 50));
@@ -207,14 +206,9 @@ TEST_F(Shell, OneTickRunsHoweverManyArePending) {
   ProcessCreate(2, [] { InsertObject(PlayfieldList(1), &shown); }, nullptr, 0);
   EXPECT_EQ(MessageLoop(), 0);
   EXPECT_EQ(Loop.pendingTicks, 0);
-  EXPECT_EQ(Count("Scheduler"), 1);
+  EXPECT_EQ(SchedulerPasses, 1);
   EXPECT_EQ(DrawBuffer[0], 4);
   InitPlayfields();  // the rectangle leaves the list
-  // The tick runs its steps in order.
-  std::vector<std::string> tick;
-  for (auto& c : StandInCalls)
-    if (c != "ReleaseDirectDraw") tick.push_back(c);
-  EXPECT_EQ(tick, (std::vector<std::string>{"Scheduler"}));
 }
 
 TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
@@ -250,7 +244,7 @@ TEST_F(Shell, TheWindowTimerDrivesTicksAndARestartRunsBetweenThem) {
   // A tick may run between the request and the restart.
   EXPECT_NEAR(ticksBeforeRestart + ticksAfterRestart, static_cast<int>(CurrentTick()), 1);
   EXPECT_EQ(GlobalsBlock().address[2], 120);
-  EXPECT_LT(Count("Scheduler"), static_cast<int>(CurrentTick()));
+  EXPECT_LT(SchedulerPasses, static_cast<int>(CurrentTick()));
   // The three system processes, and the harbour's four scene processes and background,
   // which the new master script asked for again, the lead actor's mover, the entrance
   // code that waits to walk him, the reel of the cat's tail film, and the gulls' scene
@@ -266,7 +260,7 @@ TEST_F(Shell, AMinimisedWindowWaitsAndTheQuitMessageEndsTheLoop) {
   host::RegisterScriptKind("close", [](const std::vector<std::string>&) { PostQuitMessage(7); });
   host::test::LoadScript("1000 close\n");
   EXPECT_EQ(MessageLoop(), 7);
-  EXPECT_EQ(Count("Scheduler"), 0);
+  EXPECT_EQ(SchedulerPasses, 0);
   EXPECT_GE(Loop.pendingTicks, 23);  // counted, not run
 }
 
@@ -275,12 +269,12 @@ TEST_F(Shell, FatalErrorInsideATickEndsTheProgramAfterIt) {
   Loop.pendingTicks = 1;
   ProcessCreate(2, [] { FatalError(5, "scene1.dat"); }, nullptr, 0);
   Scheduler();
-  StandInCalls.clear();
+  SchedulerPasses = 0;
   auto e = Catch([] { MessageLoop(); });
   EXPECT_TRUE(e.ended);
   EXPECT_EQ(e.code, 5u);
   EXPECT_EQ(e.box, "File scene1.dat is corrupt!");
-  EXPECT_EQ(Count("Scheduler"), 0);  // the check before the tick already ends it
+  EXPECT_EQ(SchedulerPasses, 0);  // the check before the tick already ends it
 }
 
 TEST_F(Shell, MouseButtonTable) {
@@ -308,7 +302,6 @@ TEST_F(Shell, MouseButtonTable) {
     SwapButtons = c.swap;
     glimtest::SetPlayerControl(c.control);
     PlayerEventLog.clear();
-    StandInCalls.clear();
     InitScheduler();
     ResetEventCount();
     Mouse(c.messages);
@@ -371,7 +364,6 @@ TEST_F(Shell, TheSingleClickWaitSendsEvent1UnlessCancelled) {
     glimtest::MovePointer(30, 40);
     Mouse({WM_LBUTTONDOWN, WM_LBUTTONUP});
     PlayerEventLog.clear();
-    StandInCalls.clear();
     if (cancel) CancelPendingClick();
     DWORD start = GetTickCount();
     Scheduler();
@@ -459,7 +451,6 @@ TEST(QuitWord, AltCharacterTable) {
     glimtest::StartOnSample("quitword");
     EngineForWindows();
     ResetInput();
-    StandInRecording = true;
     PlayerEventLog.clear();
     PlayerEventLogging = true;
     for (const char* p = c.typed; *p; ++p) AltKey(static_cast<WPARAM>(*p));
@@ -468,7 +459,6 @@ TEST(QuitWord, AltCharacterTable) {
     std::vector<int> codes;
     for (auto& e : PlayerEventLog) codes.push_back(e.code);
     EXPECT_EQ(codes, c.events);
-    StandInRecording = false;
     PlayerEventLogging = false;
   }
 }

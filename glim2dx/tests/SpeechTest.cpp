@@ -340,27 +340,26 @@ end
     int32_t ran;              // global 4: the event when the target's code ran, else -1
     int32_t answer;           // a send's: 1 ended normally, 0 not; -1 no send
     int32_t goesOn;           // the caller after the call
-    std::vector<std::string> calls;
   } rows[] = {
-      {"a tag runs its code", "SendTag", 5, 0, -1, 0, kEvent, 1, 1, {}},
-      {"tag 0 is the block's polygon", "SendTag", 0, 0, 1, 0, kEvent, 1, 1, {}},
-      {"a tag whose code's process ends", "SendTag", 6, 0, -1, 0, -1, 0, 1, {}},
-      {"a call to it ends the caller", "CallTag", 6, 0, -1, 0, -1, -1, 0, {}},
-      {"a tag without code: not ended normally", "CallTag", 7, 0, -1, 0, -1, -1, 0, {}},
-      {"a call that ends normally goes on", "CallTag", 5, 0, -1, 0, kEvent, -1, 1, {}},
-      {"a post starts the code", "PostTag", 5, 0, -1, 0, kEvent, -1, 1, {}},
-      {"an actor not tagged: the tag of its number", "SendActor", 3, 0, -1, 0, kEvent, 1, 1, {}},
-      {"a call to one goes on the same", "CallActor", 3, 0, -1, 0, kEvent, -1, 1, {}},
-      {"a tagged actor: its code", "SendActor", 4, 1, -1, 0, kEvent, 1, 1, {}},
-      {"a call to it goes on", "CallActor", 4, 1, -1, 0, kEvent, -1, 1, {}},
-      {"a post to the block's own tagged actor", "PostActor", -1, 1, -1, 4, kEvent, -1, 1, {}},
-      {"an object runs its code", "SendObject", 21, 0, -1, 0, kEvent, 1, 1, {}},
-      {"an object without code: not ended normally", "SendObject", 22, 0, -1, 0, -1, 0, 1, {}},
-      {"a call to it ends the caller", "CallObject", 22, 0, -1, 0, -1, -1, 0, {}},
-      {"a post to it starts nothing", "PostObject", 22, 0, -1, 0, -1, -1, 1, {}},
-      {"a global process the list lacks", "SendGlobalProcess", 9, 0, -1, 0, -1, 0, 1, {}},
-      {"a call to a scene process the list lacks", "CallSceneProcess", 9, 0, -1, 0, -1, -1, 0, {}},
-      {"a post to a scene process the list lacks starts nothing", "PostSceneProcess", 9, 0, -1, 0, -1, -1, 1, {}},
+      {"a tag runs its code", "SendTag", 5, 0, -1, 0, kEvent, 1, 1},
+      {"tag 0 is the block's polygon", "SendTag", 0, 0, 1, 0, kEvent, 1, 1},
+      {"a tag whose code's process ends", "SendTag", 6, 0, -1, 0, -1, 0, 1},
+      {"a call to it ends the caller", "CallTag", 6, 0, -1, 0, -1, -1, 0},
+      {"a tag without code: not ended normally", "CallTag", 7, 0, -1, 0, -1, -1, 0},
+      {"a call that ends normally goes on", "CallTag", 5, 0, -1, 0, kEvent, -1, 1},
+      {"a post starts the code", "PostTag", 5, 0, -1, 0, kEvent, -1, 1},
+      {"an actor not tagged: the tag of its number", "SendActor", 3, 0, -1, 0, kEvent, 1, 1},
+      {"a call to one goes on the same", "CallActor", 3, 0, -1, 0, kEvent, -1, 1},
+      {"a tagged actor: its code", "SendActor", 4, 1, -1, 0, kEvent, 1, 1},
+      {"a call to it goes on", "CallActor", 4, 1, -1, 0, kEvent, -1, 1},
+      {"a post to the block's own tagged actor", "PostActor", -1, 1, -1, 4, kEvent, -1, 1},
+      {"an object runs its code", "SendObject", 21, 0, -1, 0, kEvent, 1, 1},
+      {"an object without code: not ended normally", "SendObject", 22, 0, -1, 0, -1, 0, 1},
+      {"a call to it ends the caller", "CallObject", 22, 0, -1, 0, -1, -1, 0},
+      {"a post to it starts nothing", "PostObject", 22, 0, -1, 0, -1, -1, 1},
+      {"a global process the list lacks", "SendGlobalProcess", 9, 0, -1, 0, -1, 0, 1},
+      {"a call to a scene process the list lacks", "CallSceneProcess", 9, 0, -1, 0, -1, -1, 0},
+      {"a post to a scene process the list lacks starts nothing", "PostSceneProcess", 9, 0, -1, 0, -1, -1, 1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.function) + ": " + r.what);
@@ -369,10 +368,7 @@ end
     interptest::Next.polygon = r.polygon;
     interptest::Next.actor = r.actor;
     interptest::Next.escape = 1;  // the escape count: not escaped, handed on
-    StandInCalls.clear();
-    StandInRecording = true;
     Ticks(8);
-    StandInRecording = false;
     EXPECT_EQ(TakeFatal(), "");
     EXPECT_EQ(ContextOf(p), nullptr);
     EXPECT_EQ(Global(4), r.ran);
@@ -380,7 +376,6 @@ end
       EXPECT_EQ(Global(2), r.answer);
     }
     EXPECT_EQ(Global(3), r.goesOn);
-    EXPECT_EQ(StandInCalls, r.calls);
   }
 }
 

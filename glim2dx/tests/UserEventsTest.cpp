@@ -125,20 +125,19 @@ TEST_F(UserEvents, EachCodeIsCountedAndGoesWhereItBelongs) {
     const char* what;
     int code;
     std::function<void()> setup;
-    std::vector<std::string> calls;
     int32_t clicks;
     int walks;
     const char* fatal;
     std::function<void()> after = {};
   } cases[] = {
-      {"a click without control is still counted", 1, [] { glimtest::SetPlayerControl(false); }, {}, 1, 0, ""},
-      {"an escape is a click too", 4, [] {}, {}, 1, 0, ""},
-      {"F1 opens configuration window 0", 5, [] {}, {}, 0, 0, "",
+      {"a click without control is still counted", 1, [] { glimtest::SetPlayerControl(false); }, 1, 0, ""},
+      {"an escape is a click too", 4, [] {}, 1, 0, ""},
+      {"F1 opens configuration window 0", 5, [] {}, 0, 0, "",
        [] {
          EXPECT_EQ(ConfigWindowNumber(), 0);
          EXPECT_EQ(CursorState().trailsOff, 1);
        }},
-      {"the quit keys open window 3, the pointer between its buttons", 6, [] {}, {}, 0, 0, "",
+      {"the quit keys open window 3, the pointer between its buttons", 6, [] {}, 0, 0, "",
        [] {
          EXPECT_EQ(ConfigWindowNumber(), 3);
          EXPECT_EQ(CursorState().trailsOff, 1);
@@ -152,7 +151,7 @@ TEST_F(UserEvents, EachCodeIsCountedAndGoesWhereItBelongs) {
          glimtest::SetPlayerControl(false);
          ArmOptionsKey();
        },
-       {}, 0, 0, "",
+       0, 0, "",
        [] {
          EXPECT_EQ(ControlIsOn(), 1);
          EXPECT_EQ(ConfigWindowNumber(), 0);
@@ -165,7 +164,7 @@ TEST_F(UserEvents, EachCodeIsCountedAndGoesWhereItBelongs) {
          OpenWindow();
          SetPlayfieldPosition(0, -30, -20);
        },
-       {}, 1, 0, "", [] { EXPECT_EQ(InventoryIsOpen(), 1); }},
+       1, 0, "", [] { EXPECT_EQ(InventoryIsOpen(), 1); }},
       {"without control only a window's own events go on", 12,
        [] {
          OpenWindow();
@@ -177,39 +176,35 @@ TEST_F(UserEvents, EachCodeIsCountedAndGoesWhereItBelongs) {
          ASSERT_EQ(InventoryDragMode(), DRAG_MOVE);
          glimtest::SetPlayerControl(false);
        },
-       {}, 0, 0, "", [] { EXPECT_EQ(InventoryDragMode(), DRAG_NONE); }},
-      {"a click on a pointed actor is its code's", 1, [] { SetPointedActor(3); }, {}, 1, 0, "",
+       0, 0, "", [] { EXPECT_EQ(InventoryDragMode(), DRAG_NONE); }},
+      {"a click on a pointed actor is its code's", 1, [] { SetPointedActor(3); }, 1, 0, "",
        [this] {
          Tick();
          EXPECT_EQ(Global(2), interptest::EventLog({EVENT_CLICK}));
        }},
-      {"a right click on it too", 2, [] { SetPointedActor(3); }, {}, 1, 0, "",
+      {"a right click on it too", 2, [] { SetPointedActor(3); }, 1, 0, "",
        [this] {
          Tick();
          EXPECT_EQ(Global(2), interptest::EventLog({EVENT_RIGHT_CLICK}));
        }},
-      {"a press on it runs nothing", 0, [] { SetPointedActor(3); }, {}, 1, 0, "",
+      {"a press on it runs nothing", 0, [] { SetPointedActor(3); }, 1, 0, "",
        [this] {
          Tick();
          EXPECT_EQ(Global(2), 0);
        }},
-      {"a press on the floor walks", 0, [] {}, {}, 1, 1, ""},
-      {"a double click on the floor does not", 3, [] {}, {}, 1, 0, ""},
-      {"other characters do nothing here", 16, [] {}, {}, 0, 0, ""},
-      {"event 15", 15, [] {}, {}, 0, 0, "Sort this, then."},
-      {"event 17", 17, [] {}, {}, 0, 0, "Sort this, then."},
+      {"a press on the floor walks", 0, [] {}, 1, 1, ""},
+      {"a double click on the floor does not", 3, [] {}, 1, 0, ""},
+      {"other characters do nothing here", 16, [] {}, 0, 0, ""},
+      {"event 15", 15, [] {}, 0, 0, "Sort this, then."},
+      {"event 17", 17, [] {}, 0, 0, "Sort this, then."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     Scene();
     c.setup();
-    StandInCalls.clear();
-    StandInRecording = true;
     ResetEventCount();
     const std::string fatal = FatalOf([&] { PlayerEvent(c.code, kOnFloor); });
-    StandInRecording = false;
-    EXPECT_EQ(StandInCalls, c.calls);
     EXPECT_EQ(ClickCount(), c.clicks);
     EXPECT_EQ(Walks(), c.walks);
     if (*c.fatal)
