@@ -57,6 +57,23 @@ class SampleMatch : public WorldFolderTest {
     host::test::AdvanceMs(55);
     world->Update();
   }
+  // Lays the rok on `slot`'s scoop (bubble `scoop`) frame by frame until it takes it.
+  void HandTheRokTo(int slot, int scoop) {
+    CGameObject* rok = world->ObjectAt(6);
+    CGameObject* holder = world->ObjectAt(slot);
+    CBoundBubble* bubble = world->bubbleTable[scoop];
+    ASSERT_NE(bubble, nullptr);
+    for (int frame = 0; RokHolder() != slot && frame < 20; ++frame) {
+      holder->Render();
+      CVector on;
+      bubble->GetCentre(on);
+      rok->GetMotion()->position = rok->GetMotion()->previousPosition = on;
+      rok->GetMotion()->velocity = {};
+      rok->Render();
+      Frame();
+    }
+    ASSERT_EQ(RokHolder(), slot);
+  }
   // The sample match on seed 1, started as the screen does and twenty frames in.
   void StartTwentyFramesIn() {
     srand(1);
@@ -418,18 +435,7 @@ TEST_F(SampleMatch, AHardHeadOnCheckPopsTheRokOffItsHolder) {
   CGameObject* rok = world->ObjectAt(6);
   CGameObject* holder = world->ObjectAt(1);
   CGameObject* rival = world->ObjectAt(2);
-  CBoundBubble* scoop = world->bubbleTable[4];  // skater 1's
-  ASSERT_NE(scoop, nullptr);
-  for (int frame = 0; RokHolder() != 1 && frame < 20; ++frame) {
-    holder->Render();
-    CVector on;
-    scoop->GetCentre(on);
-    rok->GetMotion()->position = rok->GetMotion()->previousPosition = on;
-    rok->GetMotion()->velocity = {};
-    rok->Render();
-    Frame();
-  }
-  ASSERT_EQ(RokHolder(), 1);
+  ASSERT_NO_FATAL_FAILURE(HandTheRokTo(1, 4));  // skater 1's scoop
   ASSERT_EQ(Behavior(6), 2);  // "Held"
   // The rival fast at the holder's front, head-on.
   bool popped = false;
@@ -855,17 +861,7 @@ TEST_F(SampleMatch, ThePassKeyLobsTheControlledHoldersRokToItsMateWhoCatchesIt) 
   ASSERT_EQ(world->controlledSlot, 0);
   CGameObject* rok = world->ObjectAt(6);
   CGameObject* holder = world->ObjectAt(0);
-  CBoundBubble* scoop = world->bubbleTable[1];  // skater 0's
-  for (int frame = 0; RokHolder() != 0 && frame < 20; ++frame) {
-    holder->Render();
-    CVector on;
-    scoop->GetCentre(on);
-    rok->GetMotion()->position = rok->GetMotion()->previousPosition = on;
-    rok->GetMotion()->velocity = {};
-    rok->Render();
-    Frame();
-  }
-  ASSERT_EQ(RokHolder(), 0);
+  ASSERT_NO_FATAL_FAILURE(HandTheRokTo(0, 1));  // skater 0's scoop
   ASSERT_EQ(Behavior(6), 2);  // "Held"
   const size_t before = host::LogLines().size();
   ASSERT_NE(theKeyboardController, nullptr);
