@@ -432,7 +432,6 @@ TEST_F(SampleMatch, AGoalieDampsTheRokOffItsBodyAndTurnsItBackOffItsReach) {
 // holder's scoop, loose, and the holder hears it was robbed.
 TEST_F(SampleMatch, AHardHeadOnCheckPopsTheRokOffItsHolder) {
   ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
-  CGameObject* rok = world->ObjectAt(6);
   CGameObject* holder = world->ObjectAt(1);
   CGameObject* rival = world->ObjectAt(2);
   ASSERT_NO_FATAL_FAILURE(HandTheRokTo(1, 4));  // skater 1's scoop
