@@ -1,5 +1,7 @@
 #include "runtime/Text.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/Bytes.h"
@@ -102,18 +104,24 @@ void SetFontPalette(uint32_t palette) {
   }
 }
 
+// A font's widths and spacings come from its data: sums are taken wide and kept in range.
+namespace {
+int32_t Clamped(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+}  // namespace
+
 int32_t LineWidth(const char* text, DataHandle font) {
   FontHeader h;
   if (!ReadFontHeader(font, h)) return 0;
-  int32_t width = 0;
-  for (const char* s = text; *s && *s != '\n';) width += Advance(font, NextCode(s), h) + h.characterSpacing;
+  int64_t width = 0;
+  for (const char* s = text; *s && *s != '\n';)
+    width += int64_t{Advance(font, NextCode(s), h)} + h.characterSpacing;
   width -= h.characterSpacing;
-  return width < 1 ? 0 : width;
+  return width < 1 ? 0 : Clamped(width);
 }
 
 int32_t LineStart(const char* text, int32_t x, DataHandle font, int mode) {
-  if (mode == TEXT_CENTRE) return x - LineWidth(text, font) / 2;
-  if (mode == TEXT_RIGHT) return x - LineWidth(text, font);
+  if (mode == TEXT_CENTRE) return Clamped(int64_t{x} - LineWidth(text, font) / 2);
+  if (mode == TEXT_RIGHT) return Clamped(int64_t{x} - LineWidth(text, font));
   return x;
 }
 
@@ -128,7 +136,7 @@ DisplayObject* ObjectTextOut(DisplayList* list, const char* text, uint32_t colou
   ObjectDescription template_{};
   if (!ReadObjectDescription(font + kFontHeaderBytes, template_)) return nullptr;
   ImageRecord w;
-  const int32_t lineHeight = (CharacterRecord(CharacterImage(font, 'W'), w) ? w.height : 0) + h.lineSpacing;
+  const int32_t lineHeight = Clamped(int64_t{CharacterRecord(CharacterImage(font, 'W'), w) ? w.height : 0} + h.lineSpacing);
   DisplayObject* first = nullptr;
   DisplayObject* last = nullptr;
   int32_t lineY = y;
@@ -148,19 +156,19 @@ DisplayObject* ObjectTextOut(DisplayList* list, const char* text, uint32_t colou
         o->imageData = r.pixels;
         o->colour = colour;
         o->x = static_cast<int32_t>(static_cast<uint32_t>(at) << 16);
-        o->y = static_cast<int32_t>(static_cast<uint32_t>(lineY - r.anchorY) << 16);
+        o->y = static_cast<int32_t>(static_cast<uint32_t>(Clamped(int64_t{lineY} - r.anchorY)) << 16);
         (last ? last->nextPart : first) = o;
         last = o;
         InsertObject(list, o);
-        at += r.width;
+        at = Clamped(int64_t{at} + r.width);
       } else {
-        at += h.spaceWidth;
+        at = Clamped(int64_t{at} + h.spaceWidth);
       }
-      at += h.characterSpacing;
+      at = Clamped(int64_t{at} + h.characterSpacing);
     }
     if (!*s) break;
     line = s + 1;
-    lineY += lineHeight;
+    lineY = Clamped(int64_t{lineY} + lineHeight);
   }
   return first;
 }

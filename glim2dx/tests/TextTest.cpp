@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,15 @@ class Text : public glimtest::DisplayFixture {
     for (int64_t v : words) glimdata::PutU32(bytes, static_cast<uint32_t>(v));
     for (int64_t v : table) glimdata::PutU32(bytes, static_cast<uint32_t>(v));
     font = data.Add(bytes);
+    // Spacings and a space width whose sums pass the 32-bit range.
+    std::vector<int64_t> hugeWords = words;
+    hugeWords[0] = 0x60000000;
+    hugeWords[1] = 0x70000000;
+    hugeWords[4] = 0x66666666;
+    std::vector<uint8_t> huge;
+    for (int64_t v : hugeWords) glimdata::PutU32(huge, static_cast<uint32_t>(v));
+    for (int64_t v : table) glimdata::PutU32(huge, static_cast<uint32_t>(v));
+    hugeFont = data.Add(huge);
     bytes.resize(kFontTableBytes + 4 * ('A' + 1));  // last in the file: its table ends there
     shortFont = data.Add(bytes);
     Start();
@@ -44,7 +54,7 @@ class Text : public glimtest::DisplayFixture {
   static int32_t X(const DisplayObject* o) { return o->x >> 16; }
   static int32_t Y(const DisplayObject* o) { return o->y >> 16; }
   static constexpr size_t kFontTableBytes = 44;
-  DataHandle templateImage = 0, a = 0, b = 0, w = 0, font = 0, shortFont = 0;
+  DataHandle templateImage = 0, a = 0, b = 0, w = 0, font = 0, shortFont = 0, hugeFont = 0;
 };
 
 }  // namespace
@@ -104,6 +114,15 @@ TEST_F(Text, LineWidthAndStart) {
   EXPECT_EQ(LineStart("AAAAAAA A", 300, font, TEXT_CENTRE), 300 - 50);
   EXPECT_EQ(LineStart("AB", 300, font, TEXT_RIGHT), 281);
   EXPECT_EQ(LineStart("AB", 300, font, TEXT_LEFT), 300);
+}
+
+TEST_F(Text, AFontsHugeSpacingsKeepWidthsAndPlacesInRange) {
+  EXPECT_EQ(LineWidth("AAA", hugeFont), INT32_MAX);
+  EXPECT_EQ(LineStart("AAA", 300, hugeFont, TEXT_RIGHT), 300 - INT32_MAX);
+  EXPECT_EQ(LineStart("AAA", -300, hugeFont, TEXT_RIGHT), INT32_MIN);
+  InitPlayfields();
+  auto chain = Chain(ObjectTextOut(PlayfieldList(1), "A A A\nA\nA", 1, 100, 50, hugeFont, TEXT_CENTRE));
+  EXPECT_EQ(chain.size(), 5u);
 }
 
 TEST_F(Text, FontCodesPastTheTableHaveNoImage) {
