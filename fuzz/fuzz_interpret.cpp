@@ -15,7 +15,9 @@
 #include "platform/Fatal.h"
 #include "platform/Memory.h"
 #include "platform/Settings.h"
+#include "runtime/Background.h"
 #include "runtime/Chunks.h"
+#include "runtime/Cursor.h"
 #include "runtime/Interpret.h"
 #include "platform/Shell.h"
 #include "runtime/SceneEvents.h"
@@ -28,9 +30,10 @@ namespace {
 constexpr int kGlobals = 8;
 
 // 4: a script may change to a language whose text file this folder lacks.
+// 19: a script may load a CD play while the last one's time has not run out.
 void Expect(unsigned code) {
   switch (code) {
-    case 4: case 5: case 16: case 27: case 28: return;
+    case 4: case 5: case 16: case 19: case 27: case 28: return;
     default: std::abort();
   }
 }
@@ -82,7 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     SetupDrives();
     Settings = GameSettings{};
+    // A block still waiting from the last input (a long Print) would run on in freed
+    // memory, and its text, the pointer and their lists lie in the pool freed here.
+    InitScheduler();
     InitMemory();
+    InitPlayfields();
+    ResetCursor();
     InitEngineTables();
     ReadIndexFile();
     ReadMasterChunks();

@@ -390,10 +390,11 @@ void Print(int32_t x, int32_t y, int32_t text, int32_t time, int32_t sustain, co
   const int32_t clicks = ClickCount();
   char* buffer = GetTextBuffer();
   LoadText(text, buffer, kTextBufferSize);
-  const int32_t ticks = time ? time * 24 : TextTime(buffer);
+  // The script's time is in seconds; taken wide so that a huge one is a long wait, not an overflow.
+  const int64_t ticks = time ? int64_t{time} * 24 : TextTime(buffer);
   DisplayObject* o = ShowText(buffer, x, y, TalkFont(), "Print(): string produced NULL text");
   if (!o) return;
-  for (int32_t i = 0; i < ticks + 2; ++i) {
+  for (int64_t i = 0; i < ticks + 2; ++i) {
     if (Escaped(context) || (!sustain && ClickSince(clicks))) break;
     if (!Sleep1()) break;
   }

@@ -177,8 +177,8 @@ void SetTextSpeed(int32_t speed) { g_textSpeed = speed; }
 int32_t TextSpeed() { return g_textSpeed; }
 
 int32_t TextTime(const char* text) {
-  const auto length = static_cast<int32_t>(std::strlen(text));
-  return length + 24 + (g_textSpeed ? g_textSpeed * 120 / 100 : 0);
+  const auto length = static_cast<int64_t>(std::strlen(text));
+  return Clamped(length + 24 + (g_textSpeed ? int64_t{g_textSpeed} * 120 / 100 : 0));
 }
 
 void KeepTextOnScreen(DisplayObject* text, int32_t* x, int32_t* y) {
