@@ -407,11 +407,7 @@ TEST_F(SampleMatch, AGoalieDampsTheRokOffItsBodyAndTurnsItBackOffItsReach) {
       TearDown();
       SetUp();
     }
-    srand(1);
-    ASSERT_TRUE(world->Init("game.cfg"));
-    world->StartMatch();
-    StartAsTheScreenDoes();
-    for (int frame = 0; frame < 20; ++frame) Frame();
+    ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
     CGameObject* rok = world->ObjectAt(6);
     CGameObject* goalie = world->ObjectAt(4);
     CMotion& m = *rok->GetMotion();
@@ -477,11 +473,7 @@ TEST_F(SampleMatch, TheRokBouncesOffAGoalsFrameAndARampCountedForItsLastHolder) 
       TearDown();
       SetUp();
     }
-    srand(1);
-    ASSERT_TRUE(world->Init("game.cfg"));
-    world->StartMatch();
-    StartAsTheScreenDoes();
-    for (int frame = 0; frame < 20; ++frame) Frame();
+    ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
     auto* rok = dynamic_cast<CRok*>(world->ObjectAt(6));
     ASSERT_NE(rok, nullptr);
     CBoundBubble* obstacle = world->bubbleTable[k.bubble];
