@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <thread>
 #include <string>
@@ -482,6 +483,21 @@ TEST_F(WindowTest, EventsAfterAScriptWaitKeepTheirSpacingFromItsEnd) {
   EXPECT_LT(heard[1].second, 530u);
   EXPECT_EQ(heard[2].first, "c");
   EXPECT_NEAR(static_cast<double>(heard[2].second - heard[1].second), 100.0, 2.0);
+}
+
+// Two programs meet on a file: what follows the wait comes once the file is there.
+TEST_F(WindowTest, AScriptWaitForAFileHoldsTheEventsAfterItUntilTheFileIsThere) {
+  const std::string file = host::test::TempDir("script-waitfile") + "/other.bmp";
+  std::vector<std::string> heard;
+  host::RegisterScriptKind("heard", [&](const std::vector<std::string>& args) { heard.push_back(args.at(0)); });
+  host::test::LoadScript("10 heard a\n20 waitfile \"" + file + "\"\n30 heard b\n");
+  host::test::AdvanceMs(500);
+  EXPECT_EQ(heard, std::vector<std::string>{"a"});
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  host::test::AdvanceMs(100);
+  EXPECT_EQ(heard, (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(WindowTest, MouseGoesToTheCaptureWindowInItsClientCoordinates) {

@@ -90,7 +90,9 @@ TEST(NetProgram, TwoCopiesOfTheGameSetUpAMatchThroughTheDialogPlayAPeriodAndTheH
                                    "12060 dlgtext 1218 \"Bob\"\n12080 dlgpress 3\n"
                                    "12100 waittext 1233 \"Waiting for you to press the [Start] button\"\n"
                                    "12120 dlgpress 1\n" +
-                                   PlayAPeriod() + "18700 screenshot " + shots + "/joiner-both.bmp\n" + Quit(19760);
+                                   PlayAPeriod() + "18700 screenshot " + shots + "/joiner-both.bmp\n" +
+                                   // It leaves once the host has its picture of both.
+                                   "18720 waitfile \"" + shots + "/host-both.bmp\"\n" + Quit(19760);
   auto env = [&](const char* name, const std::string& script) {
     return std::map<std::string, std::string>{{"HOST_DPLAY_PORT", port},
                                               {"HOST_ATOM_DIR", atoms + "/" + name},

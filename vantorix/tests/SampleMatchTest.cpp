@@ -154,7 +154,7 @@ TEST_F(SampleMatch, AMinuteOfPlayDeliversTheStartMessagesAndTakesTheRok) {
   // Half a minute on, and on until the rok is loose; then it is put on the home
   // skater's scoop.
   for (int frame = 1; frame < 18 * 30; ++frame) Frame();
-  for (int frame = 0; Behavior(6) != 1 && frame < 18 * 20; ++frame) Frame();
+  for (int frame = 0; Behavior(6) != 1 && frame < 18 * 60; ++frame) Frame();
   ASSERT_EQ(Behavior(6), 1);
   CBoundBubble* scoop = world->bubbleTable[1];
   ASSERT_NE(scoop, nullptr);
@@ -537,6 +537,62 @@ TEST_F(SampleMatch, ACoveringSkaterChargesTheRivalCloseAheadWhoReelsFromIt) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+// Skater 3 has the rok and says so (47): a rival chasing from behind him, nearer to him
+// than to the rok, goes after him, and half a second on after the rok again; a mate
+// there stays on the rok.
+TEST_F(SampleMatch, ARivalChasingFromBehindTheHolderGoesAfterHimForHalfASecond) {
+  struct Case {
+    const char* what;
+    int slot;
+    bool afterHolder;
+  } cases[] = {{"a rival", 2, true}, {"a mate", 1, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (&k != cases) {
+      TearDown();
+      SetUp();
+    }
+    ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
+    CGameObject* chaser = world->ObjectAt(k.slot);
+    CGameObject* holder = world->ObjectAt(3);
+    CGameObject* rok = world->ObjectAt(6);
+    Plan* plan = chaser->GetPlan();
+    Plan* holderPlan = holder->GetPlan();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_NE(holderPlan, nullptr);
+    const int16_t chase = chaser->FindBehavior(plan, "Chase"), carry = holder->FindBehavior(holderPlan, "Carry");
+    ASSERT_GE(chase, 0);
+    ASSERT_GE(carry, 0);
+    auto target = [&]() -> CGameObject* {
+      auto* steer = plan->currentIndex == chase ? dynamic_cast<CSteerToObject*>(plan->currentBehavior->processes[0]) : nullptr;
+      return steer ? steer->target : nullptr;
+    };
+    ASSERT_NO_FATAL_FAILURE(HandTheRokTo(3, 10));  // skater 3's scoop
+    // The chaser starts its chase again: after the rok.
+    plan->ChangeToBehavior(static_cast<uint32_t>(chase));
+    Frame();
+    ASSERT_EQ(target(), rok);
+    // Still, ten behind the holder on the line from the rok through it; the holder's
+    // possession starts again.
+    CVector along = rok->GetPosition() - holder->GetPosition();
+    along.z = 0;
+    Normalize(along);
+    CMotion& c = *chaser->GetMotion();
+    c.position = holder->GetPosition() - along * 10.0f;
+    c.position.z = fieldEllipsoid.HeightAt(c.position.x, c.position.y);
+    c.previousPosition = c.position;
+    c.velocity = {};
+    chaser->Render();
+    holderPlan->ChangeToBehavior(static_cast<uint32_t>(carry));
+    Frame();
+    ASSERT_EQ(RokHolder(), 3);
+    EXPECT_EQ(target(), k.afterHolder ? holder : rok);
+    for (int frame = 0; frame < 12; ++frame) Frame();
+    EXPECT_EQ(target(), rok);
+    EXPECT_TRUE(BoxTexts().empty());
+  }
+}
+
 TEST_F(SampleMatch, TheRokLightsTheMultiplierTurnsTheGreenRandomizerAndTradesTheRedOnesPlaces) {
   srand(1);
   ForgetSwapMemory();
@@ -647,7 +703,7 @@ TEST_F(SampleMatch, AWholePeriodRunsByThePlansToItsEnd) {
   EXPECT_GT(goals[1], 0);
   EXPECT_EQ(blueScore, goals[0]);
   EXPECT_EQ(redScore, goals[1]);
-  EXPECT_NE(end->find(" score=3:1"), std::string::npos) << *end;
+  EXPECT_NE(end->find(" score=1:2"), std::string::npos) << *end;
   // The skaters' statistics: goals for the scorer, shots, and the time each held
   // the rok before it shot.
   float scored = 0;

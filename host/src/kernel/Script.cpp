@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -88,6 +89,11 @@ void RegisterBuiltInKinds() {
   };
   // waitlog "<text>": waits until a line of the log holds the text.
   Waits()["waitlog"] = [](const std::vector<std::string>& args) { return !args.empty() && LogHas(args[0]); };
+  // waitfile "<path>": waits until the file is there, written by another program.
+  Waits()["waitfile"] = [](const std::vector<std::string>& args) {
+    std::error_code error;
+    return !args.empty() && std::filesystem::exists(args[0], error);
+  };
 }
 
 }  // namespace
