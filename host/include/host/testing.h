@@ -94,7 +94,8 @@ RunResult RunOnVirtualDisplay(const std::string& exe, const std::vector<std::str
 // ends it as a close request (code 0), or for good when it did not close.
 std::string FaultInEndingFromOutside(const RunResult& r, EndFromOutside how);
 
-// A fresh empty folder under the test's temporary folder.
+// A fresh empty folder under the test's temporary folder, removed when the process
+// exits unless HOST_KEEP_TEST_DIRS=1.
 std::string TempDir(const std::string& name);
 
 }  // namespace host::test

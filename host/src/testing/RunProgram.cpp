@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -16,12 +18,47 @@
 
 namespace host::test {
 
+namespace {
+
+// The folders this process made, removed when it exits (a machine running the suites
+// again and again would otherwise fill its disk). HOST_KEEP_TEST_DIRS=1 keeps them to
+// look at after a failure.
+struct MadeFolders {
+  std::mutex lock;
+  std::set<std::string> paths;
+  pid_t owner = ::getpid();
+};
+
+MadeFolders& Made() {
+  static MadeFolders* made = [] {
+    auto* m = new MadeFolders;
+    std::atexit([] {
+      MadeFolders& f = Made();
+      const char* keep = std::getenv("HOST_KEEP_TEST_DIRS");
+      // A forked child that exits without exec must not take its parent's folders.
+      if ((keep && *keep && std::string(keep) != "0") || ::getpid() != f.owner) return;
+      std::lock_guard<std::mutex> hold(f.lock);
+      for (const std::string& p : f.paths) {
+        std::error_code error;
+        std::filesystem::remove_all(p, error);
+      }
+    });
+    return m;
+  }();
+  return *made;
+}
+
+}  // namespace
+
 std::string TempDir(const std::string& name) {
   const char* base = std::getenv("TMPDIR");
   std::filesystem::path p = std::filesystem::path(base && *base ? base : "/tmp") /
                             ("dxset-test-" + std::to_string(::getpid()) + "-" + name);
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
+  MadeFolders& made = Made();
+  std::lock_guard<std::mutex> hold(made.lock);
+  made.paths.insert(p.string());
   return p.string();
 }
 
