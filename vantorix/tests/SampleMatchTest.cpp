@@ -27,6 +27,7 @@
 #include "world/MotionProcesses.h"
 #include "world/ObjectKinds.h"
 #include "world/Ratings.h"
+#include "world/TrackingProcesses.h"
 #include "WorldTestFixture.h"
 
 namespace {
@@ -425,7 +426,7 @@ TEST_F(SampleMatch, AGoalieDampsTheRokOffItsBodyAndTurnsItBackOffItsReach) {
 }
 
 // A rival running head-on into the holder checks it hard enough: the rok pops off the
-// holder's scoop, loose, and the holder hears it was robbed.
+// holder's scoop, loose, and the holder hears it was robbed and is marked so.
 TEST_F(SampleMatch, AHardHeadOnCheckPopsTheRokOffItsHolder) {
   ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
   CGameObject* holder = world->ObjectAt(1);
@@ -449,6 +450,14 @@ TEST_F(SampleMatch, AHardHeadOnCheckPopsTheRokOffItsHolder) {
   }
   EXPECT_TRUE(popped);
   EXPECT_EQ(RokHolder(), -1);
+  // Robbed, the holder is marked so (flag B) until it has the rok again.
+  auto* robbed = dynamic_cast<CDromer*>(holder);
+  ASSERT_NE(robbed, nullptr);
+  Frame();
+  EXPECT_EQ(robbed->flagB, 1);
+  ASSERT_NO_FATAL_FAILURE(HandTheRokTo(1, 4));
+  Frame();
+  EXPECT_EQ(robbed->flagB, 0);
   EXPECT_TRUE(BoxTexts().empty());
 }
 
@@ -763,6 +772,90 @@ TEST_F(SampleMatch, AGoalSendsEverySkaterBackToItsSpotUntilTheFaceOff) {
   for (int slot = 1; slot < 4; ++slot) EXPECT_EQ(Behavior(slot), 0) << slot;
   for (int k = 0; k < 18; ++k) Frame();
   for (int slot = 1; slot < 4; ++slot) EXPECT_GT(Apart(world->ObjectAt(slot)->GetPosition(), spot[slot]), 2.0f) << slot;
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// A check that takes a computer skater's last health puts it out cold: out of play,
+// marked so and finished by the check, on the message line. A goal heals it, puts it
+// back in play and keeps hits off it until the face-off.
+TEST_F(SampleMatch, ASkaterOutColdIsOutOfPlayUntilAGoalHealsItAndNoHitLandsBeforeTheFaceOff) {
+  srand(1);
+  CInfoBar bar;
+  ASSERT_TRUE(StartWithMessageLine(bar));
+  auto* victim = dynamic_cast<CDromer*>(world->ObjectAt(1));
+  CGameObject* hitter = world->ObjectAt(2);
+  ASSERT_NE(victim, nullptr);
+  auto check = [&] {
+    // The checker beside it, and its check's word (15, a body check), as a check sends it.
+    CMotion& h = *hitter->GetMotion();
+    h.position = h.previousPosition = victim->GetPosition() + CVector{3, 0, 0};
+    hitter->Render();
+    victim->PostMessage(15, 1, hitter->GetIndex(), 0);
+    Frame();
+  };
+  victim->ratings.SetRating(kDamageRating, 4);
+  bar.shownAt = 0;
+  check();
+  EXPECT_EQ(victim->ratings.GetRating(kDamageRating), 0);
+  EXPECT_EQ(victim->unavailable, 1);
+  EXPECT_EQ(victim->flagA, 1);
+  EXPECT_EQ(victim->finisher, 33);  // finished by a check
+  EXPECT_NE(bar.shownAt, 0u);
+  // A goal: healed, in play again, no one's finish, and immune.
+  world->Broadcast(95, 0, 7);
+  Frame();
+  EXPECT_EQ(victim->ratings.GetRating(kDamageRating), 100);
+  EXPECT_EQ(victim->unavailable, 0);
+  EXPECT_EQ(victim->flagA, 0);
+  EXPECT_EQ(victim->finisher, -1);
+  EXPECT_NE(victim->ratings.GetRating(10), 0);  // immunity
+  check();
+  EXPECT_EQ(victim->ratings.GetRating(kDamageRating), 100);
+  // The face-off takes the immunity off: a check hurts again.
+  for (int frames = 0; Behavior(1) != 0 && frames < 18 * 5; ++frames) Frame();
+  ASSERT_EQ(Behavior(1), 0);  // "Chase"
+  EXPECT_EQ(victim->ratings.GetRating(10), 0);
+  check();
+  EXPECT_LT(victim->ratings.GetRating(kDamageRating), 100);
+  theInfoBar = nullptr;
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// The view menu's Birds Eye (30) puts the main camera on its path round the drome; the
+// camera's option (32) swings it aside on an arc, and its mode (24) holds it there.
+TEST_F(SampleMatch, TheCameraGoesRoundTheDromeSwingsAsideOnAnArcAndHoldsThere) {
+  ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
+  CGameObject* camera = world->ObjectAt(9);
+  Plan* plan = camera->GetPlan();
+  ASSERT_NE(plan, nullptr);
+  const int16_t trajectory = camera->FindBehavior(plan, "Trajectory");
+  ASSERT_GE(trajectory, 0);
+  camera->PostMessage1(30, 0);
+  Frame();
+  ASSERT_EQ(plan->currentIndex, trajectory);
+  auto* path = dynamic_cast<CTrackTrajectory*>(plan->currentBehavior->processes[0]);
+  ASSERT_NE(path, nullptr);
+  Frame();
+  EXPECT_EQ(path->phase, 0);
+  EXPECT_EQ(path->phaseValue, 0);
+  camera->PostMessage1(32, 0);
+  Frame();
+  EXPECT_EQ(path->phase, 1);
+  EXPECT_EQ(path->phaseValue, 0);
+  // On the arc it moves, drawn toward the bowl's side, and looks at the controlled skater.
+  const CVector onPath = camera->GetPosition();
+  for (int frame = 0; frame < 18; ++frame) Frame();
+  EXPECT_GT(Apart(camera->GetPosition(), onPath), 1.0f);
+  CVector look = world->ObjectAt(world->controlledSlot)->GetPosition() - camera->GetPosition();
+  Normalize(look);
+  EXPECT_GT(Dot(camera->GetMotion()->heading, look), 0.99f);
+  camera->PostMessage1(24, 0);
+  Frame();
+  EXPECT_EQ(path->phaseValue, 9500);
+  const CVector held = camera->GetPosition();
+  for (int frame = 0; frame < 18; ++frame) Frame();
+  EXPECT_LT(Apart(camera->GetPosition(), held), 1e-3f);
+  EXPECT_EQ(plan->currentIndex, trajectory);
   EXPECT_TRUE(BoxTexts().empty());
 }
 
