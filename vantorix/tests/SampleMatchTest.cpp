@@ -75,6 +75,14 @@ class SampleMatch : public WorldFolderTest {
     }
     ASSERT_EQ(RokHolder(), slot);
   }
+  // A case of a table: a fresh world for each after the first, twenty frames in.
+  void StartCaseTwentyFramesIn(bool first) {
+    if (!first) {
+      TearDown();
+      SetUp();
+    }
+    StartTwentyFramesIn();
+  }
   // The sample match on seed 1, started as the screen does and twenty frames in.
   void StartTwentyFramesIn() {
     srand(1);
@@ -404,11 +412,7 @@ TEST_F(SampleMatch, AGoalieDampsTheRokOffItsBodyAndTurnsItBackOffItsReach) {
   } cases[] = {{"off its body", 2.0f, false}, {"off its reach", 3.2f, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    if (&k != cases) {
-      TearDown();
-      SetUp();
-    }
-    ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
+    ASSERT_NO_FATAL_FAILURE(StartCaseTwentyFramesIn(&k == cases));
     CGameObject* rok = world->ObjectAt(6);
     CGameObject* goalie = world->ObjectAt(4);
     CMotion& m = *rok->GetMotion();
@@ -478,11 +482,7 @@ TEST_F(SampleMatch, TheRokBouncesOffAGoalsFrameAndARampCountedForItsLastHolder) 
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    if (&k != cases) {  // a fresh world for each
-      TearDown();
-      SetUp();
-    }
-    ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
+    ASSERT_NO_FATAL_FAILURE(StartCaseTwentyFramesIn(&k == cases));
     auto* rok = dynamic_cast<CRok*>(world->ObjectAt(6));
     ASSERT_NE(rok, nullptr);
     CBoundBubble* obstacle = world->bubbleTable[k.bubble];
@@ -557,11 +557,7 @@ TEST_F(SampleMatch, ARivalChasingFromBehindTheHolderGoesAfterHimForHalfASecond) 
   } cases[] = {{"a rival", 2, true}, {"a mate", 1, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    if (&k != cases) {
-      TearDown();
-      SetUp();
-    }
-    ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
+    ASSERT_NO_FATAL_FAILURE(StartCaseTwentyFramesIn(&k == cases));
     CGameObject* chaser = world->ObjectAt(k.slot);
     CGameObject* holder = world->ObjectAt(3);
     CGameObject* rok = world->ObjectAt(6);
