@@ -191,13 +191,13 @@ inline SamplePlan GoalPlan(const char* name, int slot, int zone, int kind, const
           }};
 }
 
-// A ramp whose bubble is `bubble`: the rok and the skaters bounce off its frame; the
-// rok's bounce counts for its last holder.
+// A ramp whose bubble is `bubble`: the rok bounces off its frame, the bounce counted for
+// its last holder; a skater that meets it steps onto its face.
 inline SamplePlan RampPlan(const char* name, int bubble) {
   const std::string own = "_" + std::to_string(bubble) + "_";
   std::vector<std::string> lines = {
-      "// " + std::string(name) + ": a ramp (bubble " + std::to_string(bubble) + "). The rok and the skaters bounce off",
-      "// its frame; the rok's bounce counts for its last holder.",
+      "// " + std::string(name) + ": a ramp (bubble " + std::to_string(bubble) + "). The rok bounces off its frame, counted",
+      "// for its last holder; a skater that meets it steps onto the face under it.",
       "GLOBAL_INTERACTORS _5_",
       "  SET_COLLISION_INTERACTOR _3_ " + own + " _27_",
       "  {",
@@ -206,7 +206,7 @@ inline SamplePlan RampPlan(const char* name, int bubble) {
   };
   for (int skater : {0, 3, 6, 9})
     lines.push_back("  SET_COLLISION_INTERACTOR _3_ " + own + " _" + std::to_string(skater) +
-                    "_ { Enable _1_ { DO_ACTION _2_ id_ACT_FrameBounce 50 } }");
+                    "_ { Enable _1_ { DO_ACTION _1_ id_ACT_StepOntoRampFace } }");
   lines.push_back("DECLARE_BEHAVIOR _2_ id_BEH_SetInPlace \"Stand\"");
   lines.push_back("END_PLAN");
   return {name, lines};

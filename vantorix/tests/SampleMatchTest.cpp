@@ -511,6 +511,34 @@ TEST_F(SampleMatch, TheRokBouncesOffAGoalsFrameAndARampCountedForItsLastHolder) 
   }
 }
 
+// A skater running into the centre ramp steps onto the ramp's face under it: its next
+// step glides on that face, above the bowl's floor, and then it is on the bowl again.
+TEST_F(SampleMatch, ASkaterThatMeetsARampStepsOntoTheFaceUnderIt) {
+  ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
+  CBoundBubble* bubble = world->bubbleTable[29];
+  ASSERT_NE(bubble, nullptr);
+  auto* ramp = dynamic_cast<CRamp*>(bubble->owner);
+  ASSERT_NE(ramp, nullptr);
+  CGameObject* skater = world->ObjectAt(1);
+  CMotion& m = *skater->GetMotion();
+  // Four in from the ramp's middle, on the floor, running at it.
+  ramp->Render();
+  CVector centre;
+  bubble->GetCentre(centre);
+  m.velocity = CVector{-1.0f, 0, 0};
+  m.position = centre + CVector{4.0f, 0, 0};
+  m.position.z = fieldEllipsoid.HeightAt(m.position.x, m.position.y);
+  m.previousPosition = m.position - m.velocity;
+  skater->Render();
+  Frame();
+  ASSERT_EQ(m.surface, &ramp->FaceUnder(skater->GetRootPosition()));
+  Frame();
+  const CVector p = skater->GetPosition();
+  EXPECT_GT(p.z - fieldEllipsoid.HeightAt(p.x, p.y), 1.0f);
+  EXPECT_EQ(m.surface, &fieldEllipsoid);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
 // A skater falling back to cover charges the rival close ahead of it: the rival reels
 // in the softer spin TakeHit's reaction to a charge gives, and loses health.
 TEST_F(SampleMatch, ACoveringSkaterChargesTheRivalCloseAheadWhoReelsFromIt) {
