@@ -1,8 +1,10 @@
 // The real program, run headless on a copy of its sample data set.
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "host/stoptest.h"
 #include "host/sound.h"
 #include "platform/DDraw.h"
 #include "platform/SampleDecoders.h"
@@ -153,6 +155,26 @@ TEST(Program, ALostDisplayOrSigtermEndsTheProgram) {
     if (skipped) GTEST_SKIP() << "no virtual display can start here";
     EXPECT_EQ(host::test::FaultInEndingFromOutside(r, how), "");
   }
+}
+
+// SIGTERM ends the engine as its window's closing does: the settings written, the
+// desktop's display mode back, exit code 0.
+TEST(Program, SigtermEndsTheEngineAsItsWindowClosingDoes) {
+  std::string dir = host::test::TempDir("program-sigterm");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  auto r = host::test::RunAndSignal(DX_PROGRAM_EXE, {},
+                                    {{"HOST_PROGRAM_DIR", dir},
+                                     {"HOST_SCREENSHOT", dir + "/h.bmp,2000"},
+                                     {"HOST_EXIT_AFTER_MS", "120000"}},
+                                    "h-2000.bmp written", SIGTERM);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_TRUE(HasLine(r.log, "SIGTERM: the program's shut-down"));
+  ASSERT_FALSE(r.log.empty());
+  EXPECT_EQ(r.log.back(), "ExitProcess 0");
+  // The mode set at start, then the desktop's again on the way out.
+  EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "ddraw: display mode 640x480x8"), 2);
+  std::string ini = glimtest::ReadFile(fs::path(dir) / "glimmer.ini");
+  EXPECT_NE(ini.find("[Memory]"), std::string::npos) << ini;
 }
 
 TEST(Program, TheMasterScriptEntersTheHarbourWhichFadesIn) {

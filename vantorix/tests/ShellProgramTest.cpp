@@ -8,6 +8,9 @@
 #include <set>
 #include <string>
 
+#include <csignal>
+
+#include "host/stoptest.h"
 #include "host/testing.h"
 #include "host/winbase.h"
 #include "shell/Startup.h"
@@ -66,6 +69,28 @@ TEST(ShellProgram, ConfirmedQuitEndsAsASuccessAndNoKeepsRunning) {
   EXPECT_EQ(Count(r.log, "answer=no"), 1);
   EXPECT_EQ(Count(r.log, "answer=yes"), 1);
   EXPECT_EQ(Count(r.log, "exit after"), 0);
+}
+
+// SIGTERM or SIGINT in a match ends the game as a confirmed quit does, without the
+// question: the world and the display released, exit code 0.
+TEST(ShellProgram, SigtermOrSigintInAMatchEndsTheGameWithoutAsking) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    const std::string shots = host::test::TempDir("session-signal-" + std::to_string(sig));
+    std::string script = WriteScript("session-signal", IntroClicks(9000));
+    auto r = host::test::RunAndSignal(DX_PROGRAM_EXE, {"-w"},
+                                      {{"HOST_SCRIPT", script},
+                                       {"HOST_SCREENSHOT", shots + "/match.bmp,14000"},
+                                       {"HOST_EXIT_AFTER_MS", "120000"}},
+                                      "match-14000.bmp written", sig);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(Count(r.log, std::string(sig == SIGTERM ? "SIGTERM" : "SIGINT") + ": the program's shut-down"), 1);
+    EXPECT_EQ(Count(r.log, "Are You Sure"), 0);
+    EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
+    EXPECT_EQ(Count(r.log, "exit after"), 0);
+    ASSERT_FALSE(r.log.empty());
+    EXPECT_EQ(r.log.back(), "ExitProcess 0");
+  }
 }
 
 TEST(ShellProgram, ClosingTheWindowEndsTheProgram) {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/stoptest.h"
 #include "host/testing.h"
 
 namespace host::test {
@@ -209,6 +210,35 @@ RunResult StartedProgram::Wait(int timeoutSeconds) {
   return result;
 }
 
+RunResult RunAndSignal(const std::string& exe, const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env, const std::string& running, int sig,
+                       int timeoutSeconds) {
+  Child c = Spawn(exe, args, env);
+  RunResult result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  bool ended = false, reached = false;
+  int status = 0;
+  while (!reached && !ended && std::chrono::steady_clock::now() < deadline) {
+    reached = ReadAll(c.logPath).find(running) != std::string::npos;
+    ended = ::waitpid(c.pid, &status, WNOHANG) == c.pid;
+    if (!reached && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (ended) {
+    result.stderrText = "ended before its log held '" + running + "'\n";
+  } else if (!reached) {
+    ::kill(c.pid, SIGKILL);
+    ::waitpid(c.pid, &status, 0);
+    result.stderrText = "its log never held '" + running + "'\n";
+  } else {
+    ::kill(c.pid, sig);
+    result.exitCode = WaitFor(c.pid, deadline);
+  }
+  RunResult collected = result;
+  Collect(c, collected);
+  collected.stderrText = result.stderrText + collected.stderrText;
+  return collected;
+}
+
 // Starts Xvfb on a free display of its own: the display's number, "" when it cannot
 // start here.
 static std::string StartXvfb(pid_t* xvfb, std::chrono::steady_clock::time_point deadline) {
@@ -300,8 +330,10 @@ std::string FaultInEndingFromOutside(const RunResult& r, EndFromOutside how) {
     if (r.stderrText.find("host: the display is gone") == std::string::npos) why += "nothing said on stderr; ";
     if (last != "ExitProcess 1") why += "the exit hooks did not finish (last log line '" + last + "'); ";
   } else {
-    if (r.exitCode != 0 && r.exitCode != 128 + SIGTERM) why += "exit code " + std::to_string(r.exitCode) + "; ";
-    if (r.stderrText.find("asking the program to close") == std::string::npos) why += "no close request; ";
+    if (r.exitCode != 0) why += "exit code " + std::to_string(r.exitCode) + ", not 0; ";
+    if (r.stderrText.find("host: SIGTERM: ending the program through its shut-down") == std::string::npos)
+      why += "the signal was not taken; ";
+    if (last != "ExitProcess 0") why += "the program did not end through its exit (last log line '" + last + "'); ";
   }
   return why.empty() ? why : why + "stderr:\n" + r.stderrText;
 }
