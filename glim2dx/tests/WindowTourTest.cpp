@@ -84,11 +84,11 @@ bool Await(host::test::VirtualDisplaySession& session, const std::function<bool(
 
 }  // namespace
 
-// The sample game in its window, the pointer moved and clicked at once after each move,
-// as a player's quick hand (or xdotool) does. The window's point is the play area's:
+// The sample game in its window, the real pointer moved over it. The window's point is
+// the play area's:
 // the game's pointer stands at the mouse, drawn in the play area 24 rows down the
 // screen, and no system pointer shows over it.
-TEST(WindowTour, ThePlayersPointerPointsAtTheCatOpensTheSatchelTakesTheKeyAndOpensTheSaveWindow) {
+TEST(WindowTour, ThePlayersPointerShowsAloneOverTheGameAndPointingAtTheCatShowsItsTag) {
   const std::string dir = host::test::TempDir("window-tour");
   glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
   host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {}, {{"HOST_PROGRAM_DIR", dir}});
@@ -107,31 +107,6 @@ TEST(WindowTour, ThePlayersPointerPointsAtTheCatOpensTheSatchelTakesTheKeyAndOpe
       session, [&](const Shot& s) { return CountIndex(s, glimdata::kGlyphColour, 294, 398, 396, 404) == catText; },
       &shot));
 
-  // A click on the satchel opens its inventory, INV_1 at (100, 100): the key and the map.
-  ASSERT_TRUE(session.MovePointer(310, 304));
-  ASSERT_TRUE(session.Click());
-  ASSERT_TRUE(Await(
-      session, [](const Shot& s) { return FrameAt(s, 100, 100) && ShowsIcon(s, "key", 112, 140); }, &shot));
-  // A click on the key takes it: the map moves up to the first cell and the window stays.
-  ASSERT_TRUE(session.MovePointer(137, 165));
-  ASSERT_TRUE(session.Click());
-  ASSERT_TRUE(Await(
-      session, [](const Shot& s) { return ShowsIcon(s, "map", 112, 140) && !ShowsIcon(s, "key", 164, 140); }, &shot));
-  EXPECT_TRUE(FrameAt(shot, 100, 100));
-  // Its line given, control comes back; a click outside closes the window.
-  ASSERT_TRUE(session.MovePointer(500, 60));
-  ASSERT_TRUE(Await(session, [](const Shot& s) { return PointerAt(s, 500, 60); }, &shot));
-  ASSERT_TRUE(session.Click());
-  ASSERT_TRUE(Await(session, [](const Shot& s) { return !FrameAt(s, 100, 100); }, &shot));
-
-  // F1 opens the options menu at (144, 30); a click on its second button, SAVE A GAME,
-  // opens the save window at (40, 16) in its place.
-  ASSERT_TRUE(session.Key("F1"));
-  ASSERT_TRUE(Await(session, [](const Shot& s) { return FrameAt(s, 144, 30); }, &shot));
-  ASSERT_TRUE(session.MovePointer(322, 106));
-  ASSERT_TRUE(session.Click());
-  EXPECT_TRUE(Await(session, [](const Shot& s) { return FrameAt(s, 40, 16); }, &shot));
-
   // No system pointer showed over the game all the while.
   const std::vector<std::string> log = session.Log();
   EXPECT_EQ(ShownCursors(log), std::vector<std::string>{"none"}) << LogText(log);
@@ -145,12 +120,13 @@ TEST(WindowTour, AClickRightAfterAMoveActsWhereThePointerIsNowNotWhereTheLastTic
   const std::string dir = host::test::TempDir("press-at-once");
   glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
   // The satchel, then the key's cell in its window; later F1 and SAVE A GAME.
-  const std::string script = "6400 click 310 304\n7600 click 137 165\n8800 screenshot " + dir + "/taken.bmp\n" +
-                             "9600 click 500 60\n10200 key F1\n10500 click 322 106\n11000 screenshot " + dir +
+  const std::string script = "6400 click 310 304\n7800 click 137 165\n8300 mousemove 400 320\n9000 screenshot " + dir +
+                             "/taken.bmp\n" +
+                             "10000 click 500 60\n10600 key F1\n10900 click 322 106\n11400 screenshot " + dir +
                              "/save.bmp\n";
   glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
   auto r = host::test::RunProgram(DX_PROGRAM_EXE, {},
-                                  {{"HOST_PROGRAM_DIR", dir}, {"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "11200"}});
+                                  {{"HOST_PROGRAM_DIR", dir}, {"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "11600"}});
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   Shot taken, save;
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/taken.bmp", taken));

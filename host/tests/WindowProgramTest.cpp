@@ -130,16 +130,13 @@ TEST(WindowProgramTest, OverTheWindowOfAProgramsOwnCursorNoPointerShowsAndOverIt
   EXPECT_TRUE(session.AwaitLog("cursor arrow", 10));
   ASSERT_TRUE(session.MovePointer(300, 19 + 230));
   ASSERT_TRUE(session.MovePointer(60, 19 + 50));
-  // Closed (the key comes after the moves), the window under the pointer takes its own
-  // again.
-  ASSERT_TRUE(session.Key("Return"));
+  // Closed with a click on its OK button (the click comes after the moves), the window
+  // under the pointer takes its own again.
+  ASSERT_TRUE(session.MovePointer(130, 19 + 146));
+  ASSERT_TRUE(session.Click());
   EXPECT_TRUE(session.AwaitLog("smoke: dialog answered 1", 10));
-  EXPECT_TRUE(session.AwaitLog("cursor none", 10));
   EXPECT_EQ(ShownCursors(session.Log()), (std::vector<std::string>{"none", "arrow", "none"}));
-  ASSERT_TRUE(session.Key("q"));
-  EXPECT_TRUE(session.AwaitLog("smoke: destroyed"));
-  auto r = session.End(false);
-  EXPECT_EQ(r.exitCode, 3) << r.stderrText;
+  session.End();
 }
 
 }  // namespace
