@@ -31,6 +31,7 @@ int LastThreadPriority();
 
 }  // namespace host::test
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -133,6 +134,9 @@ class VirtualDisplaySession {
   // Asks the program for a picture of its last presented frame and waits for it:
   // the path of the 8-bit BMP, or "" when none came.
   std::string Screenshot(int timeoutSeconds = 60);
+  // Asks for pictures until one shows what the test waits for (`shows` answers on its
+  // path): that picture's path, or "" when none did within the limit.
+  std::string AwaitScreenshot(const std::function<bool(const std::string& path)>& shows, int timeoutSeconds = 60);
   // Ends the program: SIGTERM unless it is to end by itself (its own quit, its
   // HOST_EXIT_AFTER_MS), then its exit code, stderr and host log.
   RunResult End(bool terminate = true, int timeoutSeconds = 60);

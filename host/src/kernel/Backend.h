@@ -60,8 +60,9 @@ class Backend {
   // A virtual clock moves on to the next due event instead.
   virtual void WaitInput(uint64_t untilUs) = 0;
   virtual void WakeInput() = 0;
+  // Whether a pointer shows; none does for a program's own cursor, which has no picture.
   virtual void SetCursorVisible(bool visible) = 0;
-  // The system cursor to show (IDC_ numbers; 0 for the program's own, shown as the arrow).
+  // The system cursor to show (IDC_ numbers).
   virtual void SetCursorShape(int systemId) = 0;
   virtual void WarpCursor(HWND top, int clientX, int clientY) = 0;
   virtual void SetMouseGrab(bool grab) = 0;  // capture or a clip rectangle holds the mouse

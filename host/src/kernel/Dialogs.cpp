@@ -14,6 +14,7 @@
 #include "kernel/Backend.h"
 #include "kernel/Controls.h"
 #include "kernel/Internal.h"
+#include "kernel/WindowInput.h"
 
 namespace host {
 namespace {
@@ -310,6 +311,7 @@ INT_PTR RunModal(HINSTANCE instance, const DialogResource& t, HWND owner, DLGPRO
   if (!state->ended) {
     ShowWindow(h, SW_SHOWNORMAL);
     UpdateWindow(h);
+    RefreshCursorUnderPointer();
   }
   while (IsWindow(h) && !state->ended) {
     MSG m;
@@ -332,6 +334,7 @@ INT_PTR RunModal(HINSTANCE instance, const DialogResource& t, HWND owner, DLGPRO
     if ((!active || active == h) && IsWindowVisible(top)) SetActiveWindow(top);
   }
   if (IsWindow(h)) DestroyWindow(h);
+  RefreshCursorUnderPointer();
   return state->result;
 }
 

@@ -340,8 +340,9 @@ std::string FaultInEndingFromOutside(const RunResult& r, EndFromOutside how) {
 
 namespace {
 
-// The trigger files and pictures of a session's screenshot chain.
-constexpr int kSessionShots = 64;
+// The trigger files and pictures of a session's screenshot chain: enough for a test
+// that waits on what the program shows, a picture at a time.
+constexpr int kSessionShots = 2048;
 
 bool Available(const char* program) {
   for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
@@ -500,6 +501,19 @@ std::string VirtualDisplaySession::Screenshot(int timeoutSeconds) {
   std::string shot = dir_ + "/shot" + std::to_string(shots_) + ".bmp";
   std::ofstream(dir_ + "/go" + std::to_string(shots_)) << "";
   return AwaitLog("screenshot " + shot + " written", timeoutSeconds) ? shot : "";
+}
+
+std::string VirtualDisplaySession::AwaitScreenshot(const std::function<bool(const std::string& path)>& shows,
+                                                   int timeoutSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  for (;;) {
+    std::string shot = Screenshot(timeoutSeconds);
+    if (shot.empty()) return "";
+    if (shows(shot)) return shot;
+    if (std::chrono::steady_clock::now() > deadline) return "";
+    // A frame or two of the program's before the next look.
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
 }
 
 RunResult VirtualDisplaySession::End(bool terminate, int timeoutSeconds) {
