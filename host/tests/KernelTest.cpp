@@ -395,10 +395,10 @@ TEST(Boxes, ScriptedAnswersDefaultsAndLog) {
   EXPECT_EQ(MessageBox(nullptr, "Go?", "Box", MB_OKCANCEL), IDCANCEL);
   // A default answer says it was no one's choice; a queued one is the script's.
   const std::vector<std::string> expected = {
-      "MessageBox caption=\"Vantorix\" type=0x4 answer=yes text=\"Quit?\"",
       "message box \"Vantorix\" answered yes by default, not by the player: no answer queued on the headless backend",
-      "MessageBox caption=\"Vantorix\" type=0x104 answer=no text=\"Quit?\"",
+      "MessageBox caption=\"Vantorix\" type=0x4 answer=yes text=\"Quit?\"",
       "message box \"Vantorix\" answered no by default, not by the player: no answer queued on the headless backend",
+      "MessageBox caption=\"Vantorix\" type=0x104 answer=no text=\"Quit?\"",
       "MessageBox caption=\"Vantorix\" type=0x4 answer=no text=\"Quit?\"",
       "MessageBox caption=\"Box\" type=0x1 answer=cancel text=\"Go?\""};
   EXPECT_EQ(host::LogLines(), expected);
