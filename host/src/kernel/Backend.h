@@ -18,6 +18,13 @@ struct MessageBoxRequest {
   int defaultAnswer;  // what pressing Enter gives
 };
 
+// How a box was answered, for the log: `why` says why no one pressed a button (the
+// default button answered), empty when a person or a script chose the answer.
+struct MessageBoxAnswer {
+  int answer;
+  std::string why;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -42,7 +49,7 @@ class Backend {
   virtual bool TimersNeedThread() const = 0;
 
   // ---- boxes
-  virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
+  virtual MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) = 0;
 
   // ---- windows and input
   // A top-level window was created, shown, hidden, moved, resized, retitled or restyled;

@@ -371,13 +371,14 @@ INT_PTR CALLBACK BoxProc(HWND d, UINT m, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 // A message box drawn by the host over the program's window, so that the program's
-// timers keep coming while it is up; 0 when there is no window to show it over.
+// timers keep coming while it is up; with no window shown, in a window of its own.
+// 0 when called off the main thread, which the window system does not serve.
 int RunMessageBoxDialog(HWND owner, const std::string& text, const std::string& caption, UINT type,
                         int defaultAnswer) {
   if (!IsMainThread()) return 0;
   HWND top = owner ? RootWindowOf(owner) : GetActiveWindow();
   if (!top || !IsWindowVisible(top)) top = MainWindow();
-  if (!top || !IsWindowVisible(top)) return 0;
+  if (!top || !IsWindowVisible(top)) top = nullptr;
   static const BoxButton ok[] = {{IDOK, "OK"}}, okCancel[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}},
                          ari[] = {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}},
                          ync[] = {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}},

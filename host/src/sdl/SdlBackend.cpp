@@ -79,14 +79,20 @@ class SdlBackend final : public Backend {
   void WaitTimedOut(DWORD) override {}
   bool TimersNeedThread() const override { return true; }
 
-  int ShowMessageBox(const MessageBoxRequest& r) override {
+  MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& r) override {
     if (Lost()) {
       std::fprintf(stderr, "[%s] %s\n", r.caption.c_str(), r.text.c_str());
-      return r.defaultAnswer;
+      return {r.defaultAnswer, "the display is gone"};
     }
-    // Over a shown window the box is the host's own dialog, so the program's timers
-    // keep coming while it is up; without one it is an SDL box.
-    if (int answer = RunMessageBoxDialog(r.owner, r.text, r.caption, r.type, r.defaultAnswer)) return answer;
+    // The box is the host's own dialog, over the program's window when one is shown
+    // (so the program's timers keep coming while it is up), else in a window of its
+    // own. SDL's own box is only for a box from another thread, which the window
+    // system does not serve.
+    if (IsMainThread()) {
+      int answer = RunMessageBoxDialog(r.owner, r.text, r.caption, r.type, r.defaultAnswer);
+      if (Lost()) return {r.defaultAnswer, "the display went while the box was up"};
+      return {answer, ""};
+    }
     static const struct {
       UINT type;
       std::vector<std::pair<int, const char*>> buttons;
@@ -117,9 +123,9 @@ class SdlBackend final : public Backend {
     int pressed = 0;
     if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed <= 0) {
       std::fprintf(stderr, "[%s] %s\n", r.caption.c_str(), r.text.c_str());
-      return r.defaultAnswer;
+      return {r.defaultAnswer, std::string("SDL's box from another thread failed: ") + SDL_GetError()};
     }
-    return pressed;
+    return {pressed, ""};
   }
 
   // ---- windows and input (SdlWindows.cpp); none once the display is gone

@@ -194,6 +194,31 @@ bool StartedProgram::AwaitLine(const std::string& line, int timeoutSeconds) {
   }
 }
 
+bool StartedProgram::AwaitLog(const std::string& text, int timeoutSeconds) {
+  if (pid_ < 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  for (;;) {
+    const std::string log = ReadAll(logPath_);
+    for (size_t end; (end = log.find('\n', logSeen_)) != std::string::npos;) {
+      const bool found = log.substr(logSeen_, end - logSeen_).find(text) != std::string::npos;
+      logSeen_ = end + 1;
+      if (found) return true;
+    }
+    int status = 0;
+    if (ended_ || ::waitpid(pid_, &status, WNOHANG) == pid_) {
+      if (!ended_) {
+        ended_ = true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      // What it wrote before it ended may still hold the text.
+      if (ReadAll(logPath_).size() == log.size()) return false;
+      continue;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 void StartedProgram::Kill() {
   if (!ended_ && pid_ > 0) ::kill(pid_, SIGKILL);
 }
@@ -201,7 +226,9 @@ void StartedProgram::Kill() {
 RunResult StartedProgram::Wait(int timeoutSeconds) {
   RunResult result;
   if (pid_ < 0) return result;
-  if (!ended_) result.exitCode = WaitFor(pid_, std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds));
+  if (!ended_)
+    exitCode_ = WaitFor(pid_, std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds));
+  result.exitCode = exitCode_;
   ended_ = true;
   while (ReadSome(0)) {
   }
@@ -477,9 +504,11 @@ std::string VirtualDisplaySession::MainWindow() {
   return window_;
 }
 
-bool VirtualDisplaySession::MovePointer(int x, int y) {
-  std::string w = MainWindow();
-  return !w.empty() && Xdo({"mousemove", "--sync", "--window", w, std::to_string(x), std::to_string(y)}).has_value();
+bool VirtualDisplaySession::MovePointer(int x, int y) { return MovePointer(MainWindow(), x, y); }
+
+bool VirtualDisplaySession::MovePointer(const std::string& window, int x, int y) {
+  return !window.empty() &&
+         Xdo({"mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y)}).has_value();
 }
 
 bool VirtualDisplaySession::Click(int button) { return Xdo({"click", std::to_string(button)}).has_value(); }
