@@ -309,7 +309,7 @@ std::string FaultInEndingFromOutside(const RunResult& r, EndFromOutside how) {
 namespace {
 
 // The trigger files and pictures of a session's screenshot chain.
-constexpr int kSessionShots = 64;
+constexpr int kSessionShots = 1024;  // enough to watch a program play for a while
 
 bool Available(const char* program) {
   for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
