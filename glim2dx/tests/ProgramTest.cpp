@@ -984,9 +984,9 @@ TEST(Program, ASaveMadeInTheCatsCloseUpHoldsThePushedHarbourWhichANewRunPopsBack
   auto r = RunScriptIn(dir, script, 10000);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   // The file holds the close-up's record and, after the count 1, the harbour's: 40 +
-  // 35,664 + 4 x 6 globals + 2,704 + 4 + 320 + 12 + 12, the count, a record, the trailer.
+  // 35,664 + 4 x 7 globals + 2,704 + 4 + 320 + 12 + 12, the count, a record, the trailer.
   const std::vector<uint8_t> save = glimdata::ReadBytes(fs::path(dir) / "Marrowick" / "SAVE" / "SG.1");
-  constexpr size_t kCount = 40 + 35664 + 24 + 2704 + 4 + 320 + 12 + 12;
+  constexpr size_t kCount = 40 + 35664 + 28 + 2704 + 4 + 320 + 12 + 12;
   ASSERT_EQ(save.size(), kCount + 4 + 35664 + 4);
   EXPECT_EQ(save[kCount] | save[kCount + 1] << 8 | save[kCount + 2] << 16 | save[kCount + 3] << 24, 1);
   host::test::Bmp8 before;
