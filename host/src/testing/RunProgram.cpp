@@ -194,29 +194,41 @@ bool StartedProgram::AwaitLine(const std::string& line, int timeoutSeconds) {
   }
 }
 
-bool StartedProgram::AwaitLog(const std::string& text, int timeoutSeconds) {
-  if (pid_ < 0) return false;
+namespace {
+
+// Waits until a line of a program's host log after the first `seen` bytes holds the
+// text, moving `seen` past the lines it read; false once the program has ended
+// without it (its end is noted in `ended` and `exitCode`) or the limit passes.
+bool AwaitLogLine(const std::string& logPath, size_t& seen, int pid, bool& ended, int& exitCode,
+                  const std::string& text, int timeoutSeconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   for (;;) {
-    const std::string log = ReadAll(logPath_);
-    for (size_t end; (end = log.find('\n', logSeen_)) != std::string::npos;) {
-      const bool found = log.substr(logSeen_, end - logSeen_).find(text) != std::string::npos;
-      logSeen_ = end + 1;
+    const std::string log = ReadAll(logPath);
+    for (size_t end; (end = log.find('\n', seen)) != std::string::npos;) {
+      const bool found = log.substr(seen, end - seen).find(text) != std::string::npos;
+      seen = end + 1;
       if (found) return true;
     }
     int status = 0;
-    if (ended_ || ::waitpid(pid_, &status, WNOHANG) == pid_) {
-      if (!ended_) {
-        ended_ = true;
-        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (ended || ::waitpid(pid, &status, WNOHANG) == pid) {
+      if (!ended) {
+        ended = true;
+        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
       // What it wrote before it ended may still hold the text.
-      if (ReadAll(logPath_).size() == log.size()) return false;
+      if (ReadAll(logPath).size() == log.size()) return false;
       continue;
     }
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+}  // namespace
+
+bool StartedProgram::AwaitLog(const std::string& text, int timeoutSeconds) {
+  if (pid_ < 0) return false;
+  return AwaitLogLine(logPath_, logSeen_, pid_, ended_, exitCode_, text, timeoutSeconds);
 }
 
 void StartedProgram::Kill() {
@@ -432,28 +444,7 @@ VirtualDisplaySession::~VirtualDisplaySession() {
 
 bool VirtualDisplaySession::AwaitLog(const std::string& text, int timeoutSeconds) {
   if (!unavailable_.empty()) return false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-  for (;;) {
-    std::string log = ReadAll(logPath_);
-    for (size_t end; (end = log.find('\n', logSeen_)) != std::string::npos;) {
-      const bool found = log.substr(logSeen_, end - logSeen_).find(text) != std::string::npos;
-      logSeen_ = end + 1;
-      if (found) return true;
-    }
-    int status = 0;
-    if (ended_ || ::waitpid(pid_, &status, WNOHANG) == pid_) {
-      if (!ended_) {
-        ended_ = true;
-        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      // What it wrote before it ended may still hold the text.
-      std::string last = ReadAll(logPath_);
-      if (last.size() == log.size()) return false;
-      continue;
-    }
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  return AwaitLogLine(logPath_, logSeen_, pid_, ended_, exitCode_, text, timeoutSeconds);
 }
 
 std::vector<std::string> VirtualDisplaySession::Log() const {
