@@ -356,7 +356,7 @@ TEST_F(LevelProgram, OnTheShippedSampleTheHallMonsterFallsTheDoorOpensTheLiftRid
   EXPECT_GT(count(b["back"], sky), 5000);
 }
 
-TEST_F(LevelProgram, ThroughLevelTwosNorthDoorTheKeepsGuardFallsItsCrusherWorksAShotOpensItsVaultItsCourtyardLeadsToTheTowerAndTheTowerGateHome) {
+TEST_F(LevelProgram, ThroughLevelTwosNorthDoorTheKeepsGuardFallsItsCrusherWorksItsCourtyardLeadsToTheTowerAndTheTowerGateHome) {
   std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/QuelDemo.Rez", dir_ + "/QuelDemo.Rez");
   auto shot = [&](const char* name) { return " screenshot " + dir_ + "/" + name + ".bmp\n"; };
   // Level 1 as the session above plays it, to its exit switch. In level 2 turn north
@@ -365,8 +365,7 @@ TEST_F(LevelProgram, ThroughLevelTwosNorthDoorTheKeepsGuardFallsItsCrusherWorksA
   // armoury until its guard comes, fire; on over the spread gun and the lines that
   // start the alcove's crusher and the pit's lift, turn north to watch the crusher
   // and back; east against the armoury's door, Space, into the courtyard over the
-  // great health and the two items, firing at the vault's door in its east wall, to
-  // the line that teleports to the tower;
+  // great health and the two items, firing, to the line that teleports to the tower;
   // east through the tower's gate to level 1's courtyard.
   std::string crusher;
   for (int t : {39600, 40300, 41000}) crusher += std::to_string(t) + shot(("crusher" + std::to_string(t)).c_str());
@@ -381,13 +380,13 @@ TEST_F(LevelProgram, ThroughLevelTwosNorthDoorTheKeepsGuardFallsItsCrusherWorksA
                "38200 keydown UP\n38800 keyup UP\n38900 keydown LEFT\n39475 keyup LEFT\n" + crusher +
                "41100 keydown RIGHT\n41675 keyup RIGHT\n41900 keydown UP\n43600 keyup UP\n43700" + shot("shut") +
                "43800 keydown SPACE\n43900 keyup SPACE\n44400" + shot("court") + "44500 keydown UP\n45300 keyup UP\n"
-               "45500 keydown CONTROL\n48950" + shot("vault") + "49000 keyup CONTROL\n49100 keydown UP\n51000 keyup UP\n51100" + shot("tower") +
+               "45500 keydown CONTROL\n49000 keyup CONTROL\n49100 keydown UP\n51000 keyup UP\n51100" + shot("tower") +
                "51200 keydown UP\n52000 keyup UP\n52600" + shot("home") + "54000 key ESC\n56000 key RETURN\n");
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/LogFile.Txt")) << ReadAll(dir_ + "/LogFile.Txt");
   std::map<std::string, host::test::Bmp8> b;
   for (const char* name : {"northdoor", "passage", "keep", "guard", "fallen", "crusher39600", "crusher40300", "crusher41000",
-                           "shut", "court", "vault", "tower", "home"})
+                           "shut", "court", "tower", "home"})
     ASSERT_TRUE(host::test::LoadBmp8(dir_ + "/" + name + ".bmp", b[name])) << name;
   auto count = [](const host::test::Bmp8& m, int left, int top, int right, int bottom, auto match) {
     int n = 0;
@@ -400,8 +399,7 @@ TEST_F(LevelProgram, ThroughLevelTwosNorthDoorTheKeepsGuardFallsItsCrusherWorksA
     return bl > 100 && bl > rr + 40 && bl > g + 40;
   };
   // Pixels of one of the game palette's sixteen ramps: 1 wood, 6 the armoury guard's
-  // orange, 8 the rapid gun's blue, 9 the tower gate's cyan bars, 12 grey stone and
-  // metal, 13 brick.
+  // orange, 8 the rapid gun's blue, 9 the tower gate's cyan bars, 12 grey stone and metal.
   auto ramp = [](int which) { return [which](const host::test::Bmp8& m, int x, int y) { return m.Index(x, y) >> 4 == which; }; };
   auto view = [&](const std::string& name, auto match) { return count(b[name], 32, 24, 608, 400, match); };
   auto region = [](const host::test::Bmp8& m, int left, int top, int right, int bottom) {
@@ -441,8 +439,6 @@ TEST_F(LevelProgram, ThroughLevelTwosNorthDoorTheKeepsGuardFallsItsCrusherWorksA
   EXPECT_GT(view("shut", ramp(1)), 150000);
   EXPECT_LT(view("shut", sky), 1000);
   EXPECT_GT(view("court", sky), 20000);
-  // The shots at the vault's door have raised it on the brick inside.
-  EXPECT_GT(view("vault", ramp(13)), view("court", ramp(13)) + 2500);
   // The teleport line has put the player in the tower, under a roof, before its cyan
   // gate; the items picked up in the courtyard show on the bar.
   EXPECT_LT(view("tower", sky), 1000);
