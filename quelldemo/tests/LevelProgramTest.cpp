@@ -366,7 +366,8 @@ TEST_F(LevelProgram, ThroughLevelTwosNorthDoorTheKeepsGuardFallsItsCrusherWorksI
   // start the alcove's crusher and the pit's lift, turn north to watch the crusher
   // and back; east against the armoury's door, Space, into the courtyard over the
   // great health and the two items, firing, to the line that teleports to the tower;
-  // east through the tower's gate to level 1's courtyard.
+  // there P for the game's own screenshot, and east through the tower's gate to
+  // level 1's courtyard.
   std::string crusher;
   for (int t : {39600, 40300, 41000}) crusher += std::to_string(t) + shot(("crusher" + std::to_string(t)).c_str());
   auto r = Run("2000 key ESC\n9000 key RETURN\n9500 keydown DOWN\n9700 keyup DOWN\n10600 keydown CONTROL\n14000 keyup CONTROL\n"
@@ -381,7 +382,7 @@ TEST_F(LevelProgram, ThroughLevelTwosNorthDoorTheKeepsGuardFallsItsCrusherWorksI
                "41100 keydown RIGHT\n41675 keyup RIGHT\n41900 keydown UP\n43600 keyup UP\n43700" + shot("shut") +
                "43800 keydown SPACE\n43900 keyup SPACE\n44400" + shot("court") + "44500 keydown UP\n45300 keyup UP\n"
                "45500 keydown CONTROL\n49000 keyup CONTROL\n49100 keydown UP\n51000 keyup UP\n51100" + shot("tower") +
-               "51200 keydown UP\n52000 keyup UP\n52600" + shot("home") + "54000 key ESC\n56000 key RETURN\n");
+               "51150 key P\n51200 keydown UP\n52000 keyup UP\n52600" + shot("home") + "54000 key ESC\n56000 key RETURN\n");
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/LogFile.Txt")) << ReadAll(dir_ + "/LogFile.Txt");
   std::map<std::string, host::test::Bmp8> b;
@@ -445,6 +446,12 @@ TEST_F(LevelProgram, ThroughLevelTwosNorthDoorTheKeepsGuardFallsItsCrusherWorksI
   EXPECT_GT(view("tower", ramp(9)), 15000);
   EXPECT_TRUE(region(b["guard"], 330, 420, 500, 446) == region(b["keep"], 330, 420, 500, 446));
   EXPECT_TRUE(region(b["tower"], 330, 420, 500, 446) != region(b["keep"], 330, 420, 500, 446));
+  // P wrote the game's own picture of the tower, on the screen's palette.
+  host::test::Bmp8 own;
+  ASSERT_TRUE(host::test::LoadBmp8(dir_ + "/Scr00001.BMP", own));
+  EXPECT_LT(count(own, 32, 24, 608, 400, sky), 1000);
+  EXPECT_GT(count(own, 32, 24, 608, 400, ramp(9)), 15000);
+  for (int i : {1, 100, 154, 254}) EXPECT_EQ(own.Entry(i), b["tower"].Entry(i)) << i;
   // Through the gate, level 1's courtyard under its sky again, with none of the gate.
   EXPECT_GT(view("home", sky), 10000);
   EXPECT_EQ(view("home", ramp(9)), 0);
