@@ -367,7 +367,7 @@ TEST_F(LevelProgram, ThroughLevelTwosNorthDoorTheKeepsGuardFallsItsCrusherWorksI
   // and back; east against the armoury's door, Space, into the courtyard over the
   // great health and the two items, firing, to the line that teleports to the tower;
   // there P for the game's own screenshot, and east through the tower's gate to
-  // level 1's courtyard.
+  // level 1's courtyard; there F1 for the options and Return back to play.
   std::string crusher;
   for (int t : {39600, 40300, 41000}) crusher += std::to_string(t) + shot(("crusher" + std::to_string(t)).c_str());
   auto r = Run("2000 key ESC\n9000 key RETURN\n9500 keydown DOWN\n9700 keyup DOWN\n10600 keydown CONTROL\n14000 keyup CONTROL\n"
@@ -382,12 +382,13 @@ TEST_F(LevelProgram, ThroughLevelTwosNorthDoorTheKeepsGuardFallsItsCrusherWorksI
                "41100 keydown RIGHT\n41675 keyup RIGHT\n41900 keydown UP\n43600 keyup UP\n43700" + shot("shut") +
                "43800 keydown SPACE\n43900 keyup SPACE\n44400" + shot("court") + "44500 keydown UP\n45300 keyup UP\n"
                "45500 keydown CONTROL\n49000 keyup CONTROL\n49100 keydown UP\n51000 keyup UP\n51100" + shot("tower") +
-               "51150 key P\n51200 keydown UP\n52000 keyup UP\n52600" + shot("home") + "54000 key ESC\n56000 key RETURN\n");
+               "51150 key P\n51200 keydown UP\n52000 keyup UP\n52600" + shot("home") + "53000 key F1\n53500" + shot("options") +
+               "53800 key RETURN\n54300" + shot("after") + "54800 key ESC\n56800 key RETURN\n");
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/LogFile.Txt")) << ReadAll(dir_ + "/LogFile.Txt");
   std::map<std::string, host::test::Bmp8> b;
   for (const char* name : {"northdoor", "passage", "keep", "guard", "fallen", "crusher39600", "crusher40300", "crusher41000",
-                           "shut", "court", "tower", "home"})
+                           "shut", "court", "tower", "home", "options", "after"})
     ASSERT_TRUE(host::test::LoadBmp8(dir_ + "/" + name + ".bmp", b[name])) << name;
   auto count = [](const host::test::Bmp8& m, int left, int top, int right, int bottom, auto match) {
     int n = 0;
@@ -455,6 +456,16 @@ TEST_F(LevelProgram, ThroughLevelTwosNorthDoorTheKeepsGuardFallsItsCrusherWorksI
   // Through the gate, level 1's courtyard under its sky again, with none of the gate.
   EXPECT_GT(view("home", sky), 10000);
   EXPECT_EQ(view("home", ramp(9)), 0);
+  // F1 shows the options on their own palette; Return goes back to the courtyard on
+  // the game's.
+  auto shows = [](const host::test::Bmp8& m, const rez::Bytes& palette) {
+    for (int i = 1; i < 255; ++i)
+      if (m.Entry(i) != std::vector<uint8_t>(palette.begin() + 3 * i, palette.begin() + 3 * i + 3)) return false;
+    return true;
+  };
+  EXPECT_TRUE(shows(b["options"], sample::OptionsPalette()));
+  EXPECT_TRUE(shows(b["after"], sample::GamePalette()));
+  EXPECT_GT(view("after", sky), 10000);
 }
 
 TEST_F(LevelProgram, ALevelTeleportToALevelThatIsMissingOrNotLevelDataEndsWithTheLoadersError) {
