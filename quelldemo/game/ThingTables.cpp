@@ -27,19 +27,21 @@ const WeaponStates kWeaponStates[8] = {
 
 namespace {
 
-// Sprite ids of the kinds the tables draw (pickups use theirs, 148-197).
+// Sprite ids of the kinds the tables draw (pickups use theirs, 148-197). Ours lie
+// between the weapons' and the pickups', clear of the ids of the levels the demo
+// ships (level n takes n x 11 + 24 to n x 11 + 34).
 constexpr uint32_t kSpriteNull = 199;
 constexpr uint32_t kSpriteFist = 101;
 constexpr uint32_t kSpritePistol = 102;
 constexpr uint32_t kSpriteSpread = 103;
 constexpr uint32_t kSpriteRapid = 104;
-constexpr uint32_t kSpritePlayer = 60;
-constexpr uint32_t kSpriteMonster[8] = {61, 62, 63, 64, 65, 66, 67, 68};  // types 1-5, 13-15
-constexpr uint32_t kSpriteClawMissile = 70, kSpriteBlastMissile = 71, kSpriteBoltMissile = 72;
-constexpr uint32_t kSpriteSprayMissile = 73, kSpriteSpitMissile = 74;
-constexpr uint32_t kSpriteBlood = 75, kSpritePuff = 76, kSpriteSprayFlash = 77;
-constexpr uint32_t kSpriteDecoration = 80;  // one frame per kind
-constexpr uint32_t kSpriteTrigger = 81;
+constexpr uint32_t kSpritePlayer = 110;
+constexpr uint32_t kSpriteMonster[8] = {111, 112, 113, 114, 115, 116, 117, 118};  // types 1-5, 13-15
+constexpr uint32_t kSpriteClawMissile = 120, kSpriteBlastMissile = 121, kSpriteBoltMissile = 122;
+constexpr uint32_t kSpriteSprayMissile = 123, kSpriteSpitMissile = 124;
+constexpr uint32_t kSpriteBlood = 125, kSpritePuff = 126, kSpriteSprayFlash = 127;
+constexpr uint32_t kSpriteDecoration = 130;  // one frame per kind
+constexpr uint32_t kSpriteTrigger = 131;
 
 constexpr int kRemoved = -1;
 constexpr int kLoop = -2;  // back to the sequence's first state

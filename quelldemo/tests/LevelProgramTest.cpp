@@ -2,8 +2,9 @@
 // plays until Esc, a walk through it with six shots and the map, a fight with the
 // hall's monster after the start room's pickups, a session on the shipped sample
 // that fights the monster, runs through the door, the courtyard and up the lift to
-// the exit and back from level 2, and a level whose lines are cut short ends the run
-// with code 55 and the loader's message in the log.
+// the exit and back from level 2, a tour that goes on from level 2 through the keep
+// of level 3 and its tower back to level 1, and a level whose lines are cut short
+// ends the run with code 55 and the loader's message in the log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -355,11 +356,123 @@ TEST_F(LevelProgram, OnTheShippedSampleTheHallMonsterFallsTheDoorOpensTheLiftRid
   EXPECT_GT(count(b["back"], sky), 5000);
 }
 
+TEST_F(LevelProgram, ThroughLevelTwosNorthDoorTheKeepsGuardFallsItsCrusherWorksItsCourtyardLeadsToTheTowerAndTheTowerGateHome) {
+  std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/QuelDemo.Rez", dir_ + "/QuelDemo.Rez");
+  auto shot = [&](const char* name) { return " screenshot " + dir_ + "/" + name + ".bmp\n"; };
+  // Level 1 as the session above plays it, to its exit switch. In level 2 turn north
+  // to the door, Space, and along the passage over its line out of the level. In the
+  // keep east over the rapid gun and the line that opens the hall's door, into the
+  // armoury until its guard comes, fire; on over the spread gun and the lines that
+  // start the alcove's crusher and the pit's lift, turn north to watch the crusher
+  // and back; east against the armoury's door, Space, into the courtyard over the
+  // great health and the two items, firing, to the line that teleports to the tower;
+  // there P for the game's own screenshot, and east through the tower's gate to
+  // level 1's courtyard; there F1 for the options and Return back to play.
+  std::string crusher;
+  for (int t : {39600, 40300, 41000}) crusher += std::to_string(t) + shot(("crusher" + std::to_string(t)).c_str());
+  auto r = Run("2000 key ESC\n9000 key RETURN\n9500 keydown DOWN\n9700 keyup DOWN\n10600 keydown CONTROL\n14000 keyup CONTROL\n"
+               "15000 keydown UP\n17600 keyup UP\n18000 keydown SPACE\n18100 keyup SPACE\n18700 keydown UP\n19100 keyup UP\n"
+               "19400 keydown LEFT\n19975 keyup LEFT\n21300 keydown UP\n22300 keyup UP\n22500 keydown SPACE\n22600 keyup SPACE\n"
+               "22800 keydown UP\n23800 keyup UP\n26600 keydown UP\n27600 keyup UP\n27800 keydown SPACE\n27900 keyup SPACE\n"
+               "29200 keydown LEFT\n29775 keyup LEFT\n30000 keydown UP\n30800 keyup UP\n30900" + shot("northdoor") +
+               "31000 keydown SPACE\n31100 keyup SPACE\n31500" + shot("passage") + "31600 keydown UP\n32600 keyup UP\n"
+               "33000" + shot("keep") + "33100 keydown UP\n35000 keyup UP\n35100" + shot("guard") +
+               "35600 keydown CONTROL\n38000 keyup CONTROL\n38100" + shot("fallen") +
+               "38200 keydown UP\n38800 keyup UP\n38900 keydown LEFT\n39475 keyup LEFT\n" + crusher +
+               "41100 keydown RIGHT\n41675 keyup RIGHT\n41900 keydown UP\n43600 keyup UP\n43700" + shot("shut") +
+               "43800 keydown SPACE\n43900 keyup SPACE\n44400" + shot("court") + "44500 keydown UP\n45300 keyup UP\n"
+               "45500 keydown CONTROL\n49000 keyup CONTROL\n49100 keydown UP\n51000 keyup UP\n51100" + shot("tower") +
+               "51150 key P\n51200 keydown UP\n52000 keyup UP\n52600" + shot("home") + "53000 key F1\n53500" + shot("options") +
+               "53800 key RETURN\n54300" + shot("after") + "54800 key ESC\n56800 key RETURN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/LogFile.Txt")) << ReadAll(dir_ + "/LogFile.Txt");
+  std::map<std::string, host::test::Bmp8> b;
+  for (const char* name : {"northdoor", "passage", "keep", "guard", "fallen", "crusher39600", "crusher40300", "crusher41000",
+                           "shut", "court", "tower", "home", "options", "after"})
+    ASSERT_TRUE(host::test::LoadBmp8(dir_ + "/" + name + ".bmp", b[name])) << name;
+  auto count = [](const host::test::Bmp8& m, int left, int top, int right, int bottom, auto match) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) n += match(m, x, y);
+    return n;
+  };
+  auto sky = [](const host::test::Bmp8& m, int x, int y) {
+    uint32_t c = m.Colour(x, y), rr = c >> 16, g = (c >> 8) & 0xFF, bl = c & 0xFF;
+    return bl > 100 && bl > rr + 40 && bl > g + 40;
+  };
+  // Pixels of one of the game palette's sixteen ramps: 1 wood, 6 the armoury guard's
+  // orange, 8 the rapid gun's blue, 9 the tower gate's cyan bars, 12 grey stone and metal.
+  auto ramp = [](int which) { return [which](const host::test::Bmp8& m, int x, int y) { return m.Index(x, y) >> 4 == which; }; };
+  auto view = [&](const std::string& name, auto match) { return count(b[name], 32, 24, 608, 400, match); };
+  auto region = [](const host::test::Bmp8& m, int left, int top, int right, int bottom) {
+    std::string out;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) out += static_cast<char>(m.Index(x, y));
+    return out;
+  };
+  // Level 2's north door, shut up close, then open on the passage.
+  EXPECT_GT(view("northdoor", ramp(1)), 150000);
+  EXPECT_LT(view("passage", ramp(1)), 20000);
+  EXPECT_GT(view("passage", ramp(12)), 100000);
+  // The keep's hall from its start: a roof, the far door shut, the pistol in hand.
+  EXPECT_EQ(view("keep", sky), 0);
+  EXPECT_EQ(view("keep", ramp(6)), 0);
+  EXPECT_EQ(count(b["keep"], 260, 300, 380, 400, ramp(8)), 0);
+  // Past the line the door has opened on the armoury and its guard, standing; the
+  // rapid gun taken on the way is in hand.
+  auto box = [&](const std::string& name, int which) {
+    int left = 640, top = 480, right = -1, bottom = -1;
+    for (int y = 24; y < 400; ++y)
+      for (int x = 32; x < 608; ++x)
+        if (b[name].Index(x, y) >> 4 == which) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    return std::pair{right - left + 1, bottom - top + 1};
+  };
+  ASSERT_GT(view("guard", ramp(6)), 300);
+  EXPECT_GT(2 * box("guard", 6).second, 3 * box("guard", 6).first);
+  EXPECT_GT(count(b["guard"], 260, 300, 380, 400, ramp(8)), 200);
+  // Shot, it lies wider than it is high.
+  ASSERT_GT(view("fallen", ramp(6)), 200);
+  EXPECT_GT(box("fallen", 6).first, 2 * box("fallen", 6).second);
+  // The alcove's crushing ceiling comes down and goes up again while the player watches.
+  std::vector<int> metal;
+  for (const char* name : {"crusher39600", "crusher40300", "crusher41000"}) metal.push_back(view(name, ramp(12)));
+  EXPECT_GT(*std::max_element(metal.begin(), metal.end()) - *std::min_element(metal.begin(), metal.end()), 10000);
+  // The armoury's door shut before Space, the courtyard's sky once it opens.
+  EXPECT_GT(view("shut", ramp(1)), 150000);
+  EXPECT_LT(view("shut", sky), 1000);
+  EXPECT_GT(view("court", sky), 20000);
+  // The teleport line has put the player in the tower, under a roof, before its cyan
+  // gate; the items picked up in the courtyard show on the bar.
+  EXPECT_LT(view("tower", sky), 1000);
+  EXPECT_GT(view("tower", ramp(9)), 15000);
+  EXPECT_TRUE(region(b["guard"], 330, 420, 500, 446) == region(b["keep"], 330, 420, 500, 446));
+  EXPECT_TRUE(region(b["tower"], 330, 420, 500, 446) != region(b["keep"], 330, 420, 500, 446));
+  // P wrote the game's own picture of the tower, on the screen's palette.
+  host::test::Bmp8 own;
+  ASSERT_TRUE(host::test::LoadBmp8(dir_ + "/Scr00001.BMP", own));
+  EXPECT_LT(count(own, 32, 24, 608, 400, sky), 1000);
+  EXPECT_GT(count(own, 32, 24, 608, 400, ramp(9)), 15000);
+  for (int i : {1, 100, 154, 254}) EXPECT_EQ(own.Entry(i), b["tower"].Entry(i)) << i;
+  // Through the gate, level 1's courtyard under its sky again, with none of the gate.
+  EXPECT_GT(view("home", sky), 10000);
+  EXPECT_EQ(view("home", ramp(9)), 0);
+  // F1 shows the options on their own palette; Return goes back to the courtyard on
+  // the game's.
+  auto shows = [](const host::test::Bmp8& m, const rez::Bytes& palette) {
+    for (int i = 1; i < 255; ++i)
+      if (m.Entry(i) != std::vector<uint8_t>(palette.begin() + 3 * i, palette.begin() + 3 * i + 3)) return false;
+    return true;
+  };
+  EXPECT_TRUE(shows(b["options"], sample::OptionsPalette()));
+  EXPECT_TRUE(shows(b["after"], sample::GamePalette()));
+  EXPECT_GT(view("after", sky), 10000);
+}
+
 TEST_F(LevelProgram, ALevelTeleportToALevelThatIsMissingOrNotLevelDataEndsWithTheLoadersError) {
   struct Case {
     uint32_t special;
     const char* message;
-  } cases[] = {{9703, "Resource #57, type #1 not in map"}, {9700, ", type #1 not in map"}};
+  } cases[] = {{9705, "Resource #79, type #1 not in map"}, {9700, ", type #1 not in map"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.special);
     dir_ = host::test::TempDir("level-program-teleport-" + std::to_string(c.special));

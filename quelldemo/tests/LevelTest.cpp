@@ -126,7 +126,7 @@ class LevelBuilderTest : public LevelTest {
 
 TEST_F(LevelBuilderTest, TheSampleLevelsHaveConvexLeavesAndFindEveryPointsSector) {
   UseSampleResourceFile();
-  for (uint32_t n : {1u, 2u}) {
+  for (uint32_t n : {1u, 2u, 3u}) {
     SCOPED_TRACE("level " + std::to_string(n));
     LoadLevel(n);
     CheckBuiltLevel();

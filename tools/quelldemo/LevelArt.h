@@ -1,5 +1,5 @@
 // The sample levels' textures, drawn here in code, and the levels themselves,
-// built from their readable sources in sample/ (level1.txt, level2.txt).
+// built from their readable sources in sample/ (level1.txt to level3.txt).
 #pragma once
 
 #include <cmath>
@@ -92,6 +92,12 @@ inline std::vector<level::TextureArt> LevelTextures() {
       Wall("tiles", 64, 128, [](uint32_t c, uint32_t r) {
         return (c % 16 == 0 || r % 16 == 0) ? Shade(10, 4) : Shade(10, 10 + static_cast<int>(Noise(c, r, 11) % 3));
       }),
+      // Level 3: the tower's gate in cyan bars, the courtyard's slime and lava.
+      Wall("gate", 64, 128, [](uint32_t c, uint32_t r) {
+        return c % 16 < 4 ? Shade(9, 13) : Shade(9, 4 + static_cast<int>(Noise(c, r, 12) % 3));
+      }),
+      Flat("slime", 64, 64, [](uint32_t x, uint32_t y) { return Shade(4, 6 + static_cast<int>(Noise(x / 4, y / 4, 13) % 6)); }),
+      Flat("lava", 64, 64, [](uint32_t x, uint32_t y) { return Shade(6, 8 + static_cast<int>(Noise(x / 4, y / 4, 14) % 7)); }),
   };
 }
 
@@ -129,10 +135,13 @@ inline void AddLevel(std::map<uint32_t, rez::Resource>& pictures, uint32_t n, le
   }
 }
 
-// Adds the sample levels 1 and 2, read from the folder of their sources.
+// Adds the sample levels 1 to 3, read from the folder of their sources.
 inline void AddSampleLevels(std::map<uint32_t, rez::Resource>& pictures, const std::string& folder) {
-  AddLevel(pictures, 1, BuildSampleLevel(ReadText(folder + "/level1.txt")));
-  AddLevel(pictures, 2, BuildSampleLevel(ReadText(folder + "/level2.txt")));
+  for (uint32_t n = 1; n <= 3; ++n) {
+    for (uint32_t id = n * 11 + 24; id < n * 11 + 35; ++id)
+      if (pictures.count(id)) throw std::runtime_error("level " + std::to_string(n) + "'s resource " + std::to_string(id) + " is taken");
+    AddLevel(pictures, n, BuildSampleLevel(ReadText(folder + "/level" + std::to_string(n) + ".txt")));
+  }
 }
 
 }  // namespace sample

@@ -176,14 +176,14 @@ inline Bytes MonsterSprite(int ramp) {
 // Our sprite ids and the fixed ones, by id.
 inline void AddSampleSprites(std::map<uint32_t, rez::Resource>& pictures) {
   auto add = [&](uint32_t id, Bytes data) { pictures[id] = rez::Resource{id, std::move(data), 1, false}; };
-  add(60, MonsterSprite(5));
-  for (uint32_t k = 0; k < 8; ++k) add(61 + k, MonsterSprite(static_cast<int>(2 + k)));
-  for (uint32_t k = 0; k < 5; ++k) add(70 + k, SingleFrameSprite(BallFigure(12, static_cast<int>(10 + k % 4), 6)));
-  add(75, SingleFrameSprite(BallFigure(6, 12, 0)));
-  add(76, SingleFrameSprite(BallFigure(6, 1, 0)));
-  add(77, SingleFrameSprite(BallFigure(10, 14, 4)));
-  add(80, SingleFrameSprite(PillarFigure(9)));
-  add(81, SingleFrameSprite(BoxFigure(4, 4, 1)));
+  add(110, MonsterSprite(5));
+  for (uint32_t k = 0; k < 8; ++k) add(111 + k, MonsterSprite(static_cast<int>(2 + k)));
+  for (uint32_t k = 0; k < 5; ++k) add(120 + k, SingleFrameSprite(BallFigure(12, static_cast<int>(10 + k % 4), 6)));
+  add(125, SingleFrameSprite(BallFigure(6, 12, 0)));
+  add(126, SingleFrameSprite(BallFigure(6, 1, 0)));
+  add(127, SingleFrameSprite(BallFigure(10, 14, 4)));
+  add(130, SingleFrameSprite(PillarFigure(9)));
+  add(131, SingleFrameSprite(BoxFigure(4, 4, 1)));
   for (uint32_t id = 148; id <= 197; ++id)
     add(id, SingleFrameSprite(BoxFigure(16, 16, static_cast<int>(2 + id % 12))));
   add(149, SingleFrameSprite(PaintSprite(16, 16, 8, 16, [](int x, int y) -> uint8_t {

@@ -208,6 +208,10 @@ void CheckExitDeadline(uint64_t now) {
   EndProgram(0);
 }
 
+#ifdef DX_COVERAGE
+extern "C" void __gcov_dump(void);
+#endif
+
 void EndProgram(UINT code) {
   std::vector<std::function<void()>> hooks;
   bool catching;
@@ -223,6 +227,9 @@ void EndProgram(UINT code) {
   Log("ExitProcess %u", code);
   if (catching) throw test::ProcessExit{code};
   std::fflush(nullptr);
+#ifdef DX_COVERAGE
+  __gcov_dump();  // _exit skips the counters' own write at exit
+#endif
   _exit(static_cast<int>(code));
 }
 

@@ -19,6 +19,11 @@ static std::string ExecutablePath(const char* argv0) {
 }
 
 int main(int argc, char** argv) {
+#ifdef DX_COVERAGE
+  // The reach report counts what the programs run: a test process sends its own
+  // counters aside through GCOV_PREFIX, and the programs it starts write theirs home.
+  ::unsetenv("GCOV_PREFIX");
+#endif
   std::string exe = ExecutablePath(argc > 0 ? argv[0] : nullptr);
   size_t slash = exe.rfind('/');
   std::string dir = slash == std::string::npos ? "." : exe.substr(0, slash);
