@@ -45,14 +45,14 @@ void BM_MixOneSecondOfEightSources(benchmark::State& state) {
   for (Voice& v : voices) mixer.Start(v);
   constexpr int kFrames = host::kMixerRate;
   std::vector<int16_t> out(kFrames * 2);
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = ThreadClock::now();
   for (auto _ : state) {
     // In device-sized pieces, as a device asks for them.
     for (int done = 0; done < kFrames; done += 512) mixer.Mix(out.data() + 2 * done, std::min(512, kFrames - done));
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / state.iterations();
+  double seconds = std::chrono::duration<double>(ThreadClock::now() - t0).count() / state.iterations();
   double bytes = kFrames * 4.0;
   state.counters["ms_per_s"] = seconds * 1000;
   state.counters["memcpy_x"] = seconds / (bytes / MemcpyRate(static_cast<size_t>(bytes)));

@@ -127,9 +127,9 @@ void BM_TexturedFrame(benchmark::State& state) {
   static Scene scene;
   double seconds = 0;
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = ThreadClock::now();
     scene.device->Execute(scene.buffer, scene.viewport, D3DEXECUTE_UNCLIPPED);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    seconds += std::chrono::duration<double>(ThreadClock::now() - t0).count();
     benchmark::ClobberMemory();
   }
   double perFrame = seconds / state.iterations();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/MemcpyBaseline.h"
 #include "host/ddraw.h"
 #include "host/handles.h"
 #include "host/screen.h"
@@ -31,36 +32,21 @@ struct Frame {
   }
 };
 
-// Seconds per memcpy of the 32-bit frame, measured here so the ratio is like for like.
-double MemcpySeconds() {
-  static double seconds = [] {
-    std::vector<uint32_t> a(kW * kH, 1), b(kW * kH);
-    const int n = 200;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) {
-      std::memcpy(b.data(), a.data(), a.size() * 4);
-      benchmark::DoNotOptimize(b.data());
-      benchmark::ClobberMemory();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
-  }();
-  return seconds;
-}
-
 void Report(benchmark::State& state, double seconds) {
-  state.counters["x_memcpy"] = seconds / state.iterations() / MemcpySeconds();
+  // The yardstick is taken beside each run: a copy of the 32-bit result.
+  state.counters["x_memcpy"] = seconds / state.iterations() / MemcpySeconds(size_t{kW} * kH * 4);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH);
 }
 
 void BM_MemcpyFrame32(benchmark::State& state) {
   std::vector<uint32_t> a(kW * kH, 1), b(kW * kH);
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = ThreadClock::now();
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), a.size() * 4);
     benchmark::DoNotOptimize(b.data());
     benchmark::ClobberMemory();
   }
-  Report(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  Report(state, std::chrono::duration<double>(ThreadClock::now() - t0).count());
 }
 BENCHMARK(BM_MemcpyFrame32);
 
@@ -72,13 +58,13 @@ void BM_ConvertFrame(benchmark::State& state) {
   sf.pitch = kW;
   sf.pixels = f.pixels.data();
   sf.palette = f.palette;
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = ThreadClock::now();
   for (auto _ : state) {
     host::ConvertFrame(sf, f.out.data(), kW);
     benchmark::DoNotOptimize(f.out.data());
     benchmark::ClobberMemory();
   }
-  Report(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  Report(state, std::chrono::duration<double>(ThreadClock::now() - t0).count());
 }
 BENCHMARK(BM_ConvertFrame);
 
@@ -102,7 +88,7 @@ void BM_FlipPresentConvert(benchmark::State& state) {
   DDSCAPS caps{DDSCAPS_BACKBUFFER};
   front->GetAttachedSurface(&caps, &back);
   Frame f;
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = ThreadClock::now();
   for (auto _ : state) {
     DDSURFACEDESC ld{};
     ld.dwSize = sizeof ld;
@@ -116,7 +102,7 @@ void BM_FlipPresentConvert(benchmark::State& state) {
     host::ConvertFrame(sf, f.out.data(), kW);
     benchmark::DoNotOptimize(f.out.data());
   }
-  Report(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  Report(state, std::chrono::duration<double>(ThreadClock::now() - t0).count());
   back->Release();
   front->Release();
   dd->Release();

@@ -102,7 +102,7 @@ void BM_RedrawScrollStep(benchmark::State& state) {
   ShowHarbour(s);
   int32_t x = 0, step = 1;
   int64_t frames = 0;
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = ThreadClock::now();
   for (auto _ : state) {
     if (x + step < 0 || x + step > 640) step = -step;
     x += step;
@@ -110,7 +110,7 @@ void BM_RedrawScrollStep(benchmark::State& state) {
     RedrawFrame();
     ++frames;
   }
-  std::chrono::duration<double> t = std::chrono::steady_clock::now() - t0;
+  std::chrono::duration<double> t = ThreadClock::now() - t0;
   Report(state, t.count(), frames);
 }
 
@@ -126,7 +126,7 @@ void BM_RedrawMovingSprites(benchmark::State& state) {
   RedrawFrame();
   int64_t frames = 0;
   int tick = 0;
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = ThreadClock::now();
   for (auto _ : state) {
     // Each walks two pixels a tick, back and forth over 60 ticks.
     int dx = (tick++ / 30) % 2 ? -2 : 2;
@@ -134,7 +134,7 @@ void BM_RedrawMovingSprites(benchmark::State& state) {
     RedrawFrame();
     ++frames;
   }
-  std::chrono::duration<double> t = std::chrono::steady_clock::now() - t0;
+  std::chrono::duration<double> t = ThreadClock::now() - t0;
   Report(state, t.count(), frames);
 }
 

@@ -47,7 +47,7 @@ struct HudScene {
 void BM_HudFrame(benchmark::State& state) {
   static HudScene scene;
   int64_t rounds = 0;
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = ThreadClock::now();
   for (auto _ : state) {
     scene.world.clockNow += 16;
     DrawHud();
@@ -55,7 +55,7 @@ void BM_HudFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
     ++rounds;
   }
-  std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
+  std::chrono::duration<double> s = ThreadClock::now() - t0;
   const double each = s.count() / static_cast<double>(rounds);
   state.counters["ms"] = each * 1000.0;
   state.counters["memcpy_x"] = each / (static_cast<double>(kFrame) / MemcpyRate(kFrame));

@@ -51,7 +51,7 @@ template <typename Draw>
 void Columns(benchmark::State& state, Draw draw) {
   Frame f;
   int64_t pixels = 0;
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = ThreadClock::now();
   for (auto _ : state) {
     for (int x = 0; x < kWidth; ++x) {
       ColumnX = x;
@@ -60,7 +60,7 @@ void Columns(benchmark::State& state, Draw draw) {
     benchmark::ClobberMemory();
     pixels += static_cast<int64_t>(kFrame);
   }
-  std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
+  std::chrono::duration<double> s = ThreadClock::now() - t0;
   Report(state, s.count(), pixels);
 }
 
@@ -83,27 +83,27 @@ void BM_Spans(benchmark::State& state) {
   Frame f;
   SetSpanTextureSize(64, 64);
   int64_t pixels = 0;
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = ThreadClock::now();
   for (auto _ : state) {
     for (int y = 0; y < kHeight; ++y) DrawSpan(y, 0, kWidth, y * 0x3000, y * 0x5000, 0x9000, 0x2800);
     benchmark::ClobberMemory();
     pixels += static_cast<int64_t>(kFrame);
   }
-  std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
+  std::chrono::duration<double> s = ThreadClock::now() - t0;
   Report(state, s.count(), pixels);
 }
 
 void BM_Memcpy(benchmark::State& state) {
   std::vector<uint8_t> from(kFrame, 1), to(kFrame);
   int64_t bytes = 0;
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = ThreadClock::now();
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), to.size());
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
     bytes += static_cast<int64_t>(kFrame);
   }
-  std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
+  std::chrono::duration<double> s = ThreadClock::now() - t0;
   Report(state, s.count(), bytes);
 }
 

@@ -87,13 +87,13 @@ void View(benchmark::State& state, int x, int y, Angle angle) {
   RenderView();
   state.counters["sprites"] = static_cast<double>(SpriteCount);
   int64_t frames = 0;
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = ThreadClock::now();
   for (auto _ : state) {
     RenderView();
     benchmark::ClobberMemory();
     ++frames;
   }
-  std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
+  std::chrono::duration<double> s = ThreadClock::now() - t0;
   double perFrame = s.count() / static_cast<double>(frames);
   state.counters["memcpy_x"] = perFrame / (static_cast<double>(kFrame) / MemcpyRate(kFrame));
   state.SetItemsProcessed(frames);

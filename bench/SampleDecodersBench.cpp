@@ -29,11 +29,11 @@ void DecodeHalf(benchmark::State& state, int blockBytes, void (*decode)(int16_t*
   DecoderState s{};
   double seconds = 0;
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = ThreadClock::now();
     decode(out.data(), coded.data(), kHalfBlocks, &s);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    seconds += std::chrono::duration<double>(ThreadClock::now() - t0).count();
   }
   const double perHalf = seconds / static_cast<double>(state.iterations());
   state.counters["us_per_half"] = perHalf * 1e6;

@@ -61,13 +61,13 @@ void DrawTiled(benchmark::State& state, const glimdata::IndexedPicture& p, uint3
     }
   int64_t perPass = static_cast<int64_t>(requests.size()) * (p.width - 2 * cut) * (p.height - 2 * cut);
   int64_t pixels = 0;
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = ThreadClock::now();
   for (auto _ : state) {
     for (const DrawRequest& r : requests) DrawObjectPixels(r, data.data(), static_cast<uint32_t>(data.size()));
     benchmark::ClobberMemory();
     pixels += perPass;
   }
-  std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
+  std::chrono::duration<double> s = ThreadClock::now() - t0;
   Report(state, s.count(), pixels);
 }
 
@@ -87,14 +87,14 @@ void BM_SmallSprites(benchmark::State& state) {
 void BM_Memcpy(benchmark::State& state) {
   std::vector<uint8_t> from(kDrawBufferSize, 1), to(kDrawBufferSize);
   int64_t bytes = 0;
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = ThreadClock::now();
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), to.size());
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
     bytes += kDrawBufferSize;
   }
-  std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
+  std::chrono::duration<double> s = ThreadClock::now() - t0;
   Report(state, s.count(), bytes);
 }
 

@@ -48,14 +48,14 @@ struct SampleMatchScene {
 void BM_MatchFrame(benchmark::State& state) {
   static SampleMatchScene scene;
   int64_t rounds = 0;
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = ThreadClock::now();
   for (auto _ : state) {
     host::test::AdvanceMs(55);
     scene.world->Update();
     benchmark::ClobberMemory();
     ++rounds;
   }
-  std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
+  std::chrono::duration<double> s = ThreadClock::now() - t0;
   const double each = s.count() / static_cast<double>(rounds);
   state.counters["ms"] = each * 1000.0;
   state.counters["memcpy_x"] = each / (static_cast<double>(kMegabyte) / MemcpyRate(kMegabyte));

@@ -18,13 +18,13 @@ constexpr size_t kFrame = 640 * 480;
 template <typename Body>
 void Timed(benchmark::State& state, size_t bytes, Body body) {
   int64_t rounds = 0;
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = ThreadClock::now();
   for (auto _ : state) {
     body();
     benchmark::ClobberMemory();
     ++rounds;
   }
-  std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
+  std::chrono::duration<double> s = ThreadClock::now() - t0;
   const double each = s.count() / static_cast<double>(rounds);
   state.counters["ms"] = each * 1000.0;
   state.counters["memcpy_x"] = each / (static_cast<double>(bytes) / MemcpyRate(bytes));

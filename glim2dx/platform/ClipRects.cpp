@@ -1,6 +1,8 @@
 // Changed rectangles, the two passes over a display list, and the changed-word copy.
 #include "platform/ClipRects.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 
 #include "platform/Bytes.h"
@@ -163,7 +165,25 @@ void CopyChangedRows(const ClipRect& rect) {
   uint8_t* compare = CompareBuffer + top * kDrawWidth;
   for (int32_t y = top; y < bottom; ++y, draw += kDrawWidth, compare += kDrawWidth) {
     uint8_t* screen = ScreenSurface + ScreenRowTable[y];
-    for (int32_t x = left; x < right; x += 4) {
+    int32_t x = left;
+    // Four words at a time: all equal costs one compare, all different two stores.
+    for (; x + 16 <= right; x += 16) {
+      __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(draw + x));
+      int equal = _mm_movemask_epi8(_mm_cmpeq_epi32(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(compare + x))));
+      if (equal == 0xFFFF) continue;
+      if (equal == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(screen + x), w);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(compare + x), w);
+        continue;
+      }
+      for (int k = 0; k < 16; k += 4) {
+        if (equal >> k & 1) continue;
+        uint32_t word = ReadU32(draw + x + k);
+        PutU32(screen + x + k, word);
+        PutU32(compare + x + k, word);
+      }
+    }
+    for (; x < right; x += 4) {
       uint32_t w = ReadU32(draw + x);
       if (w == ReadU32(compare + x)) continue;
       PutU32(screen + x, w);

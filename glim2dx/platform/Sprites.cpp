@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
+
+#include <emmintrin.h>
 
 #include "platform/Bytes.h"
 #include "platform/DDraw.h"
@@ -88,11 +91,62 @@ inline bool SkipRow(const uint8_t*& p, const uint8_t* end, int width) {
 
 // How each family of run-length modes writes a packet. `d` is the next pixel to
 // write; it moves right, or left for the mirrored modes.
+// A packet's bytes in a few overlapping stores of the widest size that fits, so that a
+// packet costs about one branch on its length and no loop for the common short ones.
+inline void FillPacket(uint8_t* d, uint8_t colour, int n) {
+  if (n >= 16) {
+    __m128i c = _mm_set1_epi8(static_cast<char>(colour));
+    for (int k = 0; k < n - 16; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16), c);
+  } else if (n >= 8) {
+    uint64_t c = ReplicateTable[colour] * 0x0000000100000001ull;
+    std::memcpy(d, &c, 8);
+    std::memcpy(d + n - 8, &c, 8);
+  } else if (n >= 4) {
+    uint32_t c = ReplicateTable[colour];
+    std::memcpy(d, &c, 4);
+    std::memcpy(d + n - 4, &c, 4);
+  } else {
+    d[0] = colour;
+    d[n >> 1] = colour;
+    d[n - 1] = colour;
+  }
+}
+
+inline void CopyPacket(uint8_t* d, const uint8_t* s, int n) {
+  if (n >= 16) {
+    for (int k = 0; k < n - 16; k += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)));
+  } else if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(d, &a, 8);
+    std::memcpy(d + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(d, &a, 4);
+    std::memcpy(d + n - 4, &b, 4);
+  } else {
+    uint8_t a = s[0], b = s[n >> 1], c = s[n - 1];
+    d[0] = a;
+    d[n >> 1] = b;
+    d[n - 1] = c;
+  }
+}
+
 struct PlainPixels {
   static constexpr bool kMirrored = false;
-  static void Literal(uint8_t*& d, const uint8_t* s, int n) { ForwardCopySpans[n](s, d); }
+  static void Literal(uint8_t*& d, const uint8_t* s, int n) {
+    CopyPacket(d, s, n);
+    d += n;
+  }
   static void Run(uint8_t*& d, uint8_t colour, int n) {
-    if (colour) FillForward(d, ReplicateTable[colour], n);
+    if (colour) FillPacket(d, colour, n);
     d += n;
   }
 };
@@ -101,10 +155,9 @@ struct MirroredPixels {
   static constexpr bool kMirrored = true;
   static void Literal(uint8_t*& d, const uint8_t* s, int n) { MirroredCopySpans[n](s, d); }
   static void Run(uint8_t*& d, uint8_t colour, int n) {
-    if (colour)
-      RightToLeftFillSpans[n](ReplicateTable[colour], d);
-    else
-      d -= n;
+    // A run reads the same both ways: its leftmost pixel is n - 1 left of d.
+    if (colour) FillPacket(d - (n - 1), colour, n);
+    d -= n;
   }
 };
 
@@ -121,7 +174,7 @@ struct GhostPixels {
     } else if (colour == GhostKeyColour) {
       for (int i = 0; i < n; ++i) d[i] = GhostTable[d[i]];
     } else {
-      FillForward(d, ReplicateTable[colour], n);
+      FillPacket(d, colour, n);
     }
     d += n;
   }
@@ -210,13 +263,9 @@ bool DrawRaw(const DrawJob& j) {
     return false;
   const uint8_t* source = j.data + static_cast<size_t>(j.clipTop) * j.width + j.clipLeft;
   uint8_t* row = j.dest;
-  for (int y = 0; y < j.rows; ++y, row += kDrawWidth, source += j.width) {
-    const uint8_t* s = source;
-    uint8_t* d = row;
-    int left = j.visibleWidth;
-    for (; left >= kMaxSpan; left -= kMaxSpan) ForwardCopySpans[kMaxSpan](s, d);
-    if (left > 0) ForwardCopySpans[left](s, d);
-  }
+  // Each row in one block move: the same bytes as its spans of 128 and the rest.
+  for (int y = 0; y < j.rows; ++y, row += kDrawWidth, source += j.width)
+    std::memcpy(row, source, static_cast<size_t>(j.visibleWidth));
   return true;
 }
 

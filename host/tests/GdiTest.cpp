@@ -684,6 +684,32 @@ TEST(ConvertFrame, MapsEveryPixelThroughThePaletteAtAnyWidth) {
   }
 }
 
+// Rows long enough for the 64-pixel steps and a tail after them, a palette whose three
+// colour bytes all differ, and every index in both halves of the table.
+TEST(ConvertFrame, KeepsEachColourByteInItsPlaceOverLongRows) {
+  for (int width : {64, 100, 257}) {
+    SCOPED_TRACE(width);
+    const int height = 4, pitch = width + 3;
+    std::vector<uint8_t> px(static_cast<size_t>(pitch) * height);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 37 + i / 5);
+    uint32_t pal[256];
+    for (uint32_t i = 0; i < 256; ++i) pal[i] = (i * 2654435761u) & 0xFFFFFF;
+    host::ScreenFrame f;
+    f.width = width;
+    f.height = height;
+    f.pitch = pitch;
+    f.pixels = px.data();
+    f.palette = pal;
+    std::vector<uint32_t> out(static_cast<size_t>(width + 1) * height, 0xDEADBEEF);
+    host::ConvertFrame(f, out.data(), width + 1);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x)
+        ASSERT_EQ(out[y * (width + 1) + x], 0xFF000000u | pal[px[y * pitch + x]]) << x << "," << y;
+      EXPECT_EQ(out[y * (width + 1) + width], 0xDEADBEEFu);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

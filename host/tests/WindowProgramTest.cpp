@@ -86,4 +86,25 @@ TEST(WindowProgramTest, RunsOnSdlUnderXvfbAndShowsItsDialog) {
   SDL_FreeSurface(p);
 }
 
+TEST(WindowProgramTest, TheRealPointerAndKeyboardOfAVirtualDisplayReachTheProgram) {
+  host::test::VirtualDisplaySession session(HOST_SMOKE_EXE, {}, {});
+  if (!session.Unavailable().empty()) GTEST_SKIP() << session.Unavailable();
+  ASSERT_TRUE(session.AwaitLog("smoke: created"));
+  ASSERT_FALSE(session.MainWindow().empty());
+  // The real window shows the menu bar above the client area; the frame and caption
+  // are the window manager's.
+  ASSERT_TRUE(session.MovePointer(50, 19 + 40));
+  ASSERT_TRUE(session.Click());
+  EXPECT_TRUE(session.AwaitLog("smoke: click 50,40", 10)) << [&] { std::string all; for (auto& l : session.Log()) all += l + "\n"; return all; }();
+  std::string shot = session.Screenshot();
+  host::test::Bmp8 picture;
+  ASSERT_TRUE(host::test::LoadBmp8(shot, picture)) << shot;
+  EXPECT_EQ(picture.Colour(100, 100), 0x008000u) << "the picture the program painted";
+  ASSERT_TRUE(session.Key("q"));
+  EXPECT_TRUE(session.AwaitLog("smoke: char q"));
+  EXPECT_TRUE(session.AwaitLog("smoke: destroyed"));
+  auto r = session.End(false);
+  EXPECT_EQ(r.exitCode, 3) << r.stderrText;
+}
+
 }  // namespace

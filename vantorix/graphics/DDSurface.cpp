@@ -153,8 +153,9 @@ int CDDSurface::Draw() {
     Restore();
     return 0;
   }
-  // A blit that failed drew nothing: say so.
-  return lastResult == DD_OK ? 1 : 0;
+  // Only a lost surface answers 0: the owner redraws after the restore. Any other
+  // failure is left in lastResult for the owner to look at.
+  return 1;
 }
 
 void CDDSurface::Update() {}

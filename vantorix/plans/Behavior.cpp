@@ -117,7 +117,7 @@ void Behavior::AcquireComponents(const int16_t* types, int count) {
 void Behavior::StartWith(int32_t skipX, int32_t channelNone) {
   owner->PostMessage(kBehaviorStartedMessage, 0, owner->GetIndex(), 0);
   timeoutCounter = timeout;
-  if (animation >= 0) owner->SetAnimation(animation, static_cast<int>(animationFloat), animationInt);
+  if (animation >= 0) owner->SetAnimation(animation, animationFloat, animationInt);
   if (channelX != skipX && channelY != channelNone)
     owner->SetAnimChannel(0, static_cast<float>(channelX), static_cast<float>(channelY), static_cast<float>(channelZ));
 }
@@ -209,7 +209,7 @@ void Behavior::RemoveAgendaItem(int type) {
 void Behavior::PlaySecondAnimation() {
   if (secondAnimation < 0 || !owner) return;
   animation = secondAnimation;
-  owner->SetAnimation(secondAnimation, static_cast<int>(secondAnimationFloat), secondAnimationInt);
+  owner->SetAnimation(secondAnimation, secondAnimationFloat, secondAnimationInt);
 }
 
 void Behavior::Reset() {

@@ -11,6 +11,7 @@
 #include "plans/Plan.h"
 #include "plans/Selectors.h"
 #include "shell/AppErrors.h"
+#include "shell/JoystickManager.h"
 #include "shell/KeyboardController.h"
 #include "shell/Seams.h"
 #include "world/GameObject.h"
@@ -111,8 +112,15 @@ void MonitorKeyboard::Start() {
   if (!owner || owner->GetControlMode() != kLocalMode || !theSceneman) return;
   if (theKeyboardController) theKeyboardController->TriggerAction(4);
   theSceneman->controlledSlot = owner->GetIndex();
-  // One player at the keys: this object is both human players.
-  theSceneman->humanPlayer1 = theSceneman->humanPlayer2 = owner;
+  if (twoPlayerMode) {
+    // Each side has its own player at the keys: the joysticks' binding says which
+    // player entry takes even slots and which odd ones.
+    const int entry = owner->GetIndex() % 2 == 0 ? evenSlotPlayer : oddSlotPlayer;
+    (entry == 1 ? theSceneman->humanPlayer2 : theSceneman->humanPlayer1) = owner;
+  } else {
+    // One player at the keys: this object is both human players.
+    theSceneman->humanPlayer1 = theSceneman->humanPlayer2 = owner;
+  }
 }
 
 namespace {

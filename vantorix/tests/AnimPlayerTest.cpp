@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AnimationTestFixture.h"
+#include "plans/BehaviorClasses.h"
 
 namespace {
 
@@ -146,6 +147,23 @@ TEST_F(AnimPlayer, BlendsLeadIntoTheFirstFrameAndLastAtMostAThirdOfASecond) {
   EXPECT_GT(player.blendDuration, 0.0f);
   ASSERT_TRUE(player.Play(Assembly("AA_Soft"), -1.0f));
   EXPECT_FALSE(player.blending);  // AA_Soft's own fast FPS is 0
+}
+
+TEST_F(AnimPlayer, ABehavioursStartBlendsIntoItsAnimationForTheFractionItGives) {
+  ASSERT_TRUE(LoadAssemblies({"h", "\tAA_Turn\t\t", "\t\t\tCount\t\t9\t12\t20\t20\t0.5\t-1",
+                              "\tAA_Soft\t\t", "\t\t\tCount\t\t1\t4\t20\t20\t0\t-1"}));
+  CAnimPlayer& player = Skater();
+  ASSERT_TRUE(player.Play(Assembly("AA_Turn"), 0.0f));
+  Steps(1);
+  // 80 degrees at 0.2 s a radian: a blend of 0.28 s, not none.
+  DoNothing behaviour;
+  behaviour.owner = skater.get();
+  behaviour.animation = theAnimList->FindAssembly("AA_Soft");
+  behaviour.animationFloat = 0.2f;
+  behaviour.Start();
+  EXPECT_EQ(player.current, Assembly("AA_Soft"));
+  EXPECT_TRUE(player.blending);
+  EXPECT_NEAR(player.blendDuration, 80.0f * 0.017453292f * 0.2f, 0.001f);
 }
 
 TEST_F(AnimPlayer, AQueuedAssemblyWaitsForTheEndOrTakesOverAtItsSyncPoint) {

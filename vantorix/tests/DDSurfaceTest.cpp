@@ -76,6 +76,9 @@ TEST_F(Surfaces, DrawBlitsAllButTheLastRowAndColumnAndNothingWhenHidden) {
   EXPECT_EQ(BackPixel(104, 52), 40);
   EXPECT_EQ(BackPixel(105, 52), 9);  // the last column stays
   EXPECT_EQ(BackPixel(104, 53), 9);  // and the last row
+  // A lost surface answers 0 (and restores itself).
+  host::test::LoseSurfaces();
+  EXPECT_EQ(s->Draw(), 0);
   delete s;
 }
 
@@ -114,8 +117,11 @@ TEST_F(Surfaces, LockHonoursTheSourceOffsetAndComesBackAfterALoss) {
 }
 
 TEST_F(Surfaces, FailuresAreReportedNotTakenForSuccess) {
-  CDDSurface* empty = Bound();  // never created: nothing to blit
-  EXPECT_EQ(empty->Draw(), 0);
+  // Never created: nothing to blit. Only a lost surface answers 0; the failure is
+  // the blit's result.
+  CDDSurface* empty = Bound();
+  EXPECT_EQ(empty->Draw(), 1);
+  EXPECT_NE(empty->lastResult, DD_OK);
   EXPECT_FALSE(empty->Clear());
   delete empty;
   // A colour that cannot be read back leaves the fill colour as it was.

@@ -58,10 +58,11 @@ std::vector<std::vector<std::string>> RunTwice(const std::string& script, const 
 
 TEST(MatchProgram, ASecondRunWritesTheSameMatchLog) {
   const std::string script = WriteScript("match-program-script", "9000 screen 19\n10000 click 20 20 right\n");
-  const std::vector<std::vector<std::string>> logs = RunTwice(script, "12000");
+  const std::vector<std::vector<std::string>> logs = RunTwice(script, "20000");
   // The match ran: its log has the rok, the holder and the score, and says it the
-  // same way both times.
-  EXPECT_GE(Starting(logs[0], "match t="), 100);
+  // same way both times. Ten seconds at the display's 60 frames are 600 frames, a
+  // frame line every 18.
+  EXPECT_GE(Starting(logs[0], "match t="), 30);
   ASSERT_FALSE(logs[0].empty());
   EXPECT_NE(logs[0].front().find(" score=0:0"), std::string::npos) << logs[0].front();
   EXPECT_EQ(logs[0], logs[1]);

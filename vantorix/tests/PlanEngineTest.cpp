@@ -16,6 +16,8 @@
 #include "plans/Plan.h"
 #include "plans/PlanCompiler.h"
 #include "plans/Primitives.h"
+#include "shell/JoystickManager.h"
+#include "shell/KeyboardController.h"
 #include "shell/Seams.h"
 #include "world/MotionProcesses.h"
 #include "world/ControlProcesses.h"
@@ -278,6 +280,38 @@ TEST_F(Plans, EveryClassBringsItsComponentsMaskNameAndMotionMode) {
     b->Run();
     EXPECT_EQ(std::fabs(o->GetMotion()->heading.z - 0.707f) < 0.001f, c.inAir);
   }
+}
+
+TEST_F(Plans, AKeyboardBehaviourMakesItsOwnerTheHumanPlayerOfItsSideWithTwoPlayers) {
+  CompilePlan("Keys", {"DECLARE_BEHAVIOR _2_ id_BEH_MonitorKeyboard \"Skate\"", "END_PLAN"});
+  struct Case {
+    int twoPlayers, even, odd, slot;
+    bool first, second;  // which human players become the owner
+  } cases[] = {
+      {0, 0, 1, 43, true, true},   // one player: both
+      {1, 0, 1, 42, true, false},  // even slot, player entry 0
+      {1, 0, 1, 43, false, true},  // odd slot, player entry 1
+      {1, 1, 0, 42, false, true},  // the binding swapped the entries
+      {1, 1, 0, 43, true, false},
+  };
+  const int savedEven = evenSlotPlayer, savedOdd = oddSlotPlayer;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    SCOPED_TRACE(c.twoPlayers);
+    twoPlayerMode = c.twoPlayers;
+    evenSlotPlayer = c.even;
+    oddSlotPlayer = c.odd;
+    world->humanPlayer1 = world->humanPlayer2 = nullptr;
+    world->controlledSlot = -1;
+    CGameObject* o = Start(c.slot, {"Keys"});
+    EXPECT_EQ(world->controlledSlot, c.slot);
+    EXPECT_EQ(world->humanPlayer1 == o, c.first);
+    EXPECT_EQ(world->humanPlayer2 == o, c.second);
+    world->RemoveObject(c.slot);
+  }
+  twoPlayerMode = 0;
+  evenSlotPlayer = savedEven;
+  oddSlotPlayer = savedOdd;
 }
 
 TEST_F(Plans, PoolsHandOutTheirPreFillAndNeverRunDry) {

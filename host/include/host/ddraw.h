@@ -307,6 +307,8 @@ typedef struct _DDCAPS {
 
 #define DDFLIP_WAIT 0x00000001u
 
+#define DDWAITVB_BLOCKBEGIN 0x00000001u
+
 typedef struct _DDBLTFX {
   DWORD dwSize;
   DWORD dwDDFX;

@@ -32,6 +32,7 @@ int LastThreadPriority();
 }  // namespace host::test
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace host::test {
@@ -93,6 +94,60 @@ RunResult RunOnVirtualDisplay(const std::string& exe, const std::vector<std::str
 // ends the program with code 1 and a word on stderr, after its exit hooks ran; SIGTERM
 // ends it as a close request (code 0), or for good when it did not close.
 std::string FaultInEndingFromOutside(const RunResult& r, EndFromOutside how);
+
+// A program on the sdl backend on a virtual X display of its own (Xvfb), played from
+// outside with the display's real pointer and keyboard (xdotool), as a player would.
+// The test waits on what the program writes to its host log and on the pictures it
+// asks for, never on the wall clock. The program's HOST_SCRIPT is the session's own:
+// a chain of waits on trigger files, each followed by a screenshot.
+class VirtualDisplaySession {
+ public:
+  VirtualDisplaySession(const std::string& exe, const std::vector<std::string>& args,
+                        const std::map<std::string, std::string>& env, int timeoutSeconds = 240);
+  ~VirtualDisplaySession();
+  VirtualDisplaySession(const VirtualDisplaySession&) = delete;
+  VirtualDisplaySession& operator=(const VirtualDisplaySession&) = delete;
+
+  // Why the session cannot run here (no Xvfb or no xdotool); empty when it runs.
+  const std::string& Unavailable() const { return unavailable_; }
+  // Waits until a line of the host log, after the last line an earlier wait found,
+  // holds the text; false when the program ends first or the limit passes.
+  bool AwaitLog(const std::string& text, int timeoutSeconds = 60);
+  // The host log so far, a line each.
+  std::vector<std::string> Log() const;
+  // Runs xdotool on the session's display; its standard output, or nullopt when it failed.
+  std::optional<std::string> Xdo(const std::vector<std::string>& args);
+  // The X window the program showed first (its main window), waiting until it is mapped.
+  std::string MainWindow();
+  // The real pointer moves to a point of the main window as the display shows it
+  // (its client area, below the menu bar when it has one; program pixels at
+  // HOST_SCALE 1); buttons (1 left, 2 middle, 3
+  // right) and keys (X key names: Tab, Escape, Return, a, F1) as a player presses them.
+  bool MovePointer(int x, int y);
+  bool Click(int button = 1);
+  bool ButtonDown(int button = 1);
+  bool ButtonUp(int button = 1);
+  bool Key(const std::string& name);
+  bool KeyDown(const std::string& name);
+  bool KeyUp(const std::string& name);
+  // Asks the program for a picture of its last presented frame and waits for it:
+  // the path of the 8-bit BMP, or "" when none came.
+  std::string Screenshot(int timeoutSeconds = 60);
+  // Ends the program: SIGTERM unless it is to end by itself (its own quit, its
+  // HOST_EXIT_AFTER_MS), then its exit code, stderr and host log.
+  RunResult End(bool terminate = true, int timeoutSeconds = 60);
+  int Pid() const { return pid_; }
+
+ private:
+  std::string unavailable_;
+  std::string dir_, display_, window_;
+  int xvfb_ = -1, pid_ = -1;
+  std::string errPath_, logPath_;
+  size_t logSeen_ = 0;  // bytes of the log an earlier AwaitLog looked through
+  int shots_ = 0;
+  bool ended_ = false;
+  int exitCode_ = -1;
+};
 
 // A fresh empty folder under the test's temporary folder, removed when the process
 // exits unless HOST_KEEP_TEST_DIRS=1.

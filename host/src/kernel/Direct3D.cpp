@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "host/d3d.h"
 #include "host/host.h"
 #include "host/screen.h"
@@ -247,6 +251,13 @@ struct Texels {
   std::vector<uint32_t> rgb;
   int w = 0, h = 0;
   int wMask = -1, hMask = -1;  // w - 1 and h - 1 for powers of two, else -1
+  // For powers of two: the texels with each colour byte in a 16-bit lane of its own
+  // (0x00RR00GG00BB), so one multiply scales all three, and log2 of the width.
+  std::vector<uint64_t> spread;
+  int wShift = 0;
+  // For powers of two: each texel beside its right-hand neighbour (wrapping), so that
+  // the filter reads both of a row's texels at once.
+  std::vector<uint32_t> pairs;
 };
 
 struct RenderStates {
@@ -348,13 +359,194 @@ void DrawSpan(uint8_t* out, long long n, SpanValues s, const Texels* tex) {
   }
 }
 
+// A 0x00RRGGBB colour with its bytes in 16-bit lanes.
+inline uint64_t Spread(uint32_t c) {
+  return (uint64_t(c & 0xFF0000) << 16) | ((c & 0x00FF00) << 8) | (c & 0xFF);
+}
+constexpr uint64_t kLanes = 0x000000FF00FF00FFull;
+// Lerp on spread colours: the same sums, lane by lane, as Lerp.
+inline uint64_t LerpSpread(uint64_t a, uint64_t b, uint32_t f) { return ((a * (256 - f) + b * f) >> 8) & kLanes; }
+
+// The pixel loop for textures that repeat by masking (powers of two): the same
+// arithmetic as DrawSpan, with the texture's layout held in registers and the
+// filter's lerps done on all three colour bytes at once.
+template <bool kPerspective, bool kLinear, bool kModulate>
+void DrawMaskedSpan(uint8_t* out, long long n, SpanValues s, const Texels* tex) {
+  const uint64_t* texels = tex->spread.data();
+  const int wMask = tex->wMask, hMask = tex->hMask, wShift = tex->wShift;
+  const float fw = static_cast<float>(tex->w), fh = static_cast<float>(tex->h);
+  auto at = [&](int x, int y) { return texels[(static_cast<size_t>(y & hMask) << wShift) + (x & wMask)]; };
+  for (long long i = 0; i < n; ++i) {
+    float su = s.u, sv = s.v;
+    if constexpr (kPerspective) {
+      float inv = s.w != 0 ? 1.0f / s.w : 0.0f;
+      su *= inv;
+      sv *= inv;
+    }
+    float fu = Hold(su * fw), fv = Hold(sv * fh);
+    uint64_t t;
+    if constexpr (kLinear) {
+      fu -= 0.5f;
+      fv -= 0.5f;
+      int x = Floor(fu), y = Floor(fv);
+      uint32_t ax = static_cast<uint32_t>((fu - x) * 256), ay = static_cast<uint32_t>((fv - y) * 256);
+      t = LerpSpread(LerpSpread(at(x, y), at(x + 1, y), ax), LerpSpread(at(x, y + 1), at(x + 1, y + 1), ax), ay);
+    } else {
+      t = at(Floor(fu), Floor(fv));
+    }
+    int tr = static_cast<int>(t >> 32), tg = static_cast<int>(t >> 16) & 0xFF, tb = static_cast<int>(t) & 0xFF;
+    int ir, ig, ib;
+    if constexpr (kModulate) {
+      ir = Byte(s.r);
+      ig = Byte(s.g);
+      ib = Byte(s.b);
+      ir = (tr * (ir + (ir >> 7))) >> 8;
+      ig = (tg * (ig + (ig >> 7))) >> 8;
+      ib = (tb * (ib + (ib >> 7))) >> 8;
+    } else {
+      ir = tr;
+      ig = tg;
+      ib = tb;
+    }
+    uint16_t px = To565(ir, ig, ib);
+    std::memcpy(out + 2 * i, &px, 2);
+    s.u += s.du;
+    s.v += s.dv;
+    s.w += s.dw;
+    s.r += s.dr;
+    s.g += s.dg;
+    s.b += s.db;
+  }
+}
+
+#if defined(__x86_64__)
+// The same loop sixteen pixels at a time where the processor has 512-bit vectors:
+// lane k starts at the span's start plus k steps and then steps by sixteen.
+// The filter's lerps are Lerp's sums, lane by lane; the last step writes only the lanes
+// still inside the span (the texel reads are masked into the texture whatever the lane).
+template <bool kPerspective, bool kLinear, bool kModulate>
+__attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) void DrawMaskedSpanWide(uint8_t* out, long long n,
+                                                                                       SpanValues s,
+                                                                                       const Texels* tex) {
+  if (n <= 0) return;
+  const int* texels = reinterpret_cast<const int*>(tex->rgb.data());
+  const long long* pairs = reinterpret_cast<const long long*>(tex->pairs.data());
+  const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  const __m512i odds = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+  const __m512i wMask = _mm512_set1_epi32(tex->wMask), hMask = _mm512_set1_epi32(tex->hMask);
+  const __m128i wShift = _mm_cvtsi32_si128(tex->wShift);
+  const __m512 fw = _mm512_set1_ps(static_cast<float>(tex->w)), fh = _mm512_set1_ps(static_cast<float>(tex->h));
+  const __m512 low = _mm512_set1_ps(-1e6f), high = _mm512_set1_ps(1e6f), zero = _mm512_setzero_ps();
+  const __m512i one = _mm512_set1_epi32(1), full = _mm512_set1_epi32(256);
+  const __m512i rbMask = _mm512_set1_epi32(0xFF00FF), gMask = _mm512_set1_epi32(0x00FF00);
+  const __m512 steps = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  auto lanes = [&](float a, float d) __attribute__((target("avx512f"))) {
+    return _mm512_fmadd_ps(steps, _mm512_set1_ps(d), _mm512_set1_ps(a));
+  };
+  __m512 u = lanes(s.u, s.du), v = lanes(s.v, s.dv), w = lanes(s.w, s.dw);
+  __m512 r = lanes(s.r, s.dr), g = lanes(s.g, s.dg), b = lanes(s.b, s.db);
+  const __m512 du = _mm512_set1_ps(16 * s.du), dv = _mm512_set1_ps(16 * s.dv), dw = _mm512_set1_ps(16 * s.dw);
+  const __m512 dr = _mm512_set1_ps(16 * s.dr), dg = _mm512_set1_ps(16 * s.dg), db = _mm512_set1_ps(16 * s.db);
+  auto floor = [](__m512 x) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) { return _mm512_roundscale_ps(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); };
+  auto index = [&](__m512i x, __m512i y) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
+    return _mm512_add_epi32(_mm512_sll_epi32(_mm512_and_si512(y, hMask), wShift), _mm512_and_si512(x, wMask));
+  };
+  auto lerp = [&](__m512i a, __m512i c, __m512i f) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
+    __m512i nf = _mm512_sub_epi32(full, f);
+    __m512i rb = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_and_si512(a, rbMask), nf),
+                                  _mm512_mullo_epi32(_mm512_and_si512(c, rbMask), f));
+    __m512i gg = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_and_si512(a, gMask), nf),
+                                  _mm512_mullo_epi32(_mm512_and_si512(c, gMask), f));
+    return _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(rb, 8), rbMask),
+                           _mm512_and_si512(_mm512_srli_epi32(gg, 8), gMask));
+  };
+  auto byte = [&](__m512 x) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
+    return _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(x, zero), _mm512_set1_ps(255.0f)));
+  };
+  for (long long i = 0; i < n; i += 16) {
+    __m512 su = u, sv = v;
+    if constexpr (kPerspective) {
+      __m512 inv = _mm512_maskz_div_ps(_mm512_cmp_ps_mask(w, zero, _CMP_NEQ_UQ), _mm512_set1_ps(1.0f), w);
+      su = _mm512_mul_ps(su, inv);
+      sv = _mm512_mul_ps(sv, inv);
+    }
+    // Held as Hold does: what is not a number goes to the low end.
+    __m512 fu = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(su, fw), low), high);
+    __m512 fv = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(sv, fh), low), high);
+    __m512i t;
+    if constexpr (kLinear) {
+      fu = _mm512_sub_ps(fu, _mm512_set1_ps(0.5f));
+      fv = _mm512_sub_ps(fv, _mm512_set1_ps(0.5f));
+      __m512 xf = floor(fu), yf = floor(fv);
+      __m512i x = _mm512_cvttps_epi32(xf), y = _mm512_cvttps_epi32(yf);
+      __m512i ax = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_sub_ps(fu, xf), _mm512_set1_ps(256.0f)));
+      __m512i ay = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_sub_ps(fv, yf), _mm512_set1_ps(256.0f)));
+      __m512i y1 = _mm512_add_epi32(y, one);
+      // Each row's two texels as one 64-bit read; pixels 0-7 and 8-15 separately.
+      __m512i top = index(x, y), bottom = index(x, y1);
+      auto pairsAt = [&](__m512i at, __m512i& left, __m512i& right) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
+        __m512i a = _mm512_i32gather_epi64(_mm512_castsi512_si256(at), pairs, 8);
+        __m512i c = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(at, 1), pairs, 8);
+        left = _mm512_permutex2var_epi32(a, evens, c);
+        right = _mm512_permutex2var_epi32(a, odds, c);
+      };
+      __m512i c00, c10, c01, c11;
+      pairsAt(top, c00, c10);
+      pairsAt(bottom, c01, c11);
+      t = lerp(lerp(c00, c10, ax), lerp(c01, c11, ax), ay);
+    } else {
+      t = _mm512_i32gather_epi32(index(_mm512_cvttps_epi32(floor(fu)), _mm512_cvttps_epi32(floor(fv))), texels, 4);
+    }
+    const __m512i lowByte = _mm512_set1_epi32(0xFF);
+    __m512i tr = _mm512_and_si512(_mm512_srli_epi32(t, 16), lowByte);
+    __m512i tg = _mm512_and_si512(_mm512_srli_epi32(t, 8), lowByte);
+    __m512i tb = _mm512_and_si512(t, lowByte);
+    if constexpr (kModulate) {
+      auto scale = [&](__m512i c, __m512 lit) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
+        __m512i l = byte(lit);
+        return _mm512_srli_epi32(_mm512_mullo_epi32(c, _mm512_add_epi32(l, _mm512_srli_epi32(l, 7))), 8);
+      };
+      tr = scale(tr, r);
+      tg = scale(tg, g);
+      tb = scale(tb, b);
+    }
+    __m512i px = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_srli_epi32(tr, 3), 11),
+                                                 _mm512_slli_epi32(_mm512_srli_epi32(tg, 2), 5)),
+                                 _mm512_srli_epi32(tb, 3));
+    __m256i words = _mm512_cvtepi32_epi16(px);
+    if (n - i >= 16)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), words);
+    else
+      _mm256_mask_storeu_epi16(out + 2 * i, static_cast<__mmask16>((1u << (n - i)) - 1), words);
+    u = _mm512_add_ps(u, du), v = _mm512_add_ps(v, dv), w = _mm512_add_ps(w, dw);
+    r = _mm512_add_ps(r, dr), g = _mm512_add_ps(g, dg), b = _mm512_add_ps(b, db);
+  }
+}
+#endif
+
 using SpanFn = void (*)(uint8_t*, long long, SpanValues, const Texels*);
+template <bool kPerspective, bool kLinear, bool kModulate>
+SpanFn MaskedSpan() {
+#if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+  if (wide) return &DrawMaskedSpanWide<kPerspective, kLinear, kModulate>;
+#endif
+  return &DrawMaskedSpan<kPerspective, kLinear, kModulate>;
+}
 template <bool kPerspective, bool kLinear, bool kModulate>
 SpanFn TexturedSpan() {
   return &DrawSpan<true, kPerspective, kLinear, kModulate>;
 }
-SpanFn PickSpan(bool textured, bool perspective, bool linear, bool modulate) {
-  if (!textured) return &DrawSpan<false, false, false, false>;
+SpanFn PickSpan(const Texels* tex, bool perspective, bool linear, bool modulate) {
+  if (!tex) return &DrawSpan<false, false, false, false>;
+  if (!tex->spread.empty()) {
+    static const SpanFn masked[8] = {
+        MaskedSpan<false, false, false>(), MaskedSpan<false, false, true>(), MaskedSpan<false, true, false>(),
+        MaskedSpan<false, true, true>(),   MaskedSpan<true, false, false>(), MaskedSpan<true, false, true>(),
+        MaskedSpan<true, true, false>(),   MaskedSpan<true, true, true>()};
+    return masked[(perspective ? 4 : 0) | (linear ? 2 : 0) | (modulate ? 1 : 0)];
+  }
   static const SpanFn table[8] = {
       TexturedSpan<false, false, false>(), TexturedSpan<false, false, true>(), TexturedSpan<false, true, false>(),
       TexturedSpan<false, true, true>(),   TexturedSpan<true, false, false>(), TexturedSpan<true, false, true>(),
@@ -478,6 +670,18 @@ const Texels* Device::TexelsOf(DWORD handle) {
     auto pow2 = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
     x.wMask = pow2(x.w) ? x.w - 1 : -1;
     x.hMask = pow2(x.h) ? x.h - 1 : -1;
+    if (x.wMask >= 0 && x.hMask >= 0) {
+      x.spread.resize(x.rgb.size());
+      for (size_t i = 0; i < x.rgb.size(); ++i) x.spread[i] = Spread(x.rgb[i]);
+      while ((1 << x.wShift) < x.w) ++x.wShift;
+      x.pairs.resize(2 * x.rgb.size());
+      for (int ty = 0; ty < x.h; ++ty)
+        for (int tx = 0; tx < x.w; ++tx) {
+          size_t at = static_cast<size_t>(ty) * x.w + tx;
+          x.pairs[2 * at] = x.rgb[at];
+          x.pairs[2 * at + 1] = x.rgb[static_cast<size_t>(ty) * x.w + ((tx + 1) & x.wMask)];
+        }
+    }
   }
   return it->second.w > 0 && it->second.h > 0 ? &it->second : nullptr;
 }
@@ -498,7 +702,7 @@ void Device::Triangle(Pixels& p, const RECT& clip, const D3DTLVERTEX* v[3], test
   bool persp = states_.perspective != 0;
   bool linear = states_.mag == D3DFILTER_LINEAR;
   bool gouraud = states_.shade == D3DSHADE_GOURAUD;
-  SpanFn span = PickSpan(tex != nullptr, persp, linear, states_.blend == D3DTBLEND_MODULATE);
+  SpanFn span = PickSpan(tex, persp, linear, states_.blend == D3DTBLEND_MODULATE);
 
   // Attributes as planes over the screen: a(x, y) = a0 + dx (x - x0) + dy (y - y0).
   struct Plane {

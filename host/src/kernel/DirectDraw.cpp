@@ -290,7 +290,11 @@ class DDraw final : public Counted<IDirectDraw> {
     Log("ddraw: display mode %ux%ux%u", width, height, bpp);
     return DD_OK;
   }
-  HRESULT WaitForVerticalBlank(DWORD, HANDLE) override { return DD_OK; }
+  HRESULT WaitForVerticalBlank(DWORD flags, HANDLE) override {
+    if (flags != DDWAITVB_BLOCKBEGIN) return DDERR_INVALIDPARAMS;
+    AwaitBlank();
+    return DD_OK;
+  }
 
   bool exclusive_ = false;
   HWND window_ = nullptr;
@@ -431,6 +435,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     } else if (flags & DDBLT_KEYDEST) {
       dk = destKey_;
     }
+    PaceWindowed(*src, s);
     Copy(d, *src, s, sk, dk);
     return DD_OK;
   }
@@ -453,11 +458,12 @@ class Surface final : public Counted<IDirectDrawSurface2> {
       return DDERR_INVALIDRECT;
     Key sk = (flags & DDBLTFAST_SRCCOLORKEY) ? src->srcKey_ : Key{};
     Key dk = (flags & DDBLTFAST_DESTCOLORKEY) ? destKey_ : Key{};
+    PaceWindowed(*src, s);
     Copy(RECT{LONG(x), LONG(y), LONG(x) + w, LONG(y) + h}, *src, s, sk, dk);
     return DD_OK;
   }
 
-  HRESULT Flip(LPDIRECTDRAWSURFACE target, DWORD) override {
+  HRESULT Flip(LPDIRECTDRAWSURFACE target, DWORD flags) override {
     if (!chain_ || chain_->members.empty() || chain_->members[0] != this) return DDERR_NOTFLIPPABLE;
     for (Surface* m : chain_->members) {
       if (m->lost_) return DDERR_SURFACELOST;
@@ -470,6 +476,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
       if (it == mem.end() || it == mem.begin()) return DDERR_INVALIDPARAMS;
       steps = static_cast<size_t>(it - mem.begin());
     }
+    if (flags & DDFLIP_WAIT) AwaitRefresh();
     for (size_t n = 0; n < steps; ++n) RotateBuffers();
     ShowFront();
     return DD_OK;
@@ -790,6 +797,15 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     PixelsPtr first = mem[0]->buffer_;
     for (size_t i = 0; i + 1 < mem.size(); ++i) mem[i]->buffer_ = mem[i + 1]->buffer_;
     mem.back()->buffer_ = first;
+  }
+
+  // In a window, a copy of a whole surface to the screen is the window's next picture:
+  // as a composited desktop does, it waits while the one before it has not been
+  // shown. A copy of a part (one changed rectangle) or a fill joins the coming
+  // picture. Drawing into a full-screen front buffer is the screen itself and never waits.
+  void PaceWindowed(const Surface& src, const RECT& s) {
+    if (!IsPrimary() || !dd_ || !dd_->window_ || dd_->exclusive_) return;
+    if (s.left == 0 && s.top == 0 && s.right == src.Width() && s.bottom == src.Height()) AwaitRefresh();
   }
 
   // What the program wrote reaches the screen when this surface is visible.

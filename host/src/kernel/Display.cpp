@@ -281,6 +281,7 @@ void Present(HWND top) {
     WindowStore(top);
     TakeSnapshot(HandleId(top));
   }
+  CountPresent(top);
   if (top) NotifyPresented(top);
 }
 
@@ -341,6 +342,7 @@ void Reset() {
   ResetDirectDraw();
   ResetGdi();
   ResetFonts();
+  ResetRefresh();
   std::lock_guard<std::recursive_mutex> lock(g_lock);
   g_initialised = false;
   g_statics = true;

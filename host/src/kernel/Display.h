@@ -91,6 +91,20 @@ void PresentAll();
 // window presented before it, or keep its last picture when no other is shown.
 void ForgetWindow(HWND top);
 
+// ---- the refresh: a vertical blank every kRefreshUs on the host's clock (60 Hz)
+constexpr uint64_t kRefreshUs = 16667;
+uint64_t NextBlank(uint64_t now);  // the first blank after `now`
+// Returns at the next blank (WaitForVerticalBlank).
+void AwaitBlank();
+// A flip, or a new picture for a window: the screen shows one a refresh, so this
+// waits for the blank that shows the one before, while that is still to come.
+void AwaitRefresh();
+// A present of a top-level window; those of the main window are counted and logged
+// ("fps <n>") once a second of the host's clock.
+void CountPresent(HWND top);
+void ClockRead(uint64_t now);  // the clock was read: log the seconds that ended
+void ResetRefresh();
+
 // ---- the display mode (DirectDraw and ChangeDisplaySettings share it)
 struct Mode {
   int width = 640;

@@ -19,6 +19,7 @@
 #include "host/winbase.h"
 #include "kernel/AudioBackend.h"
 #include "kernel/Backend.h"
+#include "kernel/Display.h"
 #include "kernel/Internal.h"
 #include "kernel/Window.h"
 
@@ -130,6 +131,7 @@ uint64_t NowMicros() {
     RunDueScript(now);
     CheckExitDeadline(now);
   }
+  display::ClockRead(now);
   return now;
 }
 

@@ -209,17 +209,15 @@ RunResult StartedProgram::Wait(int timeoutSeconds) {
   return result;
 }
 
-RunResult RunOnVirtualDisplay(const std::string& exe, const std::vector<std::string>& args,
-                              const std::map<std::string, std::string>& env, EndFromOutside how, bool* skipped,
-                              int timeoutSeconds) {
-  RunResult result;
-  *skipped = true;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+// Starts Xvfb on a free display of its own: the display's number, "" when it cannot
+// start here.
+static std::string StartXvfb(pid_t* xvfb, std::chrono::steady_clock::time_point deadline) {
   // Xvfb picks a free display itself and writes its number once it takes connections.
   int ready[2];
-  if (::pipe(ready) != 0) return result;
-  pid_t xvfb = ::fork();
-  if (xvfb == 0) {
+  *xvfb = -1;
+  if (::pipe(ready) != 0) return "";
+  *xvfb = ::fork();
+  if (*xvfb == 0) {
     ::close(ready[0]);
     int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 0);
@@ -235,10 +233,23 @@ RunResult RunOnVirtualDisplay(const std::string& exe, const std::vector<std::str
   char ch;
   while (::read(ready[0], &ch, 1) == 1 && ch != '\n') number += ch;
   ::close(ready[0]);
-  if (xvfb < 0 || number.empty()) {
-    if (xvfb > 0) WaitFor(xvfb, deadline);
-    return result;
+  if (*xvfb < 0 || number.empty()) {
+    if (*xvfb > 0) WaitFor(*xvfb, deadline);
+    *xvfb = -1;
+    return "";
   }
+  return number;
+}
+
+RunResult RunOnVirtualDisplay(const std::string& exe, const std::vector<std::string>& args,
+                              const std::map<std::string, std::string>& env, EndFromOutside how, bool* skipped,
+                              int timeoutSeconds) {
+  RunResult result;
+  *skipped = true;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  pid_t xvfb = -1;
+  std::string number = StartXvfb(&xvfb, deadline);
+  if (number.empty()) return result;
   *skipped = false;
 
   // A screenshot at each of these times of the program's clock: the first one written
@@ -293,6 +304,183 @@ std::string FaultInEndingFromOutside(const RunResult& r, EndFromOutside how) {
     if (r.stderrText.find("asking the program to close") == std::string::npos) why += "no close request; ";
   }
   return why.empty() ? why : why + "stderr:\n" + r.stderrText;
+}
+
+namespace {
+
+// The trigger files and pictures of a session's screenshot chain.
+constexpr int kSessionShots = 64;
+
+bool Available(const char* program) {
+  for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
+    if (::access((std::string(dir) + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+VirtualDisplaySession::VirtualDisplaySession(const std::string& exe, const std::vector<std::string>& args,
+                                             const std::map<std::string, std::string>& env, int timeoutSeconds) {
+  if (!Available("Xvfb")) {
+    unavailable_ = "Xvfb is not installed";
+    return;
+  }
+  if (!Available("xdotool")) {
+    unavailable_ = "xdotool is not installed";
+    return;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  pid_t xvfb = -1;
+  std::string number = StartXvfb(&xvfb, deadline);
+  if (number.empty()) {
+    unavailable_ = "Xvfb cannot start here";
+    return;
+  }
+  xvfb_ = xvfb;
+  display_ = ":" + number;
+  static int sessions = 0;
+  dir_ = TempDir("session" + std::to_string(++sessions));
+  std::string script;
+  for (int i = 1; i <= kSessionShots; ++i) {
+    script += "0 waitfile \"" + dir_ + "/go" + std::to_string(i) + "\"\n";
+    script += "0 screenshot " + dir_ + "/shot" + std::to_string(i) + ".bmp\n";
+  }
+  std::ofstream(dir_ + "/script.txt") << script;
+  std::map<std::string, std::string> all = env;
+  all["DISPLAY"] = display_;
+  all["HOST_BACKEND"] = "sdl";
+  if (!all.count("SDL_AUDIODRIVER")) all["SDL_AUDIODRIVER"] = "dummy";
+  all["HOST_SCRIPT"] = dir_ + "/script.txt";
+  all["HOST_SCRIPT_WAIT_S"] = "100000";  // the chain waits for the test, however long it plays
+  Child c = Spawn(exe, args, all);
+  pid_ = c.pid;
+  errPath_ = c.errPath;
+  logPath_ = c.logPath;
+  if (pid_ < 0) ended_ = true;
+}
+
+VirtualDisplaySession::~VirtualDisplaySession() {
+  if (!ended_ && pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    WaitFor(pid_, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+  }
+  if (xvfb_ > 0) {
+    ::kill(xvfb_, SIGTERM);
+    WaitFor(xvfb_, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+  }
+}
+
+bool VirtualDisplaySession::AwaitLog(const std::string& text, int timeoutSeconds) {
+  if (!unavailable_.empty()) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  for (;;) {
+    std::string log = ReadAll(logPath_);
+    for (size_t end; (end = log.find('\n', logSeen_)) != std::string::npos;) {
+      const bool found = log.substr(logSeen_, end - logSeen_).find(text) != std::string::npos;
+      logSeen_ = end + 1;
+      if (found) return true;
+    }
+    int status = 0;
+    if (ended_ || ::waitpid(pid_, &status, WNOHANG) == pid_) {
+      if (!ended_) {
+        ended_ = true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      // What it wrote before it ended may still hold the text.
+      std::string last = ReadAll(logPath_);
+      if (last.size() == log.size()) return false;
+      continue;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+std::vector<std::string> VirtualDisplaySession::Log() const {
+  std::vector<std::string> lines;
+  std::istringstream log(ReadAll(logPath_));
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  return lines;
+}
+
+std::optional<std::string> VirtualDisplaySession::Xdo(const std::vector<std::string>& args) {
+  if (!unavailable_.empty()) return std::nullopt;
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    ::dup2(out[1], 1);
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("xdotool"));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp("xdotool", argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  // A search with --sync waits for its window; the limit catches one that never comes.
+  int code = WaitFor(pid, std::chrono::steady_clock::now() + std::chrono::seconds(60));
+  if (code != 0) return std::nullopt;
+  return text;
+}
+
+std::string VirtualDisplaySession::MainWindow() {
+  if (!window_.empty()) return window_;
+  auto found = Xdo({"search", "--sync", "--onlyvisible", "--pid", std::to_string(pid_)});
+  if (!found) return "";
+  std::istringstream lines(*found);
+  std::getline(lines, window_);
+  // Keys go to the window with the focus; under a bare X server that is the
+  // pointer's, so the program's window takes it once.
+  if (!window_.empty()) Xdo({"windowfocus", "--sync", window_});
+  return window_;
+}
+
+bool VirtualDisplaySession::MovePointer(int x, int y) {
+  std::string w = MainWindow();
+  return !w.empty() && Xdo({"mousemove", "--sync", "--window", w, std::to_string(x), std::to_string(y)}).has_value();
+}
+
+bool VirtualDisplaySession::Click(int button) { return Xdo({"click", std::to_string(button)}).has_value(); }
+bool VirtualDisplaySession::ButtonDown(int button) { return Xdo({"mousedown", std::to_string(button)}).has_value(); }
+bool VirtualDisplaySession::ButtonUp(int button) { return Xdo({"mouseup", std::to_string(button)}).has_value(); }
+bool VirtualDisplaySession::Key(const std::string& name) {
+  return !MainWindow().empty() && Xdo({"key", name}).has_value();
+}
+bool VirtualDisplaySession::KeyDown(const std::string& name) {
+  return !MainWindow().empty() && Xdo({"keydown", name}).has_value();
+}
+bool VirtualDisplaySession::KeyUp(const std::string& name) {
+  return !MainWindow().empty() && Xdo({"keyup", name}).has_value();
+}
+
+std::string VirtualDisplaySession::Screenshot(int timeoutSeconds) {
+  if (!unavailable_.empty() || shots_ >= kSessionShots) return "";
+  ++shots_;
+  std::string shot = dir_ + "/shot" + std::to_string(shots_) + ".bmp";
+  std::ofstream(dir_ + "/go" + std::to_string(shots_)) << "";
+  return AwaitLog("screenshot " + shot + " written", timeoutSeconds) ? shot : "";
+}
+
+RunResult VirtualDisplaySession::End(bool terminate, int timeoutSeconds) {
+  RunResult result;
+  if (pid_ < 0) return result;
+  if (!ended_) {
+    if (terminate) ::kill(pid_, SIGTERM);
+    exitCode_ = WaitFor(pid_, std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds));
+    ended_ = true;
+  }
+  result.exitCode = exitCode_;
+  Collect(Child{pid_, errPath_, logPath_}, result);
+  return result;
 }
 
 }  // namespace host::test
