@@ -32,4 +32,14 @@ dx_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
 }
 
-dx_jobs() { nproc 2>/dev/null || echo 4; }
+# DX_JOBS sets how many jobs build and run the tests at once (default: one per core).
+dx_jobs() {
+  if [ -n "${DX_JOBS:-}" ]; then
+    case "$DX_JOBS" in
+      ''|*[!0-9]*|0) echo "DX_JOBS must be a positive whole number, not '$DX_JOBS'" >&2; return 1 ;;
+    esac
+    echo "$DX_JOBS"
+    return 0
+  fi
+  nproc 2>/dev/null || echo 4
+}

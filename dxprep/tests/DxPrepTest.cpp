@@ -34,6 +34,7 @@ TEST(DxPrep, EveryRoadEndsWithExitCodeZero) {
       {"-14", "yes", false, false},
       {"restart", "yes", true, true},
       {"1", "no", true, false},
+      {"restart", "", true, true},  // no one answers: the default button, Yes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.result) + " " + c.msgbox);
@@ -46,7 +47,45 @@ TEST(DxPrep, EveryRoadEndsWithExitCodeZero) {
     EXPECT_EQ(asked, c.asks);
     if (c.asks) {
       EXPECT_TRUE(HasLine(r.log, Question(c.restarts ? "yes" : "no")));
+      EXPECT_EQ(HasLine(r.log, "message box \"Information\" answered yes by default, not by the player"),
+                std::string(c.msgbox).empty());
     }
+    EXPECT_EQ(HasLine(r.log, "ExitWindowsEx flags=2 reserved=0"), c.restarts);
+    EXPECT_EQ(r.log.back(), "ExitProcess 0");
+  }
+}
+
+// Under a real display, with no window of its own, the restart question is the host's
+// box in a window of its own, and waits for the player: the answer is the button
+// clicked, and only Yes restarts.
+TEST(DxPrep, TheRestartQuestionWaitsForThePlayersClickInAWindowOfItsOwn) {
+  // The box's client area is 160x76 dialog units (240x123 pixels at 6x13 pixels per
+  // 4x8 units); Yes and No are 50x14 units at x 27 and 83, y 52.
+  struct Case {
+    const char* button;
+    int x, y;
+    bool restarts;
+  } cases[] = {{"no", 162, 96, false}, {"yes", 78, 96, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {}, {{"HOST_DXSETUP_RESULT", "restart"}});
+    ASSERT_TRUE(session.Unavailable().empty()) << session.Unavailable();
+    ASSERT_TRUE(session.AwaitLog("DirectXSetup owner=0"));
+    auto found = session.Xdo({"search", "--sync", "--onlyvisible", "--name", "^Information$"});
+    ASSERT_TRUE(found && !found->empty()) << "no window shows the question";
+    const std::string box = found->substr(0, found->find('\n'));
+    auto size = session.Xdo({"getwindowgeometry", box});
+    ASSERT_TRUE(size.has_value());
+    EXPECT_NE(size->find("Geometry: 240x123"), std::string::npos) << *size;
+    // The box is up and no one has answered it.
+    for (const std::string& line : session.Log()) EXPECT_EQ(line.find("MessageBox"), std::string::npos) << line;
+    ASSERT_TRUE(session.MovePointer(box, c.x, c.y));
+    ASSERT_TRUE(session.Click());
+    ASSERT_TRUE(session.AwaitLog("MessageBox caption=\"Information\""));
+    auto r = session.End(false);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_TRUE(HasLine(r.log, Question(c.button)));
+    EXPECT_FALSE(HasLine(r.log, "message box \"Information\" answered")) << "the player answered it";
     EXPECT_EQ(HasLine(r.log, "ExitWindowsEx flags=2 reserved=0"), c.restarts);
     EXPECT_EQ(r.log.back(), "ExitProcess 0");
   }

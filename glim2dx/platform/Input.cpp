@@ -65,6 +65,13 @@ void ResetInput() {
 }
 
 void MouseButton(UINT message) {
+  // The last tick placed the pointer where the mouse was then; a press right after a
+  // move must act at the new place.
+  if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_LBUTTONDBLCLK ||
+      message == WM_RBUTTONDBLCLK) {
+    PollMousePosition();
+    CursorFollowPress();
+  }
   POINT at = CursorPoint();
   switch (message) {
     case WM_LBUTTONDOWN:

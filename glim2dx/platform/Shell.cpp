@@ -1,5 +1,6 @@
 #include "platform/Shell.h"
 
+#include "host/stop.h"
 #include "host/winmain.h"
 #include "platform/DDraw.h"
 #include "platform/DataHandles.h"
@@ -243,6 +244,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int cmdShow) {
   MainWindow = CreateWindowExA(WS_EX_TOPMOST, kClassName, kTitle, WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 0, 640,
                                480, nullptr, nullptr, instance, nullptr);
   if (!MainWindow) return WarningBox(nullptr, 2);
+  // Asked to stop from outside (SIGTERM), the engine ends as its window's closing does:
+  // settings written, the desktop's display back, DirectDraw released.
+  host::SetStopHandler([] { DestroyWindow(MainWindow); });
   HMENU systemMenu = GetSystemMenu(MainWindow, FALSE);
   AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
   AppendMenuA(systemMenu, MF_STRING, kAboutCommand, LoadResString(26, 0));

@@ -58,6 +58,7 @@ constexpr ConfigBox kRestore[] = {Slot(0, 2), Slot(1, 2), Slot(2, 2), Slot(3, 2)
                                   Slot(6, 2), Slot(7, 2), Slot(8, 2), Image(BOX_IMAGE4, 2, 33, 460, 100),
                                   Image(BOX_IMAGE5, 4, 30, 460, 200)};
 constexpr ConfigBox kQuit[] = {Image(BOX_IMAGE5, 3, 33, 140, 78), Image(BOX_IMAGE5, 4, 30, 60, 78)};
+constexpr ConfigBox kSaveFailed[] = {Image(BOX_IMAGE5, 4, 33, 100, 78)};
 constexpr ConfigBox kRestart[] = {Image(BOX_IMAGE5, 12, 33, 140, 78), Image(BOX_IMAGE5, 4, 30, 60, 78)};
 constexpr ConfigBox kSound[] = {Slider(13, 12, 240, 50, 100, 2, SET_MUSIC), Slider(0, 13, 240, 130, 100, 2, SET_EFFECTS),
                                 Slider(0, 14, 240, 210, 100, 2, SET_VOICE)};
@@ -71,7 +72,7 @@ template <size_t N>
 constexpr int32_t Count(const ConfigBox (&)[N]) {
   return static_cast<int32_t>(N);
 }
-const ConfigWindowDescriptor kWindows[kConfigWindows] = {
+const ConfigWindowDescriptor kWindows[kConfigWindows + 1] = {
     {6, 5, 144, 30, 0, kOptions, Count(kOptions), -1},
     {10, 6, 40, 16, 1, kSave, Count(kSave), 9},
     {10, 6, 40, 16, 1, kRestore, Count(kRestore), 8},
@@ -81,6 +82,7 @@ const ConfigWindowDescriptor kWindows[kConfigWindows] = {
     {10, 5, 40, 16, 0, kControls, Count(kControls), -1},
     {10, 3, 40, 16, 0, kText, Count(kText), -1},
     {6, 5, 72, 23, 0, nullptr, 0, -1},
+    {4, 2, 196, 53, 0, kSaveFailed, Count(kSaveFailed), -1},
 };
 constexpr int kMaxBoxes = 11;
 constexpr int kMaxBoxObjects = 60;
@@ -431,10 +433,12 @@ void HideConversation(int hide) {
 
 // ---- the configuration windows
 
-void OpenConfigWindow(int32_t n) {
-  if (n < 0 || n >= kConfigWindows || InventoryWindowState() != kNoWindow) return;
+namespace {
+void OpenWindow(int32_t n) {
+  if (InventoryWindowState() != kNoWindow) return;
   const ConfigWindowDescriptor& d = kWindows[n];
-  DeclareConfigWindow(d.columns, d.rows, d.x, d.y, d.title >= 0 ? SystemString(d.title) : -1);
+  const int32_t title = n == kSaveFailedWindow ? kSaveFailedText : d.title >= 0 ? SystemString(d.title) : -1;
+  DeclareConfigWindow(d.columns, d.rows, d.x, d.y, title);
   g_window = n;
   g_textEntry = n == 1;
   if (ListWindow()) FillSaveList(0);
@@ -450,6 +454,13 @@ void OpenConfigWindow(int32_t n) {
   POINT mouse;
   if (GetMousePos(&mouse)) InventoryPointing(mouse);
 }
+}  // namespace
+
+void OpenConfigWindow(int32_t n) {
+  if (n >= 0 && n < kConfigWindows) OpenWindow(n);
+}
+
+void ShowSaveFailed() { OpenWindow(kSaveFailedWindow); }
 
 int32_t ConfigWindowNumber() { return InventoryWindowState() == kNoWindow ? -1 : g_window; }
 

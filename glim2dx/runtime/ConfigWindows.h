@@ -10,6 +10,10 @@
 constexpr int32_t EVENT_CONVERSATION = 12;
 constexpr int kConfigWindows = 9;
 constexpr int kConfigFrameWindow = 8;
+// The note that a save could not be written: shown by the engine itself, after the
+// windows the menus and scripts open; its title is this language text.
+constexpr int kSaveFailedWindow = kConfigWindows;
+constexpr int32_t kSaveFailedText = 40;
 constexpr int kListSlots = 9;
 constexpr int kMaxListFirst = 21;  // the last first listed save of 30
 
@@ -60,6 +64,8 @@ void RepositionConversation();
 
 // ---- the configuration windows
 void OpenConfigWindow(int32_t n);
+// A save could not be written: the player is told on a configuration window of its own.
+void ShowSaveFailed();
 // The configuration window shown, -1 none.
 int32_t ConfigWindowNumber();
 void FillSaveList(int32_t first);

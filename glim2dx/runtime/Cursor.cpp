@@ -234,11 +234,13 @@ void MoveCursorBy(int32_t dx, int32_t dy) {
   CursorFollowMouse();
 }
 
-void CursorFollowMouse() {
+namespace {
+
+void FollowMouse(bool scrollKeys) {
   int32_t fromX = 0, fromY = 0;
   if (g.cursor.object) CursorScreenPosition(&fromX, &fromY);
   POINT m = Mouse();
-  if (const int keys = GetScrollKeys() & (SCROLL_LEFT | SCROLL_RIGHT | SCROLL_UP | SCROLL_DOWN)) {
+  if (const int keys = scrollKeys ? GetScrollKeys() & (SCROLL_LEFT | SCROLL_RIGHT | SCROLL_UP | SCROLL_DOWN) : 0) {
     const int32_t step = g.speed >> 16;
     if (keys & SCROLL_LEFT) m.x -= step;
     if (keys & SCROLL_RIGHT) m.x += step;
@@ -265,6 +267,14 @@ void CursorFollowMouse() {
     }
   }
   g.lastMouse = m;
+}
+
+}  // namespace
+
+void CursorFollowMouse() { FollowMouse(true); }
+
+void CursorFollowPress() {
+  if (!g.frozen) FollowMouse(false);
 }
 
 void HideCursor() {

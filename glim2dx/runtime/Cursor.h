@@ -32,6 +32,10 @@ void MoveCursorBy(int32_t dx, int32_t dy);
 // The mouse position, and whether it lies in the play area.
 bool MouseInPlayArea(int32_t* x, int32_t* y);
 void CursorFollowMouse();
+// A button press catches the pointer up with the mouse (unless it is frozen), so that
+// the press acts where it was made, not where the last tick left the pointer; scroll
+// keys do not move it here.
+void CursorFollowPress();
 
 void HideCursor();
 void UnhideCursor();

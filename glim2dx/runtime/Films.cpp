@@ -1,5 +1,8 @@
 #include "runtime/Films.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/ClipRects.h"
 #include "platform/DataWords.h"
 #include "platform/Fatal.h"
@@ -195,6 +198,13 @@ int32_t ActorZFactor(int32_t actor) {
   return GetActorZfactor(actor);
 }
 
+// A film's depth factor comes from its data: the sum is taken wide and kept in range,
+// so a huge factor puts the object at the back or the front, never wraps it.
+int32_t LayerDepth(int32_t base, int32_t factor, int32_t above, int32_t reel) {
+  const int64_t depth = int64_t{base} + 1024 * int64_t{factor} + above + reel;
+  return static_cast<int32_t>(std::clamp<int64_t>(depth, INT32_MIN, INT32_MAX));
+}
+
 void RunReel(const ReelParameters& p, ProcessRecord* self) {
   Film f;
   if (!ReadFilm(p.film, f)) return;
@@ -264,15 +274,15 @@ void RunReel(const ReelParameters& p, ProcessRecord* self) {
   } else {
     if (d.depth != -1) {
       g_lastZFactor = d.depth;
-      g_lastDepth = ObjectBottom(object) + 1024 * d.depth + above;
+      g_lastDepth = LayerDepth(ObjectBottom(object), d.depth, above, 0);
     } else {
       const int32_t z = ActorZFactor(b);
       if (p.reel == 0 || g_lastZFactor < z) {
         g_lastZFactor = z;
-        g_lastDepth = ObjectBottom(object) + 1024 * z + above;
+        g_lastDepth = LayerDepth(ObjectBottom(object), z, above, 0);
       }
     }
-    depth = g_lastDepth + p.reel;
+    depth = LayerDepth(g_lastDepth, 0, 0, p.reel);
   }
   SetObjectDepth(object, depth);
   StoreActorZPos(b, depth);

@@ -703,6 +703,8 @@ const InventoryWindow* InventoryWindowRecord(int32_t window) {
 
 void SetHeldObject(int32_t id) {
   if (id == g_held) return;
+  // An unknown object is fatal before anything changes.
+  if (id != -1 && !InventoryObject(id)) return;
   if (g_held != -1 && !ObjectInWindow(g_held, 1) && !ObjectInWindow(g_held, 2)) {
     const InventoryObjectRecord* o = InventoryObject(g_held);
     const int32_t flags = o ? o->flags : 0;
@@ -710,7 +712,6 @@ void SetHeldObject(int32_t id) {
     InsertAt(g_windows[home], g_windows[home].count, g_held);
   }
   if (g_held != -1) RemoveHeldImage();
-  if (id != -1 && !InventoryObject(id)) return;
   g_held = id;
   ShowHeldOnPointer();
   Redraw();

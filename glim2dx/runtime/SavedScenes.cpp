@@ -13,6 +13,7 @@
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/Chunks.h"
+#include "runtime/ConfigWindows.h"
 #include "runtime/Cursor.h"
 #include "runtime/Interpret.h"
 #include "runtime/Inventory.h"
@@ -257,7 +258,8 @@ void ServiceSaveRestore() {
       g_request = SR_IDLE;
       break;
     case SR_WRITE_REQUESTED:
-      WriteSaveFile();
+      // A save that did not reach the disk is told, not dropped in silence.
+      if (!WriteSaveFile()) ShowSaveFailed();
       g_request = SR_WRITE_DONE;
       break;
     case SR_WRITE_DONE: g_request = SR_IDLE; break;

@@ -605,6 +605,21 @@ TEST_F(DrawnInventories, TheOpenWindowIsItsFrameBackgroundTitleAndIcons) {
   ASSERT_NE(CursorState().heldImage, nullptr);
 }
 
+// An unknown object is refused before the held one is let go: it stays held, on the
+// pointer, and out of its window.
+TEST_F(DrawnInventories, HoldingAnUndefinedObjectIsFatalAndLeavesTheHeldObjectAsItWas) {
+  Fill(1, {2});
+  SetHeldObject(1);
+  const DisplayObject* image = CursorState().heldImage;
+  ASSERT_NE(image, nullptr);
+  const std::string fatal = FatalOf([] { SetHeldObject(99); });
+  EXPECT_NE(fatal.find("Trying to manipulate undefined inventory icon"), std::string::npos) << fatal;
+  EXPECT_EQ(GetHeldObject(), 1);
+  EXPECT_EQ(CursorState().heldImage, image);
+  EXPECT_EQ(InventoryOfObject(1), -4);
+  EXPECT_EQ(Contents(1), (std::vector<int32_t>{2}));
+}
+
 TEST_F(DrawnInventories, MovingDragsTheWindowsObjectsAndResizingShowsTheOutline) {
   Fill(1, {1, 2});
   OpenInvWindow(1);

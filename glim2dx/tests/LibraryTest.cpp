@@ -23,6 +23,7 @@
 #include "runtime/Polygons.h"
 #include "runtime/SavedScenes.h"
 #include "runtime/Scene.h"
+#include "runtime/SceneEvents.h"
 #include "runtime/Scrolling.h"
 #include "runtime/Speech.h"
 #include "runtime/SystemVars.h"
@@ -97,6 +98,7 @@ class Library : public InterpretFixture {
     scene = MakeHandle(2, 0);
     InitSystemVars();
     SceneSaving = 0;  // a PushScene before left it set
+    SceneEndingEvent = 0;  // and a scene end left running before
     CheckSceneChange(1);
     // Actors 3 and 11 walk; 12 does not.
     RegisterMover(3);

@@ -1,4 +1,5 @@
 // The scene's polygons, built from small polygon data made by the sample set's builder.
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "platform/Input.h"
 #include "runtime/Polygons.h"
 #include "runtime/SceneEvents.h"
+#include "tools/glim2dx/Art.h"
 
 using interptest::InterpretFixture;
 
@@ -410,4 +412,33 @@ TEST(PolygonSource, TheDataToolRefusesPolygonsTheEngineCouldNotUse) {
   EXPECT_EQ(word(264 + 4), 40);                                  // the second node's y
   EXPECT_EQ(word(272 + 4 * 6), 50);                              // the segment's length
   EXPECT_EQ(bytes.size(), 272u + 40u);
+}
+
+// Every point a sample scene's paths let an actor stand on is drawn as land: the
+// harbour's quay and landing, none of its sea; the fen's grass, none of its pond.
+TEST_F(Polygons, TheSampleScenesPathsLieOnTheirDrawnLand) {
+  struct Case {
+    const char* scene;
+    glimdata::IndexedPicture picture;
+    int waterFirst, waterLast;  // the picture's colours of water
+  } cases[] = {{"scene1.chunks", glimdata::HarbourPicture(), 65, 128}, {"fen.chunks", glimdata::FenPicture(), 65, 128}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    std::string paths;
+    std::istringstream lines(glimtest::ReadFile(glimtest::SampleSource() + "/" + c.scene));
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("polygon path ", 0) == 0) paths += line + "\n";
+    ASSERT_FALSE(paths.empty());
+    Build(paths);
+    int inside = 0, wet = 0;
+    for (int y = 0; y < c.picture.height; ++y)
+      for (int x = 0; x < c.picture.width; ++x) {
+        if (InPolygonOfType(x, y, POLY_PATH) < 0) continue;
+        ++inside;
+        const int colour = c.picture.At(x, y);
+        if (colour >= c.waterFirst && colour <= c.waterLast && wet++ == 0) ADD_FAILURE() << "water at " << x << ", " << y;
+      }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(wet, 0);
+  }
 }

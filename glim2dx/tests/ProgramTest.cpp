@@ -1,8 +1,10 @@
 // The real program, run headless on a copy of its sample data set.
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "host/stoptest.h"
 #include "host/sound.h"
 #include "platform/DDraw.h"
 #include "platform/SampleDecoders.h"
@@ -153,6 +155,26 @@ TEST(Program, ALostDisplayOrSigtermEndsTheProgram) {
     if (skipped) GTEST_SKIP() << "no virtual display can start here";
     EXPECT_EQ(host::test::FaultInEndingFromOutside(r, how), "");
   }
+}
+
+// SIGTERM ends the engine as its window's closing does: the settings written, the
+// desktop's display mode back, exit code 0.
+TEST(Program, SigtermEndsTheEngineAsItsWindowClosingDoes) {
+  std::string dir = host::test::TempDir("program-sigterm");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  auto r = host::test::RunAndSignal(DX_PROGRAM_EXE, {},
+                                    {{"HOST_PROGRAM_DIR", dir},
+                                     {"HOST_SCREENSHOT", dir + "/h.bmp,2000"},
+                                     {"HOST_EXIT_AFTER_MS", "120000"}},
+                                    "h-2000.bmp written", SIGTERM);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_TRUE(HasLine(r.log, "SIGTERM: the program's shut-down"));
+  ASSERT_FALSE(r.log.empty());
+  EXPECT_EQ(r.log.back(), "ExitProcess 0");
+  // The mode set at start, then the desktop's again on the way out.
+  EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "ddraw: display mode 640x480x8"), 2);
+  std::string ini = glimtest::ReadFile(fs::path(dir) / "glimmer.ini");
+  EXPECT_NE(ini.find("[Memory]"), std::string::npos) << ini;
 }
 
 TEST(Program, TheMasterScriptEntersTheHarbourWhichFadesIn) {
@@ -309,6 +331,26 @@ Box LeadActorBox(const host::test::Bmp8& shot) {
   return b;
 }
 
+// From `at` (ms): the satchel opened, the key taken from its first cell, the satchel
+// closed by a click on the sky once the key's line has given control back, and the door
+// clicked with the key held over it, at `at` + 5200 (a second after the click before it,
+// which would otherwise make a double click of the two). The door is locked until then.
+std::string KeyOnTheDoorScript(int at) {
+  auto t = [&](int ms) { return std::to_string(at + ms); };
+  return t(0) + " mousemove 310 304\n" + t(100) + " click 310 304\n" + t(1300) + " mousemove 137 165\n" + t(1400) +
+         " click 137 165\n" + t(4100) + " mousemove 500 60\n" + t(4200) + " click 500 60\n" + t(5100) +
+         " mousemove 62 230\n" + t(5200) + " click 62 230\n";
+}
+
+// The harbour's door pixels that show the dark hall behind it (none while it is shut).
+int DarkInTheDoor(const host::test::Bmp8& shot) {
+  int dark = 0;
+  for (int y = glimdata::kDoorTop; y <= glimdata::kDoorBottom; ++y)
+    for (int x = glimdata::kDoorLeft; x <= glimdata::kDoorRight; ++x)
+      dark += shot.Index(x, y + kPlayAreaTop) == glimdata::kDoorwayDark;
+  return dark;
+}
+
 }  // namespace
 
 TEST(Program, TheLeadActorWalksFromTheQuaysLowerLeftRoundTheCrateToItsUpperRight) {
@@ -362,13 +404,14 @@ TEST(Program, AClickOnTheQuayWalksTheLeadActorThere) {
 TEST(Program, AClickOnTheDoorWalksTheActorToItWhichThenSwingsOpenAndGoesThroughToTheFen) {
   std::string dir = host::test::TempDir("program-door-click");
   glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
-  // Once he has arrived and spoken, a click on the door: he walks from the upper right of
-  // the quay to the door's foot, faces it, and only then does it swing open.
-  const std::string script = "6400 mousemove 62 230\n6500 click 62 230\n8000 screenshot " + dir + "/walking.bmp\n" +
-                             "9250 screenshot " + dir + "/there.bmp\n10000 screenshot " + dir + "/opening.bmp\n" +
-                             "12500 screenshot " + dir + "/fen.bmp\n";
+  // Once he has arrived and spoken, the key taken and clicked on the door (at 11600): he
+  // walks from the upper right of the quay to the door's foot, faces it, and only then
+  // does it swing open.
+  const std::string script = KeyOnTheDoorScript(6400) + "13100 screenshot " + dir + "/walking.bmp\n" +
+                             "14350 screenshot " + dir + "/there.bmp\n15100 screenshot " + dir + "/opening.bmp\n" +
+                             "17600 screenshot " + dir + "/fen.bmp\n";
   glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
-  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "13000"}});
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "18100"}});
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   host::test::Bmp8 walking, there, opening, fen;
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/walking.bmp", walking));
@@ -376,13 +419,7 @@ TEST(Program, AClickOnTheDoorWalksTheActorToItWhichThenSwingsOpenAndGoesThroughT
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/opening.bmp", opening));
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/fen.bmp", fen));
   // The harbour's door is all wood; a frame of the film shows the dark hall behind it.
-  auto darkIn = [](const host::test::Bmp8& shot) {
-    int dark = 0;
-    for (int y = glimdata::kDoorTop; y <= glimdata::kDoorBottom; ++y)
-      for (int x = glimdata::kDoorLeft; x <= glimdata::kDoorRight; ++x)
-        dark += shot.Index(x, y + kPlayAreaTop) == glimdata::kDoorwayDark;
-    return dark;
-  };
+  auto darkIn = DarkInTheDoor;
   const Box w = LeadActorBox(walking), t = LeadActorBox(there);
   EXPECT_GT(w.left, 100);
   EXPECT_LT(w.left, 300);
@@ -709,10 +746,10 @@ TEST(Program, F1SavesUnderATypedDescriptionAndRestoresThatSave) {
 TEST(Program, TheSatchelsConversationAnswersTheHarboursIcon) {
   std::string dir = host::test::TempDir("program-conversation");
   glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
-  // A right click on the satchel opens the conversation window of its two permanent
+  // Two clicks on the satchel open the conversation window of its two permanent
   // icons, centred on x 320 and 115 above y 216: from (320 - 69, 101), the harbour's icon
   // at (263, 141). A click on it hides the window while the satchel answers for 2 s.
-  const std::string script = "1400 mousemove 310 304\n1500 click 310 304 right\n2000 screenshot " + dir +
+  const std::string script = "1400 mousemove 310 304\n1500 click 310 304\n1600 click 310 304\n2000 screenshot " + dir +
                              "/open.bmp\n2100 mousemove 288 166\n2200 click 288 166\n3200 screenshot " + dir +
                              "/answer.bmp\n5500 screenshot " + dir + "/back.bmp\n";
   glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
@@ -969,9 +1006,9 @@ TEST(Program, ASaveMadeInTheCatsCloseUpHoldsThePushedHarbourWhichANewRunPopsBack
   auto r = RunScriptIn(dir, script, 10000);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   // The file holds the close-up's record and, after the count 1, the harbour's: 40 +
-  // 35,664 + 4 x 6 globals + 2,704 + 4 + 320 + 12 + 12, the count, a record, the trailer.
+  // 35,664 + 4 x 7 globals + 2,704 + 4 + 320 + 12 + 12, the count, a record, the trailer.
   const std::vector<uint8_t> save = glimdata::ReadBytes(fs::path(dir) / "Marrowick" / "SAVE" / "SG.1");
-  constexpr size_t kCount = 40 + 35664 + 24 + 2704 + 4 + 320 + 12 + 12;
+  constexpr size_t kCount = 40 + 35664 + 28 + 2704 + 4 + 320 + 12 + 12;
   ASSERT_EQ(save.size(), kCount + 4 + 35664 + 4);
   EXPECT_EQ(save[kCount] | save[kCount + 1] << 8 | save[kCount + 2] << 16 | save[kCount + 3] << 24, 1);
   host::test::Bmp8 before;
@@ -1017,19 +1054,17 @@ TEST(Program, ThePointerIsTheCursorFilmsAtTheMouseAndLeavesATrailerWhereItWas) {
 TEST(Program, NoPointerShowsWhileTheDoorSwingsOpenAndItComesBackOnTheFen) {
   std::string dir = host::test::TempDir("program-door-pointer");
   glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
-  // The door's click takes control for his walk and its film; the fen gives it back.
-  const std::string script = "6400 mousemove 62 230\n6500 click 62 230\n10000 screenshot " + dir + "/opening.bmp\n13500 screenshot " + dir + "/fen.bmp\n";
+  // The door's click with the key (at 11600) takes control for his walk and its film;
+  // the fen gives it back.
+  const std::string script = KeyOnTheDoorScript(6400) + "15100 screenshot " + dir + "/opening.bmp\n18600 screenshot " +
+                             dir + "/fen.bmp\n";
   glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
-  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "14000"}});
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "19100"}});
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   host::test::Bmp8 opening, fen;
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/opening.bmp", opening));
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/fen.bmp", fen));
-  int dark = 0;
-  for (int y = glimdata::kDoorTop; y <= glimdata::kDoorBottom; ++y)
-    for (int x = glimdata::kDoorLeft; x <= glimdata::kDoorRight; ++x)
-      dark += opening.Index(x, y + kPlayAreaTop) == glimdata::kDoorwayDark;
-  ASSERT_GT(dark, 0);  // the film plays
+  ASSERT_GT(DarkInTheDoor(opening), 0);  // the film plays
   for (int i = 0; i < 256; ++i)
     if (IsPointerColour(i)) EXPECT_EQ(CountIndex(opening, static_cast<uint8_t>(i), 0, 0, 639, kPlayAreaRows - 1), 0) << i;
   // On the fen the player has control again, and the pointer is made again there.
@@ -1051,4 +1086,136 @@ TEST(Program, TheKeyTakenFromTheSatchelGoesWithThePointerCentredOnIt) {
   EXPECT_TRUE(ShowsIcon(held, "key", 400 - glimdata::kIconSize / 2, 320 - glimdata::kIconSize / 2));
   EXPECT_GT(PointerPixels(held), 0);  // the pointer over it
   EXPECT_FALSE(ShowsIcon(held, "key", 112, 140));
+}
+
+TEST(Program, AClickOnTheSkyWalksTheActorOntoTheQuayOrTheLandingNeverOntoTheSea) {
+  std::string dir = host::test::TempDir("program-sky-click");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // Once he has arrived and spoken: the sky over the sea between the quay and the
+  // landing, then the sky over the quay. Each click is referred down to the first
+  // walkable point below it, and he walks towards it.
+  const std::string script = "6400 mousemove 450 60\n6500 click 450 60\n9500 screenshot " + dir + "/sea.bmp\n" +
+                             "9600 mousemove 150 60\n9700 click 150 60\n12500 screenshot " + dir + "/quay.bmp\n";
+  auto r = RunScriptIn(dir, script, 12800);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  const glimdata::IndexedPicture harbour = glimdata::HarbourPicture();
+  struct Case {
+    const char* shot;
+    int top;  // the walkable land's top row there
+    int left, right;  // where his feet end, across
+  } cases[] = {{"sea", glimdata::kLandingTop, glimdata::kQuayRight + 1, 639}, {"quay", 262, 0, glimdata::kQuayRight}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shot);
+    host::test::Bmp8 shot;
+    ASSERT_TRUE(host::test::LoadBmp8(dir + "/" + c.shot + ".bmp", shot));
+    const Box b = LeadActorBox(shot);
+    EXPECT_GE(b.bottom, c.top);
+    EXPECT_GE(b.left, c.left);
+    EXPECT_LE(b.right, c.right);
+    // His feet stand on the stones of the drawn quay, none over the water.
+    for (int x = b.left; x <= b.right; ++x) {
+      const int under = harbour.At(x, b.bottom);
+      EXPECT_TRUE(under >= 129 && under <= 160) << x << " " << under;
+    }
+  }
+}
+
+TEST(Program, TheDoorIsLockedUntilTheKeyFromTheSatchelIsHeldOverItAndClicked) {
+  std::string dir = host::test::TempDir("program-door-key");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // Once he has arrived and spoken, a plain click on the door: it says it is locked and
+  // stays shut. Then the key from the satchel held over it and clicked (at 14200).
+  const std::string script = "6400 mousemove 62 230\n6500 click 62 230\n7500 screenshot " + dir + "/locked.bmp\n" +
+                             "8800 screenshot " + dir + "/still.bmp\n" + KeyOnTheDoorScript(9000) + "14150 screenshot " +
+                             dir + "/held.bmp\n17700 screenshot " + dir + "/opening.bmp\n20200 screenshot " + dir +
+                             "/fen.bmp\n";
+  auto r = RunScriptIn(dir, script, 20600);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 locked, still, held, opening, fen;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/locked.bmp", locked));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/still.bmp", still));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/held.bmp", held));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/opening.bmp", opening));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/fen.bmp", fen));
+  // "The door is locked." over the door, the door shut and the actor where he stood.
+  EXPECT_EQ(CountIndex(locked, glimdata::kGlyphColour, 0, 170, 300, 195), GlyphPixels("The door is locked."));
+  EXPECT_EQ(DarkInTheDoor(locked), 0);
+  EXPECT_EQ(LeadActorBox(locked).bottom, 275);
+  EXPECT_EQ(DarkInTheDoor(still), 0);
+  EXPECT_EQ(LeadActorBox(still).bottom, 275);
+  // The key on the pointer over the door, then the door opening and the fen beyond.
+  EXPECT_TRUE(ShowsIcon(held, "key", 62 - glimdata::kIconSize / 2, 230 - glimdata::kIconSize / 2));
+  EXPECT_GT(DarkInTheDoor(opening), 0);
+  // The key back in the satchel: none of its colour over the quay (the glints share it).
+  EXPECT_EQ(CountIndex(opening, glimdata::kKeyColour, 0, 150, glimdata::kQuayRight, kPlayAreaRows - 1), 0);
+  EXPECT_EQ(LeadActorBox(fen).bottom, 380);
+}
+
+TEST(Program, ARightClickOnTheSatchelOpensThePocketsWhoseCoinUsedOnTheKeyDoesNothing) {
+  std::string dir = host::test::TempDir("program-pockets");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // Once he has arrived and spoken: a right click on the satchel; the coin in the
+  // pockets' first cell taken; the pockets closed by a click on the sky once the coin's
+  // line has given control back; the satchel opened with the coin held, and the coin
+  // used on the key in the satchel's first cell.
+  const std::string script = "6400 mousemove 310 304\n6500 click 310 304 right\n7500 screenshot " + dir +
+                             "/pockets.bmp\n7600 mousemove 137 165\n7700 click 137 165\n9900 mousemove 500 60\n" +
+                             "10000 click 500 60\n11000 mousemove 310 304\n11100 click 310 304\n12300 mousemove 137 165\n" +
+                             "12400 click 137 165\n13200 screenshot " + dir + "/used.bmp\n";
+  auto r = RunScriptIn(dir, script, 13500);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  host::test::Bmp8 pockets, used;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/pockets.bmp", pockets));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/used.bmp", used));
+  // INV_2 at (100, 100): its title "POCKETS" and the coin in its first cell.
+  const int right = 100 + glimdata::FrameWidthFor(3) - 1;
+  EXPECT_EQ(pockets.Index(100, 100 + kPlayAreaTop), glimdata::kFrameColour);
+  EXPECT_EQ(CountIndex(pockets, glimdata::kGlyphColour, 110, 110, right - 10, 118), GlyphPixels("POCKETS"));
+  EXPECT_TRUE(ShowsIcon(pockets, "coin", 112, 140));
+  // Used on the key: the satchel's title and "Nothing happens." show (the pointer hidden
+  // while the line holds control); the key and the map stay in their cells.
+  EXPECT_EQ(CountIndex(used, glimdata::kGlyphColour, 110, 110, right - 10, 118), GlyphPixels("SATCHEL"));
+  EXPECT_GE(CountIndex(used, glimdata::kGlyphColour, 0, 0, 639, kPlayAreaRows - 1),
+            GlyphPixels("SATCHEL") + GlyphPixels("Nothing happens."));
+  EXPECT_TRUE(ShowsIcon(used, "key", 112, 140));
+  EXPECT_TRUE(ShowsIcon(used, "map", 164, 140));
+  EXPECT_FALSE(ShowsIcon(used, "coin", 216, 140));
+}
+
+TEST(Program, ASaveThatCannotBeWrittenIsToldOnAWindowAndKeepsTheEarlierSave) {
+  std::string dir = host::test::TempDir("program-save-fails");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // A first run saves "Harbour" as SG.1 from the options menu's save window.
+  const std::string first = "6500 key F1\n6700 mousemove 322 106\n6800 click 322 106\n7000 text \"Harbour\"\n"
+                            "7400 mousemove 257 79\n7500 dblclick 257 79\n";
+  auto r = RunScriptIn(dir, first, 8200);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  const fs::path saves = fs::path(dir) / "Marrowick" / "SAVE";
+  const std::vector<uint8_t> before = glimdata::ReadBytes(saves / "SG.1");
+  ASSERT_GE(before.size(), 40u);
+  // Then the folder is made read-only, and a folder stands where the new file would be
+  // written, which no process can open for writing (root included).
+  fs::create_directory(saves / "NEW.TMP");
+  fs::permissions(saves, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  // A second run saves over SG.1 (slot 1, at 40 + 56 + 161, 16 + 82 + 13) under a longer
+  // description; the note's tick (at 196 + 100 + 22, 53 + 78 + 20) closes it.
+  const std::string second = "6500 key F1\n6700 mousemove 322 106\n6800 click 322 106\n7100 mousemove 257 111\n"
+                             "7200 click 257 111\n7400 text \" again\"\n7700 dblclick 257 111\n8500 screenshot " + dir +
+                             "/told.bmp\n8700 mousemove 318 151\n8800 click 318 151\n9300 screenshot " + dir +
+                             "/closed.bmp\n";
+  r = RunScriptIn(dir, second, 9600);
+  fs::permissions(saves, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(glimdata::ReadBytes(saves / "SG.1"), before);
+  host::test::Bmp8 told, closed;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/told.bmp", told));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/closed.bmp", closed));
+  // The note: a configuration window of 4 x 2 at (196, 53), its title the language text
+  // on its top edge, its tick below.
+  const int right = 196 + glimdata::FrameWidthFor(4) - 1;
+  EXPECT_EQ(told.Index(196, 53 + kPlayAreaTop), glimdata::kFrameColour);
+  EXPECT_EQ(CountIndex(told, glimdata::kGlyphColour, 196, 60, right, 72), GlyphPixels("The game could not be saved."));
+  EXPECT_NE(closed.Index(196, 53 + kPlayAreaTop), glimdata::kFrameColour);
+  EXPECT_EQ(CountIndex(closed, glimdata::kGlyphColour, 196, 60, right, 72), 0);
 }

@@ -49,6 +49,7 @@ class Saves : public ::testing::Test {
       // Nothing of the test before: its objects went with the old pool.
       ForgetBackground();
       InitPlayfields();
+      ResetInventories();  // a window it left open, on objects that are gone
       ClearMovers();
       ResetTimers();
       SceneEndingEvent = 0;

@@ -38,8 +38,18 @@ std::vector<int16_t> Decode8(const uint8_t* coded, uint32_t bytes, uint32_t deco
 
 class Sound : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = glimtest::StartOnSample("sound"); }
-  void TearDown() override { SetSceneHandle(0); }
+  // No window left open by a test before: the scene's end would close it on objects
+  // that are gone.
+  void SetUp() override {
+    dir_ = glimtest::StartOnSample("sound");
+    ResetInventories();
+  }
+  // The harbour's entrance stands a lead actor these tests never declare: the fatal error
+  // it leaves pending would stop the next test's scene from starting, so it goes here.
+  void TearDown() override {
+    if (PendingFatalCode()) Catch([] { CheckFatalError(); });
+    SetSceneHandle(0);
+  }
 
   // The start-up's sound steps on the data in place (after any change to it).
   void StartUp() {

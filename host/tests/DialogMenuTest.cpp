@@ -282,8 +282,11 @@ TEST_F(DialogMenuTest, HostMessageBoxKeepsTheTimersGoing) {
     EXPECT_GE(g_mainTimers, 5);
     EXPECT_TRUE(IsWindowEnabled(main_));
   }
+  // With no window to show it over, the box is a window of its own and still waits for
+  // its answer.
   ShowWindow(main_, SW_HIDE);
-  EXPECT_EQ(host::RunMessageBoxDialog(main_, "No window to show it over", "x", MB_OK, IDOK), 0);
+  host::test::LoadScript(std::to_string(timeGetTime() + 100) + " dlgpress 2\n");
+  EXPECT_EQ(host::RunMessageBoxDialog(main_, "No window to show it over", "x", MB_OKCANCEL, IDOK), IDCANCEL);
 }
 
 TEST_F(DialogMenuTest, MissingTemplateAnswersMinusOne) {

@@ -3,8 +3,12 @@
 // and to all, a member's departure seen by the others, and the frame reader.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstring>
 #include <string>
@@ -283,6 +287,275 @@ TEST(DirectPlay, ASessionMadeJustAfterOneEndedListensOnTheSameFirstPort) {
     CloseHandle(pa.event);
     CloseHandle(pb.event);
   }
+}
+
+// A third machine that speaks the frames itself: it joins the host's session under a
+// port of its choosing and then sends what it likes.
+class RawPeer {
+ public:
+  explicit RawPeer(uint16_t hostPort) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(hostPort);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~RawPeer() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RawPeer(const RawPeer&) = delete;
+  RawPeer& operator=(const RawPeer&) = delete;
+
+  void Send(const host::dplay::Frame& f) { SendBytes(host::dplay::WriteFrame(f)); }
+  void SendBytes(const std::vector<uint8_t>& bytes) {
+    ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  }
+  // The next frame from the host; false once it closed the connection.
+  bool Read(host::dplay::Frame& f) {
+    for (;;) {
+      size_t used = 0;
+      std::string error;
+      if (host::dplay::ReadFrame(pending_.data(), pending_.size(), f, &used, &error) == host::dplay::ReadResult::kFrame) {
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(used));
+        return true;
+      }
+      uint8_t buffer[512];
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) return false;
+      pending_.insert(pending_.end(), buffer, buffer + n);
+    }
+  }
+  // Joins as the member of the port; false when the host closes the connection instead.
+  bool Join(DWORD number, uint16_t port) {
+    host::dplay::Frame join;
+    join.kind = host::dplay::kJoin;
+    join.number = number;
+    join.port = port;
+    Send(join);
+    host::dplay::Frame members, players;
+    return Read(members) && members.kind == host::dplay::kMembers && Read(players) &&
+           players.kind == host::dplay::kPlayers;
+  }
+  void Add(DPID id) {
+    host::dplay::Frame add;
+    add.kind = host::dplay::kAdd;
+    add.players.push_back({id, "raw", "raw"});
+    Send(add);
+  }
+  // Waits until the host closes the connection; false when it sends a frame first.
+  bool Closed() {
+    host::dplay::Frame f;
+    return !Read(f);
+  }
+
+ private:
+  int fd_ = -1;
+  std::vector<uint8_t> pending_;
+};
+
+host::dplay::Frame DataFrame(DPID from, DPID to, std::vector<uint8_t> bytes) {
+  host::dplay::Frame f;
+  f.kind = host::dplay::kData;
+  f.from = from;
+  f.to = to;
+  f.data = std::move(bytes);
+  return f;
+}
+
+bool Logged(const std::string& text) {
+  std::vector<std::string> lines = host::LogLines();
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+// A third process on 127.0.0.1 that speaks the wire itself cannot pose as another
+// machine's player or as the system, nor take or remove players that are not its own;
+// each such frame is refused and logged, and one that breaks the format closes its
+// link. The host and its guest play on throughout.
+TEST(DirectPlay, AMemberMayOnlySpeakForItsOwnPlayersAndOneThatBreaksTheWireIsDropped) {
+  using namespace host::dplay;
+  StartOwnPorts("dplay-refusals");
+  const auto base = static_cast<uint16_t>(host::SettingInt("DPLAY_PORT", 0));
+  Api api = LoadDirectPlay();
+  LPDIRECTPLAY host = Create(api);
+  DPSESSIONDESC made = Described("game", DPOPEN_CREATESESSION);
+  ASSERT_EQ(host->Open(&made), DP_OK);
+  Player h = MakePlayer(host, "h");
+  LPDIRECTPLAY guest = Create(api);
+  DPSESSIONDESC join = Sessions(guest).at(0);
+  join.dwFlags = DPOPEN_OPENSESSION;
+  ASSERT_EQ(guest->Open(&join), DP_OK);
+  Player g = MakePlayer(guest, "g");
+  ASSERT_EQ(Next(host, h).Word(8), g.id);
+  const std::string hostPort = std::to_string(base), rawPort = std::to_string(base + 5);
+  const DPID raw = 256 * 6;  // the first id of the member of the sixth port
+  const std::string from = "DirectPlay: refused from the member at port " + rawPort + ": ";
+
+  // The guest's message reaches the host: the session is whole.
+  auto sessionGoesOn = [&] {
+    uint8_t ping[] = {4, 4};
+    ASSERT_EQ(guest->Send(g.id, h.id, 0, ping, sizeof ping), DP_OK);
+    Received r = Next(host, h);
+    EXPECT_EQ(r.from, g.id);
+    EXPECT_EQ(r.bytes, std::vector<uint8_t>(ping, ping + 2));
+  };
+  auto joinAndAdd = [&](RawPeer& peer) {
+    ASSERT_TRUE(peer.Join(join.dwSession, static_cast<uint16_t>(base + 5)));
+    peer.Add(raw);
+    Received added = Next(host, h);
+    EXPECT_EQ(added.Word(0), static_cast<uint32_t>(DPSYS_ADDPLAYER));
+    EXPECT_EQ(added.Word(8), raw);
+  };
+
+  struct Refusal {
+    const char* what;
+    Frame frame;
+    std::string logged;
+  };
+  Frame addHosts, addGuests, addAgain, deleteHosts, deleteGuests;
+  addHosts.kind = addGuests.kind = addAgain.kind = kAdd;
+  addHosts.players = {{h.id, "h", "h"}};
+  addGuests.players = {{g.id, "g", "g"}};
+  addAgain.players = {{raw, "raw", "raw"}};
+  deleteHosts.kind = deleteGuests.kind = kDelete;
+  deleteHosts.id = h.id;
+  deleteGuests.id = g.id;
+  const std::vector<Refusal> refusals = {
+      {"an add of the host's own id", addHosts,
+       from + "an add of player " + std::to_string(h.id) + ", which is not one of its ids"},
+      {"an add of the guest's id", addGuests,
+       from + "an add of player " + std::to_string(g.id) + ", which is not one of its ids"},
+      {"its own id added twice", addAgain, from + "an add of player " + std::to_string(raw) + ", which is in the session already"},
+      {"a delete of the host's player", deleteHosts,
+       from + "a delete of player " + std::to_string(h.id) + ", which is not one of its players"},
+      {"a delete of the guest's player", deleteGuests,
+       from + "a delete of player " + std::to_string(g.id) + ", which is not one of its players"},
+      {"a message posing as the system", DataFrame(DPID_SYSMSG, h.id, {5, 0, 0, 0, 0, 1, 0, 0}),
+       from + "a message from player 0, which is not one of its players"},
+      {"a message posing as the guest", DataFrame(g.id, h.id, {1, 1}),
+       from + "a message from player " + std::to_string(g.id) + ", which is not one of its players"},
+      {"a message from an id it never added", DataFrame(raw + 1, DPID_ALLPLAYERS, {1, 1}),
+       from + "a message from player " + std::to_string(raw + 1) + ", which is not one of its players"},
+  };
+  {
+    RawPeer peer(base);
+    joinAndAdd(peer);
+    for (const Refusal& c : refusals) {
+      SCOPED_TRACE(c.what);
+      peer.Send(c.frame);
+      // Its own message after it arrives next: the refused frame reached no one.
+      peer.Send(DataFrame(raw, h.id, {9, 9}));
+      Received r = Next(host, h);
+      EXPECT_EQ(r.from, raw);
+      EXPECT_EQ(r.bytes, (std::vector<uint8_t>{9, 9}));
+      EXPECT_TRUE(Logged(c.logged));
+      sessionGoesOn();
+    }
+    std::vector<DPID> known;
+    host->EnumPlayers(0, [](DPID id, LPSTR, LPSTR, DWORD, LPVOID c) -> BOOL {
+      static_cast<std::vector<DPID>*>(c)->push_back(id);
+      return TRUE;
+    }, &known, 0);
+    EXPECT_EQ(known, (std::vector<DPID>{h.id, g.id, raw}));
+  }
+  Received left = Next(host, h);  // its connection closed: its player left
+  EXPECT_EQ(left.Word(0), static_cast<uint32_t>(DPSYS_DELETEPLAYER));
+  EXPECT_EQ(left.Word(4), raw);
+
+  // Joins under a port that names someone else's ids are refused at once.
+  struct BadJoin {
+    const char* what;
+    uint16_t port;
+    std::string logged;
+  };
+  for (const BadJoin& c : std::vector<BadJoin>{
+           {"the host's port", base, "DirectPlay: refused a member that gives port " + hostPort + ", which another member holds"},
+           {"the guest's port", static_cast<uint16_t>(base + 1),
+            "DirectPlay: refused a member that gives port " + std::to_string(base + 1) + ", which another member holds"},
+           {"a port outside the session's", static_cast<uint16_t>(base + 16),
+            "DirectPlay: refused a member that gives port " + std::to_string(base + 16) + ", which is not one of the session's"},
+       }) {
+    SCOPED_TRACE(c.what);
+    RawPeer peer(base);
+    EXPECT_FALSE(peer.Join(join.dwSession, c.port));
+    EXPECT_TRUE(Logged(c.logged));
+    sessionGoesOn();
+  }
+
+  // A linked member that breaks the wire is dropped, and its players leave.
+  Frame again;
+  again.kind = kJoin;
+  again.number = join.dwSession;
+  again.port = static_cast<uint16_t>(base + 5);
+  struct Break {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::string logged;
+  };
+  for (const Break& c : std::vector<Break>{
+           {"an unknown kind", {1, 0, 0, 0, 99}, "DirectPlay: bad frame from a member: unknown frame kind"},
+           {"a length past the limit", {0, 0x10, 0, 0}, "DirectPlay: bad frame from a member: frame length out of range"},
+           {"a short frame", {3, 0, 0, 0, kDelete, 1, 2}, "DirectPlay: bad frame from a member: frame shorter than its kind"},
+           {"a join on its link", WriteFrame(again),
+            "DirectPlay: a member sent a frame of kind 3 out of place; its link is closed"},
+       }) {
+    SCOPED_TRACE(c.what);
+    const size_t mark = host::LogLines().size();
+    RawPeer peer(base);
+    joinAndAdd(peer);
+    peer.SendBytes(c.bytes);
+    EXPECT_TRUE(peer.Closed());
+    Received gone = Next(host, h);
+    EXPECT_EQ(gone.Word(0), static_cast<uint32_t>(DPSYS_DELETEPLAYER));
+    EXPECT_EQ(gone.Word(4), raw);
+    std::vector<std::string> lines = host::LogLines();
+    lines.erase(lines.begin(), lines.begin() + static_cast<long>(mark));
+    EXPECT_EQ(lines, (std::vector<std::string>{c.logged, "DirectPlay: player " + std::to_string(raw) + " of another machine left"}));
+    sessionGoesOn();
+  }
+  CloseHandle(h.event);
+  CloseHandle(g.event);
+  guest->Release();
+  host->Release();
+}
+
+// A member that vanishes is gone for the others whoever notices first: the network
+// thread reading the close, or a send that finds the link broken. A session that
+// ends at once on the failed send has still heard of the departure.
+TEST(DirectPlay, AMemberWhoseLinkBreaksHasLeftWhenASendFindsItSo) {
+  StartOwnPorts("dplay-broken");
+  const auto base = static_cast<uint16_t>(host::SettingInt("DPLAY_PORT", 0));
+  Api api = LoadDirectPlay();
+  LPDIRECTPLAY host = Create(api);
+  DPSESSIONDESC made = Described("game", DPOPEN_CREATESESSION);
+  ASSERT_EQ(host->Open(&made), DP_OK);
+  Player h = MakePlayer(host, "h");
+  LPDIRECTPLAY looker = Create(api);
+  const DWORD number = Sessions(looker).at(0).dwSession;
+  looker->Release();
+  const DPID raw = 256 * 3;  // the first id of the member of the third port
+  {
+    RawPeer peer(base);
+    ASSERT_TRUE(peer.Join(number, static_cast<uint16_t>(base + 2)));
+    peer.Add(raw);
+    ASSERT_EQ(Next(host, h).Word(8), raw);
+  }  // gone without a word
+  uint8_t ping[] = {1, 1};
+  HRESULT hr;
+  while ((hr = host->Send(h.id, raw, 0, ping, sizeof ping)) == DP_OK) {
+  }
+  EXPECT_TRUE(hr == DPERR_NOCONNECTION || hr == DPERR_INVALIDPLAYER) << std::hex << hr;
+  EXPECT_TRUE(Logged("DirectPlay: player " + std::to_string(raw) + " of another machine left"));
+  Received gone = Next(host, h);
+  EXPECT_EQ(gone.Word(0), static_cast<uint32_t>(DPSYS_DELETEPLAYER));
+  EXPECT_EQ(gone.Word(4), raw);
+  CloseHandle(h.event);
+  host->Release();
+  const std::vector<std::string> lines = host::LogLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "DirectPlay: player " + std::to_string(raw) + " of another machine left"), 1);
 }
 
 TEST(DirectPlay, FramesReadWholeAndExactOrNotAtAll) {

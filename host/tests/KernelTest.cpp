@@ -393,9 +393,15 @@ TEST(Boxes, ScriptedAnswersDefaultsAndLog) {
   host::test::LoadScript("0 msgbox cancel\n");
   timeGetTime();
   EXPECT_EQ(MessageBox(nullptr, "Go?", "Box", MB_OKCANCEL), IDCANCEL);
-  auto log = host::LogLines();
-  ASSERT_EQ(log.size(), 4u);
-  EXPECT_EQ(log[2], "MessageBox caption=\"Vantorix\" type=0x4 answer=no text=\"Quit?\"");
+  // A default answer says it was no one's choice; a queued one is the script's.
+  const std::vector<std::string> expected = {
+      "message box \"Vantorix\" answered yes by default, not by the player: no answer queued on the headless backend",
+      "MessageBox caption=\"Vantorix\" type=0x4 answer=yes text=\"Quit?\"",
+      "message box \"Vantorix\" answered no by default, not by the player: no answer queued on the headless backend",
+      "MessageBox caption=\"Vantorix\" type=0x104 answer=no text=\"Quit?\"",
+      "MessageBox caption=\"Vantorix\" type=0x4 answer=no text=\"Quit?\"",
+      "MessageBox caption=\"Box\" type=0x1 answer=cancel text=\"Go?\""};
+  EXPECT_EQ(host::LogLines(), expected);
 }
 
 TEST(Strings, RuntimeHelpers) {

@@ -2,6 +2,7 @@
 // of the real clock, while the program's calls change what plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -109,6 +110,42 @@ TEST(SdlAudio, TheDummyDriversThreadMixesUnderTheMixersLock) {
 
   host::SetSetting("AUDIO", "");
   host::test::Start(host::test::TempDir("sdl-audio-done"));  // closes the device
+}
+
+// Where SDL opens no device, a silent output mixes at the device's pace: DirectSound
+// works as with a sound card, the mix is heard in the capture, and the log says so once.
+TEST(SdlAudio, WithNoDeviceToOpenTheProgramPlaysIntoASilentOutput) {
+  setenv("SDL_AUDIODRIVER", "nosuch", 1);
+  host::SetSetting("AUDIO", "sdl");
+  host::test::Start(host::test::TempDir("sdl-audio-silent"));
+  LPDIRECTSOUND ds = nullptr;
+  ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+  EXPECT_EQ(host::test::AudioDeviceName(), "silent");
+  PCMWAVEFORMAT f{{WAVE_FORMAT_PCM, 1, 22050, 44100, 2}, 16};
+  DSBUFFERDESC desc{sizeof desc, 0, 4410, 0, reinterpret_cast<LPWAVEFORMATEX>(&f)};
+  LPDIRECTSOUNDBUFFER b = nullptr;
+  ASSERT_EQ(ds->CreateSoundBuffer(&desc, &b, nullptr), DS_OK);
+  LPVOID p1, p2;
+  DWORD n1, n2;
+  ASSERT_EQ(b->Lock(0, 4410, &p1, &n1, &p2, &n2, 0), DS_OK);
+  for (DWORD i = 0; i < n1 / 2; ++i) static_cast<int16_t*>(p1)[i] = 1000;
+  b->Unlock(p1, n1, p2, n2);
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  // Played once, the buffer stops at its end as the output's thread reads it.
+  for (DWORD status = DSBSTATUS_PLAYING; status & DSBSTATUS_PLAYING;) {
+    ASSERT_TRUE(host::test::WaitMixedFrames(host::test::MixedFrames() + 512, kGuardMs)) << "the output does not run";
+    ASSERT_EQ(b->GetStatus(&status), DS_OK);
+  }
+  std::vector<int16_t> heard = host::test::MixedAudio();
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), int16_t{1000}), 2 * 2205);  // both channels, every frame
+  int lines = 0;
+  for (const std::string& l : host::LogLines()) lines += l.find("playing into a silent output") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+  b->Release();
+  ds->Release();
+  host::SetSetting("AUDIO", "");
+  host::test::Start(host::test::TempDir("sdl-audio-silent-done"));  // closes the output
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 }  // namespace

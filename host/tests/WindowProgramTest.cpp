@@ -107,4 +107,36 @@ TEST(WindowProgramTest, TheRealPointerAndKeyboardOfAVirtualDisplayReachTheProgra
   EXPECT_EQ(r.exitCode, 3) << r.stderrText;
 }
 
+// The pointers the sdl backend says it shows, in turn.
+std::vector<std::string> ShownCursors(const std::vector<std::string>& log) {
+  std::vector<std::string> shown;
+  for (const std::string& l : log)
+    if (l.rfind("cursor ", 0) == 0) shown.push_back(l.substr(7));
+  return shown;
+}
+
+TEST(WindowProgramTest, OverTheWindowOfAProgramsOwnCursorNoPointerShowsAndOverItsDialogTheArrow) {
+  host::test::VirtualDisplaySession session(HOST_SMOKE_EXE, {}, {});
+  if (!session.Unavailable().empty()) GTEST_SKIP() << session.Unavailable();
+  ASSERT_TRUE(session.AwaitLog("smoke: created"));
+  ASSERT_FALSE(session.MainWindow().empty());
+  // Its class cursor is its own, which has no picture: over the client area none shows.
+  ASSERT_TRUE(session.MovePointer(50, 19 + 40));
+  ASSERT_TRUE(session.AwaitLog("cursor none", 10));
+  // The About dialog (File, About) comes up under the pointer, which shows the arrow
+  // there without a move; and over the window behind it, which takes no mouse input now.
+  ASSERT_TRUE(session.Key("alt+f"));
+  ASSERT_TRUE(session.Key("a"));
+  EXPECT_TRUE(session.AwaitLog("cursor arrow", 10));
+  ASSERT_TRUE(session.MovePointer(300, 19 + 230));
+  ASSERT_TRUE(session.MovePointer(60, 19 + 50));
+  // Closed with a click on its OK button (the click comes after the moves), the window
+  // under the pointer takes its own again.
+  ASSERT_TRUE(session.MovePointer(130, 19 + 146));
+  ASSERT_TRUE(session.Click());
+  EXPECT_TRUE(session.AwaitLog("smoke: dialog answered 1", 10));
+  EXPECT_EQ(ShownCursors(session.Log()), (std::vector<std::string>{"none", "arrow", "none"}));
+  session.End();
+}
+
 }  // namespace

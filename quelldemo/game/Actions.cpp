@@ -8,7 +8,6 @@
 #include "game/MoveChecks.h"
 #include "game/Player.h"
 #include "game/Specials.h"
-#include "game/StandIns.h"
 #include "game/Things.h"
 #include "lib/Numbers.h"
 

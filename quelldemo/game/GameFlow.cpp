@@ -10,7 +10,6 @@
 #include "game/Shell.h"
 #include "game/Renderer.h"
 #include "game/Specials.h"
-#include "game/StandIns.h"
 #include "game/StatusBar.h"
 #include "game/Things.h"
 #include "lib/Display.h"

@@ -153,6 +153,30 @@ void CheckBlockGrid() {
   }
 }
 
+// A child box the renderer can work with: the right way up and within the
+// level's vertices, so that sums over its sides stay in range.
+void CheckNodeBoxes() {
+  const Raw& vertices = g_raw[kLevelVertices];
+  Fixed lowX = vertices.F(0), highX = lowX, lowY = vertices.F(4), highY = lowY;
+  for (uint32_t i = 1; i < g_vertexCount; ++i) {
+    Fixed x = vertices.F(i * kVertexBytes), y = vertices.F(i * kVertexBytes + 4);
+    lowX = x < lowX ? x : lowX;
+    highX = x > highX ? x : highX;
+    lowY = y < lowY ? y : lowY;
+    highY = y > highY ? y : highY;
+  }
+  const Raw& nodes = g_raw[kLevelNodes];
+  for (uint32_t i = 0; i < nodes.count; ++i)
+    for (uint32_t c = 0; c < 2; ++c) {
+      auto side = [&](int k) { return static_cast<Fixed>(nodes.Record(i, kNodeBytes, 16 + 16 * c + 4 * k)); };
+      Fixed top = side(kBoxTop), bottom = side(kBoxBottom), left = side(kBoxLeft), right = side(kBoxRight);
+      if (top < bottom || left > right)
+        Bad(kLevelNodes, "node %u: child %u's box is the wrong way round", i, c);
+      if (bottom < lowY || top > highY || left < lowX || right > highX)
+        Bad(kLevelNodes, "node %u: child %u's box lies outside the level", i, c);
+    }
+}
+
 // Every node once from the root, no deeper than kMaxBspDepth.
 void CheckNodes() {
   const Raw& nodes = g_raw[kLevelNodes];
@@ -235,6 +259,7 @@ void CheckLevel() {
       Bad(kLevelLeaves, "leaf %u: segments %u + %u of %u", i, first, n, segments.count);
   }
   CheckNodes();
+  CheckNodeBoxes();
   uint64_t bits = static_cast<uint64_t>(sectors.count) * sectors.count;
   if (g_raw[kLevelSight].size < (bits + 7) / 8) Bad(kLevelSight, "%u bytes for %u sectors", g_raw[kLevelSight].size, sectors.count);
   CheckBlockGrid();

@@ -6,7 +6,6 @@
 #include "game/GameFlow.h"
 #include "game/Level.h"
 #include "game/Specials.h"
-#include "game/StandIns.h"
 #include "game/Things.h"
 #include "lib/Numbers.h"
 

@@ -185,7 +185,10 @@ uint32_t InputMaskFromKeys(uint8_t* keys, bool* crouch) {
   if (held(kActionLookUp)) mask |= kInputLookUp;
   if (held(kActionLookDown)) mask |= kInputLookDown;
   if (held(kActionCentreView)) mask |= kInputLookUp | kInputLookDown;
-  if (held(kActionMap)) mask |= kInputMap;
+  // The map toggles on a press: a tap let go before this frame read the keys counts.
+  uint8_t& map = keys[KeyBindings[kActionMap] % kKeyCodes];
+  if (map & (kKeyHeld | kKeyPressed)) mask |= kInputMap;
+  map &= static_cast<uint8_t>(~kKeyPressed);
   if (keys[kPauseKeyCode] & kKeyHeld) mask |= kInputPause;
   uint8_t& jump = keys[KeyBindings[kActionJump] % kKeyCodes];
   if (jump & kKeyPressed) {

@@ -4,6 +4,7 @@
 
 #include "game/Combat.h"
 #include "game/GameFlow.h"
+#include "game/Geometry.h"
 #include "game/Level.h"
 #include "game/MoveChecks.h"
 #include "game/Movers.h"
@@ -11,6 +12,7 @@
 #include "game/Things.h"
 #include "lib/Memory.h"
 #include "lib/Numbers.h"
+#include "lib/Sound.h"
 
 bool LevelTeleportPending = false;
 uint32_t LevelTeleportTag = 0;
@@ -22,6 +24,27 @@ constexpr Fixed kNoHeight = 0x7FFFFFFF;
 
 Line** g_scrollers = nullptr;
 uint32_t g_scrollerCount = 0;
+
+constexpr uint32_t kFirstNotSound = 300;
+constexpr Fixed kOutOfHearing = 3600 * kFixedOne;
+constexpr Fixed kPannedFrom = 200 * kFixedOne;
+constexpr Fixed kPanSwing = 0x60000000;
+
+// The pan is the sound library's: low on the left, high on the right.
+void PlayFrom(bool positioned, Fixed x, Fixed y, uint32_t id) {
+  if (id == 0 || id >= kFirstNotSound) return;
+  const Thing* body = Player.thing;
+  if (positioned && body && (x != body->x || y != body->y)) {
+    Fixed d = ApproxDistance(x - body->x, y - body->y);
+    if (d > kOutOfHearing) return;
+    if (d >= kPannedFrom) {
+      Angle side = PointToAngle(x - body->x, y - body->y) - body->angle;
+      NextSoundPan = static_cast<uint32_t>(static_cast<int32_t>(kPanCentre) -
+                                           (FixedMultiply(kPanSwing, FineSine[side >> kFineAngleShift]) >> 16));
+    }
+  }
+  PlaySoundEffect(id);
+}
 
 // The specials a monster bumping into a line may use.
 constexpr uint32_t kMonsterDoor = 1;
@@ -377,3 +400,12 @@ void AnimateTextures() {
   }
   for (uint32_t i = 0; i < g_scrollerCount; ++i) g_scrollers[i]->frontSide->xOffset += kFixedOne;
 }
+
+void PlayPositionalSound(const Thing* at, uint32_t id) {
+  if (at)
+    PlayFrom(true, at->x, at->y, id);
+  else
+    PlayFrom(false, 0, 0, id);
+}
+
+void PlayPositionalSound(Fixed x, Fixed y, uint32_t id) { PlayFrom(true, x, y, id); }

@@ -1,7 +1,7 @@
 // What a level's line and sector special numbers do: lines the player crosses,
 // lines used or shot, sectors stood in and the sector specials started at level
 // load; teleports, the texture animation and scrolling lines, and the neighbour
-// searches the movers use.
+// searches the movers use, and the sounds played from a place.
 #pragma once
 
 #include <cstdint>
@@ -48,3 +48,8 @@ uint32_t LowestNeighbourLight(const Sector* sector, uint32_t level);
 uint32_t BrightestNeighbourLight(const Sector* sector, uint32_t level);
 // The next sector index after i with the line's tag, -1 when none.
 int32_t NextTaggedSector(const Line* line, int32_t i);
+
+// Ids 1-299 only; panned by the source's side of the player's view, silent beyond
+// hearing; at none, or at the player's own body, heard in the middle.
+void PlayPositionalSound(const Thing* at, uint32_t id);
+void PlayPositionalSound(Fixed x, Fixed y, uint32_t id);

@@ -8,7 +8,7 @@
 #include "game/GameFlow.h"
 #include "game/MoveChecks.h"
 #include "game/Player.h"
-#include "game/StandIns.h"
+#include "game/Specials.h"
 #include "game/Weapons.h"
 #include "lib/Memory.h"
 #include "lib/Numbers.h"

@@ -4,7 +4,7 @@
 #include "game/GameFlow.h"
 #include "game/Player.h"
 #include "game/Settings.h"
-#include "game/StandIns.h"
+#include "game/Specials.h"
 #include "game/StatusBar.h"
 #include "game/Things.h"
 #include "lib/Numbers.h"

@@ -1,6 +1,7 @@
 #include "lib/Files.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/crt.h"
@@ -9,10 +10,14 @@
 #include "lib/Numbers.h"
 #include "lib/Paths.h"
 
+// Written whole to a file beside the target and renamed over it, so that a full disk
+// or a kill halfway leaves the old file as it was.
 int SaveFile(const char* path, const void* data, uint32_t length) {
   char* native = ToNativePath(path);
-  FILE* f = native ? fopen(native, "wb") : nullptr;
+  std::string target = native ? native : "";
   FreePointer(native);
+  std::string temporary = target + ".tmp";
+  FILE* f = target.empty() ? nullptr : fopen(temporary.c_str(), "wb");
   if (!f) {
     RecordLibraryError("Can't open the file to save to\n");
     return 0;
@@ -20,7 +25,13 @@ int SaveFile(const char* path, const void* data, uint32_t length) {
   size_t written = length ? std::fwrite(data, 1, length, f) : 0;
   int closed = std::fclose(f);
   if (written != length || closed != 0) {
+    _unlink(temporary.c_str());
     RecordLibraryError("Error in saving file contents\n");
+    return 0;
+  }
+  if (host_rename(temporary.c_str(), target.c_str()) != 0) {  // a folder in its place, say
+    _unlink(temporary.c_str());
+    RecordLibraryError("Can't open the file to save to\n");
     return 0;
   }
   return 1;

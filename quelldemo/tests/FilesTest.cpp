@@ -187,7 +187,28 @@ TEST_F(FilesTest, AFullDiskFailsTheSave) {
     EXPECT_EQ(SaveBmp(&c.image, "8:Full.Bmp"), 1);
     EXPECT_EQ(LastLibraryError, "Error in saving file contents\n");
   }
-  LastLibraryError.clear();
-  EXPECT_EQ(SaveFile("8:Full.Bmp", big.data(), static_cast<uint32_t>(big.size())), 0);
-  EXPECT_EQ(LastLibraryError, "Error in saving file contents\n");
+}
+
+TEST_F(FilesTest, ASaveThatFailsHalfwayKeepsTheOldFile) {
+  const std::string old = "the file as it was";
+  WriteFile("Music/Data.Bin", old);
+  SetErrorsFatal(false);
+  std::vector<uint8_t> big(64 * 1024, 7);
+  struct Case {
+    const char* name;
+    uint32_t length;
+  } cases[] = {{"fails at the close", 100}, {"fails while writing", static_cast<uint32_t>(big.size())}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LastLibraryError.clear();
+    {
+      FileSizeLimit full(50);
+      EXPECT_EQ(SaveFile("8:Music:Data.Bin", big.data(), c.length), 0);
+    }
+    EXPECT_EQ(LastLibraryError, "Error in saving file contents\n");
+    EXPECT_EQ(ReadFile("Music/Data.Bin"), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_ + "/Music"), {}), 1);  // nothing left beside it
+  }
+  EXPECT_EQ(SaveFile("8:Music:Data.Bin", big.data(), 100), 1);
+  EXPECT_EQ(ReadFile("Music/Data.Bin"), std::string(100, 7));
 }

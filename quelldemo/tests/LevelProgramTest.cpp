@@ -1,8 +1,9 @@
 // The program run whole on the sample set and on a damaged copy of it: level 1
 // plays until Esc, a walk through it with six shots and the map, a fight with the
-// hall's monster after the start room's pickups, a run through the door, the
-// courtyard and up the lift to the exit and back from level 2, and a level whose
-// lines are cut short ends the run with code 55 and the loader's message in the log.
+// hall's monster after the start room's pickups, a session on the shipped sample
+// that fights the monster, runs through the door, the courtyard and up the lift to
+// the exit and back from level 2, and a level whose lines are cut short ends the run
+// with code 55 and the loader's message in the log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -236,54 +237,68 @@ TEST_F(LevelProgram, TheHallMonsterComesAndFiresThePlayerTakesThePickupsAndKills
   for (const char* name : names) EXPECT_TRUE(ReadAll(first + "/" + name + ".bmp") == ReadAll(dir_ + "/" + name + ".bmp")) << name;
 }
 
-TEST_F(LevelProgram, TheDoorOpensTheLiftRidesUpTheExitLeadsToLevelTwoAndItsLineBackToTheCourtyard) {
-  // Without the monsters, which would shoot back.
-  std::string text = sample::ReadText(std::string(DX_SOURCE_DIR) + "/tools/quelldemo/sample/level1.txt");
-  for (const char* monster : {"thing 10 ", "thing 67 "}) text.insert(text.find(monster), "# ");
-  WriteSampleFile(text);
+TEST_F(LevelProgram, OnTheShippedSampleTheHallMonsterFallsTheDoorOpensTheLiftRidesUpAndTheExitLeadsToLevelTwo) {
+  std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/QuelDemo.Rez", dir_ + "/QuelDemo.Rez");
   auto shot = [&](const char* name) { return " screenshot " + dir_ + "/" + name + ".bmp\n"; };
-  // East through the archway to the door, Space; through it, turn north and stand
-  // in the courtyard while its light flickers; on to the lift's line, Space, onto the
-  // lowered lift; it rises; on to the ledge and Space on the switch; in level 2 east
-  // over the line back.
+  // A step back onto the second weapon and fire while the hall's monster comes
+  // through the archway. Then east through the archway and the hall against the
+  // door, Space; through it, turn north and stand in the courtyard while its light
+  // flickers; north against the lift's step, Space, onto the lowered lift against
+  // the ledge; it rises; north against the switch and Space; in level 2 east over
+  // the line back.
   std::string courtyard;
   std::vector<std::string> views;
-  for (int t = 14600; t < 15600; t += 50) {
+  for (int t = 20100; t < 21100; t += 50) {
     views.push_back("yard" + std::to_string(t));
     courtyard += std::to_string(t) + shot(views.back().c_str());
   }
-  auto r = Run("2000 key ESC\n9000 key RETURN\n9800" + shot("start") +
-               "10000 keydown UP\n12100 keyup UP\n12400" + shot("closed") +
-               "12500 keydown SPACE\n12600 keyup SPACE\n12900" + shot("open") +
-               "13200 keydown UP\n13700 keyup UP\n14000 keydown LEFT\n14575 keyup LEFT\n" +
-               courtyard +
-               "15600 keydown UP\n16300 keyup UP\n16500 keydown SPACE\n16600 keyup SPACE\n"
-               "16900 keydown UP\n17200 keyup UP\n17600" + shot("lowered") + "20200" + shot("raised") +
-               "20400 keydown UP\n20700 keyup UP\n20900 keydown SPACE\n21000 keyup SPACE\n22200" + shot("level2") +
-               "22400 keydown UP\n23600 keyup UP\n24200" + shot("back") +
-               "24700 key ESC\n26700 key RETURN\n");
+  auto r = Run("2000 key ESC\n4000" + shot("start") + "9000 key RETURN\n9500 keydown DOWN\n9700 keyup DOWN\n10400" +
+               shot("armed") + "10600 keydown CONTROL\n12900" + shot("killed") + "14000 keyup CONTROL\n" +
+               "15000 keydown UP\n17600 keyup UP\n17900" + shot("closed") +
+               "18000 keydown SPACE\n18100 keyup SPACE\n18500" + shot("open") +
+               "18700 keydown UP\n19100 keyup UP\n19400 keydown LEFT\n19975 keyup LEFT\n" + courtyard +
+               "21300 keydown UP\n22300 keyup UP\n22500 keydown SPACE\n22600 keyup SPACE\n"
+               "22800 keydown UP\n23800 keyup UP\n24000" + shot("lowered") + "26400" + shot("raised") +
+               "26600 keydown UP\n27600 keyup UP\n27800 keydown SPACE\n27900 keyup SPACE\n29000" + shot("level2") +
+               "29200 keydown UP\n30400 keyup UP\n31000" + shot("back") +
+               "31500 key ESC\n33500 key RETURN\n");
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/LogFile.Txt")) << ReadAll(dir_ + "/LogFile.Txt");
   std::map<std::string, host::test::Bmp8> b;
-  for (const char* name : {"start", "closed", "open", "lowered", "raised", "level2", "back"}) views.push_back(name);
+  const std::vector<std::string> levelOne = {"start", "armed", "killed", "closed", "open", "lowered", "raised"};
+  for (const std::string& name : levelOne) views.push_back(name);
+  for (const char* name : {"level2", "back"}) views.push_back(name);
   for (const std::string& name : views) ASSERT_TRUE(host::test::LoadBmp8(dir_ + "/" + name + ".bmp", b[name])) << name;
   auto sky = [](uint32_t c) {
     uint32_t rr = c >> 16, g = (c >> 8) & 0xFF, bl = c & 0xFF;
     return bl > 100 && bl > rr + 40 && bl > g + 40;
   };
   auto red = [](uint32_t c) { return (c >> 16) > 150 && ((c >> 8) & 0xFF) < 80 && (c & 0xFF) < 80; };
+  auto monsterRed = [](uint32_t c) {
+    uint32_t rr = c >> 16, g = (c >> 8) & 0xFF, bl = c & 0xFF;
+    return rr > 50 && rr > 3 * g && rr > 3 * bl;
+  };
   auto count = [](const host::test::Bmp8& m, auto match) {
     int n = 0;
     for (int y = 24; y < 400; ++y)
       for (int x = 32; x < 608; ++x) n += match(m.Colour(x, y));
     return n;
   };
+  auto rows = [](const host::test::Bmp8& m, auto match) {
+    int n = 0;
+    for (int y = 24; y < 400; ++y) {
+      bool any = false;
+      for (int x = 32; x < 608 && !any; ++x) any = match(m.Colour(x, y));
+      n += any;
+    }
+    return n;
+  };
   auto meanRow = [](const host::test::Bmp8& m, auto match) {
-    double rows = 0, n = 0;
+    double sum = 0, n = 0;
     for (int y = 24; y < 400; ++y)
       for (int x = 32; x < 608; ++x)
-        if (match(m.Colour(x, y))) rows += y, ++n;
-    return n ? rows / n : -1;
+        if (match(m.Colour(x, y))) sum += y, ++n;
+    return n ? sum / n : -1;
   };
   auto brightness = [](const host::test::Bmp8& m) {
     double sum = 0;
@@ -294,12 +309,28 @@ TEST_F(LevelProgram, TheDoorOpensTheLiftRidesUpTheExitLeadsToLevelTwoAndItsLineB
       }
     return sum / (376.0 * 576.0);
   };
+  // The bar's yellow health digits: fewer of them below 100 percent.
+  auto health = [](const host::test::Bmp8& m) {
+    int n = 0;
+    for (int y = 400; y < 420; ++y)
+      for (int x = 50; x < 150; ++x) {
+        uint32_t c = m.Colour(x, y);
+        n += (c >> 16) > 150 && ((c >> 8) & 0xFF) > 150 && (c & 0xFF) < 120;
+      }
+    return n;
+  };
+  // The monster on its way, standing tall; shot down it lies low, having hit the player.
+  EXPECT_GT(count(b["start"], monsterRed), 200);
+  EXPECT_GT(rows(b["armed"], monsterRed), 40);
+  EXPECT_GT(count(b["killed"], monsterRed), 200);
+  EXPECT_LT(rows(b["killed"], monsterRed), rows(b["armed"], monsterRed) / 2);
+  EXPECT_LT(health(b["killed"]), health(b["start"]));
   // The shut door hides the courtyard; open, its sky shows through.
   EXPECT_EQ(count(b["closed"], sky), 0);
   EXPECT_GT(count(b["open"], sky), 20000);
   // The same view of the courtyard, standing still, in its dark and its bright light.
   double darkest = 1e9, brightest = 0;
-  for (int t = 14600; t < 15600; t += 50) {
+  for (int t = 20100; t < 21100; t += 50) {
     double v = brightness(b["yard" + std::to_string(t)]);
     darkest = std::min(darkest, v);
     brightest = std::max(brightest, v);
@@ -310,10 +341,17 @@ TEST_F(LevelProgram, TheDoorOpensTheLiftRidesUpTheExitLeadsToLevelTwoAndItsLineB
   ASSERT_GT(count(b["lowered"], red), 1000);
   ASSERT_GT(count(b["raised"], red), 1000);
   EXPECT_GT(meanRow(b["raised"], red), meanRow(b["lowered"], red) + 200);
-  // Level 2's room under its own ceiling, not level 1's start room; its line leads
+  // Level 2's alcove straight ahead, in the purple tiles only it has; its line leads
   // back to the courtyard's sky.
+  auto purple = [](const host::test::Bmp8& m) {
+    int n = 0;
+    for (int y = 24; y < 400; ++y)
+      for (int x = 32; x < 608; ++x) n += m.Index(x, y) >> 4 == 10;
+    return n;
+  };
+  EXPECT_GT(purple(b["level2"]), 5000);
+  for (const std::string& name : levelOne) EXPECT_EQ(purple(b[name]), 0) << name;
   EXPECT_EQ(count(b["level2"], sky), 0);
-  EXPECT_NE(b["level2"].bytes, b["start"].bytes);
   EXPECT_GT(count(b["back"], sky), 5000);
 }
 

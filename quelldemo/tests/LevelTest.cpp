@@ -293,6 +293,15 @@ uint32_t get(const rez::Bytes& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
+// One side of a child box of the root node (the last node).
+size_t RootBoxAt(const level::LevelResources& r, uint32_t child, BoxSide side) {
+  return 4 + 56 * (get(r.nodes, 0) - 1) + 16 + 16 * child + 4 * side;
+}
+uint32_t RootBox(const level::LevelResources& r, uint32_t child, BoxSide side) { return get(r.nodes, RootBoxAt(r, child, side)); }
+void PutRootBox(level::LevelResources& r, uint32_t child, BoxSide side, uint32_t value) {
+  put(r.nodes, RootBoxAt(r, child, side), value);
+}
+
 // An animation section of one record for texture 1 with the given frames (pixel
 // offset, ticks), appended to the list.
 void AppendAnimation(rez::Bytes& list, const std::vector<std::pair<uint32_t, uint32_t>>& frames) {
@@ -323,6 +332,11 @@ const DamageCase kDamage[] = {
       {"a leaf past the segments", 5, [](auto& r) { put(r.leaves, 8, 99); }},
       {"a node's leaf", 7, [](auto& r) { put(r.nodes, 4 + 48, 0x8000 | 50); }},
       {"a node that is its own child", 7, [](auto& r) { put(r.nodes, 4 + 56 * (get(r.nodes, 0) - 1) + 52, get(r.nodes, 0) - 1); }},
+      {"a node box far outside the level", 7, [](auto& r) { PutRootBox(r, 0, kBoxTop, 0x7FFFFFFF); }},
+      {"a node box below the level", 7, [](auto& r) { PutRootBox(r, 1, kBoxBottom, 0x80000000); }},
+      {"a node box upside down", 7, [](auto& r) { PutRootBox(r, 1, kBoxTop, RootBox(r, 1, kBoxBottom) - 1); }},
+      {"a node box whose left lies beyond its right", 7,
+     [](auto& r) { PutRootBox(r, 0, kBoxLeft, RootBox(r, 0, kBoxRight) + 1); }},
       {"a sight table too short for its sectors", 8,
      [](auto& r) {
        put(r.sectors, 0, 3);  // 9 bits for the 1-byte table; the third sector has no sky

@@ -55,6 +55,17 @@ TEST_F(MapScreenTest, TabTurnsTheMapOnAndOffWithItsPalettes) {
   EXPECT_EQ(Player.mapY, Player.thing->y);
 }
 
+TEST_F(MapScreenTest, ATapLetGoBeforeTheFrameReadsTheKeysStillTogglesTheMap) {
+  KeyFrame();
+  for (bool on : {true, false, true}) {
+    SCOPED_TRACE(on);
+    KeyFrame("0 keydown TAB\n0 keyup TAB\n");  // both in one pump, as a quick tap on a slow frame
+    EXPECT_EQ((Player.flags & kPlayerFlagMap) != 0, on);
+    for (int i = 0; i < 3; ++i) KeyFrame();  // once per tap
+    EXPECT_EQ((Player.flags & kPlayerFlagMap) != 0, on);
+  }
+}
+
 TEST_F(MapScreenTest, TheZoomStepsByTheTickStepWithinItsLimits) {
   struct Case {
     const char* key;  // held through the pump for one frame, or none

@@ -109,6 +109,28 @@ TEST_F(SettingsTest, AFileThatCannotBeReadOrWrittenLeavesTheDefaults) {
   EXPECT_TRUE(SetErrorsFatal(true));  // the error setting is back
 }
 
+TEST_F(SettingsTest, ASettingsWriteThatFailsHalfwayKeepsTheOldFile) {
+  Settings s = DefaultSettings();
+  s.viewSize = 7;
+  s.musicVolume = 40;
+  const std::string before = Bytes(s);
+  WriteFile("Quel.Cfg", before);
+  LoadSettingsFile();
+  ASSERT_EQ(ViewSize, 7u);
+  {
+    FileSizeLimit full(kSettingsFileSize / 2);  // the disk fills halfway through the file
+    QueueKeys("-");
+    ReadInput();
+  }
+  EXPECT_EQ(ViewSize, 8u);
+  EXPECT_EQ(ReadFile("Quel.Cfg"), before);
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/Quel.Cfg.tmp"));
+  QueueKeys("-");  // room again: the new size is saved
+  ReadInput();
+  s.viewSize = 9;
+  EXPECT_EQ(ReadFile("Quel.Cfg"), Bytes(s));
+}
+
 TEST_F(SettingsTest, TheInputMaskFollowsTheBindings) {
   struct Case {
     std::vector<int> held;

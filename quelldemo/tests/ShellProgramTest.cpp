@@ -9,6 +9,9 @@
 #include <set>
 #include <string>
 
+#include <csignal>
+
+#include "host/stoptest.h"
 #include "host/testing.h"
 #include "tools/quelldemo/SampleArt.h"
 
@@ -134,6 +137,24 @@ TEST_F(QuelldemoProgram, ClosingTheWindowEndsWithCodeZero) {
   auto r = Run("1000 close\n");
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(std::count_if(r.log.begin(), r.log.end(), [](const std::string& l) { return l.find("exit after") != std::string::npos; }), 0);
+}
+
+// SIGTERM in play ends the demo as its own exit does: its exit hooks give the display
+// back, and the code is 0.
+TEST_F(QuelldemoProgram, SigtermInPlayEndsThroughTheExitWithCodeZero) {
+  std::string path = dir_ + "/script.txt";
+  std::ofstream(path) << "31000 key RETURN\n";
+  auto r = host::test::RunAndSignal(DX_PROGRAM_EXE, {},
+                                    {{"HOST_SCRIPT", path},
+                                     {"HOST_PROGRAM_DIR", dir_},
+                                     {"HOST_SCREENSHOT", dir_ + "/play.bmp,36000"},
+                                     {"HOST_EXIT_AFTER_MS", "120000"}},
+                                    "play-36000.bmp written", SIGTERM);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "SIGTERM: the program's shut-down"), 1);
+  EXPECT_EQ(std::count_if(r.log.begin(), r.log.end(), [](const std::string& l) { return l.find("exit after") != std::string::npos; }), 0);
+  ASSERT_FALSE(r.log.empty());
+  EXPECT_EQ(r.log.back(), "ExitProcess 0");
 }
 
 TEST_F(QuelldemoProgram, AMissingResourceFileEndsWithCode55AndTheLog) {

@@ -2,12 +2,15 @@
 // specials on busy sectors, who may use a door and what it does then, the damage of
 // a special floor, the sector specials started at load, animated textures and
 // scrolling lines, and a level teleport.
+#include <cstdlib>
 #include <set>
 
 #include "CombatFixture.h"
 #include "game/Movers.h"
 #include "game/Specials.h"
-#include "game/StandIns.h"
+#include "host/sound.h"
+#include "lib/Sound.h"
+#include "tools/quelldemo/SoundArt.h"
 
 namespace {
 
@@ -458,27 +461,55 @@ TEST_F(SpecialsTest, OnlyThePlayersShotsTriggerAShotLineExceptSpecial46) {
 }
 
 TEST_F(SpecialsTest, APositionedSoundPansToTheSideItComesFrom) {
-  Start(kHall);  // the body at 64, 256 facing east
+  // The hall with one steady sound (id 27) beside it, heard through the mixer.
+  Player.state = kPlayerReborn;
+  UnloadLevel();
+  CloseAllResourceFiles();
+  std::map<uint32_t, rez::Resource> pictures, sounds;
+  sample::AddLevel(pictures, 1, Build(kHall));
+  rez::Bytes steady;
+  for (int i = 0; i < 22050; ++i) steady.insert(steady.end(), {0x40, 0x1F});  // 8,000 for a second
+  sounds[27] = rez::Resource{27, sample::WaveFile(22050, 16, 1, steady), 0, false};
+  std::vector<rez::Group> groups = rez::GroupByIds(kTypeGraphics, pictures);
+  for (const rez::Group& g : rez::GroupByIds(kTypeSound, sounds)) groups.push_back(g);
+  rez::Bytes file = rez::BuildFile(groups);
+  WriteFile("QuelDemo.Rez", std::string(file.begin(), file.end()));
+  ASSERT_EQ(OpenDefaultResourceFile(), 0);
+  SetErrorsFatal(false);
+  StartSoundEffects();
+  SetErrorsFatal(true);
+  ASSERT_TRUE(SoundState & kSoundEffectsStarted) << LastLibraryError;
+  EffectsVolume = 255;
+  LoadLevel(1);
+  TickStep = 1;  // the body at 64, 256 facing east
+
+  enum Side { kEven, kLeft, kRight, kSilent };
   struct Case {
     const char* name;
-    double dx, dy;
-    uint32_t pan;  // 1: not handed on
+    double dx, dy;  // map units from the body; 0, 0 is the body itself
+    Side side;
   } cases[] = {
-      {"ahead", 400, 0, kPanCentre},
-      {"on the left", 0, 400, 8192},
-      {"on the right", 0, -400, 57344},
-      {"behind on the left", -300, 300, 32768 - 17378},
-      {"close by", 100, 50, 1},
-      {"out of hearing", 3000, 3000, 1},
+      {"ahead", 400, 0, kEven},         {"on the left", 0, 400, kLeft},      {"on the right", 0, -400, kRight},
+      {"behind on the left", -300, 300, kLeft}, {"ahead on the right", 300, -300, kRight}, {"close by on the left", 50, 100, kEven},
+      {"out of hearing", 3000, 3000, kSilent},  {"the player's own", 0, 0, kEven},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    NextSoundPan = 1;
-    PlayPositionalSound(Body()->x + F(c.dx), Body()->y + F(c.dy), 27);
-    EXPECT_NEAR(static_cast<double>(NextSoundPan), c.pan, 16);  // within a fine angle's step
+    uint64_t start = host::test::MixedFrames();
+    if (c.dx == 0 && c.dy == 0)
+      PlayPositionalSound(Body(), 27);
+    else
+      PlayPositionalSound(Body()->x + F(c.dx), Body()->y + F(c.dy), 27);
+    host::test::AdvanceMs(20);
+    std::vector<int16_t> mix = host::test::MixedAudio();
+    ASSERT_GT(mix.size(), (start + 200) * 2);
+    int left = mix[(start + 200) * 2], right = mix[(start + 200) * 2 + 1];
+    switch (c.side) {
+      case kEven: EXPECT_TRUE(left > 1000 && std::abs(left - right) * 50 < left) << left << " " << right; break;
+      case kLeft: EXPECT_GT(left, 2 * right) << right; break;
+      case kRight: EXPECT_GT(right, 2 * left) << left; break;
+      case kSilent: EXPECT_TRUE(left == 0 && right == 0) << left << " " << right; break;
+    }
+    StopAllSounds();
   }
-  NextSoundPan = 1;
-  PlayPositionalSound(Body(), 27);  // the player's own
-  EXPECT_EQ(NextSoundPan, 1u);
-  NextSoundPan = kPanCentre;
 }

@@ -22,11 +22,14 @@ constexpr int kHarbourHeight = 432;
 constexpr int kHarbourColours = 236;
 // Where the glint pictures lie on the harbour.
 constexpr int kGlintsX = 380;
-constexpr int kGlintsY = 340;
+constexpr int kGlintsY = 262;
 constexpr int kGlintsWidth = 500;
 constexpr int kGlintsHeight = 80;
 constexpr uint8_t kTalkEntry = 233;
-// Things on the quay that the scene's polygons follow (inclusive bounds).
+// Things on the quay that the scene's polygons follow (inclusive bounds). The quay
+// covers x 0-359 from y 250 down; the landing along its foot runs on from there to the
+// harbour's right edge, from y 345 down.
+constexpr int kQuayRight = 359, kQuayTop = 250, kLandingTop = 345;
 constexpr int kDoorLeft = 50, kDoorTop = 205, kDoorRight = 75, kDoorBottom = 249;
 constexpr int kCrateLeft = 165, kCrateTop = 300, kCrateRight = 205, kCrateBottom = 340;
 constexpr int kSatchelLeft = 300, kSatchelTop = 296, kSatchelRight = 320, kSatchelBottom = 312;
@@ -123,11 +126,13 @@ inline IndexedPicture HarbourPicture() {
     if ((x + 3 * y) % 11 == 0) shade = std::max(0, shade - 3);
     return 65 + shade;
   });
-  // The quay: stone courses, and three houses on it.
-  box(0, 250, 360, p.height, [](int x, int y) {
+  // The quay and the landing along its foot: stone courses, and three houses on the quay.
+  auto stone = [](int x, int y) {
     bool joint = y % 12 == 0 || (x + (y / 12 % 2) * 12) % 24 == 0;
     return joint ? 131 : 140 + (x / 24 + y / 12) % 6;
-  });
+  };
+  box(0, kQuayTop, kQuayRight + 1, p.height, stone);
+  box(kQuayRight + 1, kLandingTop, p.width, p.height, stone);
   for (int h = 0; h < 3; ++h) {
     int x0 = 20 + h * 110;
     box(x0, 190, x0 + 90, 250, [h](int x, int y) { return (x % 30 > 10 && y % 30 > 12 && y < 240) ? 232 : 207 + h * 4 + (y % 3); });
@@ -176,6 +181,8 @@ inline IndexedPicture HarbourView(int frame) {
 
 constexpr int kFenWidth = 800;
 constexpr int kFenHeight = 432;
+// The pond's middle row: it lies above the land the fen's path covers (y 300 down).
+constexpr int kFenPondY = 240;
 
 // Flat green land under a low sky, pools of water and rows of reeds.
 inline IndexedPicture FenPicture() {
@@ -187,7 +194,7 @@ inline IndexedPicture FenPicture() {
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x) {
       int c = y < kHorizon ? 20 + y * 40 / kHorizon : 221 + (x / 7 + y / 5) % 7;
-      int dx = x - 200 - (y / 3) % 40, dy = y - 300;
+      int dx = x - 200 - (y / 3) % 40, dy = y - kFenPondY;
       if (y >= kHorizon && (dx * dx / 9 + dy * dy < 1600 || (x > 430 && x < 600 && y > 200 && y < 240)))
         c = 70 + (y - kHorizon) * 40 / (kFenHeight - kHorizon);
       if (y > 160 && x % 13 == 0 && (y + x) % 9 < 6) c = 170 + y % 8;

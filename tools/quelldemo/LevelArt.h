@@ -88,6 +88,10 @@ inline std::vector<level::TextureArt> LevelTextures() {
       Flat("ceiling", 64, 64, [](uint32_t x, uint32_t y) { return Shade(12, 6 + static_cast<int>(Noise(x, y, 8) % 2)); }),
       Flat("grass", 64, 64, [](uint32_t x, uint32_t y) { return Shade(3, 5 + static_cast<int>(Noise(x, y, 10) % 5)); }),
       Flat("liftflat", 64, 64, [](uint32_t x, uint32_t y) { return (x / 8 + y / 8) % 2 ? Shade(7, 10) : Shade(0, 3); }),
+      // Level 2's alcove: purple tiles, a colour no other wall of the sample has.
+      Wall("tiles", 64, 128, [](uint32_t c, uint32_t r) {
+        return (c % 16 == 0 || r % 16 == 0) ? Shade(10, 4) : Shade(10, 10 + static_cast<int>(Noise(c, r, 11) % 3));
+      }),
   };
 }
 

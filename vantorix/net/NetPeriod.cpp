@@ -3,6 +3,7 @@
 // objects, with its start-up check and the per-match list of the active ones.
 #include "host/windows.h"
 #include "net/NetSession.h"
+#include "net/NetReports.h"
 #include "net/NetSetup.h"
 #include "shell/AppErrors.h"
 #include "shell/Application.h"
@@ -65,7 +66,7 @@ int ListNetObjects() {
     if (!active) continue;
     if (netStaticObjects.count == NetObjectList::kLimit) {
       netStaticObjects.count = 0;
-      AppPrintf(&theApp, "Too many active objects for the network packets");
+      NetPrintf("Too many active objects for the network packets");
       return 0;
     }
     netStaticObjects.slots[netStaticObjects.count++] = slot;
@@ -79,7 +80,7 @@ INT_PTR CALLBACK NetPeriodDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     case WM_INITDIALOG: {
       NetSetupState.dialog = dialog;
       if (!s || !s->players[0] || !s->lead) {
-        AppPrintf(&theApp, "End-of-period dialog box called without network object\n");
+        NetPrintf("End-of-period dialog box called without network object\n");
         NetSetupState.dialog = nullptr;
         EndDialog(dialog, 1);
         return 1;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "net/NetReports.h"
 #include "net/NetSetup.h"
 #include "shell/AppErrors.h"
 #include "shell/Application.h"
@@ -56,11 +57,12 @@ void TakePosition(PlayerRecord& r, int32_t id, int32_t remote, uint8_t flags, co
 }  // namespace
 
 CDirectPlay::CDirectPlay(HWND dialog, LPDIRECTPLAY dp) : setupDialog(dialog), directPlay(dp) {
+  NetReportsSessionBegins();
   InitializeCriticalSection(&idLock);
   for (int i = 0; i < kNetPositions; ++i) {
     players[i] = new (std::nothrow) CPlayer(this);
     if (!players[i]) {
-      AppPrintf(&theApp, "CDirectPlay() failed new on Player[%d]", i);
+      NetPrintf("CDirectPlay() failed new on Player[%d]", i);
       for (CPlayer*& p : players) {
         delete p;
         p = nullptr;
@@ -78,6 +80,7 @@ CDirectPlay::~CDirectPlay() {
     p = nullptr;
   }
   DeleteCriticalSection(&idLock);
+  NetReportsSessionEnds();
 }
 
 void CDirectPlay::Release() {
@@ -104,7 +107,7 @@ int CDirectPlay::Open(DWORD mode, const DPSESSIONDESC* description) {
   }
   HRESULT hr = directPlay->Open(&session);
   if (hr != DP_OK) {
-    AppPrintf(&theApp, "DirectPlay->Open() failed with %s\n", DPErrorName(hr));
+    NetPrintf("DirectPlay->Open() failed with %s\n", DPErrorName(hr));
     return 0;
   }
   EnterCriticalSection(&idLock);
@@ -117,16 +120,16 @@ int CDirectPlay::Open(DWORD mode, const DPSESSIONDESC* description) {
 int CDirectPlay::CreatePlayer(uint8_t flags, const char* nameField) {
   const int position = flags & kFlagPositionMask;
   if (((flags & kFlagHost) != 0) != (host != 0)) {
-    AppPrintf(&theApp, "Invalid remote host/join flag in CreatePlayer()");
+    NetPrintf("Invalid remote host/join flag in CreatePlayer()");
     return 0;
   }
   CPlayer* p = players[position];
   if (!p) {
-    AppPrintf(&theApp, "Player[%d] is set to NULL in CreatePlayer()\n", position);
+    NetPrintf("Player[%d] is set to NULL in CreatePlayer()\n", position);
     return 0;
   }
   if (p->record.position) {
-    AppPrintf(&theApp, "Sorry, -%s- position has already been filled.\nTry another position\n",
+    NetPrintf("Sorry, -%s- position has already been filled.\nTry another position\n",
               NetPositions[position].name);
     return 0;
   }
@@ -142,11 +145,11 @@ int CDirectPlay::AddPlayer(DPID id, const char* nameField) {
   // Positions 0 and 15 are this machine's own: no peer may claim them.
   CPlayer* p = position == 0 || position == kCarrierPosition ? nullptr : players[position];
   if (!p) {
-    AppPrintf(&theApp, "Player %s does not exist in AddPlayer()", NetPositions[position].name);
+    NetPrintf("Player %s does not exist in AddPlayer()", NetPositions[position].name);
     return 0;
   }
   if ((flags & kFlagHost) && host) {
-    AppPrintf(&theApp, "Invalid remote host/join flag in AddPlayer()");
+    NetPrintf("Invalid remote host/join flag in AddPlayer()");
     return 0;
   }
   EnterCriticalSection(&idLock);
@@ -166,14 +169,14 @@ int CDirectPlay::StartPacketCarrier() {
   HANDLE event = nullptr;
   HRESULT hr = directPlay->CreatePlayer(&id, carrier->record.name, carrier->record.name, &event);
   if (hr != DP_OK) {
-    AppPrintf(&theApp, "CreatePlayer() failed with status %s", DPErrorName(hr));
+    NetPrintf("CreatePlayer() failed with status %s", DPErrorName(hr));
     return 0;
   }
   carrier->record.playerId = static_cast<int32_t>(id);
   if (!event || !carrier->StartReceiveThread(event)) {
     carrier->receiveEvent = event;
     carrier->CloseThreadHandles();
-    AppPrintf(&theApp, "Failed to start thread with event handle from CreatePlayer()");
+    NetPrintf("Failed to start thread with event handle from CreatePlayer()");
     return 0;
   }
   return 1;
@@ -185,7 +188,7 @@ int CDirectPlay::AddDPID(DPID id) {
   EnterCriticalSection(&idLock);
   if (playerIdCount == kMaxPeers) {
     LeaveCriticalSection(&idLock);
-    AppPrintf(&theApp, "DPID list overflow in AddDPID()\n");
+    NetPrintf("DPID list overflow in AddDPID()\n");
     return 0;
   }
   playerIds[playerIdCount++] = id;
@@ -303,7 +306,7 @@ void CDirectPlay::Shutdown() {
       p->Reset();
       if (destroy) {
         HRESULT hr = directPlay->DestroyPlayer(id);
-        if (hr != DP_OK) AppPrintf(&theApp, "DestroyPlayer() returned %s", DPErrorName(hr));
+        if (hr != DP_OK) NetPrintf("DestroyPlayer() returned %s", DPErrorName(hr));
       }
       delete p;
       players[i] = nullptr;
@@ -311,7 +314,7 @@ void CDirectPlay::Shutdown() {
   }
   if (directPlay) {
     HRESULT hr = directPlay->Close();
-    if (hr != DP_OK) AppPrintf(&theApp, "Close() returned %s", DPErrorName(hr));
+    if (hr != DP_OK) NetPrintf("Close() returned %s", DPErrorName(hr));
     directPlay->Release();
     directPlay = nullptr;
   }

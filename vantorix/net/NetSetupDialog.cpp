@@ -8,8 +8,8 @@
 
 #include "frontend/ScreenManager.h"
 #include "net/NetSession.h"
+#include "net/NetReports.h"
 #include "net/NetSetup.h"
-#include "shell/AppErrors.h"
 #include "shell/Application.h"
 #include "world/Sceneman.h"
 #include "world/TeamCatalog.h"
@@ -125,7 +125,7 @@ void AddSessionRow(HWND dialog, NetSessionEntry* e) {
 NetSessionEntry* AddSession(HWND dialog, const DPSESSIONDESC& found) {
   auto* e = new (std::nothrow) NetSessionEntry;
   if (!e) {
-    AppPrintf(&theApp, "Malloc in NETSETUP failed");
+    NetPrintf("Malloc in NETSETUP failed");
     return nullptr;
   }
   e->description = found;
@@ -194,7 +194,7 @@ BOOL CALLBACK OnProvider(LPGUID guid, LPSTR name, DWORD, DWORD, LPVOID context) 
 
 int ListServiceProviders(HWND dialog) {
   if (NetSetupState.state != 0) {
-    AppPrintf(&theApp, "Trying to list providers in unknown state");
+    NetPrintf("Trying to list providers in unknown state");
     return ResetNetSetup(dialog);
   }
   WaitCursor(true);
@@ -208,7 +208,7 @@ int ListServiceProviders(HWND dialog) {
   auto enumerate = reinterpret_cast<DirectPlayEnumerateFn>(DirectPlayOrdinal(2));
   HRESULT hr = enumerate ? enumerate(OnProvider, dialog) : DPERR_UNAVAILABLE;
   if (hr != DP_OK || NetSetupState.providerCount == 0) {
-    AppPrintf(&theApp, "DirectPlayEnumerate() returned %s\n", DPErrorName(hr));
+    NetPrintf("DirectPlayEnumerate() returned %s\n", DPErrorName(hr));
     return ResetNetSetup(dialog);
   }
   SendDlgItemMessageA(dialog, kProviderList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
@@ -221,7 +221,7 @@ int ListServiceProviders(HWND dialog) {
 
 int ListSessions(HWND dialog) {
   if (NetSetupState.state != 1) {
-    AppPrintf(&theApp, "Trying to list sessions in unknown state");
+    NetPrintf("Trying to list sessions in unknown state");
     return ResetNetSetup(dialog);
   }
   Status(dialog, "Searching the network for existing games.");
@@ -238,12 +238,12 @@ int ListSessions(HWND dialog) {
   HRESULT hr = create && row != LB_ERR ? create(guid, &NetSetupState.directPlay, nullptr) : DPERR_UNAVAILABLE;
   if (hr != DP_OK) {
     NetSetupState.directPlay = nullptr;
-    AppPrintf(&theApp, "DirectPlayCreate() returned %s\n", DPErrorName(hr));
+    NetPrintf("DirectPlayCreate() returned %s\n", DPErrorName(hr));
     return ResetNetSetup(dialog);
   }
   hr = EnumerateSessions(dialog, 2000, false);
   if (hr != DP_OK && hr != DPERR_NOSESSIONS) {
-    AppPrintf(&theApp, "DirectPlay EnumSessions() returned %s\n", DPErrorName(hr));
+    NetPrintf("DirectPlay EnumSessions() returned %s\n", DPErrorName(hr));
     return ResetNetSetup(dialog);
   }
   NetSetupState.state = 2;
@@ -277,10 +277,10 @@ int ReEnumSessions(HWND dialog) {
   NetSetupState.timer = 0;
   int listed = 0;
   for (NetSessionEntry* e = NetSetupState.sessions; e; e = e->next, ++listed) e->seen = 0;
-  if (listed < NetSetupState.sessionCount) AppPrintf(&theApp, "Corrupted session list\n");
+  if (listed < NetSetupState.sessionCount) NetPrintf("Corrupted session list\n");
   HRESULT hr = EnumerateSessions(dialog, 500, true);
   if (hr != DP_OK && hr != DPERR_NOSESSIONS) {
-    AppPrintf(&theApp, "DirectPlay ReEnumSessions() returned %s\n", DPErrorName(hr));
+    NetPrintf("DirectPlay ReEnumSessions() returned %s\n", DPErrorName(hr));
     return ResetNetSetup(dialog);
   }
   bool stale = false;
@@ -313,16 +313,16 @@ void ShowTeamLabels(HWND dialog) {
 
 bool MakeSession(HWND dialog, const char* doing) {
   if (!NetSetupState.directPlay) {
-    AppPrintf(&theApp, "Trying to %s session, without DirectPlay object", doing);
+    NetPrintf("Trying to %s session, without DirectPlay object", doing);
     return false;
   }
   if (NetSetupState.session) {
-    AppPrintf(&theApp, "Trying to %s session, with session already open", doing);
+    NetPrintf("Trying to %s session, with session already open", doing);
     return false;
   }
   auto* session = new (std::nothrow) CDirectPlay(dialog, NetSetupState.directPlay);
   if (!session || !session->players[0]) {
-    AppPrintf(&theApp, "Failed to create local dpNet object");
+    NetPrintf("Failed to create local dpNet object");
     if (session) {
       session->directPlay = nullptr;
       delete session;
@@ -336,7 +336,7 @@ bool MakeSession(HWND dialog, const char* doing) {
 
 int HostSession(HWND dialog) {
   if (NetSetupState.state != 2) {
-    AppPrintf(&theApp, "Trying to HOST session in unknown state");
+    NetPrintf("Trying to HOST session in unknown state");
     return ResetNetSetup(dialog);
   }
   char name[kGameNameLimit + 1] = {};
@@ -377,7 +377,7 @@ int PickFreePosition(HWND dialog) {
     SetFocus(Item(dialog, PositionEdit(position)));
     return 1;
   }
-  AppPrintf(&theApp, "Sorry, maximum number of players has been reached.\nTry another game session\n");
+  NetPrintf("Sorry, maximum number of players has been reached.\nTry another game session\n");
   return 0;
 }
 
@@ -388,7 +388,7 @@ BOOL CALLBACK OnPlayerFound(DPID id, LPSTR, LPSTR, DWORD, LPVOID context) {
 
 int JoinSession(HWND dialog) {
   if (NetSetupState.state != 2) {
-    AppPrintf(&theApp, "Trying to JOIN session in unknown state");
+    NetPrintf("Trying to JOIN session in unknown state");
     return ResetNetSetup(dialog);
   }
   const LRESULT row = SendDlgItemMessageA(dialog, kSessionList, LB_GETCURSEL, 0, 0);
@@ -410,7 +410,7 @@ int JoinSession(HWND dialog) {
     // A session whose teams this machine's catalogue lacks cannot be played here.
     CTeamCatalog catalog;
     if (!catalog.Entry(home) || !catalog.Entry(away)) {
-      AppPrintf(&theApp, "No teams %d and %d in the catalog of %d!", home, away, catalog.Count());
+      NetPrintf("No teams %d and %d in the catalog of %d!", home, away, catalog.Count());
       return 0;
     }
     // The host's arena, when this machine has it.
@@ -426,7 +426,7 @@ int JoinSession(HWND dialog) {
   Status(dialog, "Searching for players already in this game");
   HRESULT hr = s->directPlay->EnumPlayers(0, OnPlayerFound, s, 0);
   if (hr != DP_OK) {
-    AppPrintf(&theApp, "DirectPlay EnumPlayers() returned %s\n", DPErrorName(hr));
+    NetPrintf("DirectPlay EnumPlayers() returned %s\n", DPErrorName(hr));
     return 0;
   }
   if (!s->StartPacketCarrier()) return 0;
@@ -441,17 +441,17 @@ int JoinSession(HWND dialog) {
 int SetPlayerPosition(HWND dialog, int edit) {
   const int state = NetSetupState.state;
   if (state != 3 && state != 4) {
-    AppPrintf(&theApp, "Trying to set player positions in unknown state");
+    NetPrintf("Trying to set player positions in unknown state");
     return ResetNetSetup(dialog);
   }
   CDirectPlay* s = NetSetupState.session;
   if (!s || !s->directPlay) {
-    AppPrintf(&theApp, "Trying to set player, without DirectPlay object");
+    NetPrintf("Trying to set player, without DirectPlay object");
     return ResetNetSetup(dialog);
   }
   const int position = EditPosition(edit);
   if (!position) {
-    AppPrintf(&theApp, "Invalid player position in net setup");
+    NetPrintf("Invalid player position in net setup");
     return ResetNetSetup(dialog);
   }
   char field[kNameFieldSize] = {};
@@ -492,7 +492,7 @@ int SetPlayerPosition(HWND dialog, int edit) {
   field[0] = static_cast<char>(position | (standAlone ? 0x10 : 0x50));
   CPlayer* carrier = s->players[kCarrierPosition];
   if (!carrier) {
-    AppPrintf(&theApp, "Trying to JOIN NULL session (should have been open by now");
+    NetPrintf("Trying to JOIN NULL session (should have been open by now");
     return ResetNetSetup(dialog);
   }
   carrier->record.position = static_cast<uint8_t>(field[0]);
@@ -511,7 +511,7 @@ void CheckReadyBox(int position) {
 
 int StartNetGame(HWND dialog) {
   if (NetSetupState.state != 7) {
-    AppPrintf(&theApp, "Trying start a game in unknown state");
+    NetPrintf("Trying start a game in unknown state");
     return 0;
   }
   NetSetupState.busy = 1;
@@ -524,17 +524,17 @@ int StartNetGame(HWND dialog) {
   CDirectPlay* s = NetSetupState.session;
   for (int position = 1; position <= 10; ++position)
     if (!s || !s->players[position]) {
-      AppPrintf(&theApp, "Trying to start a game with NULL players or DP");
+      NetPrintf("Trying to start a game with NULL players or DP");
       return 0;
     }
   bool named = false;
   for (int position = 1; position <= 4; ++position) named |= s->players[position]->record.position != 0;
   if (!named) {
-    AppPrintf(&theApp, "Trying to start a game with no dromer assigned");
+    NetPrintf("Trying to start a game with no dromer assigned");
     return 0;
   }
   if (!s->lead) {
-    AppPrintf(&theApp, "Trying start a game without a Lead player");
+    NetPrintf("Trying start a game without a Lead player");
     return 0;
   }
   s->lead->record.ready = 1;
@@ -681,11 +681,11 @@ void OnPositionRequest(DPID sender, int position) {
 void OnAccept(int position) {
   HWND dialog = NetSetupState.dialog.load();
   if (!dialog) {
-    AppPrintf(&theApp, "Trying to process ACCEPT with NULL dialog box");
+    NetPrintf("Trying to process ACCEPT with NULL dialog box");
     return;
   }
   if (NetSetupState.state != 6) {
-    AppPrintf(&theApp, "Trying to process ACCEPT in unknown state %d", NetSetupState.state);
+    NetPrintf("Trying to process ACCEPT in unknown state %d", NetSetupState.state);
     return;
   }
   CDirectPlay* s = NetSetupState.session;
@@ -693,7 +693,7 @@ void OnAccept(int position) {
   CPlayer* p = s && DromerPosition(position) ? s->players[position] : nullptr;
   const bool wanted = carrier && (carrier->record.position & kFlagPositionMask) == position;
   if (!s || s->lead || !p || p->record.position || s->host || !wanted) {
-    AppPrintf(&theApp, "Trying to process ACCEPT for wrong player %d", position);
+    NetPrintf("Trying to process ACCEPT for wrong player %d", position);
     PostCancel(dialog);
     return;
   }
@@ -715,28 +715,28 @@ void OnAccept(int position) {
 void OnReject(int position) {
   HWND dialog = NetSetupState.dialog.load();
   if (!dialog) {
-    AppPrintf(&theApp, "Trying to process REJECT with NULL dialog box");
+    NetPrintf("Trying to process REJECT with NULL dialog box");
     return;
   }
   if (NetSetupState.state != 6) {
-    AppPrintf(&theApp, "Trying to process REJECT in unknown state %d", NetSetupState.state);
+    NetPrintf("Trying to process REJECT in unknown state %d", NetSetupState.state);
     PostCancel(dialog);
     return;
   }
   CDirectPlay* s = NetSetupState.session;
   if (s && !s->lead && !s->host) {
-    AppPrintf(&theApp, "Sorry, the player position you have selected\nhas already been filled.  Please try another one.\n");
+    NetPrintf("Sorry, the player position you have selected\nhas already been filled.  Please try another one.\n");
     NetSetupState.state = 5;
     PostNext(dialog);
     return;
   }
-  AppPrintf(&theApp, "Trying to process REJECT for wrong player %d", position);
+  NetPrintf("Trying to process REJECT for wrong player %d", position);
   PostCancel(dialog);
 }
 
 void OnAddName(CDirectPlay* session, DPID sender, int position, const char* nameField) {
   if (!session || position < 0 || position >= kNetPositions || !session->players[position]) {
-    AppPrintf(&theApp, "Trying to process ADD_NAME for NULL player %d", position);
+    NetPrintf("Trying to process ADD_NAME for NULL player %d", position);
     return;
   }
   HWND dialog = NetSetupState.dialog.load();
@@ -761,7 +761,7 @@ void OnReady(int position) {
   LeaveCriticalSection(&s->idLock);
   if (!all) return;
   if (!s->lead) {
-    AppPrintf(&theApp, "RCV: READY for HOST with NULL Lead player");
+    NetPrintf("RCV: READY for HOST with NULL Lead player");
     return;
   }
   if (!s->lead->record.ready) return;
@@ -786,9 +786,9 @@ void OnPlayerLeft(CDirectPlay* session, DPID id) {
     HWND dialog = NetSetupState.dialog.load();
     if (dialog && NetSetupState.state <= 8) {
       if (p->record.host)
-        AppPrintf(&theApp, "The HOST machine disconected, aborting setup\n");
+        NetPrintf("The HOST machine disconected, aborting setup\n");
       else
-        AppPrintf(&theApp, "CLIENT player %s disconected, aborting setup\n", p->record.name + 1);
+        NetPrintf("CLIENT player %s disconected, aborting setup\n", p->record.name + 1);
       PostCancel(dialog);
     }
     return;
@@ -817,7 +817,7 @@ INT_PTR CALLBACK NetSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
       }
       NetSetupState.timer = SetTimer(dialog, kTimerId, kTimerMs, nullptr);
       if (!NetSetupState.timer) {
-        AppPrintf(&theApp, "NETSETUP timer failed");
+        NetPrintf("NETSETUP timer failed");
         ResetNetSetup(dialog);
         EndDialog(dialog, 0);
       }

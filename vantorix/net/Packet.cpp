@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "net/NetSession.h"
+#include "net/NetReports.h"
 #include "net/NetSetup.h"
 #include "net/Player.h"
 #include "plans/Plan.h"
-#include "shell/AppErrors.h"
 #include "shell/Application.h"
 #include "world/GameObject.h"
 #include "world/Motion.h"
@@ -70,7 +70,7 @@ void CPacket::Release() { delete this; }
 
 void CPacket::InitPacket(int position, int objectIndex) {
   CGameObject* object = theSceneman ? theSceneman->ObjectAt(objectIndex) : nullptr;
-  if (!object) AppPrintf(&theApp, "CPacket::InitPacket attempting to initialize with a NULL Owner!\n");
+  if (!object) NetPrintf("CPacket::InitPacket attempting to initialize with a NULL Owner!\n");
   InitPacketFromObject(position, object);
 }
 
@@ -216,7 +216,7 @@ void CPacket::ParseMovement(const uint8_t* buffer, int length) {
   switch (buffer[0]) {
     case kNetMove:
       if (length != kMoveSize) {
-        AppPrintf(&theApp, "MOVE packet length %d instead of %d\n", length, kMoveSize);
+        NetPrintf("MOVE packet length %d instead of %d\n", length, kMoveSize);
         return;
       }
       ReadVector(buffer + 2, r.position);
@@ -229,7 +229,7 @@ void CPacket::ParseMovement(const uint8_t* buffer, int length) {
       return;
     case kNetPosition:
       if (length != kPositionSize) {
-        AppPrintf(&theApp, "POSITION packet length %d instead of %d\n", length, kPositionSize);
+        NetPrintf("POSITION packet length %d instead of %d\n", length, kPositionSize);
         return;
       }
       ReadVector(buffer + 2, r.position);
@@ -243,7 +243,7 @@ void CPacket::ParseMovement(const uint8_t* buffer, int length) {
       const int n = length > 28 ? buffer[28] : 0;
       const int expected = kMovingEventHeader + kEventSize * n;
       if (length != expected) {
-        AppPrintf(&theApp, "MOVING_EVENT packet length %d instead of %d\n", length, expected);
+        NetPrintf("MOVING_EVENT packet length %d instead of %d\n", length, expected);
         return;
       }
       self.lastReceivedPlan = buffer[2];
@@ -278,7 +278,7 @@ void CPacket::ParseStaticEvent(const uint8_t* buffer, int length) {
   const int n = length > 1 ? buffer[1] : 0;
   const int expected = header + kStaticRecordSize * n;
   if (length != expected) {
-    AppPrintf(&theApp, "STATIC_EVENT packet length %d instead of %d\n", length, expected);
+    NetPrintf("STATIC_EVENT packet length %d instead of %d\n", length, expected);
     return;
   }
   NetStateRecord r;

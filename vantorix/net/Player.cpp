@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "net/NetSession.h"
+#include "net/NetReports.h"
 #include "net/NetSetup.h"
-#include "shell/AppErrors.h"
 #include "shell/Application.h"
 #include "shell/Seams.h"
 #include "world/GameObject.h"
@@ -81,7 +81,7 @@ CPlayer::~CPlayer() {
   if (!record.remote && record.lead && record.position && record.playerId != -1 && directPlay) {
     HRESULT hr = directPlay->DestroyPlayer(static_cast<DPID>(record.playerId));
     if (hr != DP_OK)
-      AppPrintf(&theApp, "CPlayer( %lu ) Destructor returned %s\n", static_cast<unsigned long>(record.playerId),
+      NetPrintf("CPlayer( %lu ) Destructor returned %s\n", static_cast<unsigned long>(record.playerId),
                 DPErrorName(hr));
   }
   Reset();
@@ -147,7 +147,7 @@ NetStateRecord* CPlayer::PopState() {
 HRESULT CPlayer::Send(DPID to, const uint8_t* buffer, int length) {
   CPlayer* carrier = PlayerAt(session, kCarrierPosition);
   if (!carrier || carrier->record.playerId == -1 || !directPlay) {
-    AppPrintf(&theApp, "Attempting to do a Send() without a MSDP player\n");
+    NetPrintf("Attempting to do a Send() without a MSDP player\n");
     return E_FAIL;
   }
   HRESULT hr = directPlay->Send(static_cast<DPID>(carrier->record.playerId), to, sendFlags,
@@ -163,7 +163,7 @@ HANDLE CPlayer::StartReceiveThread(HANDLE event) {
   DWORD id = 0;
   HANDLE thread = CreateThread(nullptr, 0, ReceiveThreadProc, this, CREATE_SUSPENDED, &id);
   if (!thread) {
-    AppPrintf(&theApp, "CreateThread failed for %s! LastError Code %0X\n", record.name,
+    NetPrintf("CreateThread failed for %s! LastError Code %0X\n", record.name,
               static_cast<unsigned>(GetLastError()));
     return nullptr;
   }
@@ -214,14 +214,14 @@ void CPlayer::DispatchSystemMessage(DWORD size) {
     session->RemoveDPID(static_cast<DPID>(NetIntAt(receiveBuffer + 4)));
     LeaveCriticalSection(&receiveLock);
   } else if (type != 7 && type != 14 && type != 32 && type != 33 && type != 49 && type != 0x484B) {
-    AppPrintf(&theApp, "CPlayer 0x%X received Unknown System Message %X!\n", static_cast<unsigned>(slotIndex),
+    NetPrintf("CPlayer 0x%X received Unknown System Message %X!\n", static_cast<unsigned>(slotIndex),
               static_cast<unsigned>(type));
   }
 }
 
 HRESULT CPlayer::Receive() {
   if (slotIndex != kCarrierPosition)
-    AppPrintf(&theApp, "RCV: Recevied by player %d which is not the MSDP player", record.position);
+    NetPrintf("RCV: Recevied by player %d which is not the MSDP player", record.position);
   if (!directPlay) return DPERR_NOMESSAGES;
   EnterCriticalSection(&receiveLock);
   DPID from = static_cast<DPID>(-1);
@@ -237,7 +237,7 @@ HRESULT CPlayer::Receive() {
   LeaveCriticalSection(&receiveLock);
   if (hr == DPERR_NOMESSAGES) return hr;
   if (hr != DP_OK) {
-    AppPrintf(&theApp, "CPlayer::Receive failed with %s\n", DPErrorName(hr));
+    NetPrintf("CPlayer::Receive failed with %s\n", DPErrorName(hr));
     return hr;
   }
   if (static_cast<int32_t>(from) == record.playerId) return DP_OK;
@@ -248,11 +248,11 @@ HRESULT CPlayer::Receive() {
   const uint8_t* b = receiveBuffer;
   const int length = static_cast<int>(size);
   if (length < 2) {
-    AppPrintf(&theApp, "RCV: packet length %d is too short\n", length);
+    NetPrintf("RCV: packet length %d is too short\n", length);
     return DP_OK;
   }
   if (length < LeastLength(b[0])) {
-    AppPrintf(&theApp, "RCV: packet type %d length %d instead of %d\n", b[0], length, LeastLength(b[0]));
+    NetPrintf("RCV: packet type %d length %d instead of %d\n", b[0], length, LeastLength(b[0]));
     return DP_OK;
   }
   const int position = b[1];
@@ -278,7 +278,7 @@ HRESULT CPlayer::Receive() {
     case kNetMovingEvent: {
       CPlayer* target = PlayerAt(session, position);
       if (!target) {
-        AppPrintf(&theApp, "RCV: MovingPacket for unknown player %X!\n", static_cast<unsigned>(position));
+        NetPrintf("RCV: MovingPacket for unknown player %X!\n", static_cast<unsigned>(position));
         break;
       }
       EnterCriticalSection(&receiveLock);
@@ -289,7 +289,7 @@ HRESULT CPlayer::Receive() {
     case kNetStaticEvent: {
       CPlayer* referee = PlayerAt(session, kRefereePosition);
       if (!referee) {
-        AppPrintf(&theApp, "RCV: STATIC packet for NULL REF\n");
+        NetPrintf("RCV: STATIC packet for NULL REF\n");
         break;
       }
       EnterCriticalSection(&receiveLock);
@@ -298,7 +298,7 @@ HRESULT CPlayer::Receive() {
       break;
     }
     default:
-      AppPrintf(&theApp, "CPlayer %s received Unknown Message Type%X!\n", record.name, static_cast<unsigned>(b[0]));
+      NetPrintf("CPlayer %s received Unknown Message Type%X!\n", record.name, static_cast<unsigned>(b[0]));
       break;
   }
   return DP_OK;

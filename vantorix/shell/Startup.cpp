@@ -6,6 +6,7 @@
 #include "graphics/FrameStats.h"
 #include "graphics/GPalette.h"
 #include "graphics/Presentation.h"
+#include "host/stop.h"
 #include "host/mmsystem.h"
 #include "net/NetSetup.h"
 #include "shell/Application.h"
@@ -41,6 +42,8 @@ HWND AppStartup(HINSTANCE instance, HINSTANCE previous, int cmdShow, LPSTR cmdLi
   EnableMenuItem(theApp.menu, kMenuMidiOff, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
 
   theApp.SetMainWindow(window, InitApp, AppExit);
+  // Asked to stop from outside (SIGTERM), the game ends as a confirmed quit does.
+  host::SetStopHandler([] { theApp.Shutdown(); });
   theApp.activationCursorState = InitDisplay(window, theApp.windowDC, theApp.paletteHandle);
   ShowWindow(window, cmdShow);
   ShowSystemCursor(true);

@@ -355,13 +355,14 @@ TEST_F(Net, SetupMessagesGoFromTheCarrierToTheirPlayers) {
   EXPECT_EQ(sent[5].bytes.size(), 66u);
 }
 
+// Every send says so: the first in a box, the next ones in the log.
 TEST_F(Net, WithoutACarrierEverySendFailsAndSaysSo) {
   CPlayer* p = session->players[2];
   uint8_t message[2] = {5, 2};
   EXPECT_EQ(p->Send(0, message, 2), static_cast<HRESULT>(0x80004005));
   EXPECT_EQ(p->Send(0, message, 2), static_cast<HRESULT>(0x80004005));
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Attempting to do a Send() without a MSDP player\\n",
-                                                  "Attempting to do a Send() without a MSDP player\\n"}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Attempting to do a Send() without a MSDP player\\n"}));
+  EXPECT_EQ(host::LogLines().back(), "network report not shown again: \"Attempting to do a Send() without a MSDP player\\n\"");
   EXPECT_TRUE(dp.TakeSent().empty());
 }
 
@@ -481,8 +482,15 @@ TEST_F(Net, BadMessagesAreReportedAndDropped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const bool system = std::string(c.what).find("system") != std::string::npos;
+    const bool again = std::string(c.box).rfind("MOVING_EVENT", 0) == 0 && std::string(c.what) != "three events in 49 bytes";
     Arrive(system ? DPID_SYSMSG : kPeer, c.bytes);
-    EXPECT_EQ(NewBoxes(), std::vector<std::string>{c.box});
+    // A text shown once in this session is only logged after that.
+    if (again) {
+      EXPECT_TRUE(NewBoxes().empty());
+      EXPECT_EQ(host::LogLines().back(), std::string("network report not shown again: \"") + c.box + "\"");
+    } else {
+      EXPECT_EQ(NewBoxes(), std::vector<std::string>{c.box});
+    }
     for (int position : {1, 7, 8}) EXPECT_TRUE(Ring(position).empty());
   }
   // Short system messages and the machine's own broadcasts are passed over in silence.
@@ -493,6 +501,31 @@ TEST_F(Net, BadMessagesAreReportedAndDropped) {
   EXPECT_TRUE(NewBoxes().empty());
   EXPECT_TRUE(Ring(1).empty());
   EXPECT_EQ(session->playerIdCount, 0);
+}
+
+// A peer that floods the carrier with bad set-up messages does not hold the game up
+// behind a box for each: the first of each text in the session's life is a box, the
+// rest go to the log; the next session shows the text again.
+TEST_F(Net, AFloodOfBadSetUpMessagesShowsOneBoxOfEachTextInASessionsLife) {
+  HostWithPeer();
+  ASSERT_EQ(session->StartPacketCarrier(), 1);
+  constexpr int kFlood = 437;
+  for (int i = 0; i < kFlood; ++i) dp.Arrive(kPeer, i % 2 ? Bytes{kNetAddName, 1, 0x51, 'B', 0} : Bytes{kNetRequest});
+  dp.DeliverToThread();
+  EXPECT_EQ(NewBoxes(), (std::vector<std::string>{"RCV: packet length 1 is too short\\n",
+                                                  "RCV: packet type 4 length 5 instead of 66\\n"}));
+  const std::vector<std::string> lines = host::LogLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "network report not shown again: \"RCV: packet length 1 is too short\\n\""),
+            kFlood / 2);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "network report not shown again: \"RCV: packet type 4 length 5 instead of 66\\n\""),
+            kFlood / 2 - 1);
+  session->Shutdown();
+  session = new CDirectPlay(nullptr, &dp);
+  ASSERT_EQ(session->Open(CDirectPlay::kCreateSession, nullptr), 1);
+  session->players[kCarrierPosition]->record.playerId = kOwnCarrier;
+  Arrive(kPeer, {kNetRequest});
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{"RCV: packet length 1 is too short\\n"});
 }
 
 TEST_F(Net, SystemMessagesAddAndRemoveThePeersIds) {

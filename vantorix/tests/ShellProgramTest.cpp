@@ -8,6 +8,9 @@
 #include <set>
 #include <string>
 
+#include <csignal>
+
+#include "host/stoptest.h"
 #include "host/testing.h"
 #include "host/winbase.h"
 #include "shell/Startup.h"
@@ -33,11 +36,40 @@ TEST(ShellProgram, SecondInstanceEndsAtOnceShowingNothing) {
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.log, "MessageBox"), 0);
   EXPECT_EQ(Count(r.log, "exit after"), 0);  // it did not wait for the run control
+  // Its log tells why it ended.
+  EXPECT_EQ(Count(r.log, "GlobalFindAtom \"Vantorix Atom String\": held by another running process"), 1);
   // The running instance keeps its atom.
   EXPECT_NE(GlobalFindAtom(kAtomName), 0);
   GlobalDeleteAtom(held);
   EXPECT_EQ(GlobalFindAtom(kAtomName), 0);
   host::SetSetting("ATOM_DIR", "");
+}
+
+// Two copies of the program: the second finds the first's atom, says so in its log and
+// ends at once with 0; the first plays on and ends as it would alone.
+TEST(ShellProgram, ASecondCopyEndsAtOnceAndItsLogSaysAnotherCopyRuns) {
+  const std::string atoms = host::test::TempDir("two-copies-atoms");
+  const std::string dir = host::test::TempDir("two-copies");
+  const std::string second = dir + "/second-ended";
+  const std::string script = WriteScript("two-copies-first", "1000 screenshot " + dir + "/first.bmp\n"
+                                                             "1100 waitfile \"" + second + "\"\n"
+                                                             "1200 close\n");
+  host::test::StartedProgram first(DX_PROGRAM_EXE, {"-w"},
+                                   {{"HOST_ATOM_DIR", atoms}, {"HOST_SCRIPT", script}, {"HOST_EXIT_AFTER_MS", "60000"}});
+  // Its script's first event runs from its message loop, well after its own check.
+  ASSERT_TRUE(first.AwaitLog("screenshot " + dir + "/first.bmp", 120));
+  auto r = host::test::RunProgram(DX_PROGRAM_EXE, {"-w"}, {{"HOST_ATOM_DIR", atoms}, {"HOST_EXIT_AFTER_MS", "60000"}});
+  std::ofstream(second) << "";
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "GlobalFindAtom \"Vantorix Atom String\": held by another running process (pid " +
+                             std::to_string(first.Pid()) + ")"),
+            1);
+  EXPECT_EQ(Count(r.log, "MessageBox"), 0);
+  EXPECT_EQ(Count(r.log, "exit after"), 0);
+  auto f = first.Wait(120);
+  EXPECT_EQ(f.exitCode, 0) << f.stderrText;
+  EXPECT_EQ(Count(f.log, "GlobalFindAtom"), 0);
+  EXPECT_EQ(Count(f.log, "exit after"), 0);
 }
 
 // The display's full-screen window style takes the menu bar off (it comes back while
@@ -66,6 +98,28 @@ TEST(ShellProgram, ConfirmedQuitEndsAsASuccessAndNoKeepsRunning) {
   EXPECT_EQ(Count(r.log, "answer=no"), 1);
   EXPECT_EQ(Count(r.log, "answer=yes"), 1);
   EXPECT_EQ(Count(r.log, "exit after"), 0);
+}
+
+// SIGTERM or SIGINT in a match ends the game as a confirmed quit does, without the
+// question: the world and the display released, exit code 0.
+TEST(ShellProgram, SigtermOrSigintInAMatchEndsTheGameWithoutAsking) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    const std::string shots = host::test::TempDir("session-signal-" + std::to_string(sig));
+    std::string script = WriteScript("session-signal", IntroClicks(9000));
+    auto r = host::test::RunAndSignal(DX_PROGRAM_EXE, {"-w"},
+                                      {{"HOST_SCRIPT", script},
+                                       {"HOST_SCREENSHOT", shots + "/match.bmp,14000"},
+                                       {"HOST_EXIT_AFTER_MS", "120000"}},
+                                      "match-14000.bmp written", sig);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(Count(r.log, std::string(sig == SIGTERM ? "SIGTERM" : "SIGINT") + ": the program's shut-down"), 1);
+    EXPECT_EQ(Count(r.log, "Are You Sure"), 0);
+    EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
+    EXPECT_EQ(Count(r.log, "exit after"), 0);
+    ASSERT_FALSE(r.log.empty());
+    EXPECT_EQ(r.log.back(), "ExitProcess 0");
+  }
 }
 
 TEST(ShellProgram, ClosingTheWindowEndsTheProgram) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -71,6 +72,35 @@ TEST_F(SoundProgram, NoSoundSwitchOrAFailingDirectSoundIsSilent) {
     EXPECT_GT(left.size(), size_t(13000) * kRate / 1000);
     EXPECT_EQ(host::test::PeakLevel(left, 0, 14000), 0);
   }
+}
+
+// A machine whose SDL opens no sound device, in a real window under Xvfb: the program
+// plays into a silent output as with a sound card (no alert), the host log says so
+// once, and the capture still hears the scripted sounds.
+TEST_F(SoundProgram, WithNoSoundDeviceItPlaysIntoASilentOutputWithoutAnAlert) {
+  const char* xvfb = "/usr/bin/xvfb-run";
+  if (!std::filesystem::exists(xvfb)) GTEST_SKIP() << "xvfb-run is not installed";
+  dir_ = host::test::TempDir("sound-program-silent");
+  std::ofstream(dir_ + "/script.txt") << "9000 sound 1\n13500 close\n";
+  auto r = host::test::RunProgram(xvfb, {"-a", "-s", "-screen 0 1024x768x24", DX_PROGRAM_EXE, "-w"},
+                                  {{"HOST_BACKEND", "sdl"},
+                                   {"SDL_AUDIODRIVER", "nosuch"},
+                                   {"HOST_SCRIPT", dir_ + "/script.txt"},
+                                   {"HOST_EXIT_AFTER_MS", "60000"},
+                                   {"HOST_AUDIO_CAPTURE", dir_ + "/mix.wav"}},
+                                  120);
+  if (r.stderrText.find("xvfb-run: error") != std::string::npos)
+    GTEST_SKIP() << "Xvfb cannot start here: " << r.stderrText;
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "Direct Sound Creation Failed"), 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "playing into a silent output"), 1) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "exit after"), 0);
+  // The output's timeline starts when the program opens its sound, some time before
+  // the whistle is blown.
+  std::vector<int16_t> left = host::test::CapturedLeft(dir_ + "/mix.wav");
+  ASSERT_GT(left.size(), size_t(kRate));
+  EXPECT_EQ(host::test::PeakLevel(left, 0, 100), 0);
+  EXPECT_GT(host::test::PeakLevel(left, 0, static_cast<uint32_t>(left.size() * 1000 / kRate)), 1000);
 }
 
 }  // namespace

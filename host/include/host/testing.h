@@ -31,6 +31,7 @@ int LastThreadPriority();
 
 }  // namespace host::test
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -64,6 +65,10 @@ class StartedProgram {
   // Reads stdout until a line that is exactly `line`; false when the program closes
   // its stdout first or the limit passes.
   bool AwaitLine(const std::string& line, int timeoutSeconds = 60);
+  // Waits until a line of its host log, after the last line an earlier wait found,
+  // holds the text; false when the program ends first or the limit passes.
+  bool AwaitLog(const std::string& text, int timeoutSeconds = 60);
+  int Pid() const { return pid_; }
   // Ends the program at once, as a crash or a kill from outside would (SIGKILL).
   void Kill();
   // Waits for the end: the exit code (128 + signal when killed, -1 when it did not end
@@ -79,6 +84,8 @@ class StartedProgram {
   std::string out_;
   size_t seen_ = 0;  // the part of out_ already looked through for a line
   std::string errPath_, logPath_;
+  size_t logSeen_ = 0;  // bytes of the log an earlier AwaitLog looked through
+  int exitCode_ = -1;
   bool ended_ = false;
 };
 
@@ -124,6 +131,9 @@ class VirtualDisplaySession {
   // HOST_SCALE 1); buttons (1 left, 2 middle, 3
   // right) and keys (X key names: Tab, Escape, Return, a, F1) as a player presses them.
   bool MovePointer(int x, int y);
+  // The same over another X window of the program (a box or dialog in a window of its
+  // own, found with Xdo search), in that window's own pixels.
+  bool MovePointer(const std::string& window, int x, int y);
   bool Click(int button = 1);
   bool ButtonDown(int button = 1);
   bool ButtonUp(int button = 1);
@@ -133,6 +143,9 @@ class VirtualDisplaySession {
   // Asks the program for a picture of its last presented frame and waits for it:
   // the path of the 8-bit BMP, or "" when none came.
   std::string Screenshot(int timeoutSeconds = 60);
+  // Asks for pictures until one shows what the test waits for (`shows` answers on its
+  // path): that picture's path, or "" when none did within the limit.
+  std::string AwaitScreenshot(const std::function<bool(const std::string& path)>& shows, int timeoutSeconds = 60);
   // Ends the program: SIGTERM unless it is to end by itself (its own quit, its
   // HOST_EXIT_AFTER_MS), then its exit code, stderr and host log.
   RunResult End(bool terminate = true, int timeoutSeconds = 60);

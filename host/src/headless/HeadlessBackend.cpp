@@ -43,14 +43,15 @@ class HeadlessBackend final : public Backend {
   void WaitTimedOut(DWORD timeoutMs) override { Advance(static_cast<uint64_t>(timeoutMs) * 1000); }
   bool TimersNeedThread() const override { return false; }
 
-  int ShowMessageBox(const MessageBoxRequest& r) override {
+  MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& r) override {
     std::fprintf(stderr, "[%s] %s\n", r.caption.c_str(), r.text.c_str());
     int answer = TakeQueuedMessageBoxAnswer();
     if (answer && !MessageBoxHasButton(r.type, answer)) {
       std::fprintf(stderr, "host: scripted answer %d is not a button of this box; using the default\n", answer);
       answer = 0;
     }
-    return answer ? answer : r.defaultAnswer;
+    if (answer) return {answer, ""};
+    return {r.defaultAnswer, "no answer queued on the headless backend"};
   }
 
   // ---- windows and input: no real windows. The display model keeps what is presented.

@@ -6,10 +6,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
@@ -83,6 +86,27 @@ ATOM AtomValue(const std::string& key) {
 
 bool ValidName(LPCSTR name) { return name && *name && std::strlen(name) <= 255; }
 
+// The processes that hold a lock on the open atom file, from the kernel's lock table
+// ("1: FLOCK  ADVISORY  READ  <pid> <major>:<minor>:<inode> 0 EOF"); empty when it
+// cannot tell (another pid namespace, no /proc).
+std::string Holders(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return "";
+  char id[64];
+  std::snprintf(id, sizeof id, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long>(st.st_ino));
+  std::ifstream locks("/proc/locks");
+  std::string holders;
+  for (std::string line; std::getline(locks, line);) {
+    char kind[16], mode[16], access[16], file[64];
+    long pid = 0;
+    if (std::sscanf(line.c_str(), "%*d: %15s %15s %15s %ld %63s", kind, mode, access, &pid, file) != 5) continue;
+    if (std::strcmp(kind, "FLOCK") != 0 || std::strcmp(file, id) != 0 || pid == ::getpid()) continue;
+    holders += (holders.empty() ? "" : ", ") + std::to_string(pid);
+  }
+  return holders;
+}
+
 }  // namespace
 }  // namespace host
 
@@ -132,11 +156,17 @@ ATOM GlobalFindAtomA(LPCSTR name) {
   }
   // An exclusive lock is to be had only when no process holds the atom.
   bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-  ::close(fd);
   if (!held) {
+    ::close(fd);
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
   }
+  // A program that finds its own atom held (one copy at a time) usually ends at once
+  // and says nothing: the log tells why.
+  std::string holders = Holders(fd);
+  ::close(fd);
+  Log("GlobalFindAtom \"%s\": held by another running process%s%s", name, holders.empty() ? "" : " ",
+      holders.empty() ? "" : ("(pid " + holders + ")").c_str());
   return atom;
 }
 

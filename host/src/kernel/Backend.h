@@ -18,6 +18,13 @@ struct MessageBoxRequest {
   int defaultAnswer;  // what pressing Enter gives
 };
 
+// How a box was answered, for the log: `why` says why no one pressed a button (the
+// default button answered), empty when a person or a script chose the answer.
+struct MessageBoxAnswer {
+  int answer;
+  std::string why;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -42,7 +49,7 @@ class Backend {
   virtual bool TimersNeedThread() const = 0;
 
   // ---- boxes
-  virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
+  virtual MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) = 0;
 
   // ---- windows and input
   // A top-level window was created, shown, hidden, moved, resized, retitled or restyled;
@@ -60,8 +67,9 @@ class Backend {
   // A virtual clock moves on to the next due event instead.
   virtual void WaitInput(uint64_t untilUs) = 0;
   virtual void WakeInput() = 0;
+  // Whether a pointer shows; none does for a program's own cursor, which has no picture.
   virtual void SetCursorVisible(bool visible) = 0;
-  // The system cursor to show (IDC_ numbers; 0 for the program's own, shown as the arrow).
+  // The system cursor to show (IDC_ numbers).
   virtual void SetCursorShape(int systemId) = 0;
   virtual void WarpCursor(HWND top, int clientX, int clientY) = 0;
   virtual void SetMouseGrab(bool grab) = 0;  // capture or a clip rectangle holds the mouse

@@ -104,10 +104,14 @@ static std::string OneLine(const std::string& s) {
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   host::MessageBoxRequest req{owner, text ? text : "", caption ? caption : "Error", type,
                               host::DefaultMessageBoxAnswer(type)};
-  int answer = host::TheBackend().ShowMessageBox(req);
+  host::MessageBoxAnswer a = host::TheBackend().ShowMessageBox(req);
+  // A run's log must not pass off the default button as someone's choice. The box's
+  // own line comes last, as readers of the log expect.
+  if (!a.why.empty()) host::Log("message box \"%s\" answered %s by default, not by the player: %s", req.caption.c_str(),
+                                host::AnswerName(a.answer), a.why.c_str());
   host::Log("MessageBox caption=\"%s\" type=0x%X answer=%s text=\"%s\"", req.caption.c_str(), type,
-            host::AnswerName(answer), OneLine(req.text).c_str());
-  return answer;
+            host::AnswerName(a.answer), OneLine(req.text).c_str());
+  return a.answer;
 }
 
 BOOL MessageBeep(UINT) { return TRUE; }

@@ -14,6 +14,7 @@
 #include "kernel/Backend.h"
 #include "kernel/Controls.h"
 #include "kernel/Internal.h"
+#include "kernel/WindowInput.h"
 
 namespace host {
 namespace {
@@ -310,6 +311,7 @@ INT_PTR RunModal(HINSTANCE instance, const DialogResource& t, HWND owner, DLGPRO
   if (!state->ended) {
     ShowWindow(h, SW_SHOWNORMAL);
     UpdateWindow(h);
+    RefreshCursorUnderPointer();
   }
   while (IsWindow(h) && !state->ended) {
     MSG m;
@@ -332,6 +334,7 @@ INT_PTR RunModal(HINSTANCE instance, const DialogResource& t, HWND owner, DLGPRO
     if ((!active || active == h) && IsWindowVisible(top)) SetActiveWindow(top);
   }
   if (IsWindow(h)) DestroyWindow(h);
+  RefreshCursorUnderPointer();
   return state->result;
 }
 
@@ -368,13 +371,14 @@ INT_PTR CALLBACK BoxProc(HWND d, UINT m, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 // A message box drawn by the host over the program's window, so that the program's
-// timers keep coming while it is up; 0 when there is no window to show it over.
+// timers keep coming while it is up; with no window shown, in a window of its own.
+// 0 when called off the main thread, which the window system does not serve.
 int RunMessageBoxDialog(HWND owner, const std::string& text, const std::string& caption, UINT type,
                         int defaultAnswer) {
   if (!IsMainThread()) return 0;
   HWND top = owner ? RootWindowOf(owner) : GetActiveWindow();
   if (!top || !IsWindowVisible(top)) top = MainWindow();
-  if (!top || !IsWindowVisible(top)) return 0;
+  if (!top || !IsWindowVisible(top)) top = nullptr;
   static const BoxButton ok[] = {{IDOK, "OK"}}, okCancel[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}},
                          ari[] = {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}},
                          ync[] = {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}},

@@ -2,6 +2,11 @@
 // free of 16 ports from HOST_DPLAY_PORT and holds a link to every other member, so
 // any member may leave and the rest stay connected. A link that closes is the
 // departure of that member's players.
+//
+// The platform vouches for who sent what: a member's player ids come from its port
+// (a block of 256 each), so a link may add only ids of its own block, delete only the
+// players it added, and send only from them; anything else is refused and logged. A
+// link that breaks the frame format is closed, and the session goes on without it.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -36,6 +41,11 @@ constexpr int kReplyWaitMs = 2000;  // a member on this machine answers at once
 constexpr DPID kFirstId = 256;
 
 uint16_t BasePort() { return static_cast<uint16_t>(SettingInt("DPLAY_PORT", 47620)); }
+
+// The first player id of the member that listens on the port.
+DPID FirstIdOf(uint16_t port) { return kFirstId * static_cast<DPID>(port - BasePort() + 1); }
+bool IdOfPort(DPID id, uint16_t port) { return id >= FirstIdOf(port) && id < FirstIdOf(port) + kFirstId; }
+bool SessionPort(uint16_t port) { return port >= BasePort() && port < BasePort() + kPorts; }
 
 bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool NullGuid(const GUID& g) { return SameGuid(g, GUID{}); }
@@ -161,7 +171,7 @@ class DirectPlay final : public IDirectPlay {
     if (!IsOpen()) return DP_OK;
     {
       std::lock_guard<std::mutex> g(lock_);
-      for (auto& [id, p] : locals_) SendToLinks(DeleteFrame(id));
+      for (auto& [id, p] : locals_) SendToLinks(DeleteFrame(id), false);
       // What went between the machines, for runs that have no other view of it.
       Log("DirectPlay: session closed; %llu messages sent to other machines, %llu received from them",
           static_cast<unsigned long long>(sentOut_), static_cast<unsigned long long>(receivedIn_));
@@ -191,7 +201,7 @@ class DirectPlay final : public IDirectPlay {
     std::lock_guard<std::mutex> g(lock_);
     if (!open_) return DPERR_NOCONNECTION;
     LocalPlayer p;
-    p.entry.id = kFirstId * static_cast<DPID>(port_ - BasePort() + 1) + nextPlayer_++ % kFirstId;
+    p.entry.id = FirstIdOf(port_) + nextPlayer_++ % kFirstId;
     p.entry.shortName = Clip(friendlyName, DPSHORTNAMELEN - 1);
     p.entry.longName = Clip(formalName, DPLONGNAMELEN - 1);
     if (event) {
@@ -291,8 +301,7 @@ class DirectPlay final : public IDirectPlay {
     f.data = m.bytes;
     if (to == DPID_ALLPLAYERS) {
       for (auto& [id, p] : locals_) Queue(p, m);
-      SendToLinks(f);
-      sentOut_ += links_.size();
+      sentOut_ += SendToLinks(f);
       return DP_OK;
     }
     auto local = locals_.find(to);
@@ -302,7 +311,10 @@ class DirectPlay final : public IDirectPlay {
     }
     for (Link& l : links_)
       if (std::find(l.players.begin(), l.players.end(), to) != l.players.end()) {
-        if (!WriteAll(l.fd, WriteFrame(f))) return DPERR_NOCONNECTION;
+        if (!WriteAll(l.fd, WriteFrame(f))) {
+          DropBroken(l.fd);
+          return DPERR_NOCONNECTION;
+        }
         ++sentOut_;
         return DP_OK;
       }
@@ -411,6 +423,10 @@ class DirectPlay final : public IDirectPlay {
         continue;
       }
       for (const PlayerEntry& e : players.players) {
+        if (!IdOfPort(e.id, l.port) || remotes_.count(e.id)) {
+          Refused(l, "a player % that is not one of its ids", e.id);
+          continue;
+        }
         remotes_[e.id] = e;
         l.players.push_back(e.id);
       }
@@ -440,7 +456,11 @@ class DirectPlay final : public IDirectPlay {
         for (Link& l : links_) fds.push_back({l.fd, POLLIN, 0});
       }
       if (::poll(fds.data(), fds.size(), -1) < 0) continue;
-      if (fds[0].revents) return;
+      if (fds[0].revents) {  // closing, or a link dropped elsewhere: the sockets to watch changed
+        char wakes[64];
+        if (::read(wakeRead_, wakes, sizeof wakes) <= 0) return;
+        continue;
+      }
       if (fds[1].revents & POLLIN) {
         int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0) {
@@ -508,6 +528,15 @@ class DirectPlay final : public IDirectPlay {
         return false;
       }
       if ((f.kind != kJoin && f.kind != kLink) || f.number != session_.dwSession) return false;
+      // Its port names its player ids: it must be a port of the session no other member holds.
+      const bool taken = f.port == port_ || std::any_of(links_.begin(), links_.end(), [&f](const Link& l) {
+                           return l.port == f.port;
+                         });
+      if (!SessionPort(f.port) || taken) {
+        Log("DirectPlay: refused a member that gives port %u, %s", static_cast<unsigned>(f.port),
+            taken ? "which another member holds" : "which is not one of the session's");
+        return false;
+      }
       if (f.kind == kJoin) {
         Frame members;
         members.kind = kMembers;
@@ -532,15 +561,31 @@ class DirectPlay final : public IDirectPlay {
     switch (f.kind) {
       case kAdd:
         for (const PlayerEntry& e : f.players) {
+          if (!IdOfPort(e.id, link.port)) {
+            Refused(link, "an add of player %, which is not one of its ids", e.id);
+            continue;
+          }
+          if (remotes_.count(e.id)) {
+            Refused(link, "an add of player %, which is in the session already", e.id);
+            continue;
+          }
           remotes_[e.id] = e;
           link.players.push_back(e.id);
           for (auto& [id, p] : locals_) Queue(p, AddMessage(e));
         }
         return true;
       case kDelete:
+        if (!Owns(link, f.id)) {
+          Refused(link, "a delete of player %, which is not one of its players", f.id);
+          return true;
+        }
         Forget(link, f.id);
         return true;
       case kData:
+        if (!Owns(link, f.from)) {
+          Refused(link, "a message from player %, which is not one of its players", f.from);
+          return true;
+        }
         ++receivedIn_;
         if (f.to == DPID_ALLPLAYERS) {
           for (auto& [id, p] : locals_) Queue(p, Message{f.from, f.to, f.data, 0});
@@ -549,8 +594,20 @@ class DirectPlay final : public IDirectPlay {
         }
         return true;
       default:
+        Log("DirectPlay: a member sent a frame of kind %u out of place; its link is closed",
+            static_cast<unsigned>(f.kind));
         return false;
     }
+  }
+
+  static bool Owns(const Link& link, DPID id) {
+    return std::find(link.players.begin(), link.players.end(), id) != link.players.end();
+  }
+
+  // what: the refused frame, with the player id where "%" stands.
+  static void Refused(const Link& link, std::string what, DPID id) {
+    what.replace(what.find('%'), 1, std::to_string(id));
+    Log("DirectPlay: refused from the member at port %u: %s", static_cast<unsigned>(link.port), what.c_str());
   }
 
   void Forget(Link& link, DPID id) {
@@ -583,9 +640,26 @@ class DirectPlay final : public IDirectPlay {
     return d;
   }
 
-  void SendToLinks(const Frame& f) {
+  // The number of links it went out on. A link that a write finds broken is the
+  // member's departure, noticed here at once: the network thread may be slow to see
+  // the close, and a session that ends meanwhile would never hear of it.
+  uint64_t SendToLinks(const Frame& f, bool dropBroken = true) {
     const std::vector<uint8_t> bytes = WriteFrame(f);
-    for (Link& l : links_) WriteAll(l.fd, bytes);
+    std::vector<int> broken;
+    for (Link& l : links_)
+      if (!WriteAll(l.fd, bytes)) broken.push_back(l.fd);
+    const uint64_t written = links_.size() - broken.size();
+    if (dropBroken)
+      for (int fd : broken) DropBroken(fd);
+    return written;
+  }
+
+  // Drops a link from outside the network thread, which then stops watching it.
+  void DropBroken(int fd) {
+    Drop(fd);
+    char wake = 0;
+    if (::write(wakeWrite_, &wake, 1) < 0) {
+    }
   }
 
   static Frame DeleteFrame(DPID id) {

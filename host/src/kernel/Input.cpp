@@ -196,13 +196,26 @@ void PostMouse(HWND h, UINT msg, POINT client) {
   PostInputMessage(h, msg, MouseKeys(), PointParam(client));
 }
 
+// Over a window that takes no mouse input (the owner of a modal dialog) the pointer is
+// the arrow, as DefWindowProc gives for HTERROR.
+bool ArrowOverDisabled(POINT screen) {
+  if (g_capture) return false;
+  HWND h = WindowFromPoint(screen);
+  if (!h || h == GetDesktopWindow() || TakesMouse(h)) return false;
+  SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+  return true;
+}
+
 void MoveTo(POINT screen) {
   ClampToClip(screen);
   bool moved = screen.x != g_cursor.x || screen.y != g_cursor.y;
   g_cursor = screen;
   if (!moved) return;
   POINT client;
-  if (HWND h = MouseTarget(screen, client)) PostMouse(h, WM_MOUSEMOVE, client);
+  if (HWND h = MouseTarget(screen, client))
+    PostMouse(h, WM_MOUSEMOVE, client);
+  else
+    ArrowOverDisabled(screen);
 }
 
 POINT ScreenOf(HWND top, int x, int y) {
@@ -212,12 +225,13 @@ POINT ScreenOf(HWND top, int x, int y) {
   return p;
 }
 
+// A program's own cursor has no picture here (a program's resources hold no cursor
+// table), so over its window none shows: the program draws its own pointer.
 void UpdateCursorShown() {
-  TheBackend().SetCursorVisible(g_cursorCount >= 0 && g_currentCursor != nullptr);
-  if (g_currentCursor) {
-    auto c = Lookup<CursorObject>(g_currentCursor);
-    TheBackend().SetCursorShape(c && c->name.rfind("cursor:#", 0) == 0 ? static_cast<int>(c->id) : 0);
-  }
+  std::shared_ptr<CursorObject> c = g_currentCursor ? Lookup<CursorObject>(g_currentCursor) : nullptr;
+  const bool system = c && c->name.rfind("cursor:#", 0) == 0;
+  if (system) TheBackend().SetCursorShape(static_cast<int>(c->id));
+  TheBackend().SetCursorVisible(g_cursorCount >= 0 && system);
 }
 
 HANDLE CursorHandle(const std::string& key, uintptr_t id) {
@@ -290,6 +304,13 @@ const KeyInfo* KeyByName(const std::string& name) {
 }
 
 POINT CursorScreenPos() { return g_cursor; }
+
+void RefreshCursorUnderPointer() {
+  if (g_capture || ArrowOverDisabled(g_cursor)) return;
+  HWND h = WindowFromPoint(g_cursor);
+  if (h && h != GetDesktopWindow())
+    SendMessageA(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELONG(1 /* HTCLIENT */, WM_MOUSEMOVE));
+}
 
 int CharForKey(int vk) {
   bool shift = SyncDown(VK_SHIFT), ctrl = SyncDown(VK_CONTROL);

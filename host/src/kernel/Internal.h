@@ -27,6 +27,8 @@ void LoadScriptText(const std::string& text, const std::string& origin);
 
 // ---- exit
 [[noreturn]] void EndProgram(UINT code);
+void WatchStopSignals();  // SIGTERM and SIGINT, for a program's own process
+void TakeStopOnClock();   // a stop the message calls left untaken ends the program here
 void ResetExitState(bool catchExits);
 
 // ---- message boxes

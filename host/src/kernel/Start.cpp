@@ -130,6 +130,7 @@ uint64_t NowMicros() {
   if (IsMainThread()) {
     RunDueScript(now);
     CheckExitDeadline(now);
+    TakeStopOnClock();
   }
   display::ClockRead(now);
   return now;
@@ -181,7 +182,10 @@ static void StartCommon(const StartOptions& options, const std::string& backend,
   LoadScriptSetting();
 }
 
-void Start(const StartOptions& options) { StartCommon(options, Setting("BACKEND"), false); }
+void Start(const StartOptions& options) {
+  WatchStopSignals();
+  StartCommon(options, Setting("BACKEND"), false);
+}
 
 // ---- exit
 

@@ -142,7 +142,8 @@ HWND ActiveDialog();  // the dialog a scripted action acts on
 void RegisterControlClasses();
 struct DialogResource;
 INT_PTR RunModal(HINSTANCE instance, const DialogResource& t, HWND owner, DLGPROC proc, LPARAM param);
-// A message box as a host dialog over the program's window (0 when it has none shown).
+// A message box as a host dialog over the program's window, or in a window of its own
+// when none is shown; 0 off the main thread.
 int RunMessageBoxDialog(HWND owner, const std::string& text, const std::string& caption, UINT type,
                         int defaultAnswer);
 void RegisterScriptKindsOfWindows();

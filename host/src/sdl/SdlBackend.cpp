@@ -1,14 +1,10 @@
 // The SDL2 backend: a real clock, and real boxes and windows. It also sees the program
-// end soundly when the display goes away or a signal asks it to stop.
+// end soundly when the display goes away.
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -50,46 +46,6 @@ void WatchTheDisplay() {
   if (auto set = reinterpret_cast<SetIoErrorHandler>(::dlsym(x11, "XSetIOErrorHandler"))) set(OnDisplayLost);
 }
 
-// SIGTERM and SIGINT: first a close request to the program's main window, as the
-// window's close box would send; a program that has not ended a few seconds later, or
-// a second signal, ends for good.
-constexpr int kCloseGraceMs = 3000;
-int g_signalPipe[2] = {-1, -1};
-
-void OnStopSignal(int sig) {
-  char c = static_cast<char>(sig);
-  ssize_t written = ::write(g_signalPipe[1], &c, 1);
-  (void)written;
-}
-
-void WatchStopSignals() {
-  if (::pipe2(g_signalPipe, O_CLOEXEC) != 0) return;
-  std::thread([] {
-    char sig = 0;
-    ssize_t got;
-    do got = ::read(g_signalPipe[0], &sig, 1);
-    while (got < 0 && errno == EINTR);
-    if (got != 1) return;
-    std::fprintf(stderr, "host: %s: asking the program to close\n", sig == SIGINT ? "SIGINT" : "SIGTERM");
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-    pollfd again{g_signalPipe[0], POLLIN, 0};
-    ::poll(&again, 1, kCloseGraceMs);
-    std::fprintf(stderr, "host: the program did not close; ending it\n");
-    std::fflush(stderr);
-    ::signal(sig, SIG_DFL);
-    ::kill(::getpid(), sig);
-    ::_exit(128 + sig);
-  }).detach();
-  struct sigaction sa{};
-  sa.sa_handler = OnStopSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &sa, nullptr);
-  ::sigaction(SIGINT, &sa, nullptr);
-}
-
 bool Lost() { return g_displayLost.load(); }
 
 class SdlBackend final : public Backend {
@@ -123,14 +79,20 @@ class SdlBackend final : public Backend {
   void WaitTimedOut(DWORD) override {}
   bool TimersNeedThread() const override { return true; }
 
-  int ShowMessageBox(const MessageBoxRequest& r) override {
+  MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& r) override {
     if (Lost()) {
       std::fprintf(stderr, "[%s] %s\n", r.caption.c_str(), r.text.c_str());
-      return r.defaultAnswer;
+      return {r.defaultAnswer, "the display is gone"};
     }
-    // Over a shown window the box is the host's own dialog, so the program's timers
-    // keep coming while it is up; without one it is an SDL box.
-    if (int answer = RunMessageBoxDialog(r.owner, r.text, r.caption, r.type, r.defaultAnswer)) return answer;
+    // The box is the host's own dialog, over the program's window when one is shown
+    // (so the program's timers keep coming while it is up), else in a window of its
+    // own. SDL's own box is only for a box from another thread, which the window
+    // system does not serve.
+    if (IsMainThread()) {
+      int answer = RunMessageBoxDialog(r.owner, r.text, r.caption, r.type, r.defaultAnswer);
+      if (Lost()) return {r.defaultAnswer, "the display went while the box was up"};
+      return {answer, ""};
+    }
     static const struct {
       UINT type;
       std::vector<std::pair<int, const char*>> buttons;
@@ -161,9 +123,9 @@ class SdlBackend final : public Backend {
     int pressed = 0;
     if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed <= 0) {
       std::fprintf(stderr, "[%s] %s\n", r.caption.c_str(), r.text.c_str());
-      return r.defaultAnswer;
+      return {r.defaultAnswer, std::string("SDL's box from another thread failed: ") + SDL_GetError()};
     }
-    return pressed;
+    return {pressed, ""};
   }
 
   // ---- windows and input (SdlWindows.cpp); none once the display is gone
@@ -218,18 +180,13 @@ class SdlBackend final : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> CreateSdlBackend() {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours, below: SDL's only queue a quit
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the kernel's end the program; SDL's only queue a quit
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "host: SDL_Init failed: %s\n", SDL_GetError());
     return nullptr;
   }
   sdl::InitEvents();
   WatchTheDisplay();
-  static bool watching = false;  // one watcher serves the process, whatever backends follow
-  if (!watching) {
-    watching = true;
-    WatchStopSignals();
-  }
   return std::make_unique<SdlBackend>();
 }
 

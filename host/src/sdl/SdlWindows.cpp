@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "host/host.h"
@@ -378,7 +379,42 @@ void WakeInput() {
   SDL_PushEvent(&e);
 }
 
-void SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+namespace {
+
+struct ShownCursor {
+  bool visible = true;
+  SDL_SystemCursor kind = SDL_SYSTEM_CURSOR_ARROW;
+  std::string logged;  // what the log last said was shown
+} g_shown;
+
+const char* CursorName(SDL_SystemCursor kind) {
+  switch (kind) {
+    case SDL_SYSTEM_CURSOR_IBEAM: return "ibeam";
+    case SDL_SYSTEM_CURSOR_WAIT: return "wait";
+    case SDL_SYSTEM_CURSOR_CROSSHAIR: return "crosshair";
+    case SDL_SYSTEM_CURSOR_SIZEALL: return "sizeall";
+    case SDL_SYSTEM_CURSOR_NO: return "no";
+    case SDL_SYSTEM_CURSOR_WAITARROW: return "waitarrow";
+    default: return "arrow";
+  }
+}
+
+// The log says which pointer the display shows whenever that changes, so that a test
+// can tell.
+void LogShownCursor() {
+  std::string now = g_shown.visible ? CursorName(g_shown.kind) : "none";
+  if (now == g_shown.logged) return;
+  g_shown.logged = now;
+  Log("cursor %s", now.c_str());
+}
+
+}  // namespace
+
+void SetCursorVisible(bool visible) {
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  g_shown.visible = visible;
+  LogShownCursor();
+}
 
 void SetCursorShape(int id) {
   static std::map<int, SDL_Cursor*> cursors;
@@ -395,6 +431,8 @@ void SetCursorShape(int id) {
   SDL_Cursor*& c = cursors[kind];
   if (!c) c = SDL_CreateSystemCursor(kind);
   if (c && SDL_GetCursor() != c) SDL_SetCursor(c);
+  g_shown.kind = kind;
+  LogShownCursor();
 }
 
 void WarpCursor(HWND top, int x, int y) {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/stoptest.h"
 #include "host/testing.h"
 
 namespace host::test {
@@ -193,6 +194,43 @@ bool StartedProgram::AwaitLine(const std::string& line, int timeoutSeconds) {
   }
 }
 
+namespace {
+
+// Waits until a line of a program's host log after the first `seen` bytes holds the
+// text, moving `seen` past the lines it read; false once the program has ended
+// without it (its end is noted in `ended` and `exitCode`) or the limit passes.
+bool AwaitLogLine(const std::string& logPath, size_t& seen, int pid, bool& ended, int& exitCode,
+                  const std::string& text, int timeoutSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  for (;;) {
+    const std::string log = ReadAll(logPath);
+    for (size_t end; (end = log.find('\n', seen)) != std::string::npos;) {
+      const bool found = log.substr(seen, end - seen).find(text) != std::string::npos;
+      seen = end + 1;
+      if (found) return true;
+    }
+    int status = 0;
+    if (ended || ::waitpid(pid, &status, WNOHANG) == pid) {
+      if (!ended) {
+        ended = true;
+        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      // What it wrote before it ended may still hold the text.
+      if (ReadAll(logPath).size() == log.size()) return false;
+      continue;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace
+
+bool StartedProgram::AwaitLog(const std::string& text, int timeoutSeconds) {
+  if (pid_ < 0) return false;
+  return AwaitLogLine(logPath_, logSeen_, pid_, ended_, exitCode_, text, timeoutSeconds);
+}
+
 void StartedProgram::Kill() {
   if (!ended_ && pid_ > 0) ::kill(pid_, SIGKILL);
 }
@@ -200,13 +238,44 @@ void StartedProgram::Kill() {
 RunResult StartedProgram::Wait(int timeoutSeconds) {
   RunResult result;
   if (pid_ < 0) return result;
-  if (!ended_) result.exitCode = WaitFor(pid_, std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds));
+  if (!ended_)
+    exitCode_ = WaitFor(pid_, std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds));
+  result.exitCode = exitCode_;
   ended_ = true;
   while (ReadSome(0)) {
   }
   Collect(Child{pid_, errPath_, logPath_}, result);
   result.stdoutText = out_;
   return result;
+}
+
+RunResult RunAndSignal(const std::string& exe, const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env, const std::string& running, int sig,
+                       int timeoutSeconds) {
+  Child c = Spawn(exe, args, env);
+  RunResult result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  bool ended = false, reached = false;
+  int status = 0;
+  while (!reached && !ended && std::chrono::steady_clock::now() < deadline) {
+    reached = ReadAll(c.logPath).find(running) != std::string::npos;
+    ended = ::waitpid(c.pid, &status, WNOHANG) == c.pid;
+    if (!reached && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (ended) {
+    result.stderrText = "ended before its log held '" + running + "'\n";
+  } else if (!reached) {
+    ::kill(c.pid, SIGKILL);
+    ::waitpid(c.pid, &status, 0);
+    result.stderrText = "its log never held '" + running + "'\n";
+  } else {
+    ::kill(c.pid, sig);
+    result.exitCode = WaitFor(c.pid, deadline);
+  }
+  RunResult collected = result;
+  Collect(c, collected);
+  collected.stderrText = result.stderrText + collected.stderrText;
+  return collected;
 }
 
 // Starts Xvfb on a free display of its own: the display's number, "" when it cannot
@@ -300,16 +369,19 @@ std::string FaultInEndingFromOutside(const RunResult& r, EndFromOutside how) {
     if (r.stderrText.find("host: the display is gone") == std::string::npos) why += "nothing said on stderr; ";
     if (last != "ExitProcess 1") why += "the exit hooks did not finish (last log line '" + last + "'); ";
   } else {
-    if (r.exitCode != 0 && r.exitCode != 128 + SIGTERM) why += "exit code " + std::to_string(r.exitCode) + "; ";
-    if (r.stderrText.find("asking the program to close") == std::string::npos) why += "no close request; ";
+    if (r.exitCode != 0) why += "exit code " + std::to_string(r.exitCode) + ", not 0; ";
+    if (r.stderrText.find("host: SIGTERM: ending the program through its shut-down") == std::string::npos)
+      why += "the signal was not taken; ";
+    if (last != "ExitProcess 0") why += "the program did not end through its exit (last log line '" + last + "'); ";
   }
   return why.empty() ? why : why + "stderr:\n" + r.stderrText;
 }
 
 namespace {
 
-// The trigger files and pictures of a session's screenshot chain.
-constexpr int kSessionShots = 64;
+// The trigger files and pictures of a session's screenshot chain: enough for a test
+// that waits on what the program shows, a picture at a time.
+constexpr int kSessionShots = 2048;
 
 bool Available(const char* program) {
   for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
@@ -372,28 +444,7 @@ VirtualDisplaySession::~VirtualDisplaySession() {
 
 bool VirtualDisplaySession::AwaitLog(const std::string& text, int timeoutSeconds) {
   if (!unavailable_.empty()) return false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-  for (;;) {
-    std::string log = ReadAll(logPath_);
-    for (size_t end; (end = log.find('\n', logSeen_)) != std::string::npos;) {
-      const bool found = log.substr(logSeen_, end - logSeen_).find(text) != std::string::npos;
-      logSeen_ = end + 1;
-      if (found) return true;
-    }
-    int status = 0;
-    if (ended_ || ::waitpid(pid_, &status, WNOHANG) == pid_) {
-      if (!ended_) {
-        ended_ = true;
-        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      // What it wrote before it ended may still hold the text.
-      std::string last = ReadAll(logPath_);
-      if (last.size() == log.size()) return false;
-      continue;
-    }
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  return AwaitLogLine(logPath_, logSeen_, pid_, ended_, exitCode_, text, timeoutSeconds);
 }
 
 std::vector<std::string> VirtualDisplaySession::Log() const {
@@ -444,9 +495,11 @@ std::string VirtualDisplaySession::MainWindow() {
   return window_;
 }
 
-bool VirtualDisplaySession::MovePointer(int x, int y) {
-  std::string w = MainWindow();
-  return !w.empty() && Xdo({"mousemove", "--sync", "--window", w, std::to_string(x), std::to_string(y)}).has_value();
+bool VirtualDisplaySession::MovePointer(int x, int y) { return MovePointer(MainWindow(), x, y); }
+
+bool VirtualDisplaySession::MovePointer(const std::string& window, int x, int y) {
+  return !window.empty() &&
+         Xdo({"mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y)}).has_value();
 }
 
 bool VirtualDisplaySession::Click(int button) { return Xdo({"click", std::to_string(button)}).has_value(); }
@@ -468,6 +521,19 @@ std::string VirtualDisplaySession::Screenshot(int timeoutSeconds) {
   std::string shot = dir_ + "/shot" + std::to_string(shots_) + ".bmp";
   std::ofstream(dir_ + "/go" + std::to_string(shots_)) << "";
   return AwaitLog("screenshot " + shot + " written", timeoutSeconds) ? shot : "";
+}
+
+std::string VirtualDisplaySession::AwaitScreenshot(const std::function<bool(const std::string& path)>& shows,
+                                                   int timeoutSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  for (;;) {
+    std::string shot = Screenshot(timeoutSeconds);
+    if (shot.empty()) return "";
+    if (shows(shot)) return shot;
+    if (std::chrono::steady_clock::now() > deadline) return "";
+    // A frame or two of the program's before the next look.
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
 }
 
 RunResult VirtualDisplaySession::End(bool terminate, int timeoutSeconds) {

@@ -1,5 +1,6 @@
 // A small window program for the window system's whole-program tests: a window with
-// a menu, a timer, a modal dialog from the menu, and an end through WM_DESTROY.
+// a menu, a cursor of its own, a timer, a modal dialog from the menu, and an end
+// through WM_DESTROY.
 #include "host/host.h"
 #include "host/resources.h"
 #include "host/windows.h"
@@ -74,6 +75,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   wc.lpfnWndProc = SmokeProc;
   wc.hInstance = instance;
   wc.hbrBackground = CreateSolidBrush(RGB(0, 128, 0));  // the picture the window shows
+  wc.hCursor = LoadCursorA(instance, MAKEINTRESOURCE(1));  // its own, as a game that draws its pointer
   wc.lpszMenuName = "SmokeMenu";
   wc.lpszClassName = "Smoke";
   if (!RegisterClassA(&wc)) return 1;

@@ -1,0 +1,138 @@
+// The real program in a real window (the sdl backend on a virtual display), played
+// with the display's own pointer and keyboard as a player would, on its sample data.
+#include <cctype>
+#include <functional>
+
+#include "glim2dx/tests/GlimTest.h"
+#include "platform/DDraw.h"
+#include "tools/glim2dx/Art.h"
+
+namespace {
+
+using Shot = host::test::Bmp8;
+
+int CountIndex(const Shot& shot, uint8_t index, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) n += shot.Index(x, y + kPlayAreaTop) == index;
+  return n;
+}
+
+int GlyphPixels(const std::string& text) {
+  int n = 0;
+  for (char c : text)
+    if (c != ' ')
+      for (uint8_t p : glimdata::GlyphPicture(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))).pixels)
+        n += p != 0;
+  return n;
+}
+
+// The game's own pointer (either frame of the cursor film) with its tip at (x, y) of
+// the play area.
+bool PointerAt(const Shot& shot, int x, int y) {
+  for (int frame : {0, 1}) {
+    const glimdata::IndexedPicture p = glimdata::PointerPicture(frame);
+    bool all = true;
+    for (int py = 0; py < p.height && all; ++py)
+      for (int px = 0; px < p.width && all; ++px)
+        if (const uint8_t c = p.At(px, py)) all = shot.Index(x + px, y + py + kPlayAreaTop) == c;
+    if (all) return true;
+  }
+  return false;
+}
+
+// The icon of `object` with its top-left corner at (x, y) of the play area; the
+// pointer may stand over it.
+bool ShowsIcon(const Shot& shot, const std::string& object, int x, int y) {
+  for (int frame : {0, 1}) {
+    const glimdata::IndexedPicture p = glimdata::IconPicture(object, frame);
+    bool all = true;
+    for (int py = 0; py < p.height && all; ++py)
+      for (int px = 0; px < p.width && all; ++px)
+        if (const uint8_t c = p.At(px, py)) {
+          const int i = shot.Index(x + px, y + py + kPlayAreaTop);
+          all = i == c || i == glimdata::kPointerEdge || i == glimdata::kPointerFace || i == glimdata::kTrailerColour;
+        }
+    if (all) return true;
+  }
+  return false;
+}
+
+// A frame corner of an inventory or configuration window at (x, y) of the play area.
+bool FrameAt(const Shot& shot, int x, int y) { return shot.Index(x, y + kPlayAreaTop) == glimdata::kFrameColour; }
+
+std::vector<std::string> ShownCursors(const std::vector<std::string>& log) {
+  std::vector<std::string> shown;
+  for (const std::string& l : log)
+    if (l.rfind("cursor ", 0) == 0) shown.push_back(l.substr(7));
+  return shown;
+}
+
+std::string LogText(const std::vector<std::string>& log) {
+  std::string all;
+  for (const std::string& l : log) all += l + "\n";
+  return all;
+}
+
+// Pictures until one shows what `shows` looks for; false when none did in time.
+bool Await(host::test::VirtualDisplaySession& session, const std::function<bool(const Shot&)>& shows, Shot* last,
+           int timeoutSeconds = 60) {
+  const std::string path = session.AwaitScreenshot(
+      [&](const std::string& p) { return host::test::LoadBmp8(p, *last) && shows(*last); }, timeoutSeconds);
+  return !path.empty();
+}
+
+}  // namespace
+
+// The sample game in its window, the real pointer moved over it. The window's point is
+// the play area's:
+// the game's pointer stands at the mouse, drawn in the play area 24 rows down the
+// screen, and no system pointer shows over it.
+TEST(WindowTour, ThePlayersPointerShowsAloneOverTheGameAndPointingAtTheCatShowsItsTag) {
+  const std::string dir = host::test::TempDir("window-tour");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {}, {{"HOST_PROGRAM_DIR", dir}});
+  if (!session.Unavailable().empty()) GTEST_SKIP() << session.Unavailable();
+  ASSERT_FALSE(session.MainWindow().empty());
+  ASSERT_TRUE(session.MovePointer(200, 150));
+  ASSERT_TRUE(session.AwaitLog("cursor none")) << LogText(session.Log());
+  Shot shot;
+  // Once he has arrived and spoken, the player has control and the pointer shows.
+  ASSERT_TRUE(Await(session, [](const Shot& s) { return PointerAt(s, 200, 150); }, &shot));
+
+  // Pointing at the cat on its bollard shows its tag text over it.
+  ASSERT_TRUE(session.MovePointer(345, 405));
+  const int catText = GlyphPixels("ACATONABOLLARD");
+  EXPECT_TRUE(Await(
+      session, [&](const Shot& s) { return CountIndex(s, glimdata::kGlyphColour, 294, 398, 396, 404) == catText; },
+      &shot));
+
+  // No system pointer showed over the game all the while.
+  const std::vector<std::string> log = session.Log();
+  EXPECT_EQ(ShownCursors(log), std::vector<std::string>{"none"}) << LogText(log);
+  auto r = session.End();
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+}
+
+// The same presses headless, each click with no move before it: the program reads the
+// move and the press before its next tick, and the press acts where the pointer is now.
+TEST(WindowTour, AClickRightAfterAMoveActsWhereThePointerIsNowNotWhereTheLastTickLeftIt) {
+  const std::string dir = host::test::TempDir("press-at-once");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  // The satchel, then the key's cell in its window; later F1 and SAVE A GAME.
+  const std::string script = "6400 click 310 304\n7800 click 137 165\n8300 mousemove 400 320\n9000 screenshot " + dir +
+                             "/taken.bmp\n" +
+                             "10000 click 500 60\n10600 key F1\n10900 click 322 106\n11400 screenshot " + dir +
+                             "/save.bmp\n";
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = host::test::RunProgram(DX_PROGRAM_EXE, {},
+                                  {{"HOST_PROGRAM_DIR", dir}, {"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "11600"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  Shot taken, save;
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/taken.bmp", taken));
+  ASSERT_TRUE(host::test::LoadBmp8(dir + "/save.bmp", save));
+  EXPECT_TRUE(FrameAt(taken, 100, 100));
+  EXPECT_TRUE(ShowsIcon(taken, "map", 112, 140));
+  EXPECT_FALSE(ShowsIcon(taken, "key", 164, 140));
+  EXPECT_TRUE(FrameAt(save, 40, 16));
+}
