@@ -13,7 +13,6 @@
 #include "host/testing.h"
 #include "plans/AnimCameraActions.h"
 #include "shell/KeyConfig.h"
-#include "shell/Seams.h"
 #include "shell/Startup.h"
 #include "world/Motion.h"
 

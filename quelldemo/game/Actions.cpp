@@ -32,7 +32,7 @@ constexpr uint32_t kClawMissile = kTypeClawMissile, kSpitMissile = kTypeSpitMiss
 
 int32_t MonsterDamage(int32_t base) { return static_cast<int32_t>(Random(MonsterDamageLimit())) + base; }
 
-Fixed DistanceTo(const Thing* a, const Thing* b) { return ApproxDistance(b->x - a->x, b->y - a->y); }
+Fixed DistanceTo(const Thing* a, const Thing* b) { return ApproxDistance(Delta(b->x, a->x), Delta(b->y, a->y)); }
 
 bool InSight(const Thing* t) { return (t->flags & kThingTargetInSight) != 0; }
 
@@ -78,7 +78,7 @@ bool LookForPlayer(Thing* t, bool allRound) {
   }
   if (t->sector->noiseSource == target) allRound = true;
   if (!allRound) {
-    Angle d = PointToAngle(target->x - t->x, target->y - t->y) - t->angle;
+    Angle d = PointToAngle(Delta(target->x, t->x), Delta(target->y, t->y)) - t->angle;
     bool inFront = d < 0x40000001u || d >= 0xC0000000u;
     if (!inFront && DistanceTo(t, target) > kMeleeRange) return false;
   }
@@ -115,7 +115,7 @@ void NewChaseDirection(Thing* t) {
     t->moveDirection = kDirectionNone;
     return;
   }
-  Fixed dx = t->target->x - t->x, dy = t->target->y - t->y;
+  Fixed dx = Delta(t->target->x, t->x), dy = Delta(t->target->y, t->y);
   uint32_t first = dx >= kChooseDistance ? 0 : dx < -kChooseDistance ? 4 : kDirectionNone;
   uint32_t second = dy >= kChooseDistance ? 2 : dy < -kChooseDistance ? 6 : kDirectionNone;
   if (first != kDirectionNone && second != kDirectionNone) {
@@ -199,7 +199,7 @@ void ChaseOrIdle(Thing* t) {
 void FaceTarget(Thing* t) {
   Thing* target = t->target;
   if (!target) return;
-  t->angle = PointToAngle(target->x - t->x, target->y - t->y);
+  t->angle = PointToAngle(Delta(target->x, t->x), Delta(target->y, t->y));
   if (target->flags & kThingShadow) t->angle += static_cast<Angle>(255 - static_cast<int32_t>(Random(511))) << 21;
 }
 

@@ -287,7 +287,7 @@ int BlastThing(Thing* t) {
 Fixed ClampMomentum(int64_t v) { return static_cast<Fixed>(std::clamp<int64_t>(v, -kMaxMomentum, kMaxMomentum)); }
 
 void Knockback(Thing* t, const Thing* inflictor, int32_t n) {
-  Angle angle = PointToAngle(t->x - inflictor->x, t->y - inflictor->y);
+  Angle angle = PointToAngle(Delta(t->x, inflictor->x), Delta(t->y, inflictor->y));
   int64_t thrust = static_cast<int64_t>(n) * kThrustScale / std::max<uint32_t>(t->type->mass, 1);
   if (n < kThrowDamage && n > t->health && t->z - inflictor->z > kThrowHeight && Random(1) == 1) {
     angle += kAngle180;

@@ -81,8 +81,9 @@ Fixed ExactDistance(Fixed dx, Fixed dy) {
 }
 
 Fixed ApproxDistance(Fixed dx, Fixed dy) {
-  Fixed ax = Abs(dx), ay = Abs(dy);
-  return ax > ay ? ax + ay / 2 : ay + ax / 2;
+  int64_t ax = dx < 0 ? -static_cast<int64_t>(dx) : dx, ay = dy < 0 ? -static_cast<int64_t>(dy) : dy;
+  int64_t d = ax > ay ? ax + ay / 2 : ay + ax / 2;
+  return d > kFixedMax ? kFixedMax : static_cast<Fixed>(d);
 }
 
 bool WithinDistance(Fixed dx, Fixed dy, Fixed d) {

@@ -26,6 +26,12 @@ struct DivLine {
   Fixed x, y, dx, dy;
 };
 
+// to - from as the map's 32-bit arithmetic wraps it; far-flung map points never
+// overflow.
+inline Fixed Delta(Fixed to, Fixed from) {
+  return static_cast<Fixed>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
+}
+
 Angle PointToAngle(Fixed dx, Fixed dy);
 Fixed ExactDistance(Fixed dx, Fixed dy);
 Fixed ApproxDistance(Fixed dx, Fixed dy);

@@ -37,7 +37,7 @@ int32_t ContactDamage(const Thing* t) { return static_cast<int32_t>(Random(t->ty
 int CheckThingContact(Thing* other) {
   Thing* t = g_mover;
   if (other == t || !(other->flags & (kThingPickup | kThingSolid | kThingShootable))) return 1;
-  if (!WithinDistance(other->x - g_x, other->y - g_y, t->radius + other->radius)) return 1;
+  if (!WithinDistance(Delta(other->x, g_x), Delta(other->y, g_y), t->radius + other->radius)) return 1;
   if (t->flags & kThingCharging) {
     RushHitThing(t, other);
     return 0;

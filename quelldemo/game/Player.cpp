@@ -151,7 +151,7 @@ void TurnTowardAttacker(PlayerState* p) {
   Thing* body = p->thing;
   Thing* attacker = p->attacker;
   if (!attacker || attacker == body) return;
-  Angle toward = PointToAngle(attacker->x - body->x, attacker->y - body->y);
+  Angle toward = PointToAngle(Delta(attacker->x, body->x), Delta(attacker->y, body->y));
   Angle d = toward - body->angle;
   if (d < kDeathTurn || d > 0u - kDeathTurn)
     body->angle = toward;

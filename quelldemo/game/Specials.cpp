@@ -35,10 +35,14 @@ void PlayFrom(bool positioned, Fixed x, Fixed y, uint32_t id) {
   if (id == 0 || id >= kFirstNotSound) return;
   const Thing* body = Player.thing;
   if (positioned && body && (x != body->x || y != body->y)) {
-    Fixed d = ApproxDistance(x - body->x, y - body->y);
+    // Taken wide: a sound from the far side of a huge map is out of hearing, not
+    // wrapped round to near.
+    int64_t dx = static_cast<int64_t>(x) - body->x, dy = static_cast<int64_t>(y) - body->y;
+    if (dx > kOutOfHearing || dx < -kOutOfHearing || dy > kOutOfHearing || dy < -kOutOfHearing) return;
+    Fixed d = ApproxDistance(static_cast<Fixed>(dx), static_cast<Fixed>(dy));
     if (d > kOutOfHearing) return;
     if (d >= kPannedFrom) {
-      Angle side = PointToAngle(x - body->x, y - body->y) - body->angle;
+      Angle side = PointToAngle(static_cast<Fixed>(dx), static_cast<Fixed>(dy)) - body->angle;
       NextSoundPan = static_cast<uint32_t>(static_cast<int32_t>(kPanCentre) -
                                            (FixedMultiply(kPanSwing, FineSine[side >> kFineAngleShift]) >> 16));
     }
@@ -148,7 +152,7 @@ int TeleportToTag(uint32_t tag, Thing* thing, bool setAngle) {
   for (Thing* t = ThingList.oldest; t;) {
     Thing* next = t->newer;
     if (t != thing && (t->flags & kThingShootable) &&
-        WithinDistance(t->x - destination->x, t->y - destination->y, t->radius + thing->radius)) {
+        WithinDistance(Delta(t->x, destination->x), Delta(t->y, destination->y), t->radius + thing->radius)) {
       DamageThing(t, thing, thing, kTeleportDamage);
       t->flags &= ~(kThingSolid | kThingShootable);
     }

@@ -320,11 +320,11 @@ void SpawnMissile(Thing* source, Thing* target, uint32_t type) {
   Thing* missile = SpawnThing(source->x, source->y, source->z + kMissileHeight, type);
   PlayPositionalSound(source, missile->type->seeSound);
   missile->target = source;
-  Angle angle = PointToAngle(target->x - source->x, target->y - source->y);
+  Angle angle = PointToAngle(Delta(target->x, source->x), Delta(target->y, source->y));
   if (target->flags & kThingShadow) angle += static_cast<uint32_t>(RandomSigned(255)) << 20;
   SetMissileSpeed(missile, angle);
   uint32_t speed = static_cast<uint32_t>(missile->type->speed) << 16;
-  uint32_t steps = speed ? static_cast<uint32_t>(ApproxDistance(target->x - source->x, target->y - source->y)) / speed : 1;
+  uint32_t steps = speed ? static_cast<uint32_t>(ApproxDistance(Delta(target->x, source->x), Delta(target->y, source->y))) / speed : 1;
   if (steps < 1) steps = 1;
   missile->momentumZ = static_cast<Fixed>((static_cast<int64_t>(target->z) - source->z) / steps);
   LaunchMissile(missile);
@@ -356,7 +356,7 @@ void SpawnPlayerMissile(Thing* source, uint32_t type) {
 void FloatTowardTarget(Thing* thing) {
   Thing* target = thing->target;
   int64_t dz = static_cast<int64_t>(target->z) + (thing->height >> 1) - thing->z;
-  Fixed d = ApproxDistance(target->x - thing->x, target->y - thing->y);
+  Fixed d = ApproxDistance(Delta(target->x, thing->x), Delta(target->y, thing->y));
   if (3 * dz > d)
     thing->z += 8 * kFixedOne;
   else if (-3 * dz > d)

@@ -193,7 +193,7 @@ void FistAttack(PlayerState* p) {
   Angle angle = body->angle + (static_cast<Angle>(RandomSigned(255)) << 18);
   LineAttack(body, angle, kMeleeRange, damage);
   if (ShotHitThing) {
-    body->angle = PointToAngle(ShotHitThing->x - body->x, ShotHitThing->y - body->y);
+    body->angle = PointToAngle(Delta(ShotHitThing->x, body->x), Delta(ShotHitThing->y, body->y));
     PlayPositionalSound(body, kPunchHitSound);
   } else {
     PlayPositionalSound(body, ShotHitLine ? kPunchWallSound : kPunchMissSound);

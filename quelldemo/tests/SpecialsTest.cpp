@@ -512,4 +512,13 @@ TEST_F(SpecialsTest, APositionedSoundPansToTheSideItComesFrom) {
     }
     StopAllSounds();
   }
+  // From the far edge of the widest map the distance is past 32-bit fixed point: still
+  // out of hearing (the sanitizer build stops on an overflow).
+  uint64_t start = host::test::MixedFrames();
+  PlayPositionalSound(static_cast<Fixed>(INT32_MIN + 1), static_cast<Fixed>(INT32_MAX), 27);
+  host::test::AdvanceMs(20);
+  std::vector<int16_t> mix = host::test::MixedAudio();
+  ASSERT_GT(mix.size(), (start + 200) * 2);
+  EXPECT_EQ(mix[(start + 200) * 2], 0);
+  EXPECT_EQ(mix[(start + 200) * 2 + 1], 0);
 }

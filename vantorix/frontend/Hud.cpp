@@ -16,7 +16,6 @@
 #include "net/NetSetup.h"
 #include "shell/AppErrors.h"
 #include "shell/Application.h"
-#include "shell/Seams.h"
 #include "world/ObjectKinds.h"
 #include "world/Ratings.h"
 #include "world/Sceneman.h"

@@ -8,7 +8,6 @@
 #include "net/NetSetup.h"
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"
-#include "shell/Seams.h"
 #include "shell/Startup.h"
 #include "world/Ratings.h"
 #include "world/TeamCatalog.h"

@@ -8,7 +8,6 @@
 #include "shell/AppErrors.h"
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"
-#include "shell/Seams.h"
 
 int32_t savedCursorState = 1;
 

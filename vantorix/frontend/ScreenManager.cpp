@@ -13,7 +13,6 @@
 #include "host/host.h"
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"
-#include "shell/Seams.h"
 #include "shell/SoundManager.h"
 #include "shell/Startup.h"
 #include "world/Sceneman.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/Hud.h"
+#include "graphics/Camera.h"
 #include "graphics/DDErrorText.h"
 #include "graphics/DDSurface.h"
 #include "graphics/D3DTexture.h"
@@ -11,7 +12,6 @@
 #include "graphics/Presentation.h"
 #include "graphics/RenderState.h"
 #include "shell/Application.h"
-#include "shell/Seams.h"
 #include "shell/Startup.h"
 
 DisplayStateRecord DisplayState;

@@ -10,7 +10,6 @@
 #include "graphics/SoftRenderer.h"
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"
-#include "shell/Seams.h"
 #include "world/Sceneman.h"
 #include "world/Surface.h"
 

@@ -7,7 +7,6 @@
 #include "net/NetSetup.h"
 #include "shell/AppErrors.h"
 #include "shell/Application.h"
-#include "shell/Seams.h"
 #include "world/GameObject.h"
 #include "world/Sceneman.h"
 
@@ -49,7 +48,6 @@ int CheckGodsInventoryTable(const int32_t (*table)[2]) {
 }
 
 int CheckGodsInventory() {
-  SeamTrace("CheckGodsInventory");  // the shell's tests read the start-up order from it
   return CheckGodsInventoryTable(GodsInventory);
 }
 

@@ -10,7 +10,6 @@
 #include "net/NetSetup.h"
 #include "shell/AppErrors.h"
 #include "shell/Application.h"
-#include "shell/Seams.h"
 #include "world/GameObject.h"
 #include "world/Motion.h"
 #include "world/Sceneman.h"

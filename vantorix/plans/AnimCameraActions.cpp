@@ -19,7 +19,6 @@
 #include "shell/GdiHelpers.h"
 #include "shell/KeyboardController.h"
 #include "shell/MainWndProc.h"
-#include "shell/Seams.h"
 #include "world/MotionProcesses.h"
 #include "world/Sceneman.h"
 #include "world/TrackingProcesses.h"

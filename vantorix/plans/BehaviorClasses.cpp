@@ -13,7 +13,6 @@
 #include "shell/AppErrors.h"
 #include "shell/JoystickManager.h"
 #include "shell/KeyboardController.h"
-#include "shell/Seams.h"
 #include "world/GameObject.h"
 #include "world/Motion.h"
 #include "world/ObjectDef.h"

@@ -22,7 +22,6 @@
 #include "shell/AppErrors.h"
 #include "shell/KeyConfig.h"
 #include "shell/MainWndProc.h"
-#include "shell/Seams.h"
 #include "shell/SoundManager.h"
 #include "world/Bubble.h"
 #include "world/ControlProcesses.h"

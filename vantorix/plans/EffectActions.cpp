@@ -10,6 +10,7 @@
 #include "shell/SoundManager.h"
 #include "world/ControlProcesses.h"
 #include "world/GameObject.h"
+#include "world/MatchLog.h"
 #include "world/ObjectKinds.h"
 #include "world/Process.h"
 #include "world/Sceneman.h"
@@ -154,6 +155,8 @@ uint32_t Explode(ActionSource source, const Instruction& in, Burst burst) {
     const CVector direction = burst == Burst::Behind ? m.velocity * -1.0f : burst == Burst::Ahead ? m.velocity : CVector{0, 0, 1};
     explosion->Detonate(sender->GetPosition(), direction);
   }
+  const CVector at = explosion->GetPosition();
+  LogMatchEventWith("explosion", "at=%.2f,%.2f,%.2f sender=%d", at.x, at.y, at.z, sender->GetIndex());
   if (burst == Burst::Up)
     explosion->InitDebrisAlt(Speed(in), Spread(in));
   else

@@ -21,7 +21,6 @@
 #include "plans/RokActions.h"
 #include "shell/AppErrors.h"
 #include "shell/Application.h"
-#include "shell/Seams.h"
 #include "world/GameObject.h"
 
 int16_t HitAnimTable[kHitAnimRows][kHitAnimColumns];

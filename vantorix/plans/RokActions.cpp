@@ -16,6 +16,7 @@
 #include "world/Bubble.h"
 #include "world/ControlProcesses.h"
 #include "world/GameObject.h"
+#include "world/MatchLog.h"
 #include "world/MotionProcesses.h"
 #include "world/ObjectKinds.h"
 #include "world/Process.h"
@@ -310,6 +311,7 @@ uint32_t KickRok(ActionSource source, const Instruction& in, int16_t*, uint32_t)
   const CVector& rok = m->position;
   const float targetY = goal == 8 ? -b - rok.y : b - rok.y;
   const CRatings& r = Ratings(holder);
+  float power = 0;  // 0-100: the shot camera's charge, or the share of its strength a computer player put in
   if (holderId == Controlled()) {
     auto* camera = dynamic_cast<CCamera*>(ObjectAt(kShotCameraSlotId));
     if (!camera || !camera->GetMotion()) return 0;
@@ -330,16 +332,19 @@ uint32_t KickRok(ActionSource source, const Instruction& in, int16_t*, uint32_t)
     m->velocity = CVector{v.x * kk, v.y * kk, v.z * kk + (R >= D ? 16 * t * t / kk : 0)};
     Post(goal, kShotAtMessage, 0);
     Post(goal - 3, kShotAtMessage, static_cast<int>(1 / kk));
+    power = static_cast<float>(camera->charge);
   } else {
     const CVector direction = Unit(CVector{-rok.x, targetY, -rok.z});
     const float r1 = Draw();
     const float r2 = Draw();
     const float f = 0.5f + r1 / 65534.0f;
+    power = f * r2 / 32767.0f * 100;
     m->speedMagnitude =
         (r.GetRating(kOffensiveAbility) * r.GetRating(kShotPower) * f * r2 / 32767.0f + 10) * t * m->speedMagnitude;
     m->velocity = direction * m->speedMagnitude;
   }
   Log("kick");
+  LogMatchEventWith("shot", "shooter=%d power=%.0f speed=%.2f", holderId, power, Length(m->velocity));
   return 0;
 }
 

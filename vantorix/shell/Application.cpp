@@ -4,7 +4,6 @@
 
 #include "graphics/DibFile.h"
 #include "graphics/Presentation.h"
-#include "shell/Seams.h"
 #include "shell/SoundManager.h"
 
 CApplication theApp(2);

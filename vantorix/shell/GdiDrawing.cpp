@@ -7,7 +7,6 @@
 #include "frontend/ScreenManager.h"
 #include "graphics/DibFile.h"
 #include "shell/Application.h"
-#include "shell/Seams.h"
 
 char hudFontFace[32] = "";
 

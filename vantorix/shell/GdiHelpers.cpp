@@ -6,7 +6,6 @@
 
 #include "graphics/Presentation.h"
 #include "shell/Application.h"
-#include "shell/Seams.h"
 
 HDC AppBeginPaint(PAINTSTRUCT* paint) { return BeginPaint(theApp.mainWindow, paint); }
 void AppEndPaint(PAINTSTRUCT* paint) { EndPaint(theApp.mainWindow, paint); }

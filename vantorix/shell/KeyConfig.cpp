@@ -8,7 +8,6 @@
 #include "shell/DiskFile.h"
 #include "shell/JoystickManager.h"
 #include "plans/AnimCameraActions.h"
-#include "shell/Seams.h"
 #include "world/Motion.h"
 
 KeyBinding KeyBindings[kKeyBindingCount] = {};

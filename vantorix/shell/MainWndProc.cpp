@@ -14,12 +14,12 @@
 #include "shell/GdiHelpers.h"
 #include "shell/JoystickManager.h"
 #include "shell/KeyboardController.h"
-#include "shell/Seams.h"
 #include "shell/SoundManager.h"
 #include "plans/PlanCompiler.h"
 #include "plans/PlanDebugDialog.h"
 #include "shell/Startup.h"
 #include "world/DeveloperDialogs.h"
+#include "world/Sceneman.h"
 
 int alternateKeys = 0;
 BYTE scanningModes = 0;

@@ -10,7 +10,6 @@
 #include "net/NetSetup.h"
 #include "shell/Application.h"
 #include "shell/JoystickManager.h"
-#include "shell/Seams.h"
 #include "shell/GdiHelpers.h"
 #include "shell/Startup.h"
 

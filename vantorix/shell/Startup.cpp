@@ -14,7 +14,6 @@
 #include "shell/MainWndProc.h"
 #include "shell/JoystickManager.h"
 #include "shell/KeyConfig.h"
-#include "shell/Seams.h"
 #include "shell/SoundManager.h"
 #include "shell/Startup.h"
 

@@ -4,7 +4,6 @@
 #include "host/mmsystem.h"
 #include "host/winmain.h"
 #include "shell/Application.h"
-#include "shell/Seams.h"
 #include "shell/Startup.h"
 
 BYTE windowCreated = 0;

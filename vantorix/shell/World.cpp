@@ -6,15 +6,16 @@
 #include "graphics/Display.h"
 #include "graphics/FrameStats.h"
 #include "graphics/Direct3D.h"
+#include "graphics/ModelLibrary.h"
 #include "graphics/Presentation.h"
 #include "graphics/SoftRenderer.h"
 #include "host/mmsystem.h"
 #include "plans/Selectors.h"
 #include "shell/Application.h"
-#include "shell/Seams.h"
 #include "shell/SoundManager.h"
 #include "shell/Startup.h"
 #include "world/Ratings.h"
+#include "world/Sceneman.h"
 
 BYTE hudVisible = 1;
 COLORREF backgroundColor = 0x00808080;  // mid grey: red, green and blue 128

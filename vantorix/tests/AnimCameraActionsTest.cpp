@@ -10,7 +10,6 @@
 #include "plans/Interactor.h"
 #include "shell/KeyboardController.h"
 #include "shell/MainWndProc.h"
-#include "shell/Seams.h"
 #include "world/TrackingProcesses.h"
 #include "MotionProcessTestFixture.h"
 

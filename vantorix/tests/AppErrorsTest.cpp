@@ -10,7 +10,6 @@
 #include "graphics/Presentation.h"
 #include "graphics/RenderState.h"
 #include "shell/Application.h"
-#include "shell/Seams.h"
 #include "shell/SoundManager.h"
 #include "shell/Startup.h"
 
@@ -23,14 +22,12 @@ class AppErrors : public ::testing::Test {
   void SetUp() override {
     host::test::Start(DX_PROGRAM_DIR, "vantorix");
     trace.clear();
-    seamTrace = &trace;
     SetDataFolders(host::ProgramInstance());
     theApp.mainWindow = nullptr;
     theApp.shutdownCallback = nullptr;
     theApp.fatalEnd = false;
   }
   void TearDown() override {
-    seamTrace = nullptr;
     delete theSoundManager;
     theSoundManager = nullptr;
     theApp.shutdownCallback = nullptr;
@@ -98,10 +95,7 @@ TEST_F(AppErrors, AppErrorfStopsTheCdThenRunsTheShutdownCallback) {
   trace.clear();
   AppErrorf(&theApp, "BAD SURFACE NORMAL - %s", "ramp");
   cdDevice = 0;
-  std::vector<std::string> calls;
-  for (const std::string& t : trace)
-    if (t.rfind("ShowSystemCursor", 0) != 0) calls.push_back(t);
-  EXPECT_EQ(calls, (std::vector<std::string>{"CD closed", "shutdown callback"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"CD closed", "shutdown callback"}));
   EXPECT_TRUE(theApp.FatalEnd());
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);

@@ -15,7 +15,6 @@
 #include "plans/Deciders.h"
 #include "plans/Plan.h"
 #include "plans/Selectors.h"
-#include "shell/Seams.h"
 #include "shell/SoundManager.h"
 #include "world/Ratings.h"
 #include "RokPlayFixture.h"

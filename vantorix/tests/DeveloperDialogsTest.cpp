@@ -16,9 +16,9 @@
 #include "plans/PlanCompiler.h"
 #include "plans/PlanDebugDialog.h"
 #include "shell/KeyConfig.h"
-#include "shell/Seams.h"
 #include "world/DeveloperDialogs.h"
 #include "world/Ratings.h"
+#include "world/Sceneman.h"
 #include "DeveloperDialogsScript.h"
 #include "WorldTestFixture.h"
 
@@ -171,7 +171,6 @@ class PhysicsSettings : public DeveloperDialogs {
     viewSteepnessFactor = 2.0f;
     energyOn = 1;
     impactviewOn = 0;
-    seamTrace = nullptr;
     DeveloperDialogs::TearDown();
   }
 };

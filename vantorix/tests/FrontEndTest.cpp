@@ -25,7 +25,6 @@
 #include "host/testing.h"
 #include "net/NetSetup.h"
 #include "shell/Application.h"
-#include "shell/Seams.h"
 #include "shell/SoundManager.h"
 #include "shell/Startup.h"
 #include "world/Sceneman.h"

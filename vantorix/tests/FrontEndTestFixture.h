@@ -1,5 +1,5 @@
 // The front end in process: the program started headless with its main window, a
-// trace the seams and test screens write to, and the window's mouse and keys.
+// trace the test screens write to, and the window's mouse and keys.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 #include "frontend/ScreenManager.h"
 #include "host/testing.h"
 #include "shell/Application.h"
-#include "shell/Seams.h"
 #include "shell/Startup.h"
 #include "world/Sceneman.h"
 
@@ -31,7 +30,6 @@ class FrontEndFixture : public ::testing::Test {
     host::SetSetting("ATOM_DIR", host::test::TempDir("frontend-atoms"));
     ResetSingleInstance();
     ASSERT_FALSE(SingleInstanceCheck());  // held as the program holds it, so an exit lets it go
-    seamTrace = &trace;
     window = AppStartup(host::ProgramInstance(), nullptr, SW_SHOWNORMAL, GetCommandLine());
     ASSERT_NE(window, nullptr);
     windowCreated = 1;
@@ -44,7 +42,6 @@ class FrontEndFixture : public ::testing::Test {
   void TearDown() override {
     delete CurrentScreen;
     CurrentScreen = nullptr;
-    seamTrace = nullptr;
     if (window && IsWindow(window)) DestroyWindow(window);
     if (window) SingleInstanceCheck();
     ResetSingleInstance();

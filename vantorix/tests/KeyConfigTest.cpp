@@ -10,7 +10,6 @@
 #include "graphics/Vector.h"
 #include "shell/ControlsDialog.h"
 #include "plans/AnimCameraActions.h"
-#include "shell/Seams.h"
 #include "tools/vantorix/KeyConfigFormat.h"
 #include "world/Motion.h"
 

@@ -16,7 +16,6 @@
 #include "net/NetSession.h"
 #include "net/NetSetup.h"
 #include "net/Player.h"
-#include "shell/Seams.h"
 #include "world/GameObject.h"
 #include "world/Motion.h"
 

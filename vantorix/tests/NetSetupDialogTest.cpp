@@ -21,7 +21,6 @@
 #include "net/NetSession.h"
 #include "net/NetSetup.h"
 #include "net/Player.h"
-#include "shell/Seams.h"
 #include "world/GameObject.h"
 #include "world/ObjectDef.h"
 #include "DeveloperDialogsScript.h"

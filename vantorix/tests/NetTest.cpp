@@ -20,7 +20,6 @@
 #include "net/NetSetup.h"
 #include "net/Packet.h"
 #include "net/Player.h"
-#include "shell/Seams.h"
 #include "world/GameObject.h"
 #include "world/Motion.h"
 #include "world/ObjectDef.h"

@@ -6,7 +6,6 @@
 #include <typeinfo>
 
 #include "host/crt.h"
-#include "shell/Seams.h"
 #include "shell/KeyboardController.h"
 #include "world/ObjectKinds.h"
 #include "FactoryTestFixture.h"

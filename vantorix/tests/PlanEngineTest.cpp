@@ -18,9 +18,9 @@
 #include "plans/Primitives.h"
 #include "shell/JoystickManager.h"
 #include "shell/KeyboardController.h"
-#include "shell/Seams.h"
 #include "world/MotionProcesses.h"
 #include "world/ControlProcesses.h"
+#include "world/Sceneman.h"
 #include "world/Surface.h"
 #include "WorldTestFixture.h"
 

@@ -2,6 +2,7 @@
 // a firing interactor's handler calls it, on dromers, goals and a rok made by hand.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,7 +112,7 @@ TEST_F(RokPlay, StealCheckTakesTheRokOnlyForAFasterRivalCloseBy) {
   }
 }
 
-TEST_F(RokPlay, TheMatchLogGivesALineForEachTakeStealPassAndKick) {
+TEST_F(RokPlay, TheMatchLogGivesALineForEachTakeStealPassKickAndShot) {
   host::SetSetting("MATCH_LOG", "1");
   auto lines = [] {
     std::vector<std::string> out;
@@ -150,7 +151,8 @@ TEST_F(RokPlay, TheMatchLogGivesALineForEachTakeStealPassAndKick) {
   const std::vector<std::string> all = lines();
   const std::vector<std::string> logged(all.begin() + static_cast<long>(before), all.end());
   EXPECT_EQ(logged, (std::vector<std::string>{"match take holder=1", "match steal holder=1", "match take holder=0",
-                                              "match pass holder=0", "match kick holder=0"}));
+                                              "match pass holder=0", "match kick holder=0",
+                                              "match shot holder=0"}));
 }
 
 // ---- kicks
@@ -166,7 +168,9 @@ TEST_F(RokPlay, TheControlledHoldersShotAimsByTheReticleAndTellsTheGoalAndItsGoa
   camera->charge = 60;
   dromers[0]->ratings.SetRating(5, 4);  // shot power
   dromers[0]->ratings.SetRating(9, 0);  // no long shots
+  host::SetSetting("MATCH_LOG", "1");
   Message(KickRok, rok, 0);
+  host::SetSetting("MATCH_LOG", "");
   const float b = fieldEllipsoid.b, t = world->frameTime;
   // u = (1, 0, 0): the reticle's x moves the aim sideways.
   const CVector v{-2 + 0.25f * 16, b - 5, (0.5f - 0.25f) * 16 + 1 - 10};
@@ -178,6 +182,13 @@ TEST_F(RokPlay, TheControlledHoldersShotAimsByTheReticleAndTellsTheGoalAndItsGoa
   EXPECT_NEAR(M(rok).velocity.z, v.z * k + (R >= D ? 16 * t * t / k : 0), 1e-4);
   EXPECT_EQ(PostedValue(7, 80), 0);
   EXPECT_EQ(PostedValue(4, 80), static_cast<int>(1 / k));
+  // The match log's shot line: the shooter, the charge it shot with, the rok's pace.
+  char fields[64];
+  std::snprintf(fields, sizeof fields, " shooter=0 power=60 speed=%.2f", Length(M(rok).velocity));
+  ASSERT_FALSE(host::LogLines().empty());
+  const std::string shot = host::LogLines().back();
+  EXPECT_EQ(shot.rfind("match shot t=", 0), 0u) << shot;
+  EXPECT_NE(shot.find(fields), std::string::npos) << shot;
 }
 
 TEST_F(RokPlay, AComputerHoldersShotHeadsForTheGoalItAttacksWithoutMessage80) {

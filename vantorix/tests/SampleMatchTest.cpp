@@ -320,6 +320,26 @@ TEST_F(SampleMatch, TheEventsPlanStartsTheClockPlaysFlashesAndExplodes) {
   EXPECT_EQ(chained(explosion, 32), 1);
   EXPECT_EQ(explosion->flags & 0x10, 0);
   EXPECT_NEAR(explosion->GetPosition().x, dromer->GetMotion()->previousPosition.x, 2.0f);
+  // The match log tells where it went off and whose charge set it off.
+  auto explosionLines = [] {
+    std::vector<std::string> lines;
+    for (const std::string& l : host::LogLines())
+      if (l.rfind("match explosion t=", 0) == 0) lines.push_back(l);
+    return lines;
+  };
+  ASSERT_EQ(explosionLines().size(), 1u);
+  {
+    CVector at;
+    int sender = -1;
+    const std::string l = explosionLines()[0];
+    const size_t fields = l.find(" at=");
+    ASSERT_NE(fields, std::string::npos) << l;
+    ASSERT_EQ(std::sscanf(l.c_str() + fields, " at=%f,%f,%f sender=%d", &at.x, &at.y, &at.z, &sender), 4) << l;
+    EXPECT_NEAR(at.x, explosion->GetPosition().x, 0.01f) << l;
+    EXPECT_NEAR(at.y, explosion->GetPosition().y, 0.01f) << l;
+    EXPECT_NEAR(at.z, explosion->GetPosition().z, 0.01f) << l;
+    EXPECT_EQ(sender, 1) << l;
+  }
   EXPECT_EQ(Behavior(24), 2);  // "Behind": the next charge explodes another way
   bool blinked = false;
   int frames = 0, debrisFrames = 0;
@@ -346,6 +366,7 @@ TEST_F(SampleMatch, TheEventsPlanStartsTheClockPlaysFlashesAndExplodes) {
     EXPECT_EQ(chained(explosion, 32), 1);
     EXPECT_EQ(explosion->flags & 0x10, 0);
   }
+  EXPECT_EQ(explosionLines().size(), 4u);
   EXPECT_TRUE(BoxTexts().empty());
   delete theSoundManager;
   theSoundManager = nullptr;
@@ -723,11 +744,29 @@ TEST_F(SampleMatch, AWholePeriodRunsByThePlansToItsEnd) {
   ASSERT_NE(end, log.end());
   // Both teams shot and scored; each goal's line counts the score up by one.
   int kicks[2] = {}, goals[2] = {}, last[2] = {}, kicksBy[4] = {};
-  for (const std::string& l : log) {
+  for (auto it = log.begin(); it != log.end(); ++it) {
+    const std::string& l = *it;
     int holder = 0, blue = 0, red = 0;
     if (std::sscanf(l.c_str(), "match kick t=%*u rok=%*f,%*f,%*f holder=%d", &holder) == 1 && holder >= 0 && holder < 4) {
       ++kicks[holder & 1];
       ++kicksBy[holder];
+      // The shot's own line follows: the shooter, the power it put in (0-100) and the
+      // pace the rok left with.
+      int shooter = -1;
+      float power = -1, speed = 0;
+      ASSERT_NE(it + 1, log.end());
+      const std::string& shot = *(it + 1);
+      ASSERT_EQ(shot.rfind("match shot t=", 0), 0u) << shot;
+      ASSERT_NE(shot.find(" shooter="), std::string::npos) << shot;
+      ASSERT_EQ(std::sscanf(shot.c_str() + shot.find(" shooter="), " shooter=%d power=%f speed=%f", &shooter, &power,
+                            &speed),
+                3)
+          << shot;
+      EXPECT_EQ(shooter, holder) << shot;
+      EXPECT_NE(shot.find(" holder=" + std::to_string(holder) + " "), std::string::npos) << shot;
+      EXPECT_GE(power, 0) << shot;
+      EXPECT_LE(power, 100) << shot;
+      EXPECT_GT(speed, 0) << shot;
     }
     if (std::sscanf(l.c_str(), "match goal t=%*u rok=%*f,%*f,%*f holder=%*d score=%d:%d", &blue, &red) == 2) {
       EXPECT_EQ(blue + red, last[0] + last[1] + 1) << l;

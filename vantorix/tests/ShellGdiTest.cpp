@@ -11,7 +11,6 @@
 #include "graphics/Presentation.h"
 #include "shell/Application.h"
 #include "shell/GdiHelpers.h"
-#include "shell/Seams.h"
 #include "shell/Startup.h"
 #include "tools/vantorix/BmpFormat.h"
 

@@ -29,6 +29,7 @@
 #include "graphics/DDSurface.h"
 #include "graphics/Direct3D.h"
 #include "graphics/Display.h"
+#include "graphics/ModelLibrary.h"
 #include "graphics/Presentation.h"
 #include "net/NetSetup.h"
 #include "plans/Behavior.h"
@@ -40,11 +41,11 @@
 #include "shell/KeyConfig.h"
 #include "shell/KeyboardController.h"
 #include "shell/MainWndProc.h"
-#include "shell/Seams.h"
 #include "shell/SoundManager.h"
 #include "shell/Startup.h"
 #include "world/Motion.h"
 #include "world/Ratings.h"
+#include "world/Sceneman.h"
 #include "world/Surface.h"
 #include "tools/vantorix/PaletteFormat.h"
 #include "ArenaFrame.h"
@@ -166,17 +167,14 @@ class Shell : public ::testing::Test {
     ResetShellState();
     ResetSingleInstance();
     trace.clear();
-    seamTrace = &trace;
     startMs = timeGetTime();
     window = AppStartup(host::ProgramInstance(), nullptr, SW_SHOWNORMAL, GetCommandLine());
     windowCreated = window != nullptr;
-    endMs = timeGetTime();
     ASSERT_NE(window, nullptr);
   }
   void TearDown() override {
     if (window && IsWindow(window)) DestroyWindow(window);
     Drain();
-    seamTrace = nullptr;
     delete theInfoBar;
     theInfoBar = nullptr;
     delete theKeyboardController;
@@ -230,19 +228,8 @@ class Shell : public ::testing::Test {
     return boxes;
   }
 
-  // The seam calls, without the cursor, window-style, pause and size traffic.
-  static std::vector<std::string> Calls() {
-    std::vector<std::string> calls;
-    for (const std::string& t : trace)
-      if (t.rfind("ShowSystemCursor", 0) != 0 && t.rfind("SetWindowMode", 0) != 0 &&
-          t.rfind("Sceneman::SetRunning", 0) != 0 && t.rfind("SetScreenRect", 0) != 0 &&
-          t.rfind("ActivateDisplay", 0) != 0)
-        calls.push_back(t);
-    return calls;
-  }
-
   HWND window = nullptr;
-  DWORD startMs = 0, endMs = 0;
+  DWORD startMs = 0;  // the clock just before the start-up
 };
 
 TEST_F(Shell, StartsWithItsWindowMenuAndWorld) {
@@ -273,27 +260,16 @@ TEST_F(Shell, StartsWithItsWindowMenuAndWorld) {
   EXPECT_EQ(thePalette->dc, theApp.windowDC);
   EXPECT_NE(theApp.paletteHandle, nullptr);
   EXPECT_EQ(theApp.paletteHandle, thePalette->hpalette);
-  // Start-up order: window, main window set, display with its heads-up display,
+  // Started: window, main window set, display with its heads-up display,
   // preferences, world.
   EXPECT_NE(DisplayState.gameDDraw, nullptr);
-  std::vector<std::string> order = Calls();
   EXPECT_FLOAT_EQ(theApp.lightDirection[2], 5.2883477f);  // the lights were set on the main window
   ASSERT_NE(DisplayState.hud.LogoBorderA, nullptr);  // the heads-up display made and placed
   EXPECT_EQ(DisplayState.hud.LogoBorderA->y, 395);
-  std::vector<std::string> expected = {"CheckGodsInventory"};
-  ASSERT_GE(order.size(), expected.size());
-  EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + expected.size()), expected);
   // The preferences named the standard keyboard file, and its bindings were read.
   EXPECT_STREQ(keyConfigName, "Data\\DftKeybd.cfg");
   EXPECT_EQ(KeyBindings[0].flags, 1);
   EXPECT_EQ(KeyBindings[39].listIndex, 23);
-}
-
-// The clock at the traced call that starts with the text, or -1.
-long TracedAt(const std::string& call) {
-  for (const std::string& t : trace)
-    if (t.rfind(call + " @", 0) == 0) return std::stol(t.substr(call.size() + 2));
-  return -1;
 }
 
 TEST_F(Shell, StartUpCalibratesTheMeasuringCostsThenTurnsMeasuringOff) {
@@ -341,17 +317,14 @@ TEST_F(Shell, SplashesHoldThreeSecondsEachThenTheWorldLoadsUnderTheThird) {
     for (const char* name : c.present)
       std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/Data/assets8/" + name + ".bmp",
                                  dir + "/Data/assets8/" + name + ".bmp");
-    seamTraceClock = true;
     Start("-w", dir);
-    seamTraceClock = false;
-    // The start time is taken before the preferences are read; the world loads after
-    // the timed splashes, under the third (its animation list is read at its start).
-    long network = TracedAt("CheckGodsInventory");
-    ASSERT_GE(network, 0);
+    // The splashes' time counts from before the preferences are read, a few clock
+    // reads into the start-up; the world loads after the timed splashes, under the
+    // third (its animation list is read at its start).
     ASSERT_NE(theSceneman, nullptr);
     const long world = static_cast<long>(theSceneman->periodStart);  // its clock starts as it loads
-    EXPECT_GE(world - network, c.minMs - 1);  // the start time was read just before the network check
-    EXPECT_LT(world - network, c.maxMs);
+    EXPECT_GE(world - static_cast<long>(startMs), c.minMs);
+    EXPECT_LT(world - static_cast<long>(startMs), c.maxMs);
     EXPECT_EQ(static_cast<int>(Boxes().size()), c.boxes);
     for (const std::string& b : Boxes()) EXPECT_NE(b.find("Cannot open SPLASH"), std::string::npos) << b;
     // The third splash fades to black once the world is up, and the window is black.
@@ -433,9 +406,7 @@ TEST_F(Shell, OptionToggles) {
   theSceneman->controlledSlot = -7;
   trace.clear();
   Command(kMenuNewGame);
-  // The human skater's keyboard behaviour, started again, takes the controlled slot;
-  // no seam is called.
-  EXPECT_TRUE(trace.empty());
+  // The human skater's keyboard behaviour, started again, takes the controlled slot.
   EXPECT_GE(theSceneman->controlledSlot, 0);
   EXPECT_EQ(theSceneman->clockState, 0);
   // Without Direct3D the Texture entries change nothing.
@@ -472,10 +443,7 @@ TEST_F(Shell, ExitFromTheMenuShutsDownInReverseOrderAndQuits) {
   EXPECT_TRUE(Drain());
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(windowDestroyed, 1);
-  std::vector<std::string> expected;
   EXPECT_EQ(theAnimList, nullptr);
-  std::vector<std::string> order = Calls();
-  EXPECT_EQ(order, expected);
   ASSERT_NE(theInfoBar, nullptr);
   EXPECT_EQ(theInfoBar->count, 0);  // its texts freed
   EXPECT_EQ(mciSendCommand(cd, MCI_STOP, 0, 0), MCIERR_INVALID_DEVICE_ID);  // the CD music was stopped and closed
@@ -501,10 +469,7 @@ TEST_F(Shell, FatalErrorShowsOneBoxShutsDownAndExitsWithFailure) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("caption=\"Vantorix Alert\""), std::string::npos);
   EXPECT_FALSE(IsWindow(window));
-  std::vector<std::string> order = Calls();
-  std::vector<std::string> expected;
   EXPECT_EQ(theAnimList, nullptr);
-  EXPECT_EQ(order, expected);
   ASSERT_NE(theInfoBar, nullptr);
   EXPECT_EQ(theInfoBar->count, 0);
   EXPECT_EQ(theSoundManager, nullptr);
@@ -708,14 +673,6 @@ TEST_F(Shell, InputGoesToTheCurrentScreenBetweenMatches) {
   CurrentScreen = nullptr;
 }
 
-// The seam calls of one kind, in order.
-std::vector<std::string> TracedCalls(const std::string& call) {
-  std::vector<std::string> calls;
-  for (const std::string& t : trace)
-    if (t.rfind(call, 0) == 0) calls.push_back(t);
-  return calls;
-}
-
 TEST_F(Shell, FullScreenGivesUpTheDisplayWhileInactiveAndTakesTheWholeScreen) {
   Start("");
   ASSERT_EQ(fullScreen, 1);
@@ -815,12 +772,13 @@ TEST_F(Shell, RatingsAndPhysicsFromTheMenuShowWhatWasSetWhenReopened) {
 
 TEST_F(Shell, RetiredAndUnboundMenuIdsDoNothing) {
   Start("-w");
+  Replace(9, new RecordingObject(9));  // the camera the View menu's items talk to
   for (int id : {kMenuFormerView, kMenuFormerItem, kMenuMidiOff, kMenuOneOnOne, kMenuTwoOnTwo, kMenuConnection,
                  kMenuPlayers, kMenuTwoPlayer}) {
     SCOPED_TRACE(id);
     trace.clear();
     EXPECT_EQ(Command(id), 0);
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(trace.empty());
   }
 }
 

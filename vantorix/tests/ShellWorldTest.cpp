@@ -7,22 +7,20 @@
 #include "frontend/InfoBar.h"
 #include "graphics/Animation.h"
 #include "graphics/FrameStats.h"
+#include "graphics/ModelLibrary.h"
 #include "host/testing.h"
 #include "shell/Application.h"
-#include "shell/Seams.h"
 #include "shell/SoundManager.h"
 #include "shell/SoundSystem.h"
 #include "shell/Startup.h"
+#include "world/Sceneman.h"
 
 namespace {
 
 TEST(ShellWorld, ManagersAreCreatedInOrderAndDeletedInReverse) {
   host::test::Start(DX_PROGRAM_DIR, "vantorix");
-  std::vector<std::string> trace;
   SetDataFolders(host::ProgramInstance());
-  seamTrace = &trace;
   InitWorld(nullptr, host::ProgramInstance(), nullptr, nullptr);
-  EXPECT_TRUE(trace.empty());
   // The sample assemblies and the animations they name, read with no box.
   ASSERT_NE(theAnimList, nullptr);
   EXPECT_EQ(theAnimList->assemblyCount, 8);
@@ -41,9 +39,7 @@ TEST(ShellWorld, ManagersAreCreatedInOrderAndDeletedInReverse) {
   ASSERT_NE(theSceneman, nullptr);
   EXPECT_EQ(theSceneman->runState, 1);  // the match started on the sample set's world
   EXPECT_EQ(theSceneman->objectCount, 30);
-  trace.clear();
   ShutdownWorld();
-  EXPECT_TRUE(trace.empty());
   EXPECT_EQ(theSoundSystem.directSound, nullptr);  // DirectSound went with the sound manager
   EXPECT_EQ(theModelLibrary, nullptr);
   EXPECT_EQ(theSceneman, nullptr);
@@ -53,32 +49,27 @@ TEST(ShellWorld, ManagersAreCreatedInOrderAndDeletedInReverse) {
   ASSERT_NE(theInfoBar, nullptr);
   EXPECT_EQ(theInfoBar->count, 0);
   EXPECT_EQ(theInfoBar->texts, nullptr);
-  trace.clear();
   ShutdownWorld();  // a second shut-down finds nothing more to delete
-  EXPECT_TRUE(trace.empty());
+  EXPECT_EQ(theSceneman, nullptr);
+  ASSERT_NE(theInfoBar, nullptr);
   delete theInfoBar;
   theInfoBar = nullptr;
-  seamTrace = nullptr;
 }
 
 TEST(ShellWorld, GameFrameUpdatesTheWorldThenPresents) {
   host::test::Start(DX_PROGRAM_DIR, "vantorix");
-  std::vector<std::string> trace;
   theSceneman = new Sceneman;
-  seamTrace = &trace;
   BYTE enabled = theFrameStats.enabled;
   theFrameStats.enabled = 1;
   uint32_t frames = theFrameStats.frames, reads = theFrameStats.clockReads;
   GameFrame();
-  EXPECT_TRUE(trace.empty());  // a world not started stays as it is, and no display presents
+  EXPECT_EQ(theSceneman->runningFrames, 0u);  // a world not started stays as it is
   EXPECT_EQ(theFrameStats.frames, frames + 1);
   EXPECT_EQ(theFrameStats.clockReads, reads + 3);  // frame start, after the update, after the present
   theFrameStats.enabled = 0;
-  trace.clear();
   GameFrame();
   EXPECT_EQ(theFrameStats.clockReads, reads + 3);
   theFrameStats.enabled = enabled;
-  seamTrace = nullptr;
   delete theSceneman;
   theSceneman = nullptr;
 }

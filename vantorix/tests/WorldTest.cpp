@@ -11,12 +11,13 @@
 #include "host/winbase.h"
 #include "host/winuser.h"
 #include "frontend/ScreenManager.h"
+#include "graphics/ModelLibrary.h"
 #include "plans/IDTable.h"
 #include "plans/Interactor.h"
 #include "plans/Plan.h"
-#include "shell/Seams.h"
 #include "net/NetSession.h"
 #include "net/NetSetup.h"
+#include "world/Sceneman.h"
 #include "WorldTestFixture.h"
 
 namespace {

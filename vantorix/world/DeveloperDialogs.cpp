@@ -9,7 +9,6 @@
 #include "shell/ControlsDialog.h"
 #include "shell/GdiHelpers.h"
 #include "shell/KeyConfig.h"
-#include "shell/Seams.h"
 #include "world/GameObject.h"
 #include "world/Motion.h"
 #include "world/Ratings.h"

@@ -11,7 +11,6 @@
 #include "plans/Selectors.h"
 #include "plans/Primitives.h"
 #include "shell/Application.h"
-#include "shell/Seams.h"
 #include "shell/Startup.h"
 #include "graphics/Presentation.h"
 #include "net/NetSession.h"

@@ -13,7 +13,6 @@
 #include "host/winbase.h"
 #include "NetPlaySteps.h"
 #include "net/NetSetup.h"
-#include "shell/Seams.h"
 #include "world/ObjectDef.h"
 #include "world/Sceneman.h"
 #include "world/Surface.h"
