@@ -98,8 +98,8 @@ int Controlled() { return theSceneman ? theSceneman->controlledSlot : -1; }
 
 CRatings& Ratings(CGameObject* o) { return *RatingsOf(o); }
 
-void Log(const char* event) {
-  if (theSceneman) theSceneman->LogMatchEvent(event);
+void Log(const char* event, int by = -1) {
+  if (theSceneman) theSceneman->LogMatchEvent(event, by);
 }
 
 Behavior* CurrentBehavior(CGameObject* o) {
@@ -379,7 +379,7 @@ uint32_t PassRok(ActionSource source, const Instruction& in, int16_t*, uint32_t 
     if (Plan* plan = owner->GetPlan())
       if (Behavior* next = plan->GetBehavior(source.interactor->changeTarget))
         if (auto* fly = dynamic_cast<CFlyToward*>(next->processes[0])) fly->SetTargetObject(static_cast<int16_t>(id));
-  if (self == kRokSlotId) Log("pass");
+  if (self == kRokSlotId) Log("pass", m->attachment ? m->attachment->slot : -1);
   return 0;
 }
 
@@ -396,7 +396,7 @@ uint32_t LobRok(ActionSource source, const Instruction&, int16_t*, uint32_t) {
   m->heading = Unit(m->heading);
   m->speedMagnitude = speed;
   m->velocity = m->heading * speed;
-  Log("pass");
+  Log("pass", m->attachment->slot);
   return 0;
 }
 

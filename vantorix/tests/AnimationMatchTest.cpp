@@ -42,45 +42,27 @@ class AnimationMatch : public WorldFolderTest {
     theAnimList = nullptr;
     WorldFolderTest::TearDown();
   }
-  // One game frame: the clock, the world's update, then the animation step.
+  // One game frame: the clock and the world's update, which steps the animations.
   void Frame() {
     host::test::AdvanceMs(55);
     world->Update();
-    for (int m : listened) Listen(m);  // a behaviour change clears the masks
-    dromer->animPlayer->Step();
-  }
-  // The messages this frame queued for the dromer, as "message value sender".
-  std::vector<std::string> QueuedForDromer(std::initializer_list<int> messages) {
-    std::vector<std::string> out;
-    const FrameMessages& q = world->MessagesToProcess;
-    for (int i = 0; i < q.count; ++i)
-      for (int m : messages)
-        if (q.slot[i] == 0 && q.message[i] == m)
-          out.push_back(std::to_string(m) + " " + std::to_string(q.value[i]) + " " + std::to_string(q.sender[i]));
-    return out;
-  }
-  // Lets the dromer's queue take a message it has no interactor for.
-  void Listen(int message) {
-    if (std::find(listened.begin(), listened.end(), message) == listened.end()) listened.push_back(message);
-    if (dromer->messageMask[message]) return;
-    int unused = kMessageInteractors - 1;
-    ASSERT_EQ(dromer->messageInteractors[unused], nullptr);
-    dromer->messageMask[message] = static_cast<uint8_t>(unused);
   }
 
   CGameObject* dromer = nullptr;
-  std::vector<int> listened;
 };
 
-TEST_F(AnimationMatch, ADromerSkatesThenHandsOverToItsShotAtTheSyncPoint) {
+// The controlled skater's behaviour plays the skate from its start, and the world's
+// frames step it: each frame poses the frame the player stood on, round the loop.
+TEST_F(AnimationMatch, TheWorldsFramesStepTheSkatersAnimation) {
   const std::vector<vxdata::AnimSpec> samples = vxdata::SampleAnimations();
   const vxdata::AnimSpec& skate = samples[0];
   const vxdata::AnimSpec& shoot = samples[2];
   CAnimPlayer& player = *dromer->animPlayer;
-  dromer->SetAnimation(theAnimList->FindAssembly("AA_Skate"), 0.0f, -1);
+  CAnimPlayer& goalie = *world->ObjectAt(4)->animPlayer;
+  Frame();  // the behaviours' starts are delivered
   ASSERT_EQ(player.current, theAnimList->FindAssemblyPtr("AA_Skate"));
-  // Each frame poses the frame the player stood on: the hips' height and the left arm's
-  // swing (component 2, about its x axis) as the sample animation has them.
+  // The hips' height and the left arm's swing (component 2, about its x axis) as the
+  // sample animation has them.
   auto expectPose = [&](const vxdata::AnimSpec& a, int f) {
     SCOPED_TRACE(a.name + " frame " + std::to_string(f));
     const float z = a.tracks[0].translations[static_cast<size_t>(f)].z;
@@ -89,21 +71,24 @@ TEST_F(AnimationMatch, ADromerSkatesThenHandsOverToItsShotAtTheSyncPoint) {
     EXPECT_NEAR(dromer->components[2].local.M(1, 1), std::cos(swing), 0.002f);
     EXPECT_NEAR(dromer->components[2].local.M(2, 1), std::sin(swing), 0.002f);
   };
-  std::vector<int> posed;
+  std::vector<int> posed, goalieFrames;
   for (int i = 0; i < 40; ++i) {
     int f = player.frame;
     Frame();
     ASSERT_EQ(player.current, theAnimList->FindAssemblyPtr("AA_Skate"));  // nothing else started it
     expectPose(skate, f);
     posed.push_back(f);
+    goalieFrames.push_back(goalie.frame);
   }
   EXPECT_EQ(*std::max_element(posed.begin(), posed.end()), 15);
   // It loops: a little more than two rounds, every frame posed in each.
   for (int f = 0; f <= 15; ++f) EXPECT_GE(std::count(posed.begin(), posed.end(), f), 2) << f;
-  // The shot queued: the skate goes on to its sync trigger at frame 8, then the shot
-  // takes over at its frame 3.
-  Listen(64);
-  Listen(40);
+  // The computer's goalie stands idle on its guard, breathing.
+  EXPECT_EQ(goalie.current, theAnimList->FindAssemblyPtr("AA_Idle"));
+  EXPECT_GT(*std::max_element(goalieFrames.begin(), goalieFrames.end()),
+            *std::min_element(goalieFrames.begin(), goalieFrames.end()));
+  // A shot queued: the skate goes on to its sync trigger at frame 8, then the shot
+  // takes over at its frame 3; played out, its finish message has the skater skate on.
   while (player.frame != 9) Frame();
   dromer->SetAnimation(theAnimList->FindAssembly("AA_Shoot"), 0.0f, 1);
   EXPECT_EQ(player.current, theAnimList->FindAssemblyPtr("AA_Skate"));
@@ -115,18 +100,21 @@ TEST_F(AnimationMatch, ADromerSkatesThenHandsOverToItsShotAtTheSyncPoint) {
   EXPECT_GE(frames, 14);  // round the loop from 9 to 8
   EXPECT_EQ(player.previous, theAnimList->FindAssemblyPtr("AA_Skate"));
   EXPECT_EQ(player.frame, 3);
-  std::vector<std::string> trigger, finish;
-  while (player.GetState() == CAnimPlayer::kPlaying && frames < 80) {
+  std::vector<int> shot;
+  while (player.current == theAnimList->FindAssemblyPtr("AA_Shoot") && frames < 80) {
     int f = player.frame;
     Frame();
     ++frames;
-    if (player.GetState() == CAnimPlayer::kPlaying) expectPose(shoot, f);
-    for (const std::string& m : QueuedForDromer({64})) trigger.push_back(m + " at " + std::to_string(f));
-    for (const std::string& m : QueuedForDromer({40})) finish.push_back(m);
+    if (player.current == theAnimList->FindAssemblyPtr("AA_Shoot") && player.GetState() == CAnimPlayer::kPlaying) {
+      expectPose(shoot, f);
+      shot.push_back(f);
+    }
   }
-  EXPECT_EQ(trigger, std::vector<std::string>{"64 0 0 at 6"});
-  EXPECT_EQ(finish, std::vector<std::string>{"40 0 102"});
-  EXPECT_EQ(player.current, theAnimList->FindAssemblyPtr("AA_Shoot"));
+  ASSERT_FALSE(shot.empty());
+  EXPECT_EQ(shot.front(), 3);
+  EXPECT_GE(*std::max_element(shot.begin(), shot.end()), 10);  // its last frame ends it
+  EXPECT_EQ(player.current, theAnimList->FindAssemblyPtr("AA_Skate"));
+  EXPECT_EQ(player.GetState(), CAnimPlayer::kPlaying);
   EXPECT_TRUE(BoxTexts().empty());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -154,5 +155,133 @@ TEST(MatchProgram, APeriodShowsBothTeamsPlayingAndScoringToItsEndTheSameWayTwice
   EXPECT_EQ(end.red, goals[1]);
   EXPECT_EQ(logs[0], logs[1]);
 }
+
+// Where the controlled dromer is on a frame line: its slot and place, by the time.
+struct ControlledAt {
+  unsigned t = 0;
+  int slot = -1;
+  float x = 0, y = 0;
+};
+
+std::vector<ControlledAt> ControlledPlaces(const std::vector<std::string>& lines) {
+  std::vector<ControlledAt> places;
+  for (const std::string& l : lines) {
+    ControlledAt c;
+    const size_t at = l.find(" controlled=");
+    if (std::sscanf(l.c_str(), "match t=%u", &c.t) != 1 || at == std::string::npos) continue;
+    if (std::sscanf(l.c_str() + at, " controlled=%d dromer=%f,%f", &c.slot, &c.x, &c.y) == 3) places.push_back(c);
+  }
+  return places;
+}
+
+// The last place at or before a time.
+ControlledAt PlaceAt(const std::vector<ControlledAt>& places, unsigned t) {
+  ControlledAt last;
+  for (const ControlledAt& c : places)
+    if (c.t <= t) last = c;
+  return last;
+}
+
+// How far the controlled dromer went between two times, along the frame lines: a
+// check in its way turns it aside but does not undo the way it went.
+float PathBetween(const std::vector<ControlledAt>& places, unsigned from, unsigned to) {
+  float path = 0;
+  const ControlledAt* last = nullptr;
+  for (const ControlledAt& c : places) {
+    if (c.t < from || c.t > to) continue;
+    if (last) path += std::hypot(c.x - last->x, c.y - last->y);
+    last = &c;
+  }
+  return path;
+}
+
+std::string IntroClicks() {
+  std::string lines;
+  for (int i = 0; i < 6; ++i) lines += std::to_string(9000 + 600 * i) + " click 300 300\n";
+  return lines;
+}
+
+// A player at the keys, the front end's way in and the default clock: Up held for three
+// seconds skates the controlled dromer on, Left held with it turns it to its left.
+TEST(MatchProgram, TheArrowKeysSkateAndTurnTheControlledDromer) {
+  const std::string script = WriteScript("match-keys-script", IntroClicks() +
+                                                                  "12500 keydown UP\n15500 keyup UP\n"
+                                                                  "15600 keydown UP\n15800 keydown LEFT\n"
+                                                                  "16400 keyup LEFT\n18000 keyup UP\n");
+  host::test::RunResult r = host::test::RunProgram(
+      DX_PROGRAM_EXE, {"-w"},
+      {{"HOST_SCRIPT", script}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "18000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
+  const std::vector<ControlledAt> places = ControlledPlaces(MatchLines(r.log));
+  ASSERT_GT(places.size(), 10u);
+  // The match is on before the key goes down, the dromer standing on its spot.
+  ASSERT_LT(places.front().t, 12500u);
+  const ControlledAt start = PlaceAt(places, 12500), held = PlaceAt(places, 15500);
+  EXPECT_EQ(start.slot, 0);
+  EXPECT_EQ(start.x, places.front().x);
+  EXPECT_EQ(start.y, places.front().y);
+  // More than 20 units on in the three seconds.
+  EXPECT_GT(PathBetween(places, 12500, 15500), 20.0f);
+  const float dx = held.x - start.x, dy = held.y - start.y;
+  ASSERT_GT(std::hypot(dx, dy), 1.0f);
+  // The way it goes after the turn lies to the left of the way it went before.
+  const ControlledAt a = PlaceAt(places, 16800), b = PlaceAt(places, 17800);
+  const float ex = b.x - a.x, ey = b.y - a.y;
+  ASSERT_GT(std::hypot(ex, ey), 1.0f);
+  const float cross = (dx * ey - dy * ex) / (std::hypot(dx, dy) * std::hypot(ex, ey));
+  EXPECT_GT(cross, 0.3f);  // more than about 17 degrees round to the left
+}
+
+// Seventy seconds of a match at four paces of the clock (the default, and each read of
+// it moving 1, 1.8 or 19 ms from the match on; at those paces the start-up's clock
+// calibration alone would take 9 to 170 s): the player's Up held for five seconds
+// skates the controlled dromer on; the rok changes hands and is passed, a kick is
+// seldom taken back at once by the one who kicked it, and no second has more than the
+// refresh's 60 frames.
+class MatchAtClockStep : public testing::TestWithParam<int> {};
+
+TEST_P(MatchAtClockStep, TakesAndPassesInSeventySecondsAtTheRefresh) {
+  const int step = GetParam();
+  const std::string script = WriteScript("match-clock-script-" + std::to_string(step),
+                                         IntroClicks() + (step ? "12200 pollstep " + std::to_string(step) + "\n" : std::string()) +
+                                             "12500 keydown UP\n17500 keyup UP\n");
+  host::test::RunResult r = host::test::RunProgram(
+      DX_PROGRAM_EXE, {"-w"},
+      {{"HOST_SCRIPT", script}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "82000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
+  const std::vector<std::string> lines = MatchLines(r.log);
+  const std::vector<ControlledAt> places = ControlledPlaces(lines);
+  ASSERT_FALSE(places.empty());
+  EXPECT_GT(PathBetween(places, 12500, 17500), 20.0f);
+  int takes = 0, passes = 0, retaken = 0;
+  unsigned kickAt = 0;
+  bool kicked = false;
+  for (const std::string& l : lines) {
+    unsigned t = 0;
+    char kind[16] = "";
+    if (std::sscanf(l.c_str(), "match %15s t=%u", kind, &t) != 2) continue;
+    const std::string k = kind;
+    takes += k == "take";
+    passes += k == "pass";
+    if (k == "take" && kicked && t - kickAt <= 10) ++retaken;
+    if (k == "kick") kickAt = t;
+    if (k != "shot") kicked = k == "kick";
+  }
+  EXPECT_GT(takes, 0);
+  EXPECT_GT(passes, 0);
+  EXPECT_LT(retaken, 11);
+  int fpsLines = 0;
+  for (const std::string& l : r.log) {
+    unsigned fps = 0;
+    if (std::sscanf(l.c_str(), "fps %u", &fps) != 1) continue;
+    ++fpsLines;
+    EXPECT_LE(fps, 61u) << l;
+  }
+  EXPECT_GT(fpsLines, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, MatchAtClockStep, testing::Values(0, 1000, 1800, 19000));
 
 }  // namespace

@@ -265,13 +265,20 @@ TEST_F(PlanCompilerTest, DeclarationsFillTheNameTables) {
   EXPECT_STREQ(compiler->LocalRealName(1), "lag");
   EXPECT_EQ(compiler->InteractorCount(), 1);
   EXPECT_STREQ(compiler->InteractorName(0), "rokTouch");
-  EXPECT_STREQ(compiler->MessageName(0, 0), "id_MSG_73");
-  EXPECT_STREQ(compiler->MessageName(1, 0), "id_MSG_3");
-  EXPECT_STREQ(compiler->MessageName(1, 1), "id_MSG_12");
-  EXPECT_STREQ(compiler->MessageName(2, 0), "id_MSG_76");
-  EXPECT_STREQ(compiler->MessageName(2, 1), "id_MSG_42");
-  EXPECT_STREQ(compiler->MessageName(2, 2), "id_MSG_57");
-  EXPECT_STREQ(compiler->MessageName(2, 3), "");
+  EXPECT_STREQ(compiler->MessageName(0, 0), "id_MSG_40");
+  EXPECT_STREQ(compiler->MessageName(0, 1), "id_MSG_73");
+  EXPECT_STREQ(compiler->MessageName(0, 2), "id_MSG_15");
+  EXPECT_STREQ(compiler->MessageName(1, 0), "id_MSG_76");
+  EXPECT_STREQ(compiler->MessageName(1, 1), "id_MSG_3");
+  EXPECT_STREQ(compiler->MessageName(1, 2), "id_MSG_12");
+  EXPECT_STREQ(compiler->MessageName(1, 3), "");
+  EXPECT_STREQ(compiler->MessageName(2, 0), "id_MSG_2");
+  EXPECT_STREQ(compiler->MessageName(2, 1), "id_MSG_76");
+  EXPECT_STREQ(compiler->MessageName(2, 2), "id_MSG_42");
+  EXPECT_STREQ(compiler->MessageName(2, 3), "id_MSG_35");
+  EXPECT_STREQ(compiler->MessageName(2, 4), "id_MSG_43");
+  EXPECT_STREQ(compiler->MessageName(2, 5), "id_MSG_57");
+  EXPECT_STREQ(compiler->MessageName(2, 6), "");
   // The LOC and NET forms are not listed.
   compiler->SetText("SET_LOC_MESSAGE_INTERACTOR _1_ id_MSG_1", 39);
   compiler->CollectDeclarations();

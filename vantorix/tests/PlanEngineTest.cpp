@@ -183,8 +183,9 @@ TEST_F(Plans, TheSampleSetsPlansInstantiateForEveryObjectOfAMatch) {
   EXPECT_STREQ(human->currentBehavior->name, "Skate");
   EXPECT_EQ(human->currentBehavior->behaviorClass, 4);
   EXPECT_EQ(sample.controlledSlot, 0);  // MonitorKeyboard took the keys
-  // The keyboard's process, and the pull toward the rival who took the rok meanwhile.
-  EXPECT_EQ(Chain(sample.ObjectAt(0)), (std::vector<int>{7, 9}));
+  // The pull toward the rival who took the rok meanwhile, the keyboard's process, and the
+  // glide, animation step and turn to the surface its start added.
+  EXPECT_EQ(Chain(sample.ObjectAt(0)), (std::vector<int>{7, 9, 11, 14, 16}));
   Plan* defense = sample.ObjectAt(1)->GetPlan();
   ASSERT_NE(defense, nullptr);
   EXPECT_STREQ(defense->currentBehavior->name, "Chase");

@@ -144,12 +144,12 @@ TEST(WorldSample, InitReadsTheSampleSetAndStepsFrameByFrame) {
   for (int frame = 1; frame <= 10; ++frame) {
     host::test::AdvanceMs(20);
     world.Update();
-    EXPECT_EQ(PlanSteps(world.ObjectAt(86)), frame);
+    // The keyboard's start fired at the first frame's end: its count started again
+    // from 12 there and goes on a step a frame.
+    EXPECT_EQ(PlanSteps(world.ObjectAt(86)), frame - 3);
   }
-  EXPECT_EQ(PlanSteps(world.ObjectAt(0)), 10);
-  // The start of their first behaviour fired at the first frame's end: their count
-  // started again from 12.
-  for (int slot : {5, 6, 9, 23, 24, 25}) EXPECT_EQ(PlanSteps(world.ObjectAt(slot)), 7);
+  // So did the start of their first behaviour.
+  for (int slot : {0, 5, 6, 9, 23, 24, 25}) EXPECT_EQ(PlanSteps(world.ObjectAt(slot)), 7);
   EXPECT_EQ(world.ObjectAt(10)->GetPlan(), nullptr);  // the drome is never active
   EXPECT_EQ(world.ObjectAt(0)->planAtFrameStart, world.ObjectAt(0)->FindPlan("Human"));
   EXPECT_NEAR(world.frameTime, 0.02f, 0.0005f);

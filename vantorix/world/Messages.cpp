@@ -331,18 +331,30 @@ void Sceneman::ClearMessages() { MessagesToProcess.count = 0; }
 
 // ---- the match log
 
-void Sceneman::LogMatchEvent(const char* event) {
+void Sceneman::LogMatchEvent(const char* event, int by) {
   if (host::Setting("MATCH_LOG") != "1") return;
   CGameObject* rok = ObjectAt(kRokSlot);
   const CVector p = rok ? rok->GetPosition() : CVector{};
   const CAttachRecord* held = rok ? rok->GetMotion()->attachment : nullptr;
   const char* prefix = event ? event : "";
-  char camera[64] = "";
-  if (!event)
+  // A frame line says where the main camera and the controlled dromer are; an event
+  // line may name who did it.
+  char tail[160] = "";
+  if (!event) {
+    int at = 0;
     if (CGameObject* main = ObjectAt(kMainCameraSlot)) {
       const CVector c = main->GetPosition();
-      std::snprintf(camera, sizeof camera, " camera=%.2f,%.2f,%.2f", c.x, c.y, c.z);
+      at = std::snprintf(tail, sizeof tail, " camera=%.2f,%.2f,%.2f", c.x, c.y, c.z);
     }
+    if (CGameObject* controlled = ObjectAt(controlledSlot); controlled && at >= 0)
+      if (const CMotion* m = controlled->GetMotion()) {
+        const CVector& c = m->position;
+        std::snprintf(tail + at, sizeof tail - static_cast<size_t>(at), " controlled=%d dromer=%.2f,%.2f,%.2f",
+                      controlledSlot, c.x, c.y, c.z);
+      }
+  } else if (by >= 0) {
+    std::snprintf(tail, sizeof tail, " by=%d", by);
+  }
   host::Log("match %s%st=%u rok=%.2f,%.2f,%.2f holder=%d score=%d:%d%s", prefix, *prefix ? " " : "", currentTime,
-            p.x, p.y, p.z, held ? held->slot : -1, blueScore, redScore, camera);
+            p.x, p.y, p.z, held ? held->slot : -1, blueScore, redScore, tail);
 }

@@ -108,8 +108,8 @@ class Sceneman {
   void DispatchMessages();
   void ClearMessages();
   // With HOST_MATCH_LOG=1, one line of the match's state in the host log, led by
-  // the event when there is one.
-  void LogMatchEvent(const char* event);
+  // the event when there is one and, from `by` 0 up, the slot of the one who did it.
+  void LogMatchEvent(const char* event, int by = -1);
 
   // The object in a slot, null for an empty slot or one outside the table.
   CGameObject* ObjectAt(int slot) const { return slot >= 0 && slot < kSlots ? objectTable[slot] : nullptr; }
