@@ -290,6 +290,10 @@ struct DecodedCache {
   std::unordered_map<DecodedKey, DecodedImage, DecodedKeyHash> images;
   std::list<DecodedKey> uses;  // most recent first
   size_t bytes = 0;
+  // The image found last, while no image has gone since: a redraw asks for the same
+  // image many times running.
+  DecodedKey lastKey{};
+  DecodedImage* last = nullptr;
 };
 
 DecodedCache& Decoded() {
@@ -339,6 +343,7 @@ void DecodeImage(const DecodedKey& key, DecodedImage& image) {
 void TrimDecoded(DecodedCache& c) {
   while (c.bytes > kDecodedBudget && !c.uses.empty()) {
     auto it = c.images.find(c.uses.back());
+    c.last = nullptr;
     c.bytes -= it->second.Cost();
     c.uses.pop_back();
     c.images.erase(it);
@@ -350,10 +355,16 @@ const DecodedImage* FindDecoded(const DecodedKey& key) {
   size_t cost = (static_cast<size_t>(key.width) + 64) * key.height * 2 + key.height;
   if (cost > kDecodedBudget / 2) return nullptr;
   DecodedCache& c = Decoded();
+  if (c.last && c.lastKey == key &&
+      (key.stamp != 0 || std::memcmp(c.last->bytes.data(), key.data, key.size) == 0)) {
+    c.uses.splice(c.uses.begin(), c.uses, c.last->use);
+    return c.last;
+  }
   auto it = c.images.find(key);
   if (it != c.images.end() && key.stamp == 0 &&
       (it->second.bytes.size() != key.size || std::memcmp(it->second.bytes.data(), key.data, key.size) != 0)) {
     // The same place holds other bytes now.
+    c.last = nullptr;
     c.bytes -= it->second.Cost();
     c.uses.erase(it->second.use);
     c.images.erase(it);
@@ -378,8 +389,12 @@ const DecodedImage* FindDecoded(const DecodedKey& key) {
     TrimDecoded(c);
     auto again = c.images.find(key);
     if (again == c.images.end()) return nullptr;
-    return &again->second;
+    c.lastKey = key;
+    c.last = &again->second;
+    return c.last;
   }
+  c.lastKey = key;
+  c.last = &image;
   return &image;
 }
 
@@ -395,18 +410,35 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void CopyRowWi
 }
 
 // A narrow object: each row in one 32-byte masked store.
-__attribute__((target("avx512f,avx512bw,avx512vl"))) void DrawDecodedNarrow(uint8_t* row, const uint8_t* src,
-                                                                            const uint8_t* mask, const uint8_t* kind,
-                                                                            size_t stride, int rows, int n) {
+template <bool kGhost>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void DrawDecodedNarrow(
+    uint8_t* row, const uint8_t* src, const uint8_t* mask, const uint8_t* kind, size_t stride, int rows, int n) {
   const __mmask32 limit = static_cast<__mmask32>((uint64_t{1} << n) - 1);
+  const __m256i key = _mm256_set1_epi8(static_cast<char>(GhostKeyColour));
+  __m512i t0, t1, t2, t3;
+  if constexpr (kGhost) {
+    t0 = _mm512_loadu_si512(GhostTable), t1 = _mm512_loadu_si512(GhostTable + 64);
+    t2 = _mm512_loadu_si512(GhostTable + 128), t3 = _mm512_loadu_si512(GhostTable + 192);
+  }
   for (int y = 0; y < rows; ++y, row += kDrawWidth, src += stride, mask += stride) {
     if (kind[y] == ROW_EMPTY) continue;
     __mmask32 k = _mm256_movepi8_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask))) & limit;
-    _mm256_mask_storeu_epi8(row, k, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    if constexpr (kGhost) {
+      __mmask32 g = k & _mm256_cmpeq_epi8_mask(v, key);
+      if (g) {
+        __m512i under = _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(g, row));
+        __m512i lo = _mm512_permutex2var_epi8(t0, under, t1);
+        __m512i hi = _mm512_permutex2var_epi8(t2, under, t3);
+        __m512i seen = _mm512_mask_blend_epi8(_mm512_movepi8_mask(under), lo, hi);
+        v = _mm256_mask_blend_epi8(g, v, _mm512_castsi512_si256(seen));
+      }
+    }
+    _mm256_mask_storeu_epi8(row, k, v);
   }
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void DrawDecodedWide(const DrawJob& j,
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void DrawDecodedWide(const DrawJob& j,
                                                                                 const DecodedImage& image,
                                                                                 bool ghost) {
   const size_t stride = image.stride;
@@ -416,8 +448,11 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void DrawDecodedWide(cons
   uint8_t* row = j.dest;
   const int n = j.visibleWidth;
   const int rows = j.rows;
-  if (!ghost && n <= 32) {
-    DrawDecodedNarrow(row, srcRow, maskRow, kind, stride, rows, n);
+  if (n <= 32) {
+    if (ghost)
+      DrawDecodedNarrow<true>(row, srcRow, maskRow, kind, stride, rows, n);
+    else
+      DrawDecodedNarrow<false>(row, srcRow, maskRow, kind, stride, rows, n);
     return;
   }
   const __m512i key = _mm512_set1_epi8(static_cast<char>(GhostKeyColour));
@@ -430,8 +465,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void DrawDecodedWide(cons
       CopyRowWide(row, srcRow, n);
       continue;
     }
+    const bool opaque = kind[y] == ROW_OPAQUE;
     for (int x = 0; x < n; x += 64) {
-      __mmask64 k = _mm512_movepi8_mask(_mm512_loadu_si512(maskRow + x));
+      __mmask64 k = opaque ? ~__mmask64{0} : _mm512_movepi8_mask(_mm512_loadu_si512(maskRow + x));
       if (n - x < 64) k &= tail;
       if (!k) continue;
       __m512i v = _mm512_loadu_si512(srcRow + x);

@@ -323,6 +323,14 @@ struct SpanValues {
   float dr, dg, db, du, dv, dw;
 };
 
+// A span to draw: its first pixel, its length and its values. A triangle's spans go to
+// the pixel loop a batch at a time, so that its set-up is paid once a batch.
+struct Span {
+  uint8_t* out;
+  long long n;
+  SpanValues s;
+};
+
 // The pixel loop, one copy per kind of triangle so that no choice is made per pixel.
 template <bool kTextured, bool kPerspective, bool kLinear, bool kModulate>
 void DrawSpan(uint8_t* out, long long n, SpanValues s, const Texels* tex) {
@@ -425,10 +433,8 @@ void DrawMaskedSpan(uint8_t* out, long long n, SpanValues s, const Texels* tex) 
 // The filter's lerps are Lerp's sums, lane by lane; the last step writes only the lanes
 // still inside the span (the texel reads are masked into the texture whatever the lane).
 template <bool kPerspective, bool kLinear, bool kModulate>
-__attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) void DrawMaskedSpanWide(uint8_t* out, long long n,
-                                                                                       SpanValues s,
-                                                                                       const Texels* tex) {
-  if (n <= 0) return;
+__attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) void DrawMaskedSpansWide(const Span* spans, int count,
+                                                                                        const Texels* tex) {
   const int* texels = reinterpret_cast<const int*>(tex->rgb.data());
   const long long* pairs = reinterpret_cast<const long long*>(tex->pairs.data());
   const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
@@ -437,32 +443,38 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) void DrawMaskedSpa
   const __m128i wShift = _mm_cvtsi32_si128(tex->wShift);
   const __m512 fw = _mm512_set1_ps(static_cast<float>(tex->w)), fh = _mm512_set1_ps(static_cast<float>(tex->h));
   const __m512 low = _mm512_set1_ps(-1e6f), high = _mm512_set1_ps(1e6f), zero = _mm512_setzero_ps();
-  const __m512i one = _mm512_set1_epi32(1), full = _mm512_set1_epi32(256);
+  const __m512i one = _mm512_set1_epi32(1), full = _mm512_set1_epi16(256);
   const __m512i rbMask = _mm512_set1_epi32(0xFF00FF), gMask = _mm512_set1_epi32(0x00FF00);
   const __m512 steps = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   auto lanes = [&](float a, float d) __attribute__((target("avx512f"))) {
     return _mm512_fmadd_ps(steps, _mm512_set1_ps(d), _mm512_set1_ps(a));
   };
-  __m512 u = lanes(s.u, s.du), v = lanes(s.v, s.dv), w = lanes(s.w, s.dw);
-  __m512 r = lanes(s.r, s.dr), g = lanes(s.g, s.dg), b = lanes(s.b, s.db);
-  const __m512 du = _mm512_set1_ps(16 * s.du), dv = _mm512_set1_ps(16 * s.dv), dw = _mm512_set1_ps(16 * s.dw);
-  const __m512 dr = _mm512_set1_ps(16 * s.dr), dg = _mm512_set1_ps(16 * s.dg), db = _mm512_set1_ps(16 * s.db);
   auto floor = [](__m512 x) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) { return _mm512_roundscale_ps(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); };
   auto index = [&](__m512i x, __m512i y) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
     return _mm512_add_epi32(_mm512_sll_epi32(_mm512_and_si512(y, hMask), wShift), _mm512_and_si512(x, wMask));
   };
+  // Lerp's sums in 16-bit halves: each byte times a factor of at most 256 and their sum
+  // stay below 65,536, so red and blue share a word pair and green has its own.
   auto lerp = [&](__m512i a, __m512i c, __m512i f) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
-    __m512i nf = _mm512_sub_epi32(full, f);
-    __m512i rb = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_and_si512(a, rbMask), nf),
-                                  _mm512_mullo_epi32(_mm512_and_si512(c, rbMask), f));
-    __m512i gg = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_and_si512(a, gMask), nf),
-                                  _mm512_mullo_epi32(_mm512_and_si512(c, gMask), f));
-    return _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(rb, 8), rbMask),
-                           _mm512_and_si512(_mm512_srli_epi32(gg, 8), gMask));
+    __m512i f2 = _mm512_or_si512(f, _mm512_slli_epi32(f, 16));
+    __m512i nf2 = _mm512_sub_epi16(full, f2);
+    __m512i rb = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(a, rbMask), nf2),
+                                  _mm512_mullo_epi16(_mm512_and_si512(c, rbMask), f2));
+    __m512i gg = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi32(_mm512_and_si512(a, gMask), 8), nf2),
+                                  _mm512_mullo_epi16(_mm512_srli_epi32(_mm512_and_si512(c, gMask), 8), f2));
+    return _mm512_or_si512(_mm512_srli_epi16(rb, 8), _mm512_and_si512(gg, gMask));
   };
   auto byte = [&](__m512 x) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
     return _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(x, zero), _mm512_set1_ps(255.0f)));
   };
+  for (int k = 0; k < count; ++k) {
+  uint8_t* out = spans[k].out;
+  const long long n = spans[k].n;
+  const SpanValues& s = spans[k].s;
+  __m512 u = lanes(s.u, s.du), v = lanes(s.v, s.dv), w = lanes(s.w, s.dw);
+  __m512 r = lanes(s.r, s.dr), g = lanes(s.g, s.dg), b = lanes(s.b, s.db);
+  const __m512 du = _mm512_set1_ps(16 * s.du), dv = _mm512_set1_ps(16 * s.dv), dw = _mm512_set1_ps(16 * s.dw);
+  const __m512 dr = _mm512_set1_ps(16 * s.dr), dg = _mm512_set1_ps(16 * s.dg), db = _mm512_set1_ps(16 * s.db);
   for (long long i = 0; i < n; i += 16) {
     __m512 su = u, sv = v;
     if constexpr (kPerspective) {
@@ -521,25 +533,30 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) void DrawMaskedSpa
     u = _mm512_add_ps(u, du), v = _mm512_add_ps(v, dv), w = _mm512_add_ps(w, dw);
     r = _mm512_add_ps(r, dr), g = _mm512_add_ps(g, dg), b = _mm512_add_ps(b, db);
   }
+  }
 }
 #endif
 
-using SpanFn = void (*)(uint8_t*, long long, SpanValues, const Texels*);
+using SpanFn = void (*)(const Span*, int, const Texels*);
+template <void (*kOne)(uint8_t*, long long, SpanValues, const Texels*)>
+void EachSpan(const Span* spans, int count, const Texels* tex) {
+  for (int k = 0; k < count; ++k) kOne(spans[k].out, spans[k].n, spans[k].s, tex);
+}
 template <bool kPerspective, bool kLinear, bool kModulate>
 SpanFn MaskedSpan() {
 #if defined(__x86_64__)
   static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-  if (wide) return &DrawMaskedSpanWide<kPerspective, kLinear, kModulate>;
+  if (wide) return &DrawMaskedSpansWide<kPerspective, kLinear, kModulate>;
 #endif
-  return &DrawMaskedSpan<kPerspective, kLinear, kModulate>;
+  return &EachSpan<&DrawMaskedSpan<kPerspective, kLinear, kModulate>>;
 }
 template <bool kPerspective, bool kLinear, bool kModulate>
 SpanFn TexturedSpan() {
-  return &DrawSpan<true, kPerspective, kLinear, kModulate>;
+  return &EachSpan<&DrawSpan<true, kPerspective, kLinear, kModulate>>;
 }
 SpanFn PickSpan(const Texels* tex, bool perspective, bool linear, bool modulate) {
-  if (!tex) return &DrawSpan<false, false, false, false>;
+  if (!tex) return &EachSpan<&DrawSpan<false, false, false, false>>;
   if (!tex->spread.empty()) {
     static const SpanFn masked[8] = {
         MaskedSpan<false, false, false>(), MaskedSpan<false, false, true>(), MaskedSpan<false, true, false>(),
@@ -736,6 +753,9 @@ void Device::Triangle(Pixels& p, const RECT& clip, const D3DTLVERTEX* v[3], test
   long long rowFirst = std::max<long long>(clip.top, (long long)std::ceil(Bounded(top) - 0.5));
   long long rowEnd = std::min<long long>(clip.bottom, (long long)std::ceil(Bounded(bottom) - 0.5));
   const double xs[3] = {x0, x1, x2}, ys[3] = {y0, y1, y2};
+  constexpr int kBatch = 32;
+  Span batch[kBatch];
+  int queued = 0;
   for (long long y = rowFirst; y < rowEnd; ++y) {
     double cy = y + 0.5;
     double left = 1e300, right = -1e300;
@@ -755,8 +775,13 @@ void Device::Triangle(Pixels& p, const RECT& clip, const D3DTLVERTEX* v[3], test
     SpanValues sv{start(col[0]), start(col[1]), start(col[2]), start(pu),  start(pv),  start(pw),
                   ToFloat(col[0].dx), ToFloat(col[1].dx), ToFloat(col[2].dx), ToFloat(pu.dx), ToFloat(pv.dx),
                   ToFloat(pw.dx)};
-    span(p.Row(static_cast<int>(y)) + 2 * xFirst, xEnd - xFirst, sv, tex);
+    batch[queued++] = Span{p.Row(static_cast<int>(y)) + 2 * xFirst, xEnd - xFirst, sv};
+    if (queued == kBatch) {
+      span(batch, queued, tex);
+      queued = 0;
+    }
   }
+  if (queued) span(batch, queued, tex);
 }
 
 HRESULT Device::Execute(LPDIRECT3DEXECUTEBUFFER bufferI, LPDIRECT3DVIEWPORT viewportI, DWORD) {
