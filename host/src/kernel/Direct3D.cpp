@@ -255,9 +255,9 @@ struct Texels {
   // (0x00RR00GG00BB), so one multiply scales all three, and log2 of the width.
   std::vector<uint64_t> spread;
   int wShift = 0;
-  // For powers of two: each texel beside its right-hand neighbour (wrapping), so that
-  // the filter reads both of a row's texels at once.
-  std::vector<uint32_t> pairs;
+  // For powers of two: each texel with its right-hand neighbour and the two below them
+  // (wrapping), so that the filter reads all four of its texels at once.
+  std::vector<uint32_t> quads;
 };
 
 struct RenderStates {
@@ -436,14 +436,17 @@ template <bool kPerspective, bool kLinear, bool kModulate>
 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) void DrawMaskedSpansWide(const Span* spans, int count,
                                                                                         const Texels* tex) {
   const int* texels = reinterpret_cast<const int*>(tex->rgb.data());
-  const long long* pairs = reinterpret_cast<const long long*>(tex->pairs.data());
-  const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-  const __m512i odds = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+  const uint32_t* quads = tex->quads.data();
+  // Gathers dword 0 and 1 (then 2 and 3) of each quad of two vectors of four quads.
+  const __m512i firstHalf = _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
+  const __m512i secondHalf = _mm512_setr_epi32(2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 23, 27, 31);
+  const __m512i lowEights = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+  const __m512i highEights = _mm512_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
   const __m512i wMask = _mm512_set1_epi32(tex->wMask), hMask = _mm512_set1_epi32(tex->hMask);
   const __m128i wShift = _mm_cvtsi32_si128(tex->wShift);
   const __m512 fw = _mm512_set1_ps(static_cast<float>(tex->w)), fh = _mm512_set1_ps(static_cast<float>(tex->h));
   const __m512 low = _mm512_set1_ps(-1e6f), high = _mm512_set1_ps(1e6f), zero = _mm512_setzero_ps();
-  const __m512i one = _mm512_set1_epi32(1), full = _mm512_set1_epi16(256);
+  const __m512i full = _mm512_set1_epi16(256);
   const __m512i rbMask = _mm512_set1_epi32(0xFF00FF), gMask = _mm512_set1_epi32(0x00FF00);
   const __m512 steps = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   auto lanes = [&](float a, float d) __attribute__((target("avx512f"))) {
@@ -493,18 +496,22 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) void DrawMaskedSpa
       __m512i x = _mm512_cvttps_epi32(xf), y = _mm512_cvttps_epi32(yf);
       __m512i ax = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_sub_ps(fu, xf), _mm512_set1_ps(256.0f)));
       __m512i ay = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_sub_ps(fv, yf), _mm512_set1_ps(256.0f)));
-      __m512i y1 = _mm512_add_epi32(y, one);
-      // Each row's two texels as one 64-bit read; pixels 0-7 and 8-15 separately.
-      __m512i top = index(x, y), bottom = index(x, y1);
-      auto pairsAt = [&](__m512i at, __m512i& left, __m512i& right) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
-        __m512i a = _mm512_i32gather_epi64(_mm512_castsi512_si256(at), pairs, 8);
-        __m512i c = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(at, 1), pairs, 8);
-        left = _mm512_permutex2var_epi32(a, evens, c);
-        right = _mm512_permutex2var_epi32(a, odds, c);
+      // Each pixel's four texels as one 16-byte read.
+      alignas(64) int32_t at[16];
+      _mm512_store_si512(at, index(x, y));
+      auto four = [&](int k) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
+        __m512i q = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + 4 * at[k])));
+        q = _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + 4 * at[k + 1])), 1);
+        q = _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + 4 * at[k + 2])), 2);
+        return _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + 4 * at[k + 3])), 3);
       };
-      __m512i c00, c10, c01, c11;
-      pairsAt(top, c00, c10);
-      pairsAt(bottom, c01, c11);
+      __m512i q0 = four(0), q1 = four(4), q2 = four(8), q3 = four(12);
+      __m512i a01 = _mm512_permutex2var_epi32(q0, firstHalf, q1), b01 = _mm512_permutex2var_epi32(q2, firstHalf, q3);
+      __m512i a23 = _mm512_permutex2var_epi32(q0, secondHalf, q1), b23 = _mm512_permutex2var_epi32(q2, secondHalf, q3);
+      __m512i c00 = _mm512_permutex2var_epi32(a01, lowEights, b01);
+      __m512i c10 = _mm512_permutex2var_epi32(a01, highEights, b01);
+      __m512i c01 = _mm512_permutex2var_epi32(a23, lowEights, b23);
+      __m512i c11 = _mm512_permutex2var_epi32(a23, highEights, b23);
       t = lerp(lerp(c00, c10, ax), lerp(c01, c11, ax), ay);
     } else {
       t = _mm512_i32gather_epi32(index(_mm512_cvttps_epi32(floor(fu)), _mm512_cvttps_epi32(floor(fv))), texels, 4);
@@ -691,12 +698,17 @@ const Texels* Device::TexelsOf(DWORD handle) {
       x.spread.resize(x.rgb.size());
       for (size_t i = 0; i < x.rgb.size(); ++i) x.spread[i] = Spread(x.rgb[i]);
       while ((1 << x.wShift) < x.w) ++x.wShift;
-      x.pairs.resize(2 * x.rgb.size());
+      x.quads.resize(4 * x.rgb.size());
       for (int ty = 0; ty < x.h; ++ty)
         for (int tx = 0; tx < x.w; ++tx) {
           size_t at = static_cast<size_t>(ty) * x.w + tx;
-          x.pairs[2 * at] = x.rgb[at];
-          x.pairs[2 * at + 1] = x.rgb[static_cast<size_t>(ty) * x.w + ((tx + 1) & x.wMask)];
+          auto texel = [&](int cx, int cy) {
+            return x.rgb[static_cast<size_t>(cy & x.hMask) * x.w + (cx & x.wMask)];
+          };
+          x.quads[4 * at] = texel(tx, ty);
+          x.quads[4 * at + 1] = texel(tx + 1, ty);
+          x.quads[4 * at + 2] = texel(tx, ty + 1);
+          x.quads[4 * at + 3] = texel(tx + 1, ty + 1);
         }
     }
   }
