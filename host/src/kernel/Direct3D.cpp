@@ -282,6 +282,12 @@ struct RenderStates {
 // A plane's value or step in float; a sliver of a triangle can make them anything.
 // Screen positions held where a pixel count still fits; what is not a number is 0.
 inline double Bounded(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -1.0e9, 1.0e9); }
+// std::ceil for values near those Bounded gives, which convert to a whole number
+// exactly; inline, as the library's call costs more than the rest of a row's set-up.
+inline long long CeilHeld(double v) {
+  long long i = static_cast<long long>(v);
+  return static_cast<double>(i) < v ? i + 1 : i;
+}
 inline float ToFloat(double v) { return v > -1e30 ? (v < 1e30 ? static_cast<float>(v) : 1e30f) : -1e30f; }
 // A colour channel from an interpolated value (NaN gives 0).
 inline int Byte(float v) { return v > 0 ? (v < 255 ? static_cast<int>(v) : 255) : 0; }
@@ -762,31 +768,40 @@ void Device::Triangle(Pixels& p, const RECT& clip, const D3DTLVERTEX* v[3], test
 
   // Rows whose centres lie inside, held to the clip rectangle.
   double top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
-  long long rowFirst = std::max<long long>(clip.top, (long long)std::ceil(Bounded(top) - 0.5));
-  long long rowEnd = std::min<long long>(clip.bottom, (long long)std::ceil(Bounded(bottom) - 0.5));
+  long long rowFirst = std::max<long long>(clip.top, CeilHeld(Bounded(top) - 0.5));
+  long long rowEnd = std::min<long long>(clip.bottom, CeilHeld(Bounded(bottom) - 0.5));
+  // Each edge from vertex e to the next, its differences worked out once.
+  struct Edge {
+    double ax, ay, by, dx, dy;
+  };
   const double xs[3] = {x0, x1, x2}, ys[3] = {y0, y1, y2};
+  Edge edges[3];
+  for (int e = 0; e < 3; ++e) {
+    int n = (e + 1) % 3;
+    edges[e] = Edge{xs[e], ys[e], ys[n], xs[n] - xs[e], ys[n] - ys[e]};
+  }
+  const float steps[6] = {ToFloat(col[0].dx), ToFloat(col[1].dx), ToFloat(col[2].dx),
+                          ToFloat(pu.dx),     ToFloat(pv.dx),     ToFloat(pw.dx)};
   constexpr int kBatch = 32;
   Span batch[kBatch];
   int queued = 0;
   for (long long y = rowFirst; y < rowEnd; ++y) {
     double cy = y + 0.5;
     double left = 1e300, right = -1e300;
-    for (int e = 0; e < 3; ++e) {
-      double ax = xs[e], ay = ys[e], bx = xs[(e + 1) % 3], by = ys[(e + 1) % 3];
-      if ((cy < ay) == (cy < by)) continue;  // the row's centre does not cross this edge
-      double x = ax + (cy - ay) * (bx - ax) / (by - ay);
+    for (const Edge& g : edges) {
+      if ((cy < g.ay) == (cy < g.by)) continue;  // the row's centre does not cross this edge
+      double x = g.ax + (cy - g.ay) * g.dx / g.dy;
       left = std::min(left, x);
       right = std::max(right, x);
     }
     if (left > right) continue;
-    long long xFirst = std::max<long long>(clip.left, (long long)std::ceil(Bounded(left) - 0.5));
-    long long xEnd = std::min<long long>(clip.right, (long long)std::ceil(Bounded(right) - 0.5));
+    long long xFirst = std::max<long long>(clip.left, CeilHeld(Bounded(left) - 0.5));
+    long long xEnd = std::min<long long>(clip.right, CeilHeld(Bounded(right) - 0.5));
     if (xFirst >= xEnd) continue;
     double fx = xFirst + 0.5 - x0, fy = cy - y0;
     auto start = [&](const Plane& q) { return ToFloat(q.a0 + q.dx * fx + q.dy * fy); };
-    SpanValues sv{start(col[0]), start(col[1]), start(col[2]), start(pu),  start(pv),  start(pw),
-                  ToFloat(col[0].dx), ToFloat(col[1].dx), ToFloat(col[2].dx), ToFloat(pu.dx), ToFloat(pv.dx),
-                  ToFloat(pw.dx)};
+    SpanValues sv{start(col[0]), start(col[1]), start(col[2]), start(pu), start(pv), start(pw),
+                  steps[0],      steps[1],      steps[2],      steps[3],  steps[4],  steps[5]};
     batch[queued++] = Span{p.Row(static_cast<int>(y)) + 2 * xFirst, xEnd - xFirst, sv};
     if (queued == kBatch) {
       span(batch, queued, tex);
