@@ -38,6 +38,7 @@ struct Snapshot {
   uint32_t palette[256] = {};
   uint64_t serial = 0;
   std::weak_ptr<Pixels> source;  // what was copied last, in whole or in part
+  uint64_t paletteVersion = 0;  // the system palette's version the colours are of
 };
 
 struct WindowPicture {
@@ -95,14 +96,22 @@ void TakeSnapshot(uint32_t id, bool fresh = true, const Pixels* of = nullptr, co
     const int bytes = s.depth / 8;
     const long long x0 = std::max<long long>(changed->left, 0), x1 = std::min<long long>(changed->right, s.width);
     const long long y0 = std::max<long long>(changed->top, 0), y1 = std::min<long long>(changed->bottom, s.height);
-    for (long long y = y0; x0 < x1 && y < y1; ++y)
-      std::memcpy(&s.pixels[y * row + x0 * bytes], src->Row(static_cast<int>(y)) + x0 * bytes,
-                  static_cast<size_t>(x1 - x0) * bytes);
+    if (x0 == 0 && x1 == s.width && src->step == static_cast<ptrdiff_t>(row) && y0 < y1) {
+      // Whole rows one after another in both: one block.
+      std::memcpy(&s.pixels[y0 * row], src->Row(static_cast<int>(y0)), static_cast<size_t>(y1 - y0) * row);
+    } else {
+      for (long long y = y0; x0 < x1 && y < y1; ++y)
+        std::memcpy(&s.pixels[y * row + x0 * bytes], src->Row(static_cast<int>(y)) + x0 * bytes,
+                    static_cast<size_t>(x1 - x0) * bytes);
+    }
   } else {
     for (int y = 0; y < s.height; ++y) std::memcpy(&s.pixels[y * row], src->Row(y), row);
   }
-  for (int i = 0; i < 256; ++i)
-    s.palette[i] = (uint32_t(g_system[i].peRed) << 16) | (uint32_t(g_system[i].peGreen) << 8) | g_system[i].peBlue;
+  if (s.paletteVersion != g_systemVersion) {
+    for (int i = 0; i < 256; ++i)
+      s.palette[i] = (uint32_t(g_system[i].peRed) << 16) | (uint32_t(g_system[i].peGreen) << 8) | g_system[i].peBlue;
+    s.paletteVersion = g_systemVersion;
+  }
   s.serial = ++g_serial;
   g_drawn.erase(id);
   g_presentedAt[id] = TheBackend().Now();
