@@ -484,6 +484,13 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) void DrawMaskedSpa
   __m512 r = lanes(s.r, s.dr), g = lanes(s.g, s.dg), b = lanes(s.b, s.db);
   const __m512 du = _mm512_set1_ps(16 * s.du), dv = _mm512_set1_ps(16 * s.dv), dw = _mm512_set1_ps(16 * s.dw);
   const __m512 dr = _mm512_set1_ps(16 * s.dr), dg = _mm512_set1_ps(16 * s.dg), db = _mm512_set1_ps(16 * s.db);
+  // The lit colour as factors 0..256; a span that does not change it works them out once.
+  auto factor = [&](__m512 lit) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
+    __m512i l = byte(lit);
+    return _mm512_add_epi32(l, _mm512_srli_epi32(l, 7));
+  };
+  const bool flat = s.dr == 0 && s.dg == 0 && s.db == 0;
+  __m512i fr = factor(r), fg = factor(g), fb = factor(b);
   for (long long i = 0; i < n; i += 16) {
     __m512 su = u, sv = v;
     if constexpr (kPerspective) {
@@ -527,13 +534,10 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) void DrawMaskedSpa
     __m512i tg = _mm512_and_si512(_mm512_srli_epi32(t, 8), lowByte);
     __m512i tb = _mm512_and_si512(t, lowByte);
     if constexpr (kModulate) {
-      auto scale = [&](__m512i c, __m512 lit) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
-        __m512i l = byte(lit);
-        return _mm512_srli_epi32(_mm512_mullo_epi32(c, _mm512_add_epi32(l, _mm512_srli_epi32(l, 7))), 8);
-      };
-      tr = scale(tr, r);
-      tg = scale(tg, g);
-      tb = scale(tb, b);
+      if (!flat) fr = factor(r), fg = factor(g), fb = factor(b);
+      tr = _mm512_srli_epi32(_mm512_mullo_epi32(tr, fr), 8);
+      tg = _mm512_srli_epi32(_mm512_mullo_epi32(tg, fg), 8);
+      tb = _mm512_srli_epi32(_mm512_mullo_epi32(tb, fb), 8);
     }
     __m512i px = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_srli_epi32(tr, 3), 11),
                                                  _mm512_slli_epi32(_mm512_srli_epi32(tg, 2), 5)),
