@@ -427,7 +427,8 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void DrawDecoded
     if constexpr (kGhost) {
       __mmask32 g = k & _mm256_cmpeq_epi8_mask(v, key);
       if (g) {
-        __m512i under = _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(g, row));
+        // A whole load: the buffer's guard bytes lie past its last row.
+        __m512i under = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)));
         __m512i lo = _mm512_permutex2var_epi8(t0, under, t1);
         __m512i hi = _mm512_permutex2var_epi8(t2, under, t3);
         __m512i seen = _mm512_mask_blend_epi8(_mm512_movepi8_mask(under), lo, hi);
@@ -474,7 +475,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void DrawDecoded
       if (ghost) {
         __mmask64 g = k & _mm512_cmpeq_epi8_mask(v, key);
         if (g) {
-          __m512i under = _mm512_maskz_loadu_epi8(g, row + x);
+          __m512i under = _mm512_loadu_si512(row + x);  // past the last row: the guard bytes
           __m512i lo = _mm512_permutex2var_epi8(t0, under, t1);
           __m512i hi = _mm512_permutex2var_epi8(t2, under, t3);
           v = _mm512_mask_blend_epi8(g, v, _mm512_mask_blend_epi8(_mm512_movepi8_mask(under), lo, hi));
