@@ -1,5 +1,6 @@
 // The sprite renderer on arbitrary image bytes and requests: no read past the pixel
-// data, and no pixel written outside the object's visible rectangle.
+// data, no pixel written outside the object's visible rectangle, and the same bytes
+// when the request is drawn again (from the image kept decoded).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -55,10 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<uint8_t[]> pixels(new uint8_t[n ? n : 1]);
   if (n) std::memcpy(pixels.get(), data + kHeader, n);
 
-  std::memset(DrawBuffer - kGuard, kSentinel, kDrawBufferSize + 2 * kGuard);
-  try {
-    DrawObjectPixels(r, pixels.get(), static_cast<uint32_t>(n));
-  } catch (const host::test::ProcessExit&) {
+  static uint8_t first[kDrawBufferSize + 2 * kGuard];
+  for (int pass = 0; pass < 3; ++pass) {
+    std::memset(DrawBuffer - kGuard, kSentinel, kDrawBufferSize + 2 * kGuard);
+    try {
+      DrawObjectPixels(r, pixels.get(), static_cast<uint32_t>(n));
+    } catch (const host::test::ProcessExit&) {
+    }
+    if (pass == 0)
+      std::memcpy(first, DrawBuffer - kGuard, sizeof first);
+    else if (std::memcmp(first, DrawBuffer - kGuard, sizeof first))
+      std::abort();
   }
 
   // What the request may cover, when the renderer accepts it at all.

@@ -2,6 +2,7 @@
 #include "platform/ClipRects.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 
@@ -154,6 +155,31 @@ void DrawObjectList(DisplayObject* list, int32_t x, int32_t y, const ClipRect& c
   }
 }
 
+namespace {
+
+// The words that differ, sixteen at a time under a mask.
+__attribute__((target("avx512f"))) void CopyChangedRowsWide(int32_t left, int32_t right, int32_t top,
+                                                            int32_t bottom) {
+  const uint8_t* draw = DrawBuffer + top * kDrawWidth;
+  uint8_t* compare = CompareBuffer + top * kDrawWidth;
+  const int32_t words = (right - left) / 4;
+  const __mmask16 tail = words % 16 ? static_cast<__mmask16>((1u << (words % 16)) - 1) : 0xFFFF;
+  for (int32_t y = top; y < bottom; ++y, draw += kDrawWidth, compare += kDrawWidth) {
+    uint8_t* screen = ScreenSurface + ScreenRowTable[y];
+    for (int32_t w = 0; w < words; w += 16) {
+      const __mmask16 in = words - w < 16 ? tail : 0xFFFF;
+      const int32_t x = left + w * 4;
+      __m512i now = _mm512_maskz_loadu_epi32(in, draw + x);
+      __mmask16 changed = _mm512_mask_cmpneq_epi32_mask(in, now, _mm512_maskz_loadu_epi32(in, compare + x));
+      if (!changed) continue;
+      _mm512_mask_storeu_epi32(screen + x, changed, now);
+      _mm512_mask_storeu_epi32(compare + x, changed, now);
+    }
+  }
+}
+
+}  // namespace
+
 void CopyChangedRows(const ClipRect& rect) {
   // Callers pass rectangles of the play area; anything beyond it is not the screen's.
   int32_t left = std::max(rect.left, 0) & ~3;
@@ -161,6 +187,11 @@ void CopyChangedRows(const ClipRect& rect) {
   int32_t top = std::max(rect.top, 0);
   int32_t bottom = std::min(rect.bottom, kDrawHeight);
   if (!ScreenSurface || right <= left || bottom <= top) return;
+  static const bool wide = __builtin_cpu_supports("avx512f");
+  if (wide) {
+    CopyChangedRowsWide(left, right, top, bottom);
+    return;
+  }
   const uint8_t* draw = DrawBuffer + top * kDrawWidth;
   uint8_t* compare = CompareBuffer + top * kDrawWidth;
   for (int32_t y = top; y < bottom; ++y, draw += kDrawWidth, compare += kDrawWidth) {

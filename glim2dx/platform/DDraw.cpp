@@ -57,15 +57,16 @@ bool SurfaceUsable() { return DirectDrawObject && FrontSurface && g_surfaceReady
 // Locks the whole front surface, restoring it once when it was lost. A restored
 // surface holds nothing the compare buffer remembers, so the next frame is redrawn
 // whole.
-bool LockFront(DDSURFACEDESC& desc) {
+// `area`: only that part is locked (none: the whole surface).
+bool LockFront(DDSURFACEDESC& desc, RECT* area = nullptr) {
   std::memset(&desc, 0, sizeof desc);
   desc.dwSize = sizeof desc;
-  HRESULT r = FrontSurface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
+  HRESULT r = FrontSurface->Lock(area, &desc, DDLOCK_WAIT, nullptr);
   if (r == DDERR_SURFACELOST) {
     if (FrontSurface->Restore() == DD_OK) ForceFullRedraw();
     std::memset(&desc, 0, sizeof desc);
     desc.dwSize = sizeof desc;
-    r = FrontSurface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
+    r = FrontSurface->Lock(area, &desc, DDLOCK_WAIT, nullptr);
   }
   return r == DD_OK;
 }
@@ -248,14 +249,21 @@ void RestorePaletteForMessage() {
 void CopyRectToScreen(const ClipRect& rect) {
   if (!SurfaceUsable()) return;
   DDSURFACEDESC d;
+  // Only the part the copy may write is locked, so that only it is shown anew: the
+  // columns in whole words, as the copy moves them.
+  const int32_t left = std::max(rect.left, 0) & ~3, right = (std::min(rect.right, kScreenWidth) + 3) & ~3;
+  const int32_t top = std::max(rect.top, 0), bottom = std::min(rect.bottom, kPlayAreaRows);
+  RECT area{left, top + kPlayAreaTop, right, bottom + kPlayAreaTop};
+  const bool part = right > left && bottom > top;
   // Not even a restore gave the surface back: this copy is skipped.
-  if (!LockFront(d)) return;
+  if (!LockFront(d, part ? &area : nullptr)) return;
   if (d.lPitch != SurfacePitch) {
     FrontSurface->Unlock(d.lpSurface);
     FatalError(27, "Screen pitch has changed!");
     return;
   }
-  ScreenSurface = static_cast<uint8_t*>(d.lpSurface);
+  // The copy addresses the surface from its first row.
+  ScreenSurface = static_cast<uint8_t*>(d.lpSurface) - (part ? area.top * static_cast<ptrdiff_t>(d.lPitch) + left : 0);
   CopyChangedRows(rect);
   ScreenSurface = nullptr;
   UnlockFront(d.lpSurface);

@@ -19,6 +19,7 @@ uint8_t* g_indexBlock;
 int g_cdPlayNumber;
 char g_cdPlayName[12];
 uint32_t g_cdPlayEntry = 0xFFFFFFFFu;
+uint32_t g_fileLoads;
 DataHandle g_cdPlayStart, g_cdPlayEnd;
 FILE* g_cdPlayFile;
 
@@ -40,6 +41,7 @@ uint8_t* BlockAddress(const IndexEntry& r) {
 }
 
 void LoadCdPlayRange(IndexEntry& r) {
+  r.loads = ++g_fileLoads;  // before the read: a failed read leaves other bytes too
   if (r.flags & INDEX_COMPRESSED) {
     FatalError(27, "Compression handling has been removed!");
     return;
@@ -197,7 +199,13 @@ uint32_t LockedLength(DataHandle handle) {
   return HandleOffset(handle) < r->size ? r->size - HandleOffset(handle) : 0;
 }
 
+uint32_t DataLoadStamp(DataHandle handle) {
+  const IndexEntry* r = IndexRecord(HandleFile(handle));
+  return r ? r->loads : 0;
+}
+
 void LoadDataFile(IndexEntry& r, int must) {
+  r.loads = ++g_fileLoads;  // before the read: a failed read leaves other bytes too
   if (r.flags & INDEX_COMPRESSED) {
     FatalError(28, "Compression handling has been removed!");
     return;

@@ -33,6 +33,7 @@ struct IndexEntry {
   uint8_t discMask;
   uint8_t* block;  // a preloaded file's fixed block
   MemNode* node;   // any other file's node; none for a file of size 8
+  uint32_t loads;  // the run's count of file loads when this file was last loaded
 };
 
 // Parses one 24-byte record; false when its name is not a plain file name.
@@ -47,6 +48,9 @@ uint8_t* LockMem(DataHandle handle);
 // The bytes that may be read from LockMem(handle) on: from the handle's byte to the
 // end of the data it lies in (0 for a bad handle).
 uint32_t LockedLength(DataHandle handle);
+// Changes whenever the file the handle lies in is loaded again, so that what was made
+// from its bytes can tell they are still the same (0 for a bad handle).
+uint32_t DataLoadStamp(DataHandle handle);
 void LoadDataFile(IndexEntry& record, int must);
 void LockScene(DataHandle handle);
 void UnlockScene(DataHandle handle);

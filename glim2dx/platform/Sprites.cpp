@@ -9,7 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include <emmintrin.h>
+#include <immintrin.h>
+
+#include <list>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/Bytes.h"
 #include "platform/DDraw.h"
@@ -21,7 +25,7 @@ namespace {
 // Room on both sides of the draw buffer, so that a span routine may leave its
 // position one pixel beyond the buffer's first or last byte.
 constexpr int kGuard = 64;
-alignas(16) uint8_t g_drawStore[kGuard + kDrawBufferSize + kGuard];
+alignas(64) uint8_t g_drawStore[kGuard + kDrawBufferSize + kGuard];
 bool g_ready;
 
 constexpr std::array<uint32_t, 256> Replicated() {
@@ -233,6 +237,285 @@ bool DrawRunLength(const DrawJob& j) {
   return true;
 }
 
+// ---- decoded images
+//
+// An image drawn again is kept decoded: its pixels as they land in the buffer (mirrored
+// for the mirrored modes) and a byte per pixel that is 0xFF where a pixel is drawn, so
+// that a redraw or a small window of it copies whole rows under a mask instead of
+// reading every packet of every row again. The pixel data is read and checked exactly
+// as the packet routines read it; rows after the first bad one are not kept, and a
+// request that needs them goes to the packet routines, which draw and fail as ever.
+// Data from the pool is known by its file's load stamp; data handed in directly is
+// known by a copy of its bytes.
+
+constexpr size_t kDecodedBudget = 4u << 20;  // bytes of decoded pixels and masks kept
+
+struct DecodedKey {
+  const uint8_t* data;
+  uint32_t size;
+  int32_t width;
+  int32_t height;
+  uint32_t stamp;  // 0: compare the bytes
+  bool mirrored;
+  bool operator==(const DecodedKey& o) const {
+    return data == o.data && size == o.size && width == o.width && height == o.height && stamp == o.stamp &&
+           mirrored == o.mirrored;
+  }
+};
+
+struct DecodedKeyHash {
+  size_t operator()(const DecodedKey& k) const {
+    uint64_t h = reinterpret_cast<uintptr_t>(k.data);
+    h = h * 0x9E3779B97F4A7C15ull ^ (uint64_t{k.size} << 32 | static_cast<uint32_t>(k.width));
+    h = h * 0x9E3779B97F4A7C15ull ^ (uint64_t{k.stamp} << 32 | static_cast<uint32_t>(k.height) << 1 | k.mirrored);
+    return static_cast<size_t>(h ^ h >> 29);
+  }
+};
+
+enum RowKind : uint8_t { ROW_EMPTY, ROW_OPAQUE, ROW_MIXED };
+
+struct DecodedImage {
+  std::vector<uint8_t> bytes;  // the data's own bytes, when known by them
+  bool decoded = false;  // seen once only: drawn from its packets
+  int rows = 0;  // rows decoded; the row after them is bad
+  size_t stride = 0;
+  std::vector<uint8_t> pixels;
+  std::vector<uint8_t> mask;
+  std::vector<uint8_t> kinds;
+  std::list<DecodedKey>::iterator use;
+  size_t Cost() const { return pixels.size() + mask.size() + kinds.size() + bytes.size() + 64; }
+};
+
+struct DecodedCache {
+  std::unordered_map<DecodedKey, DecodedImage, DecodedKeyHash> images;
+  std::list<DecodedKey> uses;  // most recent first
+  size_t bytes = 0;
+  // The image found last, while no image has gone since: a redraw asks for the same
+  // image many times running.
+  DecodedKey lastKey{};
+  DecodedImage* last = nullptr;
+};
+
+DecodedCache& Decoded() {
+  static DecodedCache* cache = new DecodedCache;
+  return *cache;
+}
+
+void DecodeImage(const DecodedKey& key, DecodedImage& image) {
+  const int width = key.width;
+  image.stride = static_cast<size_t>(width) + 64;  // a row's last 64-pixel load stays in it
+  image.pixels.assign(image.stride * key.height, 0);
+  image.mask.assign(image.stride * key.height, 0);
+  image.kinds.assign(key.height, ROW_EMPTY);
+  const uint8_t* p = key.data;
+  const uint8_t* end = key.data + key.size;
+  int y = 0;
+  for (; y < key.height; ++y) {
+    uint8_t* px = image.pixels.data() + image.stride * y;
+    uint8_t* mk = image.mask.data() + image.stride * y;
+    int x = 0;
+    bool ok = true;
+    while (x < width) {
+      Packet k;
+      if (!NextPacket(p, end, width - x, k)) {
+        ok = false;
+        break;
+      }
+      for (int i = 0; i < k.length; ++i, ++x) {
+        int at = key.mirrored ? width - 1 - x : x;
+        if (k.run) {
+          if (k.colour) px[at] = k.colour, mk[at] = 0xFF;
+        } else {
+          px[at] = k.pixels[i];
+          mk[at] = 0xFF;
+        }
+      }
+    }
+    if (!ok) break;
+    int opaque = 0;
+    for (int i = 0; i < width; ++i) opaque += mk[i] != 0;
+    image.kinds[y] = opaque == 0 ? ROW_EMPTY : opaque == width ? ROW_OPAQUE : ROW_MIXED;
+  }
+  image.rows = y;
+  image.decoded = true;
+}
+
+void TrimDecoded(DecodedCache& c) {
+  while (c.bytes > kDecodedBudget && !c.uses.empty()) {
+    auto it = c.images.find(c.uses.back());
+    c.last = nullptr;
+    c.bytes -= it->second.Cost();
+    c.uses.pop_back();
+    c.images.erase(it);
+  }
+}
+
+// The decoded image for the request, or none when it is to be drawn from its packets.
+const DecodedImage* FindDecoded(const DecodedKey& key) {
+  size_t cost = (static_cast<size_t>(key.width) + 64) * key.height * 2 + key.height;
+  if (cost > kDecodedBudget / 2) return nullptr;
+  DecodedCache& c = Decoded();
+  if (c.last && c.lastKey == key &&
+      (key.stamp != 0 || std::memcmp(c.last->bytes.data(), key.data, key.size) == 0)) {
+    c.uses.splice(c.uses.begin(), c.uses, c.last->use);
+    return c.last;
+  }
+  auto it = c.images.find(key);
+  if (it != c.images.end() && key.stamp == 0 &&
+      (it->second.bytes.size() != key.size || std::memcmp(it->second.bytes.data(), key.data, key.size) != 0)) {
+    // The same place holds other bytes now.
+    c.last = nullptr;
+    c.bytes -= it->second.Cost();
+    c.uses.erase(it->second.use);
+    c.images.erase(it);
+    it = c.images.end();
+  }
+  if (it == c.images.end()) {
+    DecodedImage image;
+    if (key.stamp == 0) image.bytes.assign(key.data, key.data + key.size);
+    c.uses.push_front(key);
+    image.use = c.uses.begin();
+    c.bytes += image.Cost();
+    c.images.emplace(key, std::move(image));
+    TrimDecoded(c);
+    return nullptr;
+  }
+  DecodedImage& image = it->second;
+  c.uses.splice(c.uses.begin(), c.uses, image.use);
+  if (!image.decoded) {
+    c.bytes -= image.Cost();
+    DecodeImage(key, image);
+    c.bytes += image.Cost();
+    TrimDecoded(c);
+    auto again = c.images.find(key);
+    if (again == c.images.end()) return nullptr;
+    c.lastKey = key;
+    c.last = &again->second;
+    return c.last;
+  }
+  c.lastKey = key;
+  c.last = &image;
+  return &image;
+}
+
+// A row of n bytes in 64-byte moves, the last one masked.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void CopyRowWide(uint8_t* d, const uint8_t* s,
+                                                                                    int n) {
+  int x = 0;
+  for (; x + 64 <= n; x += 64) _mm512_storeu_si512(d + x, _mm512_loadu_si512(s + x));
+  if (x < n) {
+    __mmask64 k = (__mmask64{1} << (n - x)) - 1;
+    _mm512_mask_storeu_epi8(d + x, k, _mm512_maskz_loadu_epi8(k, s + x));
+  }
+}
+
+// A narrow object: each row in one 32-byte masked store.
+template <bool kGhost>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void DrawDecodedNarrow(
+    uint8_t* row, const uint8_t* src, const uint8_t* mask, const uint8_t* kind, size_t stride, int rows, int n) {
+  const __mmask32 limit = static_cast<__mmask32>((uint64_t{1} << n) - 1);
+  const __m256i key = _mm256_set1_epi8(static_cast<char>(GhostKeyColour));
+  __m512i t0, t1, t2, t3;
+  if constexpr (kGhost) {
+    t0 = _mm512_loadu_si512(GhostTable), t1 = _mm512_loadu_si512(GhostTable + 64);
+    t2 = _mm512_loadu_si512(GhostTable + 128), t3 = _mm512_loadu_si512(GhostTable + 192);
+  }
+  for (int y = 0; y < rows; ++y, row += kDrawWidth, src += stride, mask += stride) {
+    if (kind[y] == ROW_EMPTY) continue;
+    __mmask32 k = _mm256_movepi8_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask))) & limit;
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    if constexpr (kGhost) {
+      __mmask32 g = k & _mm256_cmpeq_epi8_mask(v, key);
+      if (g) {
+        // A whole load: the buffer's guard bytes lie past its last row.
+        __m512i under = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)));
+        __m512i lo = _mm512_permutex2var_epi8(t0, under, t1);
+        __m512i hi = _mm512_permutex2var_epi8(t2, under, t3);
+        __m512i seen = _mm512_mask_blend_epi8(_mm512_movepi8_mask(under), lo, hi);
+        v = _mm256_mask_blend_epi8(g, v, _mm512_castsi512_si256(seen));
+      }
+    }
+    _mm256_mask_storeu_epi8(row, k, v);
+  }
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void DrawDecodedWide(const DrawJob& j,
+                                                                                const DecodedImage& image,
+                                                                                bool ghost) {
+  const size_t stride = image.stride;
+  const uint8_t* srcRow = image.pixels.data() + stride * j.clipTop + j.clipLeft;
+  const uint8_t* maskRow = image.mask.data() + stride * j.clipTop + j.clipLeft;
+  const uint8_t* kind = image.kinds.data() + j.clipTop;
+  uint8_t* row = j.dest;
+  const int n = j.visibleWidth;
+  const int rows = j.rows;
+  if (n <= 32) {
+    if (ghost)
+      DrawDecodedNarrow<true>(row, srcRow, maskRow, kind, stride, rows, n);
+    else
+      DrawDecodedNarrow<false>(row, srcRow, maskRow, kind, stride, rows, n);
+    return;
+  }
+  const __m512i key = _mm512_set1_epi8(static_cast<char>(GhostKeyColour));
+  const __m512i t0 = _mm512_loadu_si512(GhostTable), t1 = _mm512_loadu_si512(GhostTable + 64);
+  const __m512i t2 = _mm512_loadu_si512(GhostTable + 128), t3 = _mm512_loadu_si512(GhostTable + 192);
+  const __mmask64 tail = n % 64 ? (__mmask64{1} << (n % 64)) - 1 : ~__mmask64{0};
+  for (int y = 0; y < rows; ++y, row += kDrawWidth, srcRow += stride, maskRow += stride) {
+    if (kind[y] == ROW_EMPTY) continue;
+    if (kind[y] == ROW_OPAQUE && !ghost) {
+      CopyRowWide(row, srcRow, n);
+      continue;
+    }
+    const bool opaque = kind[y] == ROW_OPAQUE;
+    for (int x = 0; x < n; x += 64) {
+      __mmask64 k = opaque ? ~__mmask64{0} : _mm512_movepi8_mask(_mm512_loadu_si512(maskRow + x));
+      if (n - x < 64) k &= tail;
+      if (!k) continue;
+      __m512i v = _mm512_loadu_si512(srcRow + x);
+      if (ghost) {
+        __mmask64 g = k & _mm512_cmpeq_epi8_mask(v, key);
+        if (g) {
+          __m512i under = _mm512_loadu_si512(row + x);  // past the last row: the guard bytes
+          __m512i lo = _mm512_permutex2var_epi8(t0, under, t1);
+          __m512i hi = _mm512_permutex2var_epi8(t2, under, t3);
+          v = _mm512_mask_blend_epi8(g, v, _mm512_mask_blend_epi8(_mm512_movepi8_mask(under), lo, hi));
+        }
+      }
+      _mm512_mask_storeu_epi8(row + x, k, v);
+    }
+  }
+}
+
+__attribute__((target("avx512f,avx512bw"))) void DrawRawWide(uint8_t* row, const uint8_t* source, int width,
+                                                               int rows, int n) {
+  for (int y = 0; y < rows; ++y, row += kDrawWidth, source += width) CopyRowWide(row, source, n);
+}
+
+bool WideDecoding() {
+  static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+  return wide;
+}
+
+// Draws a run-length request from its decoded image when there is one; false when it
+// is to go to the packet routines.
+bool DrawDecoded(const DrawRequest& r, uint32_t mode, const DrawJob& j, uint32_t stamp) {
+  const bool mirrored = mode & DRAW_MIRRORED;
+  const bool ghost = mode & DRAW_GHOST;
+  const uint32_t family = mode & ~DRAW_CLIPPED;
+  if ((family != DRAW_RUN_LENGTH && family != (DRAW_RUN_LENGTH | DRAW_MIRRORED) &&
+       family != (DRAW_RUN_LENGTH | DRAW_GHOST)) ||
+      !WideDecoding())
+    return false;
+  // Bytes handed in are copied to be known again: not the very large.
+  if (stamp == 0 && j.end - j.data > static_cast<ptrdiff_t>(kDecodedBudget / 4)) return false;
+  const DecodedImage* image =
+      FindDecoded(DecodedKey{j.data, static_cast<uint32_t>(j.end - j.data), r.width, r.height, stamp, mirrored});
+  if (!image || j.clipTop + j.rows > image->rows) return false;
+  DrawDecodedWide(j, *image, ghost);
+  return true;
+}
+
 // ---- rectangles and raw images
 
 bool DrawSolid(const DrawJob& j) {
@@ -264,6 +547,10 @@ bool DrawRaw(const DrawJob& j) {
   const uint8_t* source = j.data + static_cast<size_t>(j.clipTop) * j.width + j.clipLeft;
   uint8_t* row = j.dest;
   // Each row in one block move: the same bytes as its spans of 128 and the rest.
+  if (WideDecoding()) {
+    DrawRawWide(row, source, j.width, j.rows, j.visibleWidth);
+    return true;
+  }
   for (int y = 0; y < j.rows; ++y, row += kDrawWidth, source += j.width)
     std::memcpy(row, source, static_cast<size_t>(j.visibleWidth));
   return true;
@@ -337,7 +624,7 @@ bool Admit(const DrawRequest& r) {
   return true;
 }
 
-void Draw(const DrawRequest& r, const uint8_t* data, uint32_t size) {
+void Draw(const DrawRequest& r, const uint8_t* data, uint32_t size, uint32_t stamp) {
   uint32_t mode = r.flags & DRAW_MODE_MASK;
   DrawJob j{};
   if (!Prepare(r, mode, j)) {
@@ -351,6 +638,7 @@ void Draw(const DrawRequest& r, const uint8_t* data, uint32_t size) {
   if (!(mode & DRAW_RECTANGLE)) {
     j.data = data;
     j.end = data + size;
+    if (DrawDecoded(r, mode, j, stamp)) return;
   }
   if (!DrawModeTable[mode](j)) FatalError(27, "DrawObject(): corrupt image data");
 }
@@ -383,19 +671,21 @@ void InitDrawBuffers() {
 void DrawObject(const DrawRequest& request) {
   if (!Admit(request)) return;
   if (request.flags & DRAW_RECTANGLE) {
-    Draw(request, nullptr, 0);
+    Draw(request, nullptr, 0, 0);
     return;
   }
   const uint8_t* data = LockMem(request.imageData);
   if (!data) return;
-  Draw(request, data, LockedLength(request.imageData));
+  uint32_t stamp = DataLoadStamp(request.imageData);
+  // A file never loaded has no stamp: its bytes are compared instead.
+  Draw(request, data, LockedLength(request.imageData), stamp);
 }
 
 void DrawObjectPixels(const DrawRequest& request, const uint8_t* data, uint32_t size) {
   if (!Admit(request)) return;
   static const uint8_t kNone = 0;
   if (!data) size = 0;
-  Draw(request, data ? data : &kNone, size);
+  Draw(request, data ? data : &kNone, size, 0);
 }
 
 void FillBuffer(uint8_t* buffer, uint32_t pattern) {

@@ -4,6 +4,8 @@
 #include "glim2dx/tests/GlimTest.h"
 #include "platform/DataHandles.h"
 #include "platform/Memory.h"
+#include "platform/Sprites.h"
+#include "tools/glim2dx/ImageWriter.h"
 
 using glimtest::Catch;
 namespace fs = std::filesystem;
@@ -106,6 +108,47 @@ TEST_F(Index, ADiscardedFileIsReadAgain) {
   uint8_t* p = LockMem(MakeHandle(2, 1));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p[0], 'z');
+}
+
+// An image drawn from a file again and again, then discarded and read again from other
+// bytes, into another place of the pool and then into its own: the bytes read are drawn.
+TEST_F(Index, AnImageReadAgainFromItsFileIsDrawnAsReadAgain) {
+  ASSERT_FALSE(Start().ended);
+  InitDrawBuffers();
+  auto draw = [](const uint8_t* pixels, uint32_t n) {
+    FillBuffer(DrawBuffer, 0);
+    DrawRequest r{};
+    r.flags = DRAW_RUN_LENGTH;
+    r.width = 24;
+    r.height = 10;
+    r.imageData = MakeHandle(2, 0);
+    r.screenX = 30;
+    r.screenY = 40;
+    if (pixels)
+      DrawObjectPixels(r, pixels, n);
+    else
+      DrawObject(r);
+    return std::vector<uint8_t>(DrawBuffer, DrawBuffer + kDrawBufferSize);
+  };
+  std::vector<uint8_t> last;
+  for (uint8_t first : {1, 60, 120, 180}) {
+    SCOPED_TRACE(int{first});
+    std::vector<uint8_t> bytes = glimdata::EncodeRunLength(glimdata::TestCard(24, 10, first));
+    bytes.resize(files[2].bytes.size(), 0);
+    glimdata::WriteBytes(disc1 / "scene1.dat", bytes);
+    MemoryDiscard(IndexRecord(2)->node);
+    std::vector<uint8_t> want = draw(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    EXPECT_NE(want, last);
+    for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(draw(nullptr, 0), want) << "pass " << pass;
+    if (first == 60) {
+      // The rest of the pool taken: the file can come back only to its own place.
+      std::vector<uint32_t> spaces;
+      for (MemNode* n = MemHead.next; n != &MemHead; n = n->next)
+        if (n->flags == 0 && n->size) spaces.push_back(n->size);
+      for (uint32_t size : spaces) ASSERT_NE(MemoryAllocate(MEM_MOVEABLE, size), nullptr);
+    }
+    last = want;
+  }
 }
 
 TEST_F(Index, PreloadedFilesNeverTouchTheDisc) {

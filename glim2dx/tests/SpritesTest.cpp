@@ -507,4 +507,87 @@ TEST_F(Sprites, ModesWithoutARoutineFault) {
   }
 }
 
+// An image drawn again, over and over as a redraw does, gives the bytes of its first
+// drawing in every run-length mode and window, literal zeros and the ghost key 0 too.
+TEST_F(Sprites, AnImageDrawnAgainGivesTheBytesOfItsFirstDrawing) {
+  IndexedPicture card = glimdata::TestCard(75, 21);
+  for (size_t i = 0; i < card.pixels.size(); i += 13) card.pixels[i] = kGhostKey;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> data;
+    uint8_t key;
+  };
+  const Case images[] = {{"zeros transparent", glimdata::EncodeRunLength(card), kGhostKey},
+                         {"zeros drawn", glimdata::EncodeRunLength(card, false), kGhostKey},
+                         {"zeros drawn, ghost key 0", glimdata::EncodeRunLength(card, false), 0}};
+  struct Window {
+    int left, right, top, bottom;
+  };
+  const Window windows[] = {{0, 0, 0, 0}, {3, 0, 0, 0}, {0, 70, 2, 0}, {40, 1, 5, 9}, {1, 1, 20, 0}};
+  for (const Case& image : images)
+    for (uint32_t mode : {0x01u, 0x11u, 0x81u})
+      for (const Window& w : windows) {
+        SCOPED_TRACE(testing::Message() << image.name << ", mode " << mode << ", window " << w.left << " " << w.right
+                                        << " " << w.top << " " << w.bottom);
+        const bool cut = w.left || w.right || w.top || w.bottom;
+        DrawRequest r = Request(mode | (cut ? DRAW_CLIPPED : 0), card.width, card.height, 101, 37, w.left, w.right,
+                                w.top, w.bottom);
+        std::vector<uint8_t> first;
+        for (int pass = 0; pass < 3; ++pass) {
+          SetUp();
+          GhostKeyColour = image.key;
+          PaintPattern();
+          ASSERT_EQ(glimtest::FatalCode([&] {
+                      DrawObjectPixels(r, image.data.data(), static_cast<uint32_t>(image.data.size()));
+                    }),
+                    0u);
+          if (pass == 0)
+            first.assign(DrawBuffer, DrawBuffer + kDrawBufferSize);
+          else
+            ExpectBuffer(first);
+        }
+      }
+}
+
+// Other bytes at the place an image was drawn from are drawn as they are now.
+TEST_F(Sprites, NewBytesWhereAnImageWasAreDrawnAsTheyAreNow) {
+  std::vector<uint8_t> a = glimdata::EncodeRunLength(glimdata::TestCard(30, 12, 1));
+  std::vector<uint8_t> b = glimdata::EncodeRunLength(glimdata::TestCard(30, 12, 40));
+  std::vector<uint8_t> place(std::max(a.size(), b.size()), 0);
+  auto drawn = [&](const std::vector<uint8_t>& image) {
+    SetUp();
+    std::copy(image.begin(), image.end(), place.begin());
+    DrawObjectPixels(Request(0x01, 30, 12, 5, 6), place.data(), static_cast<uint32_t>(image.size()));
+    return std::vector<uint8_t>(DrawBuffer, DrawBuffer + kDrawBufferSize);
+  };
+  std::vector<uint8_t> first = drawn(a);
+  drawn(a);
+  drawn(a);
+  std::vector<uint8_t> second = drawn(b);
+  EXPECT_NE(first, second);
+  SetUp();
+  DrawObjectPixels(Request(0x01, 30, 12, 5, 6), b.data(), static_cast<uint32_t>(b.size()));
+  ExpectBuffer(second);
+}
+
+// A bad row below the rows a window needs is never read; drawn again whole, the image
+// still faults after drawing the rows above it.
+TEST_F(Sprites, ABadRowBelowAWindowFaultsOnlyWhenTheImageIsDrawnWhole) {
+  std::vector<uint8_t> data = PacketWriter().Run(4, 5).Literal({6, 7, 8, 9}).Raw({0x00, 1}).bytes();
+  DrawRequest window = Request(0x41, 4, 3, 10, 10, 0, 0, 0, 1);
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(pass);
+    SetUp();
+    EXPECT_EQ(glimtest::FatalCode([&] { DrawObjectPixels(window, data.data(), static_cast<uint32_t>(data.size())); }),
+              0u);
+    ExpectRegion(10, 10, {"05 05 05 05", "06 07 08 09"});
+  }
+  SetUp();
+  EXPECT_EQ(glimtest::FatalCode([&] {
+              DrawObjectPixels(Request(0x01, 4, 3, 10, 10), data.data(), static_cast<uint32_t>(data.size()));
+            }),
+            27u);
+  ExpectRegion(10, 10, {"05 05 05 05", "06 07 08 09"});
+}
+
 }  // namespace

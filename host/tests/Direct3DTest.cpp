@@ -424,6 +424,56 @@ TEST_F(Direct3D, TexturesNearestLinearPerspectiveAndAffine) {
   EXPECT_EQ(At(1, 1), 0x8000u);  // red 255 x 128 / 255 = 128: 5-bit 16
 }
 
+// The linear filter weighs the four texels round each pixel's sample point by its
+// distance from them in 256ths, the texture repeating, with and without perspective:
+// every pixel of a textured quad against that sum, where the weights are plain.
+TEST_F(Direct3D, TheLinearFilterWeighsTheFourTexelsRoundEachPixel) {
+  PALETTEENTRY pe[256] = {};
+  std::vector<uint8_t> texels;
+  for (int i = 0; i < 16; ++i) {
+    pe[i + 1] = {static_cast<BYTE>(15 + 37 * i % 241), static_cast<BYTE>(250 - 13 * i), static_cast<BYTE>(90 + 71 * i % 163), 0};
+    texels.push_back(static_cast<uint8_t>(i + 1));
+  }
+  D3DTEXTUREHANDLE h = Texture(4, 4, Format(8), texels, pe);
+  ASSERT_NE(h, 0u);
+  constexpr int kW = 30, kH = 15;
+  auto lerp = [](int a, int b, int f) { return (a * (256 - f) + b * f) >> 8; };
+  for (DWORD perspective : {0u, 1u}) {
+    SCOPED_TRACE(perspective);
+    Stream s;
+    s.vertices = {V(0, 0, kWhite, 0, 0), V(kW, 0, kWhite, 1, 0), V(kW, kH, kWhite, 1, 1), V(0, kH, kWhite, 0, 1)};
+    s.Process();
+    s.States({{D3DRENDERSTATE_TEXTUREHANDLE, h},
+              {D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR},
+              {D3DRENDERSTATE_TEXTUREPERSPECTIVE, perspective},
+              {D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATE},
+              {D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT}});
+    s.Triangles({{0, 1, 2}, {0, 2, 3}});
+    s.Exit();
+    ASSERT_EQ(Run(s), DD_OK);
+    int checked = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        double fu = (x + 0.5) / kW * 4 - 0.5, fv = (y + 0.5) / kH * 4 - 0.5;
+        double ax = (fu - std::floor(fu)) * 256, ay = (fv - std::floor(fv)) * 256;
+        // Where a weight is a whole 256th, float rounding may take either side.
+        if (std::abs(ax - std::round(ax)) < 0.01 || std::abs(ay - std::round(ay)) < 0.01) continue;
+        int x0 = static_cast<int>(std::floor(fu)) & 3, y0 = static_cast<int>(std::floor(fv)) & 3;
+        int x1 = (x0 + 1) & 3, y1 = (y0 + 1) & 3;
+        auto texel = [&](int tx, int ty) { return pe[texels[static_cast<size_t>(ty * 4 + tx)]]; };
+        auto channel = [&](BYTE PALETTEENTRY::*c) {
+          int fx = static_cast<int>(ax), fy = static_cast<int>(ay);
+          return lerp(lerp(texel(x0, y0).*c, texel(x1, y0).*c, fx), lerp(texel(x0, y1).*c, texel(x1, y1).*c, fx), fy);
+        };
+        int r = channel(&PALETTEENTRY::peRed), g = channel(&PALETTEENTRY::peGreen), b = channel(&PALETTEENTRY::peBlue);
+        uint16_t want = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+        ASSERT_EQ(At(x, y), want) << x << ", " << y;
+        ++checked;
+      }
+    EXPECT_GT(checked, kW * kH / 2);
+  }
+}
+
 TEST_F(Direct3D, PalettisedTexturesShowThroughTheirPalette) {
   PALETTEENTRY pe[256] = {};
   pe[1] = {0, 0, 255, 0};

@@ -344,6 +344,48 @@ TEST_F(DirectDraw, FlipShowsTheBackBufferWithThePrimarysPalette) {
   front->Release();
 }
 
+// A full-screen primary written a part at a time (locks of a rectangle, fills):
+// each presentation shows the part just written and keeps what was shown before.
+TEST_F(DirectDraw, APrimaryWrittenInPartsShowsEachPartAndKeepsTheRest) {
+  Exclusive();
+  DDSURFACEDESC d{};
+  d.dwSize = sizeof d;
+  d.dwFlags = DDSD_CAPS;
+  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  LPDIRECTDRAWSURFACE front = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&d, &front, nullptr), DD_OK);
+  auto shows = [&](const char* step) {
+    SCOPED_TRACE(step);
+    host::ScreenFrame f;
+    ASSERT_TRUE(host::GetPresentedFrame(kWindow, f));
+    ASSERT_EQ(f.width, 640);
+    ASSERT_EQ(f.height, 480);
+    std::vector<uint8_t> want = Read(front);
+    std::vector<uint8_t> shown(f.pixels, f.pixels + want.size());
+    EXPECT_TRUE(shown == want);
+  };
+  Fill(front, nullptr, 1);
+  shows("filled whole");
+  const RECT parts[] = {{10, 20, 30, 40}, {0, 0, 640, 1}, {639, 470, 640, 480}, {200, 100, 201, 380}};
+  uint8_t colour = 2;
+  for (const RECT& r : parts) {
+    RECT at = r;
+    DDSURFACEDESC l{};
+    l.dwSize = sizeof l;
+    ASSERT_EQ(front->Lock(&at, &l, DDLOCK_WAIT, nullptr), DD_OK);
+    for (LONG y = 0; y < r.bottom - r.top; ++y)
+      for (LONG x = 0; x < r.right - r.left; ++x)
+        static_cast<uint8_t*>(l.lpSurface)[y * l.lPitch + x] = static_cast<uint8_t>(colour + (x + y) % 3);
+    ASSERT_EQ(front->Unlock(l.lpSurface), DD_OK);
+    shows("a locked rectangle");
+    RECT fill{r.left + 300 > 639 ? 5 : r.left + 300, r.top, (r.left + 300 > 639 ? 5 : r.left + 300) + 7, r.bottom};
+    Fill(front, &fill, colour + 5u);
+    shows("a filled rectangle");
+    colour = static_cast<uint8_t>(colour + 10);
+  }
+  front->Release();
+}
+
 TEST_F(DirectDraw, LostSurfacesFailUntilRestored) {
   Exclusive();
   DDSURFACEDESC d{};

@@ -255,9 +255,9 @@ struct Texels {
   // (0x00RR00GG00BB), so one multiply scales all three, and log2 of the width.
   std::vector<uint64_t> spread;
   int wShift = 0;
-  // For powers of two: each texel beside its right-hand neighbour (wrapping), so that
-  // the filter reads both of a row's texels at once.
-  std::vector<uint32_t> pairs;
+  // For powers of two: each texel with its right-hand neighbour and the two below them
+  // (wrapping), so that the filter reads all four of its texels at once.
+  std::vector<uint32_t> quads;
 };
 
 struct RenderStates {
@@ -282,6 +282,12 @@ struct RenderStates {
 // A plane's value or step in float; a sliver of a triangle can make them anything.
 // Screen positions held where a pixel count still fits; what is not a number is 0.
 inline double Bounded(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -1.0e9, 1.0e9); }
+// std::ceil for values near those Bounded gives, which convert to a whole number
+// exactly; inline, as the library's call costs more than the rest of a row's set-up.
+inline long long CeilHeld(double v) {
+  long long i = static_cast<long long>(v);
+  return static_cast<double>(i) < v ? i + 1 : i;
+}
 inline float ToFloat(double v) { return v > -1e30 ? (v < 1e30 ? static_cast<float>(v) : 1e30f) : -1e30f; }
 // A colour channel from an interpolated value (NaN gives 0).
 inline int Byte(float v) { return v > 0 ? (v < 255 ? static_cast<int>(v) : 255) : 0; }
@@ -321,6 +327,14 @@ inline int Floor(float v) {
 struct SpanValues {
   float r, g, b, u, v, w;
   float dr, dg, db, du, dv, dw;
+};
+
+// A span to draw: its first pixel, its length and its values. A triangle's spans go to
+// the pixel loop a batch at a time, so that its set-up is paid once a batch.
+struct Span {
+  uint8_t* out;
+  long long n;
+  SpanValues s;
 };
 
 // The pixel loop, one copy per kind of triangle so that no choice is made per pixel.
@@ -425,44 +439,58 @@ void DrawMaskedSpan(uint8_t* out, long long n, SpanValues s, const Texels* tex) 
 // The filter's lerps are Lerp's sums, lane by lane; the last step writes only the lanes
 // still inside the span (the texel reads are masked into the texture whatever the lane).
 template <bool kPerspective, bool kLinear, bool kModulate>
-__attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) void DrawMaskedSpanWide(uint8_t* out, long long n,
-                                                                                       SpanValues s,
-                                                                                       const Texels* tex) {
-  if (n <= 0) return;
+__attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) void DrawMaskedSpansWide(const Span* spans, int count,
+                                                                                        const Texels* tex) {
   const int* texels = reinterpret_cast<const int*>(tex->rgb.data());
-  const long long* pairs = reinterpret_cast<const long long*>(tex->pairs.data());
-  const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-  const __m512i odds = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+  const uint32_t* quads = tex->quads.data();
+  // Gathers dword 0 and 1 (then 2 and 3) of each quad of two vectors of four quads.
+  const __m512i firstHalf = _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
+  const __m512i secondHalf = _mm512_setr_epi32(2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 23, 27, 31);
+  const __m512i lowEights = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+  const __m512i highEights = _mm512_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
   const __m512i wMask = _mm512_set1_epi32(tex->wMask), hMask = _mm512_set1_epi32(tex->hMask);
   const __m128i wShift = _mm_cvtsi32_si128(tex->wShift);
   const __m512 fw = _mm512_set1_ps(static_cast<float>(tex->w)), fh = _mm512_set1_ps(static_cast<float>(tex->h));
   const __m512 low = _mm512_set1_ps(-1e6f), high = _mm512_set1_ps(1e6f), zero = _mm512_setzero_ps();
-  const __m512i one = _mm512_set1_epi32(1), full = _mm512_set1_epi32(256);
+  const __m512i full = _mm512_set1_epi16(256);
   const __m512i rbMask = _mm512_set1_epi32(0xFF00FF), gMask = _mm512_set1_epi32(0x00FF00);
   const __m512 steps = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   auto lanes = [&](float a, float d) __attribute__((target("avx512f"))) {
     return _mm512_fmadd_ps(steps, _mm512_set1_ps(d), _mm512_set1_ps(a));
   };
-  __m512 u = lanes(s.u, s.du), v = lanes(s.v, s.dv), w = lanes(s.w, s.dw);
-  __m512 r = lanes(s.r, s.dr), g = lanes(s.g, s.dg), b = lanes(s.b, s.db);
-  const __m512 du = _mm512_set1_ps(16 * s.du), dv = _mm512_set1_ps(16 * s.dv), dw = _mm512_set1_ps(16 * s.dw);
-  const __m512 dr = _mm512_set1_ps(16 * s.dr), dg = _mm512_set1_ps(16 * s.dg), db = _mm512_set1_ps(16 * s.db);
   auto floor = [](__m512 x) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) { return _mm512_roundscale_ps(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); };
   auto index = [&](__m512i x, __m512i y) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
     return _mm512_add_epi32(_mm512_sll_epi32(_mm512_and_si512(y, hMask), wShift), _mm512_and_si512(x, wMask));
   };
+  // Lerp's sums in 16-bit halves: each byte times a factor of at most 256 and their sum
+  // stay below 65,536, so red and blue share a word pair and green has its own.
   auto lerp = [&](__m512i a, __m512i c, __m512i f) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
-    __m512i nf = _mm512_sub_epi32(full, f);
-    __m512i rb = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_and_si512(a, rbMask), nf),
-                                  _mm512_mullo_epi32(_mm512_and_si512(c, rbMask), f));
-    __m512i gg = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_and_si512(a, gMask), nf),
-                                  _mm512_mullo_epi32(_mm512_and_si512(c, gMask), f));
-    return _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(rb, 8), rbMask),
-                           _mm512_and_si512(_mm512_srli_epi32(gg, 8), gMask));
+    __m512i f2 = _mm512_or_si512(f, _mm512_slli_epi32(f, 16));
+    __m512i nf2 = _mm512_sub_epi16(full, f2);
+    __m512i rb = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(a, rbMask), nf2),
+                                  _mm512_mullo_epi16(_mm512_and_si512(c, rbMask), f2));
+    __m512i gg = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi32(_mm512_and_si512(a, gMask), 8), nf2),
+                                  _mm512_mullo_epi16(_mm512_srli_epi32(_mm512_and_si512(c, gMask), 8), f2));
+    return _mm512_or_si512(_mm512_srli_epi16(rb, 8), _mm512_and_si512(gg, gMask));
   };
   auto byte = [&](__m512 x) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
     return _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(x, zero), _mm512_set1_ps(255.0f)));
   };
+  for (int k = 0; k < count; ++k) {
+  uint8_t* out = spans[k].out;
+  const long long n = spans[k].n;
+  const SpanValues& s = spans[k].s;
+  __m512 u = lanes(s.u, s.du), v = lanes(s.v, s.dv), w = lanes(s.w, s.dw);
+  __m512 r = lanes(s.r, s.dr), g = lanes(s.g, s.dg), b = lanes(s.b, s.db);
+  const __m512 du = _mm512_set1_ps(16 * s.du), dv = _mm512_set1_ps(16 * s.dv), dw = _mm512_set1_ps(16 * s.dw);
+  const __m512 dr = _mm512_set1_ps(16 * s.dr), dg = _mm512_set1_ps(16 * s.dg), db = _mm512_set1_ps(16 * s.db);
+  // The lit colour as factors 0..256; a span that does not change it works them out once.
+  auto factor = [&](__m512 lit) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
+    __m512i l = byte(lit);
+    return _mm512_add_epi32(l, _mm512_srli_epi32(l, 7));
+  };
+  const bool flat = s.dr == 0 && s.dg == 0 && s.db == 0;
+  __m512i fr = factor(r), fg = factor(g), fb = factor(b);
   for (long long i = 0; i < n; i += 16) {
     __m512 su = u, sv = v;
     if constexpr (kPerspective) {
@@ -481,18 +509,22 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) void DrawMaskedSpa
       __m512i x = _mm512_cvttps_epi32(xf), y = _mm512_cvttps_epi32(yf);
       __m512i ax = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_sub_ps(fu, xf), _mm512_set1_ps(256.0f)));
       __m512i ay = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_sub_ps(fv, yf), _mm512_set1_ps(256.0f)));
-      __m512i y1 = _mm512_add_epi32(y, one);
-      // Each row's two texels as one 64-bit read; pixels 0-7 and 8-15 separately.
-      __m512i top = index(x, y), bottom = index(x, y1);
-      auto pairsAt = [&](__m512i at, __m512i& left, __m512i& right) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
-        __m512i a = _mm512_i32gather_epi64(_mm512_castsi512_si256(at), pairs, 8);
-        __m512i c = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(at, 1), pairs, 8);
-        left = _mm512_permutex2var_epi32(a, evens, c);
-        right = _mm512_permutex2var_epi32(a, odds, c);
+      // Each pixel's four texels as one 16-byte read.
+      alignas(64) int32_t at[16];
+      _mm512_store_si512(at, index(x, y));
+      auto four = [&](int k) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
+        __m512i q = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + 4 * at[k])));
+        q = _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + 4 * at[k + 1])), 1);
+        q = _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + 4 * at[k + 2])), 2);
+        return _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + 4 * at[k + 3])), 3);
       };
-      __m512i c00, c10, c01, c11;
-      pairsAt(top, c00, c10);
-      pairsAt(bottom, c01, c11);
+      __m512i q0 = four(0), q1 = four(4), q2 = four(8), q3 = four(12);
+      __m512i a01 = _mm512_permutex2var_epi32(q0, firstHalf, q1), b01 = _mm512_permutex2var_epi32(q2, firstHalf, q3);
+      __m512i a23 = _mm512_permutex2var_epi32(q0, secondHalf, q1), b23 = _mm512_permutex2var_epi32(q2, secondHalf, q3);
+      __m512i c00 = _mm512_permutex2var_epi32(a01, lowEights, b01);
+      __m512i c10 = _mm512_permutex2var_epi32(a01, highEights, b01);
+      __m512i c01 = _mm512_permutex2var_epi32(a23, lowEights, b23);
+      __m512i c11 = _mm512_permutex2var_epi32(a23, highEights, b23);
       t = lerp(lerp(c00, c10, ax), lerp(c01, c11, ax), ay);
     } else {
       t = _mm512_i32gather_epi32(index(_mm512_cvttps_epi32(floor(fu)), _mm512_cvttps_epi32(floor(fv))), texels, 4);
@@ -502,13 +534,10 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) void DrawMaskedSpa
     __m512i tg = _mm512_and_si512(_mm512_srli_epi32(t, 8), lowByte);
     __m512i tb = _mm512_and_si512(t, lowByte);
     if constexpr (kModulate) {
-      auto scale = [&](__m512i c, __m512 lit) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
-        __m512i l = byte(lit);
-        return _mm512_srli_epi32(_mm512_mullo_epi32(c, _mm512_add_epi32(l, _mm512_srli_epi32(l, 7))), 8);
-      };
-      tr = scale(tr, r);
-      tg = scale(tg, g);
-      tb = scale(tb, b);
+      if (!flat) fr = factor(r), fg = factor(g), fb = factor(b);
+      tr = _mm512_srli_epi32(_mm512_mullo_epi32(tr, fr), 8);
+      tg = _mm512_srli_epi32(_mm512_mullo_epi32(tg, fg), 8);
+      tb = _mm512_srli_epi32(_mm512_mullo_epi32(tb, fb), 8);
     }
     __m512i px = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_srli_epi32(tr, 3), 11),
                                                  _mm512_slli_epi32(_mm512_srli_epi32(tg, 2), 5)),
@@ -521,25 +550,30 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) void DrawMaskedSpa
     u = _mm512_add_ps(u, du), v = _mm512_add_ps(v, dv), w = _mm512_add_ps(w, dw);
     r = _mm512_add_ps(r, dr), g = _mm512_add_ps(g, dg), b = _mm512_add_ps(b, db);
   }
+  }
 }
 #endif
 
-using SpanFn = void (*)(uint8_t*, long long, SpanValues, const Texels*);
+using SpanFn = void (*)(const Span*, int, const Texels*);
+template <void (*kOne)(uint8_t*, long long, SpanValues, const Texels*)>
+void EachSpan(const Span* spans, int count, const Texels* tex) {
+  for (int k = 0; k < count; ++k) kOne(spans[k].out, spans[k].n, spans[k].s, tex);
+}
 template <bool kPerspective, bool kLinear, bool kModulate>
 SpanFn MaskedSpan() {
 #if defined(__x86_64__)
   static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-  if (wide) return &DrawMaskedSpanWide<kPerspective, kLinear, kModulate>;
+  if (wide) return &DrawMaskedSpansWide<kPerspective, kLinear, kModulate>;
 #endif
-  return &DrawMaskedSpan<kPerspective, kLinear, kModulate>;
+  return &EachSpan<&DrawMaskedSpan<kPerspective, kLinear, kModulate>>;
 }
 template <bool kPerspective, bool kLinear, bool kModulate>
 SpanFn TexturedSpan() {
-  return &DrawSpan<true, kPerspective, kLinear, kModulate>;
+  return &EachSpan<&DrawSpan<true, kPerspective, kLinear, kModulate>>;
 }
 SpanFn PickSpan(const Texels* tex, bool perspective, bool linear, bool modulate) {
-  if (!tex) return &DrawSpan<false, false, false, false>;
+  if (!tex) return &EachSpan<&DrawSpan<false, false, false, false>>;
   if (!tex->spread.empty()) {
     static const SpanFn masked[8] = {
         MaskedSpan<false, false, false>(), MaskedSpan<false, false, true>(), MaskedSpan<false, true, false>(),
@@ -674,12 +708,17 @@ const Texels* Device::TexelsOf(DWORD handle) {
       x.spread.resize(x.rgb.size());
       for (size_t i = 0; i < x.rgb.size(); ++i) x.spread[i] = Spread(x.rgb[i]);
       while ((1 << x.wShift) < x.w) ++x.wShift;
-      x.pairs.resize(2 * x.rgb.size());
+      x.quads.resize(4 * x.rgb.size());
       for (int ty = 0; ty < x.h; ++ty)
         for (int tx = 0; tx < x.w; ++tx) {
           size_t at = static_cast<size_t>(ty) * x.w + tx;
-          x.pairs[2 * at] = x.rgb[at];
-          x.pairs[2 * at + 1] = x.rgb[static_cast<size_t>(ty) * x.w + ((tx + 1) & x.wMask)];
+          auto texel = [&](int cx, int cy) {
+            return x.rgb[static_cast<size_t>(cy & x.hMask) * x.w + (cx & x.wMask)];
+          };
+          x.quads[4 * at] = texel(tx, ty);
+          x.quads[4 * at + 1] = texel(tx + 1, ty);
+          x.quads[4 * at + 2] = texel(tx, ty + 1);
+          x.quads[4 * at + 3] = texel(tx + 1, ty + 1);
         }
     }
   }
@@ -733,30 +772,47 @@ void Device::Triangle(Pixels& p, const RECT& clip, const D3DTLVERTEX* v[3], test
 
   // Rows whose centres lie inside, held to the clip rectangle.
   double top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
-  long long rowFirst = std::max<long long>(clip.top, (long long)std::ceil(Bounded(top) - 0.5));
-  long long rowEnd = std::min<long long>(clip.bottom, (long long)std::ceil(Bounded(bottom) - 0.5));
+  long long rowFirst = std::max<long long>(clip.top, CeilHeld(Bounded(top) - 0.5));
+  long long rowEnd = std::min<long long>(clip.bottom, CeilHeld(Bounded(bottom) - 0.5));
+  // Each edge from vertex e to the next, its differences worked out once.
+  struct Edge {
+    double ax, ay, by, dx, dy;
+  };
   const double xs[3] = {x0, x1, x2}, ys[3] = {y0, y1, y2};
+  Edge edges[3];
+  for (int e = 0; e < 3; ++e) {
+    int n = (e + 1) % 3;
+    edges[e] = Edge{xs[e], ys[e], ys[n], xs[n] - xs[e], ys[n] - ys[e]};
+  }
+  const float steps[6] = {ToFloat(col[0].dx), ToFloat(col[1].dx), ToFloat(col[2].dx),
+                          ToFloat(pu.dx),     ToFloat(pv.dx),     ToFloat(pw.dx)};
+  constexpr int kBatch = 32;
+  Span batch[kBatch];
+  int queued = 0;
   for (long long y = rowFirst; y < rowEnd; ++y) {
     double cy = y + 0.5;
     double left = 1e300, right = -1e300;
-    for (int e = 0; e < 3; ++e) {
-      double ax = xs[e], ay = ys[e], bx = xs[(e + 1) % 3], by = ys[(e + 1) % 3];
-      if ((cy < ay) == (cy < by)) continue;  // the row's centre does not cross this edge
-      double x = ax + (cy - ay) * (bx - ax) / (by - ay);
+    for (const Edge& g : edges) {
+      if ((cy < g.ay) == (cy < g.by)) continue;  // the row's centre does not cross this edge
+      double x = g.ax + (cy - g.ay) * g.dx / g.dy;
       left = std::min(left, x);
       right = std::max(right, x);
     }
     if (left > right) continue;
-    long long xFirst = std::max<long long>(clip.left, (long long)std::ceil(Bounded(left) - 0.5));
-    long long xEnd = std::min<long long>(clip.right, (long long)std::ceil(Bounded(right) - 0.5));
+    long long xFirst = std::max<long long>(clip.left, CeilHeld(Bounded(left) - 0.5));
+    long long xEnd = std::min<long long>(clip.right, CeilHeld(Bounded(right) - 0.5));
     if (xFirst >= xEnd) continue;
     double fx = xFirst + 0.5 - x0, fy = cy - y0;
     auto start = [&](const Plane& q) { return ToFloat(q.a0 + q.dx * fx + q.dy * fy); };
-    SpanValues sv{start(col[0]), start(col[1]), start(col[2]), start(pu),  start(pv),  start(pw),
-                  ToFloat(col[0].dx), ToFloat(col[1].dx), ToFloat(col[2].dx), ToFloat(pu.dx), ToFloat(pv.dx),
-                  ToFloat(pw.dx)};
-    span(p.Row(static_cast<int>(y)) + 2 * xFirst, xEnd - xFirst, sv, tex);
+    SpanValues sv{start(col[0]), start(col[1]), start(col[2]), start(pu), start(pv), start(pw),
+                  steps[0],      steps[1],      steps[2],      steps[3],  steps[4],  steps[5]};
+    batch[queued++] = Span{p.Row(static_cast<int>(y)) + 2 * xFirst, xEnd - xFirst, sv};
+    if (queued == kBatch) {
+      span(batch, queued, tex);
+      queued = 0;
+    }
   }
+  if (queued) span(batch, queued, tex);
 }
 
 HRESULT Device::Execute(LPDIRECT3DEXECUTEBUFFER bufferI, LPDIRECT3DVIEWPORT viewportI, DWORD) {

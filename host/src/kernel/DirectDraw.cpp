@@ -813,7 +813,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
     if (!IsPrimary() || !dd_ || !dd_->window_) return;
     HWND top = PlaceOf(dd_->window_).top;
     if (dd_->exclusive_) {
-      Present(top);
+      PresentChanged(top, buffer_.get(), r);
       return;
     }
     // A window on the desktop: the part of the primary over its client area.

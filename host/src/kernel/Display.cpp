@@ -37,6 +37,8 @@ struct Snapshot {
   std::vector<uint8_t> pixels;
   uint32_t palette[256] = {};
   uint64_t serial = 0;
+  std::weak_ptr<Pixels> source;  // what was copied last, in whole or in part
+  uint64_t paletteVersion = 0;  // the system palette's version the colours are of
 };
 
 struct WindowPicture {
@@ -76,19 +78,40 @@ void EnsureInit() {
 
 // `fresh`: the window shows new drawing, so it becomes the last presented; a
 // re-presentation for a palette change is not.
-void TakeSnapshot(uint32_t id, bool fresh = true) {
+// `changed`: only those pixels of `of` differ from the snapshot's source as last copied.
+void TakeSnapshot(uint32_t id, bool fresh = true, const Pixels* of = nullptr, const RECT* changed = nullptr) {
   auto it = g_windows.find(id);
   if (it == g_windows.end()) return;
   const PixelsPtr& src = it->second.shown ? it->second.shown : it->second.store;
   Snapshot& s = g_snapshots[id];
+  const bool same = changed && src && src.get() == of && !g_drawn.count(id) && s.source.lock() == src && s.width == src->width &&
+                    s.height == src->height && s.depth == src->depth;
   s.width = src ? src->width : 0;
   s.height = src ? src->height : 0;
   s.depth = src ? src->depth : 8;
+  s.source = src;
   size_t row = static_cast<size_t>(s.width) * (s.depth / 8);
   s.pixels.resize(row * s.height);
-  for (int y = 0; y < s.height; ++y) std::memcpy(&s.pixels[y * row], src->Row(y), row);
-  for (int i = 0; i < 256; ++i)
-    s.palette[i] = (uint32_t(g_system[i].peRed) << 16) | (uint32_t(g_system[i].peGreen) << 8) | g_system[i].peBlue;
+  if (same) {
+    const int bytes = s.depth / 8;
+    const long long x0 = std::max<long long>(changed->left, 0), x1 = std::min<long long>(changed->right, s.width);
+    const long long y0 = std::max<long long>(changed->top, 0), y1 = std::min<long long>(changed->bottom, s.height);
+    if (x0 == 0 && x1 == s.width && src->step == static_cast<ptrdiff_t>(row) && y0 < y1) {
+      // Whole rows one after another in both: one block.
+      std::memcpy(&s.pixels[y0 * row], src->Row(static_cast<int>(y0)), static_cast<size_t>(y1 - y0) * row);
+    } else {
+      for (long long y = y0; x0 < x1 && y < y1; ++y)
+        std::memcpy(&s.pixels[y * row + x0 * bytes], src->Row(static_cast<int>(y)) + x0 * bytes,
+                    static_cast<size_t>(x1 - x0) * bytes);
+    }
+  } else {
+    for (int y = 0; y < s.height; ++y) std::memcpy(&s.pixels[y * row], src->Row(y), row);
+  }
+  if (s.paletteVersion != g_systemVersion) {
+    for (int i = 0; i < 256; ++i)
+      s.palette[i] = (uint32_t(g_system[i].peRed) << 16) | (uint32_t(g_system[i].peGreen) << 8) | g_system[i].peBlue;
+    s.paletteVersion = g_systemVersion;
+  }
   s.serial = ++g_serial;
   g_drawn.erase(id);
   g_presentedAt[id] = TheBackend().Now();
@@ -280,6 +303,17 @@ void Present(HWND top) {
     EnsureInit();
     WindowStore(top);
     TakeSnapshot(HandleId(top));
+  }
+  CountPresent(top);
+  if (top) NotifyPresented(top);
+}
+
+void PresentChanged(HWND top, const Pixels* pixels, const RECT& changed) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    EnsureInit();
+    WindowStore(top);
+    TakeSnapshot(HandleId(top), true, pixels, &changed);
   }
   CountPresent(top);
   if (top) NotifyPresented(top);

@@ -85,6 +85,9 @@ void MarkDrawn(HWND top);
 // Presents a top-level window's picture: snapshot of pixels and palette, then the
 // window system is told.
 void Present(HWND top);
+// As Present, when only `changed` of `pixels` differs from what was presented last: if
+// the window shows those pixels, the rest of the last presentation is kept.
+void PresentChanged(HWND top, const Pixels* pixels, const RECT& changed);
 // Re-presents every window (the palette changed).
 void PresentAll();
 // A destroyed top-level window's picture goes; screenshots fall back to the shown
