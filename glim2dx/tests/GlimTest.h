@@ -19,15 +19,19 @@
 #include "runtime/Background.h"
 #include "runtime/Cursor.h"
 #include "runtime/Inventory.h"
+#include "runtime/Library.h"
 #include "runtime/Movers.h"
 #include "runtime/Polygons.h"
 #include "runtime/Scene.h"
 #include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
+#include "runtime/Scrolling.h"
+#include "runtime/Speech.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Tags.h"
 #include "runtime/Timers.h"
 #include "runtime/UserEvents.h"
+#include "runtime/Walking.h"
 #include "tools/glim2dx/GlimChunks.h"
 #include "tools/glim2dx/GlimData.h"
 
@@ -87,11 +91,15 @@ inline void ForgetEarlierRun() {
   InitPlayfields();
   ResetInventories();
   ClearMovers();
+  ClearScalingReels();
+  SetMoverAvoidance(0);
   ClearPolygons();
   FreeAllTokens();
   ResetTimers();
   ResetCursor();
   ResetInput();
+  StopPointerFollow();
+  ResetSpeechFlags();
   InitSystemVars();
   InitUserEvents();
   SetSceneHandle(0);
@@ -99,6 +107,7 @@ inline void ForgetEarlierRun() {
   ForgetPendingScene();
   SceneEndingEvent = 0;
   SceneSaving = 0;
+  ResetLibraryState();
 }
 
 // A program folder with the sample tree, the host started on it.
