@@ -15,6 +15,7 @@
 #include "platform/Input.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
+#include "platform/Sound.h"
 #include "runtime/Actors.h"
 #include "runtime/Background.h"
 #include "runtime/Cursor.h"
@@ -85,6 +86,8 @@ inline Ending Catch(const std::function<void()>& f) {
 // they named are gone.
 inline void ForgetEarlierRun() {
   if (PendingFatalCode()) Catch([] { CheckFatalError(); });
+  // Its sample index lay in the pool that the next start frees.
+  ReleaseSound();
   Loop = MainLoopState{};
   InitScheduler();
   ForgetBackground();
