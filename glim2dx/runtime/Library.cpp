@@ -163,6 +163,12 @@ bool LibraryCall::Escaped() const { return context->escape != 0 && context->esca
 
 int InstantScrolling() { return g_instantScroll; }
 int SkipPlayFlag() { return g_skipPlay; }
+void ResetLibraryState() {
+  g_instantScroll = 0;
+  g_skipPlay = 0;
+  g_storedValue = 0;
+  LastLibraryResume = 0;
+}
 
 // The compiler-only and refused numbers take nothing: they stop before they read.
 const LibraryFunction LibraryTable[kLibraryFunctions] = {

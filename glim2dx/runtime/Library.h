@@ -45,5 +45,7 @@ int CallLibraryFunction(int32_t number, int32_t* top, InterpretContext* context,
 int InstantScrolling();
 // An escaped `CDload` makes the next `Play` or `PlayAbove` play nothing.
 int SkipPlayFlag();
+// What the library keeps as at the program's start, for tests.
+void ResetLibraryState();
 // The resume flag the last call was given, for tests.
 extern int LastLibraryResume;

@@ -282,3 +282,4 @@ SceneRequest ReadSceneRequest(const uint8_t* in) {
 }
 
 const SceneRequest& PendingScene() { return g_new; }
+void ForgetPendingScene() { g_new = {}; }

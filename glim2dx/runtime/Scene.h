@@ -47,3 +47,5 @@ void WriteSceneRequest(const SceneRequest& request, uint8_t* out);
 SceneRequest ReadSceneRequest(const uint8_t* in);
 // The request waiting for its change, for tests.
 const SceneRequest& PendingScene();
+// No scene asked for, as at the program's start; for tests.
+void ForgetPendingScene();

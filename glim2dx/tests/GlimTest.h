@@ -11,40 +11,34 @@
 
 #include "host/testing.h"
 #include "host/windows.h"
+#include "platform/Fatal.h"
 #include "platform/Input.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
+#include "platform/Sound.h"
 #include "runtime/Actors.h"
+#include "runtime/Background.h"
 #include "runtime/Cursor.h"
+#include "runtime/Inventory.h"
+#include "runtime/Library.h"
 #include "runtime/Movers.h"
+#include "runtime/Polygons.h"
+#include "runtime/Scene.h"
+#include "runtime/SceneEvents.h"
 #include "runtime/Scheduler.h"
+#include "runtime/Scrolling.h"
+#include "runtime/Speech.h"
+#include "runtime/SystemVars.h"
 #include "runtime/Tags.h"
+#include "runtime/Timers.h"
 #include "runtime/UserEvents.h"
+#include "runtime/Walking.h"
 #include "tools/glim2dx/GlimChunks.h"
 #include "tools/glim2dx/GlimData.h"
 
 namespace glimtest {
 
 inline std::string SampleSource() { return std::string(DX_SOURCE_DIR) + "/tools/glim2dx/sample"; }
-
-// A program folder with the sample tree, the host started on it.
-inline std::string StartOnSample(const std::string& name) {
-  std::string dir = host::test::TempDir(name);
-  glimdata::BuildSampleTree(SampleSource(), dir);
-  host::test::Start(dir, "glim2dx");
-  Loop = MainLoopState{};
-  InitScheduler();
-  return dir;
-}
-
-// An empty program folder, the host started on it.
-inline std::string StartEmpty(const std::string& name) {
-  std::string dir = host::test::TempDir(name);
-  host::test::Start(dir, "glim2dx");
-  Loop = MainLoopState{};
-  InitScheduler();
-  return dir;
-}
 
 // The program's window as WinMain makes it, with the given window procedure.
 inline HWND OpenGameWindow(WNDPROC procedure) {
@@ -84,6 +78,56 @@ inline Ending Catch(const std::function<void()>& f) {
   }
   e.box = LastBoxText();
   return e;
+}
+
+// The engine as a fresh start of the program holds it: nothing of a test before, whose
+// display objects went with its pool, and whose scene, windows, pointer, walkers, timers
+// and pending fatal error are not this one's. Only records are forgotten: the objects
+// they named are gone.
+inline void ForgetEarlierRun() {
+  if (PendingFatalCode()) Catch([] { CheckFatalError(); });
+  // Its sample index lay in the pool that the next start frees.
+  ReleaseSound();
+  Loop = MainLoopState{};
+  InitScheduler();
+  ForgetBackground();
+  InitPlayfields();
+  ResetInventories();
+  ClearMovers();
+  ClearScalingReels();
+  SetMoverAvoidance(0);
+  ClearPolygons();
+  FreeAllTokens();
+  ResetTimers();
+  ResetCursor();
+  ResetInput();
+  StopPointerFollow();
+  ResetSpeechFlags();
+  InitSystemVars();
+  InitUserEvents();
+  SetSceneHandle(0);
+  CheckSceneChange(1);
+  ForgetPendingScene();
+  SceneEndingEvent = 0;
+  SceneSaving = 0;
+  ResetLibraryState();
+}
+
+// A program folder with the sample tree, the host started on it.
+inline std::string StartOnSample(const std::string& name) {
+  std::string dir = host::test::TempDir(name);
+  glimdata::BuildSampleTree(SampleSource(), dir);
+  ForgetEarlierRun();
+  host::test::Start(dir, "glim2dx");
+  return dir;
+}
+
+// An empty program folder, the host started on it.
+inline std::string StartEmpty(const std::string& name) {
+  std::string dir = host::test::TempDir(name);
+  ForgetEarlierRun();
+  host::test::Start(dir, "glim2dx");
+  return dir;
 }
 
 // What the sample master script declares of the lead actor, for tests that enter the

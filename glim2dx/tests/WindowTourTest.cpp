@@ -82,13 +82,27 @@ bool Await(host::test::VirtualDisplaySession& session, const std::function<bool(
   return !path.empty();
 }
 
+// The harbour's door pixels that show the dark hall behind it (none while it is shut).
+int DarkInTheDoor(const Shot& shot) {
+  int dark = 0;
+  for (int y = glimdata::kDoorTop; y <= glimdata::kDoorBottom; ++y)
+    for (int x = glimdata::kDoorLeft; x <= glimdata::kDoorRight; ++x)
+      dark += shot.Index(x, y + kPlayAreaTop) == glimdata::kDoorwayDark;
+  return dark;
+}
+
+// A whole second of the program's clock: the host logs its frame count as each ends.
+bool AwaitSecond(host::test::VirtualDisplaySession& session) {
+  return session.AwaitLog("fps ") && session.AwaitLog("fps ");
+}
+
 }  // namespace
 
 // The sample game in its window, the real pointer moved over it. The window's point is
 // the play area's:
 // the game's pointer stands at the mouse, drawn in the play area 24 rows down the
 // screen, and no system pointer shows over it.
-TEST(WindowTour, ThePlayersPointerShowsAloneOverTheGameAndPointingAtTheCatShowsItsTag) {
+TEST(WindowTour, OnePointerTheCatsTagTheSatchelsKeyOnTheDoorAndTheSaveWindowWithPlainClicks) {
   const std::string dir = host::test::TempDir("window-tour");
   glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
   host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {}, {{"HOST_PROGRAM_DIR", dir}});
@@ -100,12 +114,63 @@ TEST(WindowTour, ThePlayersPointerShowsAloneOverTheGameAndPointingAtTheCatShowsI
   // Once he has arrived and spoken, the player has control and the pointer shows.
   ASSERT_TRUE(Await(session, [](const Shot& s) { return PointerAt(s, 200, 150); }, &shot));
 
+  // A click while the arrival's lines show only cuts them short: the tour waits for his
+  // line at the end of his walk, and for it to go.
+  ASSERT_TRUE(Await(
+      session, [](const Shot& s) { return CountIndex(s, glimdata::kGlyphColour, 0, 0, 639, kPlayAreaRows - 1) == GlyphPixels("The tide is out."); },
+      &shot));
+  ASSERT_TRUE(Await(
+      session, [](const Shot& s) { return CountIndex(s, glimdata::kGlyphColour, 0, 0, 639, kPlayAreaRows - 1) == 0; }, &shot));
+
   // Pointing at the cat on its bollard shows its tag text over it.
   ASSERT_TRUE(session.MovePointer(345, 405));
   const int catText = GlyphPixels("ACATONABOLLARD");
   EXPECT_TRUE(Await(
       session, [&](const Shot& s) { return CountIndex(s, glimdata::kGlyphColour, 294, 398, 396, 404) == catText; },
       &shot));
+
+  // A plain click on the satchel opens its inventory, INV_1 at (100, 100): the key and
+  // the map.
+  ASSERT_TRUE(session.MovePointer(310, 304));
+  ASSERT_TRUE(session.Click());
+  ASSERT_TRUE(Await(
+      session, [](const Shot& s) { return FrameAt(s, 100, 100) && ShowsIcon(s, "key", 112, 140); }, &shot))
+      << LogText(session.Log());
+  // A second of the program's own before the next click: no double click.
+  ASSERT_TRUE(AwaitSecond(session));
+  // A click on the key takes it: the map moves up to the first cell and the window stays
+  // (the pointer, with the key, then goes aside so as not to cover it).
+  ASSERT_TRUE(session.MovePointer(137, 165));
+  ASSERT_TRUE(session.Click());
+  ASSERT_TRUE(session.MovePointer(400, 320));
+  ASSERT_TRUE(Await(
+      session, [](const Shot& s) { return ShowsIcon(s, "map", 112, 140) && !ShowsIcon(s, "key", 164, 140); }, &shot));
+  EXPECT_TRUE(FrameAt(shot, 100, 100));
+  // Its line given, control comes back with the key on the pointer; a click on the sky
+  // closes the window.
+  ASSERT_TRUE(session.MovePointer(500, 60));
+  ASSERT_TRUE(Await(session, [](const Shot& s) { return PointerAt(s, 500, 60); }, &shot));
+  ASSERT_TRUE(session.Click());
+  ASSERT_TRUE(Await(session, [](const Shot& s) { return !FrameAt(s, 100, 100); }, &shot));
+  ASSERT_TRUE(AwaitSecond(session));
+
+  // The key held over the door and clicked opens it: the dark hall shows behind it.
+  ASSERT_TRUE(session.MovePointer(62, 230));
+  ASSERT_TRUE(Await(
+      session, [](const Shot& s) { return ShowsIcon(s, "key", 62 - glimdata::kIconSize / 2, 230 - glimdata::kIconSize / 2); },
+      &shot));
+  ASSERT_TRUE(session.Click());
+  ASSERT_TRUE(Await(session, [](const Shot& s) { return DarkInTheDoor(s) > 0; }, &shot));
+
+  // On the fen the pointer comes back. F1 opens the options menu at (144, 30); a plain
+  // click on its second button, SAVE A GAME, opens the save window at (40, 16) in its
+  // place.
+  ASSERT_TRUE(Await(session, [](const Shot& s) { return PointerAt(s, 62, 230); }, &shot));
+  ASSERT_TRUE(session.Key("F1"));
+  ASSERT_TRUE(Await(session, [](const Shot& s) { return FrameAt(s, 144, 30); }, &shot));
+  ASSERT_TRUE(session.MovePointer(322, 106));
+  ASSERT_TRUE(session.Click());
+  EXPECT_TRUE(Await(session, [](const Shot& s) { return FrameAt(s, 40, 16); }, &shot));
 
   // No system pointer showed over the game all the while.
   const std::vector<std::string> log = session.Log();
