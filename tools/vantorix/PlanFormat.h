@@ -243,10 +243,12 @@ inline SamplePlan KeyboardPlan() {
   const std::vector<KeyAction>& actions = KeyboardActions();
   std::vector<std::string> lines = {
       "// Keyboard: the keyboard controller. Started, its held keys expire into hold actions;",
-      "// each key action (67 with the action id) asks the controlled player for something.",
-      "DECLARE_BEHAVIOR _4_ id_BEH_DoNothing \"Tick\"",
+      "// each key action (67 with the action id) asks the controlled player for something;",
+      "// the developer's T (77 with the main window) opens the animation peek.",
+      "DECLARE_BEHAVIOR _5_ id_BEH_DoNothing \"Tick\"",
       "{",
       "  SET_MESSAGE_INTERACTOR _2_ id_MSG_76 { Enable _1_ { ADD_AGENDA_ITEM _1_ id_PRC_ObjectTick } }",
+      "  SET_MESSAGE_INTERACTOR _2_ id_MSG_77 { Enable _1_ { DO_ACTION _1_ id_ACT_Action16 } }   # the developer's T: the animation peek",
       "  SET_MESSAGE_INTERACTOR _2_ id_MSG_67",
       "  {",
       "    Enable _1_",

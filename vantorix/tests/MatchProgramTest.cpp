@@ -233,6 +233,37 @@ TEST(MatchProgram, TheArrowKeysSkateAndTurnTheControlledDromer) {
   EXPECT_GT(cross, 0.3f);  // more than about 17 degrees round to the left
 }
 
+// A whole period entered the front end's way at the default clock, with the developer's
+// keys: T opens the animation peek, which pauses the match until OK; the period then
+// runs to its end, the computer skaters shooting.
+TEST(MatchProgram, APeriodFromTheIntroShowsShotsAndTheDevelopersAnimationPeek) {
+  const std::string script = WriteScript("match-peek-script", IntroClicks() +
+                                                                  "14000 keydown T\n14050 keyup T\n"
+                                                                  "15000 dlgpress 1\n");
+  host::test::RunResult r = host::test::RunProgram(
+      DX_PROGRAM_EXE, {"-w", "-k"},
+      {{"HOST_SCRIPT", script}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "320000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "dialog 462 \"Animation Peek\" ended with 1"), 1);
+  // No frame while the peek is open; frames again after OK.
+  const std::vector<ControlledAt> places = ControlledPlaces(MatchLines(r.log));
+  unsigned before = 0, after = 0;
+  for (const ControlledAt& c : places) {
+    if (c.t < 14000) before = c.t;
+    if (c.t > 14000 && !after) after = c.t;
+  }
+  EXPECT_GT(before, 13000u);
+  EXPECT_GE(after, 15000u);
+  EXPECT_LT(after, 16000u);
+  const std::vector<std::string> lines = MatchLines(r.log);
+  auto count = [&](const std::string& lead) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(lead, 0) == 0; });
+  };
+  EXPECT_GT(count("match shot "), 0);
+  EXPECT_EQ(count("match period-end "), 1);
+}
+
 // Seventy seconds of a match at four paces of the clock (the default, and each read of
 // it moving 1, 1.8 or 19 ms from the match on; at those paces the start-up's clock
 // calibration alone would take 9 to 170 s): the player's Up held for five seconds
