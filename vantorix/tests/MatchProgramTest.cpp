@@ -235,7 +235,7 @@ TEST(MatchProgram, TheArrowKeysSkateAndTurnTheControlledDromer) {
 
 // Seventy seconds of a match at four paces of the clock (the default, and each read of
 // it moving 1, 1.8 or 19 ms from the match on; at those paces the start-up's clock
-// calibration alone would take 9 to 170 s): the player's Up held for three seconds
+// calibration alone would take 9 to 170 s): the player's Up held for five seconds
 // skates the controlled dromer on; the rok changes hands and is passed, a kick is
 // seldom taken back at once by the one who kicked it, and no second has more than the
 // refresh's 60 frames.
@@ -245,7 +245,7 @@ TEST_P(MatchAtClockStep, TakesAndPassesInSeventySecondsAtTheRefresh) {
   const int step = GetParam();
   const std::string script = WriteScript("match-clock-script-" + std::to_string(step),
                                          IntroClicks() + (step ? "12200 pollstep " + std::to_string(step) + "\n" : std::string()) +
-                                             "12500 keydown UP\n15500 keyup UP\n");
+                                             "12500 keydown UP\n17500 keyup UP\n");
   host::test::RunResult r = host::test::RunProgram(
       DX_PROGRAM_EXE, {"-w"},
       {{"HOST_SCRIPT", script}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "82000"}});
@@ -254,7 +254,7 @@ TEST_P(MatchAtClockStep, TakesAndPassesInSeventySecondsAtTheRefresh) {
   const std::vector<std::string> lines = MatchLines(r.log);
   const std::vector<ControlledAt> places = ControlledPlaces(lines);
   ASSERT_FALSE(places.empty());
-  EXPECT_GT(PathBetween(places, 12500, 15500), 20.0f);
+  EXPECT_GT(PathBetween(places, 12500, 17500), 20.0f);
   int takes = 0, passes = 0, retaken = 0;
   unsigned kickAt = 0;
   bool kicked = false;

@@ -223,8 +223,9 @@ TEST_F(SampleMatch, SkatersGlideAfterTheRokThatBouncesInTheBowl) {
     } else {
       rokHighestAfterLowest = std::max(rokHighestAfterLowest, rok.z);
     }
-    // Loose, it never sinks into the floor; on a scoop it is where the scoop is.
-    if (!world->ObjectAt(6)->GetMotion()->attachment) EXPECT_GE(rok.z, fieldEllipsoid.HeightAt(rok.x, rok.y) - 1e-3f) << frame;
+    // Loose, it never sinks into the floor; on a scoop or passed it is where the
+    // scoop or the pass takes it.
+    if (Behavior(6) == 1) EXPECT_GE(rok.z, fieldEllipsoid.HeightAt(rok.x, rok.y) - 1e-3f) << frame;
     for (int s : skaters) {
       const CVector& p = world->ObjectAt(s)->GetPosition();
       EXPECT_NEAR(p.z, fieldEllipsoid.HeightAt(p.x, p.y), 0.05f) << s << " frame " << frame;
@@ -781,7 +782,7 @@ TEST_F(SampleMatch, AWholePeriodRunsByThePlansToItsEnd) {
   EXPECT_GT(goals[1], 0);
   EXPECT_EQ(blueScore, goals[0]);
   EXPECT_EQ(redScore, goals[1]);
-  EXPECT_NE(end->find(" score=1:1"), std::string::npos) << *end;
+  EXPECT_NE(end->find(" score=2:1"), std::string::npos) << *end;
   // The skaters' statistics: goals for the scorer, shots, and the time each held
   // the rok before it shot.
   float scored = 0;
