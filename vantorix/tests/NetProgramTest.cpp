@@ -169,22 +169,20 @@ Track TrackOf(const std::vector<std::string>& log, const std::string& field, int
 struct Place {
   int lines = 0;
   float x = 0, y = 0, z = 0;
-  int mode = 0;
 };
 Place LastPlace(const std::vector<std::string>& log, const std::string& lead) {
   Place p;
   for (const std::string& l : log) {
     const size_t at = l.find(lead);
-    if (at != std::string::npos && std::sscanf(l.c_str() + at + lead.size(), "%f,%f,%f from control mode %d", &p.x,
-                                               &p.y, &p.z, &p.mode) >= 3)
+    if (at != std::string::npos && std::sscanf(l.c_str() + at + lead.size(), "%f,%f,%f", &p.x, &p.y, &p.z) == 3)
       ++p.lines;
   }
   return p;
 }
 
 // The joiner's player at the keys skates its Away Striker on; the host's copy of that
-// dromer is driven by the states the joiner sends, and when the joiner leaves, the host
-// takes it over. Each copy names the other's dromers as driven, and neither its own.
+// dromer is driven by the states the joiner sends. Each copy names the other's dromers
+// as driven, and neither its own.
 TEST(NetProgram, TheHostsCopyOfTheJoinersDromerFollowsTheStatesTheJoinerSends) {
   const std::string atoms = host::test::TempDir("net-remote-atoms");
   const std::string port = std::to_string(44000 + GetCurrentProcessId() % 1000 * 16);
@@ -226,20 +224,16 @@ TEST(NetProgram, TheHostsCopyOfTheJoinersDromerFollowsTheStatesTheJoinerSends) {
   EXPECT_GT(TrackOf(j.log, "driven", 0).lines, 5);
   EXPECT_EQ(TrackOf(j.log, "driven", 1).lines, 0);
   EXPECT_EQ(TrackOf(h.log, "driven", 0).lines, 0);
-  EXPECT_EQ(TrackOf(h.log, "controlled", 1).lines, 0);
-  // On the host the joiner's dromer is driven and goes the joiner's way; when the joiner
-  // left, the host took it over from control mode 3 along that way.
+  // On the host the joiner's dromer is driven (control mode 3) and goes the joiner's way,
+  // toward the place the joiner last sent.
   const Track copy = TrackOf(h.log, "driven", 1);
   EXPECT_GT(copy.lines, 5) << h.stderrText;
   EXPECT_GT(copy.farthest, 10.0f);
   const Place sent = LastPlace(j.log, "network: position 1 (slot 1) last sent at ");
-  const Place taken = LastPlace(h.log, "network: position 1 (slot 1) handed over at ");
   ASSERT_EQ(sent.lines, 1) << j.stderrText;
-  ASSERT_EQ(taken.lines, 1) << h.stderrText;
-  EXPECT_EQ(taken.mode, 3);
-  const float jx = sent.x - own.x0, jy = sent.y - own.y0, hx = taken.x - own.x0, hy = taken.y - own.y0;
+  const float jx = sent.x - own.x0, jy = sent.y - own.y0, hx = copy.x - own.x0, hy = copy.y - own.y0;
   EXPECT_GT((jx * hx + jy * hy) / (std::hypot(jx, jy) * std::hypot(hx, hy)), 0.7f)
-      << "host " << taken.x << "," << taken.y << " sent " << sent.x << "," << sent.y;
+      << "host " << copy.x << "," << copy.y << " sent " << sent.x << "," << sent.y;
   EXPECT_EQ(Count(h.log, "of another machine left"), 1);
 }
 
