@@ -340,9 +340,10 @@ bool CGameObject::ResolvePlan(const char* planName, const char* missing) {
 }
 
 void CGameObject::ChooseStartPlan() {
-  // An object with no plans of its own runs the default minimal one.
+  // Played from another machine, the object follows that machine's states.
   CPlayer* player = GetNetPlayer();
   if (player && player->record.remote) controlMode = kNetworkMode;
+  // An object with no plans of its own runs the default minimal one.
   if (!plans || planCount < 1) {
     UseDefaultPlan();
   } else if (player) {
