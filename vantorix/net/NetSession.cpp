@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "host/host.h"
 #include "net/NetReports.h"
 #include "net/NetSetup.h"
 #include "shell/AppErrors.h"
@@ -21,6 +22,7 @@ int32_t NetSessionState = -1;
 namespace {
 
 constexpr int kLocalMode = 1;
+constexpr int kLastPlayerPosition = 6;  // positions 1-6: the dromers and the goalies
 constexpr char kCarrierName[] = " Packet Carrier";
 
 int Teammate(int position) {
@@ -222,6 +224,9 @@ void CDirectPlay::HandOverPosition(int position, int asHost) {
   p->BindObject(position);
   CGameObject* object = p->GetOwnerObject();
   if (!object) return;
+  const CVector& at = object->GetPosition();
+  host::Log("network: position %d (slot %d) handed over at %.2f,%.2f,%.2f from control mode %d", position,
+            object->GetIndex(), at.x, at.y, at.z, object->GetControlMode());
   if (CMotion* motion = object->GetMotion()) motion->RescaleSpeeds();
   object->controlMode = kLocalMode;
   object->ChooseStartPlan();
@@ -302,6 +307,11 @@ void CDirectPlay::Shutdown() {
       // The carrier's DirectPlay player is destroyed with it, not left to the close.
       const bool destroy = i == kCarrierPosition && p->record.playerId != -1 && directPlay;
       const auto id = static_cast<DPID>(p->record.playerId);
+      // What the other machines saw last of each player this machine moved.
+      if (i >= 1 && i <= kLastPlayerPosition && p->record.position && !p->record.remote && p->GetOwnerObject())
+        host::Log("network: position %d (slot %d) last sent at %.2f,%.2f,%.2f moving %.2f,%.2f,%.2f", i,
+                  p->GetOwnerObject()->GetIndex(), p->lastSentPosition[0], p->lastSentPosition[1],
+                  p->lastSentPosition[2], p->lastSentVelocity[0], p->lastSentVelocity[1], p->lastSentVelocity[2]);
       p->Reset();
       if (destroy) {
         HRESULT hr = directPlay->DestroyPlayer(id);

@@ -4,7 +4,10 @@
 // Then the game itself twice, each copy set up through the Lounge's network dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -139,6 +142,99 @@ TEST(NetProgram, TwoCopiesOfTheGameSetUpAMatchThroughTheDialogPlayAPeriodAndTheH
   // Alone, the host still plays.
   EXPECT_EQ(Count(h.log, "of another machine left"), 1);
   EXPECT_EQ(Count(h.log, "screenshot " + shots + "/host-alone.bmp written"), 1);
+}
+
+// The first and last places of a slot in the frame lines' "<field>=<slot>:x,y,z" or,
+// for the controlled dromer, "controlled=<slot> dromer=x,y,z"; how many lines had it,
+// and how far it went from the first.
+struct Track {
+  int lines = 0;
+  float x0 = 0, y0 = 0, x = 0, y = 0, z = 0, farthest = 0;
+};
+Track TrackOf(const std::vector<std::string>& log, const std::string& field, int slot) {
+  Track t;
+  const std::string lead = " " + field + "=" + std::to_string(slot) + (field == "controlled" ? " dromer=" : ":");
+  for (const std::string& l : log) {
+    const size_t at = l.find(lead);
+    if (l.find("match t=") == std::string::npos || at == std::string::npos ||
+        std::sscanf(l.c_str() + at + lead.size(), "%f,%f,%f", &t.x, &t.y, &t.z) != 3)
+      continue;
+    if (t.lines++ == 0) t.x0 = t.x, t.y0 = t.y;
+    t.farthest = std::max(t.farthest, std::hypot(t.x - t.x0, t.y - t.y0));
+  }
+  return t;
+}
+
+// The place in the last log line with the lead, and how many there were.
+struct Place {
+  int lines = 0;
+  float x = 0, y = 0, z = 0;
+};
+Place LastPlace(const std::vector<std::string>& log, const std::string& lead) {
+  Place p;
+  for (const std::string& l : log) {
+    const size_t at = l.find(lead);
+    if (at != std::string::npos && std::sscanf(l.c_str() + at + lead.size(), "%f,%f,%f", &p.x, &p.y, &p.z) == 3)
+      ++p.lines;
+  }
+  return p;
+}
+
+// The joiner's player at the keys skates its Away Striker on; the host's copy of that
+// dromer is driven by the states the joiner sends. Each copy names the other's dromers
+// as driven, and neither its own.
+TEST(NetProgram, TheHostsCopyOfTheJoinersDromerFollowsTheStatesTheJoinerSends) {
+  const std::string atoms = host::test::TempDir("net-remote-atoms");
+  const std::string port = std::to_string(44000 + GetCurrentProcessId() % 1000 * 16);
+  const std::string hostScript = ToNetworkDialog() +
+                                 "12020 dlgtext 1224 \"Match\"\n12040 dlgpress 3\n"
+                                 "12060 dlgtext 1217 \"Ann\"\n12080 dlgpress 3\n"
+                                 "12100 waittext 1218 \"Bob\"\n12120 dlgpress 1\n"
+                                 "12140 waitlog \"dialog 602\"\n15200 pollstep 5000\n"
+                                 "15240 waitlog \"of another machine left\"\n" + Quit(15340);
+  // Up held from a second into the match until the joiner leaves.
+  const std::string joinerScript = ToNetworkDialog() +
+                                   "12020 waitcount 1068 1\n12040 dlgselect 1068 0\n"
+                                   "12060 dlgtext 1218 \"Bob\"\n12080 dlgpress 3\n"
+                                   "12100 waittext 1233 \"Waiting for you to press the [Start] button\"\n"
+                                   "12120 dlgpress 1\n12140 waitlog \"dialog 602\"\n15200 pollstep 5000\n"
+                                   "16200 keydown UP\n" + Quit(20200);
+  auto env = [&](const char* name, const std::string& script) {
+    return std::map<std::string, std::string>{{"HOST_DPLAY_PORT", port},
+                                              {"HOST_ATOM_DIR", atoms + "/" + name},
+                                              {"HOST_SCRIPT", WriteScript(std::string("net-remote-") + name, script)},
+                                              {"HOST_SCRIPT_WAIT_S", "80"},
+                                              {"HOST_MATCH_LOG", "1"},
+                                              {"HOST_EXIT_AFTER_MS", "900000"}};
+  };
+  host::test::StartedProgram hostMachine(DX_PROGRAM_EXE, {"-w"}, env("host", hostScript));
+  host::test::StartedProgram joiner(DX_PROGRAM_EXE, {"-w"}, env("joiner", joinerScript));
+  const host::test::RunResult j = joiner.Wait(150), h = hostMachine.Wait(150);
+  for (const auto& [who, r] : {std::pair<std::string, const host::test::RunResult*>{"host", &h}, {"joiner", &j}}) {
+    SCOPED_TRACE(who);
+    EXPECT_EQ(r->exitCode, 0) << r->stderrText;
+    EXPECT_EQ(Count(r->log, "script wait gave up"), 0) << r->stderrText;
+    EXPECT_EQ(Count(r->log, "Could not find"), 0) << r->stderrText;
+  }
+  // The joiner plays its Away Striker (slot 1) and skated it on; the host's Home
+  // Striker (slot 0) runs there from the host's states.
+  const Track own = TrackOf(j.log, "controlled", 1);
+  ASSERT_GT(own.lines, 5) << j.stderrText;
+  EXPECT_GT(own.farthest, 10.0f);
+  EXPECT_GT(TrackOf(j.log, "driven", 0).lines, 5);
+  EXPECT_EQ(TrackOf(j.log, "driven", 1).lines, 0);
+  EXPECT_EQ(TrackOf(h.log, "driven", 0).lines, 0);
+  // On the host the joiner's dromer is driven (control mode 3) and goes the joiner's way,
+  // toward the place the joiner last sent.
+  const Track copy = TrackOf(h.log, "driven", 1);
+  EXPECT_GT(copy.lines, 5) << h.stderrText;
+  EXPECT_GT(copy.farthest, 10.0f);
+  const Place sent = LastPlace(j.log, "network: position 1 (slot 1) last sent at ");
+  ASSERT_EQ(sent.lines, 1) << j.stderrText;
+  const float jx = sent.x - own.x0, jy = sent.y - own.y0, hx = copy.x - own.x0, hy = copy.y - own.y0;
+  EXPECT_GT((jx * hx + jy * hy) / (std::hypot(jx, jy) * std::hypot(hx, hy)), 0.7f)
+      << "host " << copy.x << "," << copy.y << " sent " << sent.x << "," << sent.y;
+  EXPECT_EQ(Count(h.log, "of another machine left"), 1);
 }
 
 }  // namespace

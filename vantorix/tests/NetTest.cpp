@@ -733,7 +733,8 @@ TEST_F(Net, DirectPlayResultsByName) {
 TEST_F(Net, TheReceiveThreadFillsTheRingThatTheObjectEmpties) {
   HostWithPeer();
   CGameObject* peersDromer = world->ObjectAt(1);
-  peersDromer->controlMode = 3;
+  peersDromer->ChooseStartPlan();  // the peer's record marks it remote: its states drive it
+  EXPECT_EQ(peersDromer->GetControlMode(), 3);
   ASSERT_EQ(session->StartPacketCarrier(), 1);
   CPlayer* carrier = session->players[kCarrierPosition];
   EXPECT_EQ(carrier->record.playerId, static_cast<int32_t>(kOwnCarrier));

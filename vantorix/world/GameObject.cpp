@@ -13,6 +13,7 @@
 #include "graphics/RenderState.h"
 #include "graphics/ViewTransform.h"
 #include "host/crt.h"
+#include "net/Player.h"
 #include "shell/AppErrors.h"
 #include "plans/Behavior.h"
 #include "plans/Plan.h"
@@ -23,6 +24,8 @@
 #include "world/Surface.h"
 
 namespace {
+constexpr int32_t kNetworkMode = 3;  // driven by the state records of another machine
+
 const CTransform& IdentityTransform() {
   static const CTransform identity;
   return identity;
@@ -337,9 +340,24 @@ bool CGameObject::ResolvePlan(const char* planName, const char* missing) {
 }
 
 void CGameObject::ChooseStartPlan() {
+  // Played from another machine, the object follows that machine's states.
+  CPlayer* player = GetNetPlayer();
+  if (player && player->record.remote) controlMode = kNetworkMode;
   // An object with no plans of its own runs the default minimal one.
   if (!plans || planCount < 1) {
     UseDefaultPlan();
+  } else if (player) {
+    // In a network game the player's record says who plays the dromer: a person here
+    // or on another machine runs "Human", the computer "Defense".
+    if (slot >= 0 && slot <= 3) {
+      const bool human = player->record.human != 0;
+      if (human && !player->record.remote && theSceneman) theSceneman->humanPlayer1 = theSceneman->humanPlayer2 = this;
+      if (!(human ? ResolvePlan("Human", "Could not find Human plan for %s")
+                  : ResolvePlan("Defense", "Could not find Defense plan for %s")))
+        UseDefaultPlan();
+    } else {
+      SetPlan(0);
+    }
   } else if (slot == 0) {
     if (!ResolvePlan("Human", "Could not find Human plan for %s")) UseDefaultPlan();
   } else if (slot == 1) {

@@ -22,6 +22,7 @@ constexpr int kStaticObjectsPlayer = 23;
 constexpr int kRokPlayer = 6;
 constexpr int kNetworkMode = 3;
 constexpr int kLocalMode = 1;
+constexpr int kDrivenSlots = 6;  // the dromers and the goalies
 constexpr int32_t kPlanChange = -2;
 constexpr int32_t kBehaviorChange = -3;
 
@@ -337,9 +338,9 @@ void Sceneman::LogMatchEvent(const char* event, int by) {
   const CVector p = rok ? rok->GetPosition() : CVector{};
   const CAttachRecord* held = rok ? rok->GetMotion()->attachment : nullptr;
   const char* prefix = event ? event : "";
-  // A frame line says where the main camera and the controlled dromer are; an event
-  // line may name who did it.
-  char tail[160] = "";
+  // A frame line says where the main camera, the controlled dromer and the players
+  // driven by another machine's states are; an event line may name who did it.
+  char tail[400] = "";
   if (!event) {
     int at = 0;
     if (CGameObject* main = ObjectAt(kMainCameraSlot)) {
@@ -349,8 +350,14 @@ void Sceneman::LogMatchEvent(const char* event, int by) {
     if (CGameObject* controlled = ObjectAt(controlledSlot); controlled && at >= 0)
       if (const CMotion* m = controlled->GetMotion()) {
         const CVector& c = m->position;
-        std::snprintf(tail + at, sizeof tail - static_cast<size_t>(at), " controlled=%d dromer=%.2f,%.2f,%.2f",
-                      controlledSlot, c.x, c.y, c.z);
+        at += std::snprintf(tail + at, sizeof tail - static_cast<size_t>(at), " controlled=%d dromer=%.2f,%.2f,%.2f",
+                            controlledSlot, c.x, c.y, c.z);
+      }
+    for (int slot = 0; slot < kDrivenSlots && at >= 0 && at < static_cast<int>(sizeof tail); ++slot)
+      if (CGameObject* player = ObjectAt(slot); player && player->GetControlMode() == kNetworkMode) {
+        const CVector& d = player->GetPosition();
+        at += std::snprintf(tail + at, sizeof tail - static_cast<size_t>(at), " driven=%d:%.2f,%.2f,%.2f", slot, d.x,
+                            d.y, d.z);
       }
   } else if (by >= 0) {
     std::snprintf(tail, sizeof tail, " by=%d", by);

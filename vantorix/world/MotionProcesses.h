@@ -27,6 +27,8 @@ class TMotionProcess : public CProcess {
   void Hook(CGameObject* newOwner, Behavior* behavior, const Instruction*, int32_t) override {
     Init(newOwner, behavior);
   }
+  // Unless a type moves a network-driven object itself, it hands the step on.
+  void ProcessNetDriven(int32_t value) override { PassOnNet(value); }
   void Release() override {
     if (!ReturnToPool()) return;
     motion = nullptr;
