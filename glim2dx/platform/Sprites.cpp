@@ -350,19 +350,23 @@ void TrimDecoded(DecodedCache& c) {
   }
 }
 
+// The kept copy holds these bytes; no bytes compare equal without reading a pointer.
+bool SameBytes(const std::vector<uint8_t>& kept, const uint8_t* data, size_t size) {
+  return kept.size() == size && (size == 0 || std::memcmp(kept.data(), data, size) == 0);
+}
+
 // The decoded image for the request, or none when it is to be drawn from its packets.
 const DecodedImage* FindDecoded(const DecodedKey& key) {
   size_t cost = (static_cast<size_t>(key.width) + 64) * key.height * 2 + key.height;
   if (cost > kDecodedBudget / 2) return nullptr;
   DecodedCache& c = Decoded();
   if (c.last && c.lastKey == key &&
-      (key.stamp != 0 || std::memcmp(c.last->bytes.data(), key.data, key.size) == 0)) {
+      (key.stamp != 0 || SameBytes(c.last->bytes, key.data, key.size))) {
     c.uses.splice(c.uses.begin(), c.uses, c.last->use);
     return c.last;
   }
   auto it = c.images.find(key);
-  if (it != c.images.end() && key.stamp == 0 &&
-      (it->second.bytes.size() != key.size || std::memcmp(it->second.bytes.data(), key.data, key.size) != 0)) {
+  if (it != c.images.end() && key.stamp == 0 && !SameBytes(it->second.bytes, key.data, key.size)) {
     // The same place holds other bytes now.
     c.last = nullptr;
     c.bytes -= it->second.Cost();
