@@ -296,6 +296,14 @@ TEST_P(MatchAtClockStep, TakesAndPassesInSeventySecondsAtTheRefresh) {
     const std::string k = kind;
     takes += k == "take";
     passes += k == "pass";
+    if (k == "pass") {  // the pass names its passer, who holds the rok as it goes
+      int holder = -2, by = -3;
+      const size_t h = l.find(" holder="), b = l.find(" by=");
+      ASSERT_NE(b, std::string::npos) << l;
+      std::sscanf(l.c_str() + h, " holder=%d", &holder);
+      std::sscanf(l.c_str() + b, " by=%d", &by);
+      EXPECT_EQ(by, holder) << l;
+    }
     if (k == "take" && kicked && t - kickAt <= 10) ++retaken;
     if (k == "kick") kickAt = t;
     if (k != "shot") kicked = k == "kick";
