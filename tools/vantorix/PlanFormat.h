@@ -263,9 +263,58 @@ inline SamplePlan KeyboardPlan() {
   return {"Keyboard", lines};
 }
 
+// The hit reactions 0-24 that TakeHit chooses among, the same for a skater at the keys
+// and a computer one; a plan line of just this marker stands for them.
+inline constexpr const char* kHitReactions = "@hit-reactions";
+inline const std::vector<std::string>& HitReactionLines() {
+  static const std::vector<std::string> lines = {
+      "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85   # reactions 0-24; a check's spin lasts, a charge's is soft",
+      "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85",
+      "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9",
+      "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9",
+      "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9 }",
+      "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9 }",
+      "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 2.0 0.8",
+      "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 2.0 0.8",
+      "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
+      "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
+      "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
+      "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
+      "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9",
+      "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9",
+      "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9 }",
+      "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 2.0 0.8",
+      "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 2.0 0.8",
+      "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 2.0 0.8",
+      "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85",
+      "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85",
+      "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
+      "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
+      "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85",
+      "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85",
+      "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
+  };
+  return lines;
+}
+
+// The plans with each hit-reactions marker line replaced by the reactions.
+inline std::vector<SamplePlan> ExpandHitReactions(std::vector<SamplePlan> plans) {
+  for (SamplePlan& plan : plans) {
+    std::vector<std::string> lines;
+    for (const std::string& l : plan.lines) {
+      if (l == kHitReactions)
+        lines.insert(lines.end(), HitReactionLines().begin(), HitReactionLines().end());
+      else
+        lines.push_back(l);
+    }
+    plan.lines = std::move(lines);
+  }
+  return plans;
+}
+
 // The sample plans, "Data\Plans\<name>.txt", compiled into "<name>.pbn".
 inline const std::vector<SamplePlan>& SamplePlans() {
-  static const std::vector<SamplePlan> plans = {
+  static const std::vector<SamplePlan> plans = ExpandHitReactions({
       {"Default",
        {
            "// The default minimal plan: one behaviour that holds the object in place.",
@@ -291,31 +340,7 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "    Enable _1_",
            "    {",
            "      DECIDE_BY_AMONG _28_ id_DEC_TakeHit",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85   # reactions 0-24; a check's spin lasts, a charge's is soft",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9 }",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9 }",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 2.0 0.8",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 2.0 0.8",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9 }",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 2.0 0.8",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 2.0 0.8",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 2.0 0.8",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
+           kHitReactions,
            "        Block _4_   # out cold: out of play, marked so, until the next goal; the rok knocked off",
            "        {",
            "          DO_ACTION _2_ id_ACT_ShowInfoText id_TXT_Finisher",
@@ -490,31 +515,7 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "    Enable _1_",
            "    {",
            "      DECIDE_BY_AMONG _28_ id_DEC_TakeHit",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85   # reactions 0-24; a check's spin lasts, a charge's is soft",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9 }",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9 }",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 2.0 0.8",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 2.0 0.8",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.9 }",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 2.0 0.8",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 2.0 0.8",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 2.0 0.8",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85",
-           "        ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85",
-           "        Block _2_ { DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 28 _0_ ADD_AGENDA_ITEM _3_ id_PRC_SpinDecay 3.0 0.85 }",
+           kHitReactions,
            "        Block _3_   # out cold: out of play, marked so, until the next goal",
            "        {",
            "          DO_ACTION _2_ id_ACT_ShowInfoText id_TXT_Finisher",
@@ -1161,7 +1162,7 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "END_PLAN",
        }},
       KeyboardPlan(),
-  };
+  });
   return plans;
 }
 
