@@ -235,7 +235,7 @@ TEST(MatchProgram, TheArrowKeysSkateAndTurnTheControlledDromer) {
 
 // A whole period entered the front end's way at the default clock, with the developer's
 // keys: T opens the animation peek, which pauses the match until OK; the period then
-// runs to its end, the computer skaters shooting.
+// runs to its end, the computer skaters shooting and scoring, the goalies saving some.
 TEST(MatchProgram, APeriodFromTheIntroShowsShotsAndTheDevelopersAnimationPeek) {
   const std::string script = WriteScript("match-peek-script", IntroClicks() +
                                                                   "14000 keydown T\n14050 keyup T\n"
@@ -262,6 +262,20 @@ TEST(MatchProgram, APeriodFromTheIntroShowsShotsAndTheDevelopersAnimationPeek) {
   };
   EXPECT_GT(count("match shot "), 0);
   EXPECT_EQ(count("match period-end "), 1);
+  // Shots go in, and goalies stop some: a save between a shot and the next take.
+  int goals = 0, saved = 0;
+  bool shotLoose = false;
+  for (const std::string& l : lines) {
+    if (l.rfind("match shot ", 0) == 0) shotLoose = true;
+    if (l.rfind("match take ", 0) == 0 || l.rfind("match goal ", 0) == 0) shotLoose = false;
+    if (l.rfind("match save ", 0) == 0 && shotLoose) {
+      ++saved;
+      shotLoose = false;
+    }
+    goals += l.rfind("match goal ", 0) == 0;
+  }
+  EXPECT_GT(goals, 1);
+  EXPECT_GT(saved, 0);
 }
 
 // Seventy seconds of a match at four paces of the clock (the default, and each read of
