@@ -471,8 +471,8 @@ struct TriangleRows {
 bool g_vectorLoops = true;
 
 #if defined(__x86_64__)
-#define DX_WIDE __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"), always_inline)) inline
-#define DX_WIDE_FN __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+#define DX_WIDE __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,bmi2"), always_inline)) inline
+#define DX_WIDE_FN __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,bmi2")))
 
 // Thirty-two rows of a triangle: where each row's span starts in the target, its
 // length (0 for a row with nothing to draw) and its values at its first pixel.
@@ -561,13 +561,13 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
   const __m512 vHigh = _mm512_set1_ps(1e6f * vScale), vLow = _mm512_set1_ps(-1e6f * vScale);
   const __m512 half = _mm512_set1_ps(128.0f), zero = _mm512_setzero_ps(), top = _mm512_set1_ps(255.0f);
   const __m512i wMask = _mm512_set1_epi32(tex->wMask), hMask = _mm512_set1_epi32(tex->hMask);
-  const __m128i wShift = _mm_cvtsi32_si128(tex->wShift);
+  const __m128i wShift = _mm_cvtsi32_si128(tex->wShift), quadShift = _mm_cvtsi32_si128(tex->wShift + 4);
+  const __m512i quadColumn = _mm512_set1_epi32(tex->wMask << 4);
   const __m512i rbMask = _mm512_set1_epi32(0x00FF00FF);
   // Byte 0 of each dword (a filter weight) to both its words.
   const __m512i weightBytes = _mm512_broadcast_i32x4(_mm_setr_epi32(
       static_cast<int>(0x80008000u), static_cast<int>(0x80048004u), static_cast<int>(0x80088008u),
       static_cast<int>(0x800C800Cu)));
-  const __m512i redField = _mm512_set1_epi32(0xF800), greenField = _mm512_set1_epi32(0x07E0);
   // Gathers dword 0 and 1 (then 2 and 3) of each quad of two vectors of four quads.
   const __m512i firstHalf = _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
   const __m512i secondHalf = _mm512_setr_epi32(2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 23, 27, 31);
@@ -594,8 +594,8 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
     auto one = [&](int q) __attribute__((target("avx512f"))) {
       return factor(_mm512_set1_ps(ToFloat(t.planes[q].a0)));
     };
-    oneRb = _mm512_or_si512(_mm512_slli_epi32(one(0), 16), one(2));
-    oneG = one(1);
+    oneRb = _mm512_or_si512(_mm512_slli_epi32(one(0), 21), _mm512_slli_epi32(one(2), 5));
+    oneG = _mm512_slli_epi32(one(1), 6);
   }
 
   for (long long y = t.rowFirst; y < t.rowEnd; y += 32) {
@@ -681,15 +681,15 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
         }
         const __m512i tu = _mm512_cvt_roundps_epi32(fu, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
         const __m512i tv = _mm512_cvt_roundps_epi32(fv, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-        const __m512i index =
-            _mm512_or_si512(_mm512_sll_epi32(_mm512_and_si512(_mm512_srai_epi32(tv, 8), hMask), wShift),
-                            _mm512_and_si512(_mm512_srai_epi32(tu, 8), wMask));
+        // The texel's index, and for the filter its quad's offset (16 bytes a quad).
+        const __m512i row = _mm512_and_si512(_mm512_srai_epi32(tv, 8), hMask);
         __m512i rb, gg;
         if constexpr (kLinear) {
           // Each pixel's four texels as one 16-byte read, its offset read back from
           // memory: sixteen loads cost less than sixteen extractions.
           alignas(64) uint32_t at[16];
-          _mm512_store_si512(at, _mm512_slli_epi32(index, 4));
+          _mm512_store_si512(at, _mm512_ternarylogic_epi32(_mm512_srai_epi32(tu, 4), quadColumn,
+                                                           _mm512_sll_epi32(row, quadShift), 0xEA));
           asm("" : "+m"(at));
           auto load = [&](int j) __attribute__((target("avx512f"))) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + at[j]));
@@ -717,33 +717,43 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
           gg = lerp(lerp(_mm512_srli_epi16(c00, 8), _mm512_srli_epi16(c10, 8), ax),
                     lerp(_mm512_srli_epi16(c01, 8), _mm512_srli_epi16(c11, 8), ax), ay);
         } else {
+          const __m512i index = _mm512_or_si512(_mm512_sll_epi32(row, wShift), _mm512_and_si512(_mm512_srai_epi32(tu, 8), wMask));
           const __m512i c = _mm512_i32gather_epi32(index, texels, 4);
           rb = _mm512_and_si512(c, rbMask);
           gg = _mm512_srli_epi16(c, 8);
         }
+        // The 5:6:5 fields: red and blue's top five bits, green's six. Lit, each is
+        // (texel x factor) >> 8 >> 3 (or >> 2), worked as one multiply's high word with
+        // the factor shifted up by 5 (or 6): the same floors, as x >> 8 >> 3 is x >> 11.
+        __m512i rb5, g6;
         if constexpr (kLight != kDecal) {
           __m512i fRb = oneRb, fG = oneG;
           if constexpr (kLight == kShaded) {
             const __m512 r = _mm512_fmadd_ps(steps, dr, _mm512_permutex2var_ps(r0, lane, r1));
             const __m512 g = _mm512_fmadd_ps(steps, dg, _mm512_permutex2var_ps(g0, lane, g1));
             const __m512 b = _mm512_fmadd_ps(steps, db, _mm512_permutex2var_ps(b0, lane, b1));
-            fRb = _mm512_or_si512(_mm512_slli_epi32(factor(r), 16), factor(b));
-            fG = factor(g);
+            fRb = _mm512_or_si512(_mm512_slli_epi32(factor(r), 21), _mm512_slli_epi32(factor(b), 5));
+            fG = _mm512_slli_epi32(factor(g), 6);
           }
-          rb = _mm512_srli_epi16(_mm512_mullo_epi16(rb, fRb), 8);
-          gg = _mm512_srli_epi16(_mm512_mullo_epi16(gg, fG), 8);
+          rb5 = _mm512_mulhi_epu16(rb, fRb);
+          g6 = _mm512_mulhi_epu16(gg, fG);
+        } else {
+          rb5 = _mm512_srli_epi16(rb, 3);
+          g6 = _mm512_srli_epi16(gg, 2);
         }
-        // 5:6:5 from red << 16 | blue and green: red's top five bits, then green's six.
-        __m512i px = _mm512_ternarylogic_epi32(redField, _mm512_srli_epi32(rb, 8), _mm512_srli_epi32(rb, 3), 0xCA);
-        px = _mm512_ternarylogic_epi32(greenField, _mm512_slli_epi32(gg, 3), px, 0xCA);
+        // Red from bit 16 to bit 11, blue where it is, green to bit 5 (the high word
+        // goes in the narrowing).
+        const __m512i px =
+            _mm512_ternarylogic_epi32(_mm512_srli_epi32(rb5, 5), rb5, _mm512_slli_epi32(g6, 5), 0xFE);
         _mm256_store_si256(reinterpret_cast<__m256i*>(stage + i), _mm512_cvtepi32_epi16(px));
       }
       for (int j = 0, at = 0; j < pieces; at += counts[j++]) {
-        for (int i = 0; i < counts[j]; i += 32) {
-          const int left = counts[j] - i;
-          const __mmask32 m = left >= 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << left) - 1);
+        int i = 0;
+        do {  // 32 pixels at a time, the last store masked to what is left (none for an empty row)
+          const __mmask32 m = _bzhi_u32(~0u, static_cast<unsigned>(std::clamp(counts[j] - i, 0, 32)));
           _mm512_mask_storeu_epi16(outs[j] + 2 * i, m, _mm512_maskz_loadu_epi16(m, stage + at + i));
-        }
+          i += 32;
+        } while (i < counts[j]);
       }
     }
   }
@@ -785,7 +795,8 @@ using TriangleFn = void (*)(const TriangleRows&, Pixels&, const Texels*);
 TriangleFn PickWide(const Texels* tex, bool perspective, bool linear, bool modulate, bool oneColour) {
 #if defined(__x86_64__)
   static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+                           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
+                           __builtin_cpu_supports("bmi2");
   if (!wide || !g_vectorLoops || !tex || tex->spread.empty()) return nullptr;
   static const TriangleFn table[4][3] = {
       {&DrawTriangleWide<false, false, kDecal>, &DrawTriangleWide<false, false, kOneColour>,
