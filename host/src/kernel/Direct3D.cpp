@@ -542,8 +542,8 @@ enum Light { kDecal, kOneColour, kShaded };
 // time, its lanes filled from one row after another so that short rows waste none.
 // Lane values are a row's start plus k steps; the filter's sums are Lerp's and the
 // lit colour's as in DrawMaskedSpan, on 16-bit lanes. Texture coordinates are worked
-// in 256ths of a texel: scaled by a power of two, every rounding is the same as in
-// texels, and one conversion gives both the texel and the filter's weight.
+// in 256ths of a texel (scaled by a power of two, their roundings are those in texels)
+// so that one conversion gives both the texel and the filter's weight.
 template <bool kPerspective, bool kLinear, Light kLight>
 DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels* tex) {
   constexpr int kLanes = 1024;  // pixels shaded between copies to the target
@@ -601,10 +601,12 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
   for (long long y = t.rowFirst; y < t.rowEnd; y += 32) {
     const int rows = static_cast<int>(std::min<long long>(32, t.rowEnd - y));
     for (int at = 0; at < rows; at += 8) EightRows(t, p, y + at, t.rowEnd, at, kLight == kShaded, block);
-    const __m512 u0 = _mm512_mul_ps(_mm512_load_ps(block.start[3]), _mm512_set1_ps(uScale));
-    const __m512 u1 = _mm512_mul_ps(_mm512_load_ps(block.start[3] + 16), _mm512_set1_ps(uScale));
-    const __m512 v0 = _mm512_mul_ps(_mm512_load_ps(block.start[4]), _mm512_set1_ps(vScale));
-    const __m512 v1 = _mm512_mul_ps(_mm512_load_ps(block.start[4] + 16), _mm512_set1_ps(vScale));
+    // Without perspective the filter's half texel is taken off the rows' starts.
+    const __m512 off = kLinear && !kPerspective ? half : zero;
+    const __m512 u0 = _mm512_fmsub_ps(_mm512_load_ps(block.start[3]), _mm512_set1_ps(uScale), off);
+    const __m512 u1 = _mm512_fmsub_ps(_mm512_load_ps(block.start[3] + 16), _mm512_set1_ps(uScale), off);
+    const __m512 v0 = _mm512_fmsub_ps(_mm512_load_ps(block.start[4]), _mm512_set1_ps(vScale), off);
+    const __m512 v1 = _mm512_fmsub_ps(_mm512_load_ps(block.start[4] + 16), _mm512_set1_ps(vScale), off);
     const __m512 w0 = _mm512_load_ps(block.start[5]), w1 = _mm512_load_ps(block.start[5] + 16);
     __m512 r0 = zero, r1 = zero, g0 = zero, g1 = zero, b0 = zero, b1 = zero;
     if constexpr (kLight == kShaded) {
@@ -669,16 +671,17 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
         if constexpr (kPerspective) {
           __m512 w = _mm512_fmadd_ps(steps, dw, _mm512_permutex2var_ps(w0, lane, w1));
           __m512 inv = _mm512_maskz_div_ps(_mm512_cmp_ps_mask(w, zero, _CMP_NEQ_UQ), _mm512_set1_ps(1.0f), w);
-          fu = _mm512_mul_ps(fu, inv);
-          fv = _mm512_mul_ps(fv, inv);
+          if constexpr (kLinear) {  // the filter's half texel off in the same rounding
+            fu = _mm512_fmsub_ps(fu, inv, half);
+            fv = _mm512_fmsub_ps(fv, inv, half);
+          } else {
+            fu = _mm512_mul_ps(fu, inv);
+            fv = _mm512_mul_ps(fv, inv);
+          }
         }
         // Held as Hold does: what is not a number goes to the low end.
         fu = _mm512_min_ps(_mm512_max_ps(fu, uLow), uHigh);
         fv = _mm512_min_ps(_mm512_max_ps(fv, vLow), vHigh);
-        if constexpr (kLinear) {
-          fu = _mm512_sub_ps(fu, half);
-          fv = _mm512_sub_ps(fv, half);
-        }
         const __m512i tu = _mm512_cvt_roundps_epi32(fu, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
         const __m512i tv = _mm512_cvt_roundps_epi32(fv, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
         // The texel's index, and for the filter its quad's offset (16 bytes a quad).
@@ -893,6 +896,7 @@ class Device final : public Counted<IDirect3DDevice> {
   RenderStates states_;
   std::map<DWORD, Texels> texels_;  // decoded, by handle
   std::vector<uint8_t> source_;     // a texture's source, to compare with its decoding's
+  std::vector<D3DTLVERTEX> work_;   // an Execute's processed vertices
   // The texture handle the last triangle used, its texels and its count in the record.
   DWORD lastTexture_ = 0;
   const Texels* lastTexels_ = nullptr;
@@ -1090,9 +1094,11 @@ HRESULT Device::Execute(LPDIRECT3DEXECUTEBUFFER bufferI, LPDIRECT3DVIEWPORT view
   };
   if (uint64_t(d.dwVertexOffset) + uint64_t(d.dwVertexCount) * sizeof(D3DTLVERTEX) > size) return fail();
   if (uint64_t(d.dwInstructionOffset) + d.dwInstructionLength > size) return fail();
-  std::vector<D3DTLVERTEX> source(d.dwVertexCount), work(d.dwVertexCount);
-  if (d.dwVertexCount)
-    std::memcpy(source.data(), bytes.data() + d.dwVertexOffset, d.dwVertexCount * sizeof(D3DTLVERTEX));
+  // The program's vertices stay in the buffer; processing copies them to the working
+  // set, whose vertices not processed are zero.
+  const uint8_t* source = bytes.data() + d.dwVertexOffset;
+  std::vector<D3DTLVERTEX>& work = work_;
+  work.assign(d.dwVertexCount, D3DTLVERTEX{});
   RECT clip = viewport->Bounds(*target);
 
   uint64_t at = d.dwInstructionOffset, end = uint64_t(d.dwInstructionOffset) + d.dwInstructionLength;
@@ -1114,10 +1120,12 @@ HRESULT Device::Execute(LPDIRECT3DEXECUTEBUFFER bufferI, LPDIRECT3DVIEWPORT view
         for (WORD i = 0; i < ins.wCount; ++i) {
           D3DPROCESSVERTICES pv;
           std::memcpy(&pv, data + size_t(i) * ins.bSize, sizeof pv);
-          if (uint64_t(pv.wStart) + pv.dwCount > source.size() || uint64_t(pv.wDest) + pv.dwCount > work.size())
+          if (uint64_t(pv.wStart) + pv.dwCount > d.dwVertexCount || uint64_t(pv.wDest) + pv.dwCount > work.size())
             return fail();
           // Vertices arrive transformed and lit: every operation only copies them.
-          std::copy_n(source.begin() + pv.wStart, pv.dwCount, work.begin() + pv.wDest);
+          if (pv.dwCount)
+            std::memcpy(&work[pv.wDest], source + size_t(pv.wStart) * sizeof(D3DTLVERTEX),
+                        size_t(pv.dwCount) * sizeof(D3DTLVERTEX));
         }
         break;
       case D3DOP_STATERENDER:
