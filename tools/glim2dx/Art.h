@@ -1,7 +1,8 @@
 // The sample set's pictures, drawn here: the harbour of Marrowick under its palette,
-// the glints on its water, and the fen beyond the wall under the same colours. Colours
-// are display-palette indexes; the harbour palette holds indexes 1-236 (228-231 the dark
-// shades translucent windows use, 233 kept free for the talk colour, 234-236 the glints).
+// the glints on its water, and the fen beyond the wall, its fisherman, its tide and the
+// inside of his hut under the same colours. Colours are display-palette indexes; the
+// harbour palette holds indexes 1-236 (228-231 the dark shades translucent windows use,
+// 233 kept free for the talk colour, 234-236 the glints).
 #pragma once
 
 #include <algorithm>
