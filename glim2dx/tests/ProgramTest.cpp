@@ -1252,11 +1252,12 @@ int Loudest(const std::vector<int16_t>& frames, double from, double to) {
 
 // A player's whole road through the sample adventure, one run: the key from the satchel
 // opens the harbour's door; on the fen the old fisherman answers in his own voice; in
-// his hut the tin of worms is taken from the shelf, and he calls from outside; back on
-// the fen the game is saved, the fisherman trades a fish for the worms, his tag names
-// him happy, and the tide comes in over the mud with the sound of the sea; the save
-// restored, the tide is out and the worms back, and he trades again; home on the quay
-// the fish from the satchel, held over the cat, is its supper.
+// his hut the window shows the tide out, the tin of worms is taken from the shelf, and
+// he calls from outside; back on the fen the game is saved, the fisherman trades a fish
+// for the worms, his tag names him happy, and the tide comes in over the mud with the
+// sound of the sea; the save restored, the tide is out and the worms back, and he
+// trades again; home on the quay the fish from the satchel, held over the cat, is its
+// supper.
 TEST(Program, APlayersRoadFromTheDoorToTheFishermanHisHutTheTideASaveAndTheCatsFish) {
   std::string dir = host::test::TempDir("program-tour");
   glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
@@ -1265,16 +1266,17 @@ TEST(Program, APlayersRoadFromTheDoorToTheFishermanHisHutTheTideASaveAndTheCatsF
                        // The fisherman pointed at and clicked: the lead actor walks up and asks, he
                        // answers in two parts.
                        "18000 mousemove 320 270\n" + shot(18150, "pointed") + "18200 click 320 270\n" + shot(20000, "asked") + shot(21600, "answered") +
-                       // The hut's door; inside, the tin on the shelf; out again.
+                       // The hut's door; inside, the window looked out of, the tin on the shelf; out again.
                        "26000 mousemove 515 270\n26200 click 515 270\n" + shot(31000, "hut") +
-                       "33000 mousemove 500 190\n33200 click 500 190\n" + shot(38000, "taken") +
-                       "42000 mousemove 55 220\n42200 click 55 220\n" + shot(47000, "out") +
+                       "31300 mousemove 300 120\n31500 click 300 120\n31800 mousemove 150 250\n" + shot(33000, "window") +
+                       "35500 mousemove 500 190\n35700 click 500 190\n" + shot(40500, "taken") +
+                       "44500 mousemove 55 220\n44700 click 55 220\n" + shot(49500, "out") +
                        // F1 and the save window's new slot, as "Fen".
-                       "48000 key F1\n48200 mousemove 322 106\n48300 click 322 106\n48500 text \"Fen\"\n"
-                       "48900 mousemove 257 79\n49000 dblclick 257 79\n" +
+                       "50500 key F1\n50700 mousemove 322 106\n50800 click 322 106\n51000 text \"Fen\"\n"
+                       "51400 mousemove 257 79\n51500 dblclick 257 79\n" +
                        // The fisherman has the worms; pointed at, he is a happy one; the tide's time runs out.
-                       "50000 mousemove 320 270\n50200 click 320 270\n" + shot(53000, "traded") + "57000 mousemove 500 60\n" +
-                       shot(60000, "before") + "61500 mousemove 330 270\n" + shot(62000, "happy") + "62500 mousemove 500 60\n" +
+                       "52500 mousemove 320 270\n52700 click 320 270\n" + shot(55500, "traded") + "59500 mousemove 500 60\n" +
+                       shot(62000, "before") + "63500 mousemove 330 270\n" + shot(64000, "happy") + "64500 mousemove 500 60\n" +
                        shot(68500, "tide") + shot(70300, "comes") +
                        // F1 and the restore window's slot 0; then the fisherman again.
                        "75000 key F1\n75200 mousemove 322 73\n75300 click 322 73\n75700 mousemove 257 79\n"
@@ -1289,7 +1291,7 @@ TEST(Program, APlayersRoadFromTheDoorToTheFishermanHisHutTheTideASaveAndTheCatsF
                        {"HOST_AUDIO_CAPTURE", dir + "/out.wav"}});
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   std::map<std::string, host::test::Bmp8> s;
-  for (const char* name : {"fen", "pointed", "asked", "answered", "hut", "taken", "out", "traded", "before", "happy", "tide", "comes",
+  for (const char* name : {"fen", "pointed", "asked", "answered", "hut", "window", "taken", "out", "traded", "before", "happy", "tide", "comes",
                            "restored", "again", "satchel", "fed"})
     ASSERT_TRUE(host::test::LoadBmp8(dir + "/" + name + ".bmp", s[name])) << name;
   auto fisher = [](const host::test::Bmp8& shot, int first) {
@@ -1323,6 +1325,15 @@ TEST(Program, APlayersRoadFromTheDoorToTheFishermanHisHutTheTideASaveAndTheCatsF
                    glimdata::kTinY + glimdata::kTinHeight - 1};
   EXPECT_EQ(DiffersFrom(s["hut"], hut, {tinBox}), 0);
   EXPECT_TRUE(ShowsPicture(s["hut"], glimdata::TinPicture(), glimdata::kTinX, glimdata::kTinY, true));
+  // The window clicked: the lead actor turns his back to us, to it, and what he sees is
+  // printed under it.
+  auto face = [](const host::test::Bmp8& shot) {
+    return CountIndex(shot, glimdata::kLeadFirst + 1, 0, 0, 639, kPlayAreaRows - 1);
+  };
+  EXPECT_EQ(LeadActorBox(s["window"]).bottom, 360);
+  EXPECT_GT(face(s["hut"]), 0);
+  EXPECT_EQ(face(s["window"]), 0);
+  EXPECT_EQ(texts(s["window"]), GlyphPixels("THE TIDE IS OUT."));
   EXPECT_EQ(DiffersFrom(s["taken"], hut), 0);
   EXPECT_EQ(LeadActorBox(s["taken"]).bottom, 320);
   EXPECT_EQ(texts(s["taken"]), GlyphPixels("BRING THEM HERE, LAD!"));
@@ -1360,7 +1371,7 @@ TEST(Program, APlayersRoadFromTheDoorToTheFishermanHisHutTheTideASaveAndTheCatsF
   EXPECT_GT(Loudest(frames, 2, 15), 3000);
   EXPECT_EQ(Loudest(frames, 17, 20.5), 0);
   EXPECT_GT(Loudest(frames, 21.5, 23.5), 3000);
-  EXPECT_EQ(Loudest(frames, 55, 65), 0);
+  EXPECT_EQ(Loudest(frames, 57, 65), 0);
   EXPECT_GT(Loudest(frames, 66.5, 68.5), 2000);
   EXPECT_GT(Loudest(frames, 79.5, 80.5), 3000);
   EXPECT_GT(Loudest(frames, 84, 93), 3000);
