@@ -27,7 +27,7 @@ class Actors : public InterpretFixture {
 }  // namespace
 
 TEST_F(Actors, EveryAccessorTakesOneToNAndNamesItselfOtherwise) {
-  ASSERT_EQ(ActorCount(), 5);
+  ASSERT_EQ(ActorCount(), 8);
   const int32_t last = ActorCount();
   struct Row {
     const char* text;

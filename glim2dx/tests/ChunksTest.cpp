@@ -349,8 +349,8 @@ TEST(ChunkSample, TheSampleMasterDataStartsTheEngine) {
     Scheduler();
   });
   ASSERT_FALSE(e.ended) << e.box;
-  EXPECT_EQ(Master.totalActors, 5);  // the gull the fifth
-  EXPECT_EQ(Master.totalObjects, 5);  // the key, the map, the coin and the two conversation icons
+  EXPECT_EQ(Master.totalActors, 8);  // the gull the fifth, the fen's fisherman and tide, the hut's tin
+  EXPECT_EQ(Master.totalObjects, 7);  // the key, the map, the coin, the two conversation icons, the worms, the fish
   EXPECT_EQ(LiveProcessCount(), 3);
   // The master code handle names the script's first byte in the master file.
   const uint8_t* code = FindChunk(kMasterChain, CHUNK_GLOBAL_CODE);

@@ -30,12 +30,12 @@ class Gdata : public InterpretFixture {
 }  // namespace
 
 TEST_F(Gdata, TheInitialValuesBecomeTheGlobals) {
-  WriteGdata(glimdata::GdataBytes({10, -20, 30, 0x7FFFFFFF, -1, 6, 7}));
+  WriteGdata(glimdata::GdataBytes({10, -20, 30, 0x7FFFFFFF, -1, 6, 7, 8, -9, 0}));
   ASSERT_FALSE(StartEngine().ended);
-  EXPECT_EQ(GlobalCount(), 7);
-  EXPECT_EQ(GlobalsBlock().bytes, 28u);
-  const int32_t want[] = {10, -20, 30, 0x7FFFFFFF, -1, 6, 7};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(Global(i), want[i]);
+  EXPECT_EQ(GlobalCount(), 10);
+  EXPECT_EQ(GlobalsBlock().bytes, 40u);
+  const int32_t want[] = {10, -20, 30, 0x7FFFFFFF, -1, 6, 7, 8, -9, 0};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Global(i), want[i]);
   // A restart reads them again.
   GlobalsBlock().address[0] = 99;
   ASSERT_FALSE(glimtest::Catch([] { ReadMasterChunks(); }).ended);
@@ -43,7 +43,7 @@ TEST_F(Gdata, TheInitialValuesBecomeTheGlobals) {
 }
 
 TEST_F(Gdata, AMissingOrCorruptFileIsFatal) {
-  std::vector<uint8_t> shortValues = glimdata::GdataBytes({1, 2, 3, 4, 5, 6, 7});
+  std::vector<uint8_t> shortValues = glimdata::GdataBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
   shortValues.resize(shortValues.size() - 1);
   struct Case {
     const char* what;
@@ -52,10 +52,10 @@ TEST_F(Gdata, AMissingOrCorruptFileIsFatal) {
     const char* box;
   } cases[] = {
       {"no file", {}, 4, "Cannot find the file gdata!"},
-      {"a count that differs", glimdata::GdataBytes({1, 2, 3, 4, 5, 6}), 5, "File gdata is corrupt!"},
-      {"a count that differs, values enough", glimdata::GdataBytes({1, 2, 3, 4, 5, 6, 7, 8}), 5,
+      {"a count that differs", glimdata::GdataBytes({1, 2, 3, 4, 5, 6, 7, 8, 9}), 5, "File gdata is corrupt!"},
+      {"a count that differs, values enough", glimdata::GdataBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), 5,
        "File gdata is corrupt!"},
-      {"a short count", {7, 0, 0}, 5, "File gdata is corrupt!"},
+      {"a short count", {10, 0, 0}, 5, "File gdata is corrupt!"},
       {"short values", shortValues, 5, "File gdata is corrupt!"},
       {"an empty file", {0}, 5, "File gdata is corrupt!"},
   };

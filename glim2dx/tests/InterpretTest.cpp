@@ -130,7 +130,7 @@ TEST_F(Opcodes, BadCodeIsAFatalErrorNeverAWildAccess) {
       {"a local below the stack", "LOAD_LOCAL -2\n HALT", "Fatal Message: Interpret() - local variable outside the stack"},
       {"a store to a local beyond", "PUSH_ONE\n STORE_LOCAL 0x7FFFFFFF\n HALT",
        "Fatal Message: Interpret() - local variable outside the stack"},
-      {"global 7 of 7", "LOAD_GLOBAL 7\n HALT", "Fatal Message: Interpret() - global variable out of range"},
+      {"global 10 of 10", "LOAD_GLOBAL 10\n HALT", "Fatal Message: Interpret() - global variable out of range"},
       {"global -1", "PUSH_ONE\n STORE_GLOBAL -1\n HALT", "Fatal Message: Interpret() - global variable out of range"},
       {"a jump beyond the code", "JUMP 5000\n", "Fatal Message: Interpret() - instruction pointer outside its code"},
       {"running off the end", "PUSH_ONE\n PUSH_ONE\n ADD\n", "Fatal Message: Interpret() - instruction pointer outside its code"},

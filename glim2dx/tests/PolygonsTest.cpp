@@ -415,13 +415,16 @@ TEST(PolygonSource, TheDataToolRefusesPolygonsTheEngineCouldNotUse) {
 }
 
 // Every point a sample scene's paths let an actor stand on is drawn as land: the
-// harbour's quay and landing, none of its sea; the fen's grass, none of its pond.
+// harbour's quay and landing, none of its sea; the fen's grass and mud, none of its
+// pond; the hut's floor, none of the window's sea.
 TEST_F(Polygons, TheSampleScenesPathsLieOnTheirDrawnLand) {
   struct Case {
     const char* scene;
     glimdata::IndexedPicture picture;
     int waterFirst, waterLast;  // the picture's colours of water
-  } cases[] = {{"scene1.chunks", glimdata::HarbourPicture(), 65, 128}, {"fen.chunks", glimdata::FenPicture(), 65, 128}};
+  } cases[] = {{"scene1.chunks", glimdata::HarbourPicture(), 65, 128},
+               {"fen.chunks", glimdata::FenPicture(), 65, 128},
+               {"hut.chunks", glimdata::HutPicture(), 65, 128}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     std::string paths;

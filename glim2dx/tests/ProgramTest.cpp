@@ -433,13 +433,15 @@ TEST(Program, AClickOnTheDoorWalksTheActorToItWhichThenSwingsOpenAndGoesThroughT
   const int dark = darkIn(opening);
   EXPECT_GT(dark, 0);
   EXPECT_LT(dark, glimdata::kDoorWidth * glimdata::kDoorHeight);
-  // Then the fen, the lead actor standing on it.
+  // Then the fen, the lead actor standing on it, the fisherman at the pond aside.
   const glimdata::IndexedPicture view = glimdata::FenPicture();
   int differ = 0;
   for (int y = 0; y < kPlayAreaRows; ++y)
     for (int x = 0; x < 640; ++x) {
       const int i = fen.Index(x, y + kPlayAreaTop);
-      differ += i != view.At(x, y) && i < glimdata::kLeadFirst;
+      const bool fisher = x >= glimdata::kFisherX && x < glimdata::kFisherX + glimdata::kFisherWidth &&
+                          y >= glimdata::kFisherY && y < glimdata::kFisherY + glimdata::kFisherHeight;
+      differ += i != view.At(x, y) && i < glimdata::kLeadFirst && !fisher;
     }
   EXPECT_EQ(differ, 0);
   EXPECT_EQ(LeadActorBox(fen).bottom, 380);
@@ -1006,9 +1008,9 @@ TEST(Program, ASaveMadeInTheCatsCloseUpHoldsThePushedHarbourWhichANewRunPopsBack
   auto r = RunScriptIn(dir, script, 10000);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   // The file holds the close-up's record and, after the count 1, the harbour's: 40 +
-  // 35,664 + 4 x 7 globals + 2,704 + 4 + 320 + 12 + 12, the count, a record, the trailer.
+  // 35,664 + 4 x 10 globals + 2,704 + 4 + 320 + 12 + 12, the count, a record, the trailer.
   const std::vector<uint8_t> save = glimdata::ReadBytes(fs::path(dir) / "Marrowick" / "SAVE" / "SG.1");
-  constexpr size_t kCount = 40 + 35664 + 28 + 2704 + 4 + 320 + 12 + 12;
+  constexpr size_t kCount = 40 + 35664 + 40 + 2704 + 4 + 320 + 12 + 12;
   ASSERT_EQ(save.size(), kCount + 4 + 35664 + 4);
   EXPECT_EQ(save[kCount] | save[kCount + 1] << 8 | save[kCount + 2] << 16 | save[kCount + 3] << 24, 1);
   host::test::Bmp8 before;
@@ -1218,4 +1220,159 @@ TEST(Program, ASaveThatCannotBeWrittenIsToldOnAWindowAndKeepsTheEarlierSave) {
   EXPECT_EQ(CountIndex(told, glimdata::kGlyphColour, 196, 60, right, 72), GlyphPixels("The game could not be saved."));
   EXPECT_NE(closed.Index(196, 53 + kPlayAreaTop), glimdata::kFrameColour);
   EXPECT_EQ(CountIndex(closed, glimdata::kGlyphColour, 196, 60, right, 72), 0);
+}
+
+namespace {
+
+// The play-area pixels below the lead actor's colours that differ from the picture at
+// the view's origin, leaving out the pointer, the spoken or printed texts and the
+// rectangles (left, top, right, bottom) where films stand over it.
+int DiffersFrom(const host::test::Bmp8& shot, const glimdata::IndexedPicture& p, std::vector<Box> over = {}) {
+  int n = 0;
+  for (int y = 0; y < kPlayAreaRows; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const int i = shot.Index(x, y + kPlayAreaTop);
+      if (i >= glimdata::kLeadFirst || i == glimdata::kGlyphColour || i == p.At(x, y)) continue;
+      bool covered = false;
+      for (const Box& b : over) covered = covered || (x >= b.left && x <= b.right && y >= b.top && y <= b.bottom);
+      n += !covered;
+    }
+  return n;
+}
+
+// The loudest sample of the capture's left channel from `from` to `to` seconds.
+int Loudest(const std::vector<int16_t>& frames, double from, double to) {
+  int loudest = 0;
+  for (size_t i = static_cast<size_t>(from * 22050); i < static_cast<size_t>(to * 22050) && 2 * i < frames.size(); ++i)
+    loudest = std::max(loudest, std::abs(static_cast<int>(frames[2 * i])));
+  return loudest;
+}
+
+}  // namespace
+
+// A player's whole road through the sample adventure, one run: the key from the satchel
+// opens the harbour's door; on the fen the old fisherman answers in his own voice; in
+// his hut the window shows the tide out, the tin of worms is taken from the shelf, and
+// he calls from outside; back on the fen the game is saved, the fisherman trades a fish
+// for the worms, his tag names him happy, and the tide comes in over the mud with the
+// sound of the sea; the save restored, the tide is out and the worms back, and he
+// trades again; home on the quay the fish from the satchel, held over the cat, is its
+// supper.
+TEST(Program, APlayersRoadFromTheDoorToTheFishermanHisHutTheTideASaveAndTheCatsFish) {
+  std::string dir = host::test::TempDir("program-tour");
+  glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
+  auto shot = [&](int ms, const std::string& name) { return std::to_string(ms) + " screenshot " + dir + "/" + name + ".bmp\n"; };
+  std::string script = KeyOnTheDoorScript(6400) + shot(17600, "fen") +
+                       // The fisherman pointed at and clicked: the lead actor walks up and asks, he
+                       // answers in two parts.
+                       "18000 mousemove 320 270\n" + shot(18150, "pointed") + "18200 click 320 270\n" + shot(20000, "asked") + shot(21600, "answered") +
+                       // The hut's door; inside, the window looked out of, the tin on the shelf; out again.
+                       "26000 mousemove 515 270\n26200 click 515 270\n" + shot(31000, "hut") +
+                       "31300 mousemove 300 120\n31500 click 300 120\n31800 mousemove 150 250\n" + shot(33000, "window") +
+                       "35500 mousemove 500 190\n35700 click 500 190\n" + shot(40500, "taken") +
+                       "44500 mousemove 55 220\n44700 click 55 220\n" + shot(49500, "out") +
+                       // F1 and the save window's new slot, as "Fen".
+                       "50500 key F1\n50700 mousemove 322 106\n50800 click 322 106\n51000 text \"Fen\"\n"
+                       "51400 mousemove 257 79\n51500 dblclick 257 79\n" +
+                       // The fisherman has the worms; pointed at, he is a happy one; the tide's time runs out.
+                       "52500 mousemove 320 270\n52700 click 320 270\n" + shot(55500, "traded") + "59500 mousemove 500 60\n" +
+                       shot(62000, "before") + "63500 mousemove 330 270\n" + shot(64000, "happy") + "64500 mousemove 500 60\n" +
+                       shot(68500, "tide") + shot(70300, "comes") +
+                       // F1 and the restore window's slot 0; then the fisherman again.
+                       "75000 key F1\n75200 mousemove 322 73\n75300 click 322 73\n75700 mousemove 257 79\n"
+                       "75800 dblclick 257 79\n" + shot(77000, "restored") + "77500 mousemove 320 270\n77600 click 320 270\n" +
+                       shot(80000, "again") +
+                       // The gap back to the harbour; the satchel, its third cell, the sky, the cat.
+                       "82500 mousemove 20 250\n82600 click 20 250\n86000 mousemove 310 304\n86100 click 310 304\n" +
+                       shot(87500, "satchel") + "87600 mousemove 241 165\n87700 click 241 165\n89000 mousemove 500 60\n"
+                       "89100 click 500 60\n90000 mousemove 345 405\n90600 click 345 405\n" + shot(93500, "fed");
+  glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "94000"},
+                       {"HOST_AUDIO_CAPTURE", dir + "/out.wav"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  std::map<std::string, host::test::Bmp8> s;
+  for (const char* name : {"fen", "pointed", "asked", "answered", "hut", "window", "taken", "out", "traded", "before", "happy", "tide", "comes",
+                           "restored", "again", "satchel", "fed"})
+    ASSERT_TRUE(host::test::LoadBmp8(dir + "/" + name + ".bmp", s[name])) << name;
+  auto fisher = [](const host::test::Bmp8& shot, int first) {
+    for (int frame : {first, first + 1})
+      if (ShowsPicture(shot, glimdata::FisherPicture(frame), glimdata::kFisherX, glimdata::kFisherY, true)) return true;
+    return false;
+  };
+  auto texts = [](const host::test::Bmp8& shot) { return CountIndex(shot, glimdata::kGlyphColour, 0, 0, 639, kPlayAreaRows - 1); };
+  const Box fisherBox{glimdata::kFisherX, glimdata::kFisherY, glimdata::kFisherX + glimdata::kFisherWidth - 1,
+                      glimdata::kFisherY + glimdata::kFisherHeight - 1};
+  const Box tideBox{glimdata::kTideX, glimdata::kTideY, glimdata::kTideX + glimdata::kTideWidth - 1,
+                    glimdata::kTideY + glimdata::kTideHeight - 1};
+  const glimdata::IndexedPicture fen = glimdata::FenPicture();
+
+  // Through the door: the fen with its hut, the fisherman at the pond with his rod, and
+  // the lead actor standing on the grass.
+  EXPECT_EQ(DiffersFrom(s["fen"], fen, {fisherBox}), 0);
+  EXPECT_TRUE(fisher(s["fen"], 0));
+  EXPECT_EQ(LeadActorBox(s["fen"]).bottom, 380);
+  // Pointed at, his code names him; clicked, the lead actor asks, below him, and the
+  // fisherman answers with his talk film, part by part.
+  EXPECT_EQ(texts(s["pointed"]), GlyphPixels("AN OLD FISHERMAN"));
+  EXPECT_EQ(LeadActorBox(s["asked"]).bottom, 320);
+  EXPECT_EQ(texts(s["asked"]), GlyphPixels("ANY LUCK?"));
+  EXPECT_TRUE(fisher(s["answered"], 2));
+  EXPECT_EQ(texts(s["answered"]), GlyphPixels("NOT A BITE ALL MORNING."));
+  // The hut, its tin on the shelf; taken, the shelf is bare, the lead actor stands below
+  // it, and the fisherman's voice comes through the window.
+  const glimdata::IndexedPicture hut = glimdata::HutPicture();
+  const Box tinBox{glimdata::kTinX, glimdata::kTinY, glimdata::kTinX + glimdata::kTinWidth - 1,
+                   glimdata::kTinY + glimdata::kTinHeight - 1};
+  EXPECT_EQ(DiffersFrom(s["hut"], hut, {tinBox}), 0);
+  EXPECT_TRUE(ShowsPicture(s["hut"], glimdata::TinPicture(), glimdata::kTinX, glimdata::kTinY, true));
+  // The window clicked: the lead actor turns his back to us, to it, and what he sees is
+  // printed under it.
+  auto face = [](const host::test::Bmp8& shot) {
+    return CountIndex(shot, glimdata::kLeadFirst + 1, 0, 0, 639, kPlayAreaRows - 1);
+  };
+  EXPECT_EQ(LeadActorBox(s["window"]).bottom, 360);
+  EXPECT_GT(face(s["hut"]), 0);
+  EXPECT_EQ(face(s["window"]), 0);
+  EXPECT_EQ(texts(s["window"]), GlyphPixels("THE TIDE IS OUT."));
+  EXPECT_EQ(DiffersFrom(s["taken"], hut), 0);
+  EXPECT_EQ(LeadActorBox(s["taken"]).bottom, 320);
+  EXPECT_EQ(texts(s["taken"]), GlyphPixels("BRING THEM HERE, LAD!"));
+  // Out at the hut's door on the fen; the save is written under its description.
+  EXPECT_EQ(LeadActorBox(s["out"]).bottom, 310);
+  const std::vector<uint8_t> save = glimdata::ReadBytes(fs::path(dir) / "Marrowick" / "SAVE" / "SG.1");
+  ASSERT_GE(save.size(), 4u);
+  EXPECT_EQ(std::string(save.begin(), save.begin() + 4), std::string("Fen\0", 4));
+  // The fisherman's thanks, and his new tag; the mud dry until the tide's time is out,
+  // then under water, told over the sky, and the fisherman sees it come.
+  EXPECT_EQ(texts(s["traded"]), GlyphPixels("WORMS! HERE, A FISH FOR YOUR TROUBLE."));
+  EXPECT_EQ(DiffersFrom(s["before"], fen, {fisherBox}), 0);
+  EXPECT_EQ(texts(s["before"]), 0);
+  EXPECT_EQ(texts(s["happy"]), GlyphPixels("A HAPPY FISHERMAN"));
+  EXPECT_TRUE(ShowsPicture(s["tide"], glimdata::TidePicture(2), glimdata::kTideX, glimdata::kTideY, true));
+  EXPECT_EQ(DiffersFrom(s["tide"], fen, {fisherBox, tideBox}), 0);
+  EXPECT_EQ(texts(s["tide"]), GlyphPixels("THE TIDE IS COMING IN."));
+  EXPECT_EQ(texts(s["comes"]), GlyphPixels("HERE SHE COMES."));
+  // Restored: the tide out again and the lead actor at the hut's door, as saved; the
+  // worms are back, so the fisherman thanks him for them again.
+  EXPECT_EQ(DiffersFrom(s["restored"], fen, {fisherBox}), 0);
+  EXPECT_EQ(LeadActorBox(s["restored"]).bottom, 310);
+  EXPECT_EQ(texts(s["again"]), GlyphPixels("WORMS! HERE, A FISH FOR YOUR TROUBLE."));
+  // Home: the fish in the satchel after the key and the map; held over the cat and
+  // clicked, the cat has it.
+  EXPECT_TRUE(ShowsIcon(s["satchel"], "key", 112, 140));
+  EXPECT_TRUE(ShowsIcon(s["satchel"], "map", 164, 140));
+  EXPECT_TRUE(ShowsIcon(s["satchel"], "fish", 216, 140));
+  EXPECT_EQ(texts(s["fed"]), GlyphPixels("FISH, AT LAST!"));
+
+  // What the player hears: the harbour's music; the fen's quiet until the fisherman's
+  // voice; quiet again until the sea as the tide comes in; his voice after the restore;
+  // the harbour's music once more.
+  const std::vector<int16_t> frames = CapturedFrames(dir + "/out.wav");
+  EXPECT_GT(Loudest(frames, 2, 15), 3000);
+  EXPECT_EQ(Loudest(frames, 17, 20.5), 0);
+  EXPECT_GT(Loudest(frames, 21.5, 23.5), 3000);
+  EXPECT_EQ(Loudest(frames, 57, 65), 0);
+  EXPECT_GT(Loudest(frames, 66.5, 68.5), 2000);
+  EXPECT_GT(Loudest(frames, 79.5, 80.5), 3000);
+  EXPECT_GT(Loudest(frames, 84, 93), 3000);
 }

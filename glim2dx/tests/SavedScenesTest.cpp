@@ -38,6 +38,9 @@ namespace {
 
 constexpr DataHandle kHarbour = 2u << 23;
 constexpr DataHandle kFen = 7u << 23;
+// The cat's close-up: a scene without scene code, whose end event has nothing to run, so
+// a pop called from outside any process changes the scene at the next tick.
+constexpr DataHandle kCloseUp = 8u << 23;
 
 class Saves : public ::testing::Test {
  protected:
@@ -315,8 +318,8 @@ TEST_F(Saves, APopRestoresOnTheTenthTickWithAFadeAndOnTheNextWithout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
     SaveScene();
-    SetNewScene(kFen, 1, 1);
-    ASSERT_GT(TicksUntil([] { return GetSceneHandle() == kFen; }, 10), 0);
+    SetNewScene(kCloseUp, 1, 1);
+    ASSERT_GT(TicksUntil([] { return GetSceneHandle() == kCloseUp; }, 10), 0);
     Tick(3);
     PopScene(c.argument);
     EXPECT_EQ(TicksUntil([] { return GetSceneHandle() == kHarbour; }, 20), c.restoreTick);
@@ -411,8 +414,8 @@ TEST_F(Saves, SavedSceneAndGlobalProcessesAreRestartedByTheirKind) {
       Tick(6);
     } else {
       SaveScene();
-      SetNewScene(kFen, 1, 1);
-      ASSERT_GT(TicksUntil([] { return GetSceneHandle() == kFen; }, 10), 0);
+      SetNewScene(kCloseUp, 1, 1);
+      ASSERT_GT(TicksUntil([] { return GetSceneHandle() == kCloseUp; }, 10), 0);
       Tick(2);
       // The harbour's scene processes went with it.
       EXPECT_EQ(interptest::ContextsOfId(PID_SCENE_PROCESS).size(), 0u);
@@ -585,8 +588,8 @@ TEST_F(Saves, OnlyAFadedPopFadesTheSceneBackIn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
     SaveScene();
-    SetNewScene(kFen, 1, 1);
-    ASSERT_GT(TicksUntil([] { return GetSceneHandle() == kFen; }, 10), 0);
+    SetNewScene(kCloseUp, 1, 1);
+    ASSERT_GT(TicksUntil([] { return GetSceneHandle() == kCloseUp; }, 10), 0);
     ASSERT_GT(TicksUntil([] { return !fading(); }, 40), 0);
     PopScene(c.argument);
     // The fade out (if any) runs out before the scene changes.

@@ -220,15 +220,15 @@ TEST_F(Scene, EntrancesMissingOrWithoutCode) {
   struct Case {
     DataHandle scene;
     int32_t entrance;
-    int processes;  // entrance code started, and the code of the fen's tag polygon with
-                    // its start; the sample scenes have no scene code
+    int processes;  // entrance code started, and the code blocks the fen's start runs:
+                    // its scene code, tag polygons and fisherman
     bool entranceCode;
     unsigned fatal;
   } cases[] = {
-      {kFen, 1, 2, true, 0},
-      {kFen, 3, 1, false, 0},  // listed with code 0: accepted, no entrance code runs
+      {kFen, 1, 6, true, 0},
+      {kFen, 3, 5, false, 0},  // listed with code 0: accepted, no entrance code runs
       {kHarbour, 5, 0, false, 28},
-      {kFen, 4, 0, false, 28},
+      {kFen, 5, 0, false, 28},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "file " << (c.scene >> 23) << " entrance " << c.entrance);
@@ -245,7 +245,7 @@ TEST_F(Scene, EntrancesMissingOrWithoutCode) {
     ASSERT_FALSE(e.ended) << e.box;
     EXPECT_EQ(GetSceneHandle(), c.scene);
     EXPECT_EQ(EventProcesses(), c.processes);
-    EXPECT_EQ(SceneProcessCount(), 0);  // the fen lists no scene processes
+    EXPECT_EQ(SceneProcessCount(), 1);  // the fen's tide
     Scheduler();
     EXPECT_EQ(BackgroundObject() != nullptr, c.entranceCode);
     EndScene();

@@ -1,7 +1,8 @@
 // The sample set's pictures, drawn here: the harbour of Marrowick under its palette,
-// the glints on its water, and the fen beyond the wall under the same colours. Colours
-// are display-palette indexes; the harbour palette holds indexes 1-236 (228-231 the dark
-// shades translucent windows use, 233 kept free for the talk colour, 234-236 the glints).
+// the glints on its water, and the fen beyond the wall, its fisherman, its tide and the
+// inside of his hut under the same colours. Colours are display-palette indexes; the
+// harbour palette holds indexes 1-236 (228-231 the dark shades translucent windows use,
+// 233 kept free for the talk colour, 234-236 the glints).
 #pragma once
 
 #include <algorithm>
@@ -179,7 +180,18 @@ inline IndexedPicture HarbourView(int frame) {
   return view;
 }
 
+inline IndexedPicture Filled(int width, int height, uint8_t colour) {
+  IndexedPicture p;
+  p.width = width;
+  p.height = height;
+  p.pixels.assign(static_cast<size_t>(width) * height, colour);
+  return p;
+}
+
 constexpr int kFenWidth = 800;
+// The fisherman's hut on the fen, its door at its foot facing the path.
+constexpr int kFenHutLeft = 470, kFenHutTop = 170, kFenHutRight = 560, kFenHutBottom = 299;
+constexpr int kFenHutDoorLeft = 505, kFenHutDoorTop = 250, kFenHutDoorRight = 525;
 constexpr int kFenHeight = 432;
 // The pond's middle row: it lies above the land the fen's path covers (y 300 down).
 constexpr int kFenPondY = 240;
@@ -198,8 +210,89 @@ inline IndexedPicture FenPicture() {
       if (y >= kHorizon && (dx * dx / 9 + dy * dy < 1600 || (x > 430 && x < 600 && y > 200 && y < 240)))
         c = 70 + (y - kHorizon) * 40 / (kFenHeight - kHorizon);
       if (y > 160 && x % 13 == 0 && (y + x) % 9 < 6) c = 170 + y % 8;
+      // The fisherman's hut on its stilts by the water, its door facing the path.
+      if (x >= kFenHutLeft && x <= kFenHutRight && y >= kFenHutTop + 30 && y <= kFenHutBottom)
+        c = y > kFenHutBottom - 12 ? (x % 12 < 2 ? 163 : c) : 207 + (x / 6) % 4;
+      if (y >= kFenHutTop && y < kFenHutTop + 30 && std::abs(x - (kFenHutLeft + kFenHutRight) / 2) <= (y - kFenHutTop) * 2)
+        c = 195 + (y - kFenHutTop) / 8;
+      if (x >= kFenHutDoorLeft && x <= kFenHutDoorRight && y >= kFenHutDoorTop && y <= kFenHutBottom - 12)
+        c = x % 6 ? 168 : 163;
       p.pixels[static_cast<size_t>(y) * p.width + x] = static_cast<uint8_t>(c);
     }
+  return p;
+}
+
+// The old fisherman on his stool at the pond's right bank, 44 x 40 with the anchor at
+// the top left: his rod reaches over the water to its float. Frames 0 and 1 fish (the
+// float down and up); frames 2 and 3 talk (his mouth shut and open).
+constexpr int kFisherWidth = 44, kFisherHeight = 40;
+constexpr int kFisherX = 290, kFisherY = 255;
+constexpr uint8_t kFisherCoat = 196, kFisherFace = 214, kFisherHat = 166, kFisherRod = 163, kFisherLine = 150,
+                  kFisherFloat = 200;
+inline IndexedPicture FisherPicture(int frame) {
+  IndexedPicture p = Filled(kFisherWidth, kFisherHeight, 0);
+  auto set = [&](int x, int y, uint8_t c) {
+    if (x >= 0 && x < p.width && y >= 0 && y < p.height) p.pixels[static_cast<size_t>(y) * p.width + x] = c;
+  };
+  auto box = [&](int x0, int y0, int x1, int y1, uint8_t c) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) set(x, y, c);
+  };
+  box(30, 2, 39, 5, kFisherHat);
+  box(31, 6, 38, 12, kFisherFace);
+  set(32, 8, kFisherRod);
+  if (frame == 3) box(32, 11, 34, 11, kFisherRod);
+  box(29, 13, 40, 28, kFisherCoat);
+  box(30, 29, 39, 33, kFisherRod);  // the stool
+  box(31, 34, 32, 39, kFisherRod);
+  box(37, 34, 38, 39, kFisherRod);
+  for (int i = 0; i <= 28; ++i) set(28 - i, 16 - i / 2, kFisherRod);
+  const int bob = frame == 1 ? 1 : 0;
+  for (int y = 3; y < 24 + bob; ++y) set(0, y, kFisherLine);
+  box(0, 24 + bob, 1, 26 + bob, kFisherFloat);
+  return p;
+}
+
+// The tide over the mud below the pond: three frames rising, the last the high water.
+constexpr int kTideX = 90, kTideY = 276, kTideWidth = 211, kTideHeight = 24;
+inline IndexedPicture TidePicture(int frame) {
+  IndexedPicture p = Filled(kTideWidth, kTideHeight, 0);
+  const int top = kTideHeight - 8 * (frame + 1);
+  for (int y = top < 0 ? 0 : top; y < kTideHeight; ++y)
+    for (int x = 0; x < kTideWidth; ++x) p.pixels[static_cast<size_t>(y) * kTideWidth + x] = static_cast<uint8_t>(80 + (x + y) % 6);
+  return p;
+}
+
+// Inside the fisherman's hut: a plank wall with a window on the sea, a stone floor, the
+// door back to the fen in the left wall and a shelf on the right that holds his tin.
+constexpr int kHutWidth = 640, kHutHeight = 432, kHutFloorTop = 280;
+constexpr int kHutDoorLeft = 30, kHutDoorTop = 150, kHutDoorRight = 80, kHutDoorBottom = 290;
+constexpr int kShelfLeft = 440, kShelfTop = 200, kShelfRight = 560, kShelfBottom = 206;
+inline IndexedPicture HutPicture() {
+  IndexedPicture p;
+  p.width = kHutWidth;
+  p.height = kHutHeight;
+  p.pixels.resize(static_cast<size_t>(p.width) * p.height);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      int c = y < kHutFloorTop ? (x % 24 == 0 ? 163 : 172 + (x / 24) % 5) : 140 + ((x / 16 + y / 10) % 2) * 3 + y % 3;
+      if (x >= 250 && x <= 350 && y >= 80 && y <= 160)
+        c = x == 250 || x == 350 || x == 300 || y == 80 || y == 160 || y == 120 ? 163 : y < 130 ? 40 + y / 8 : 75 + x % 4;
+      if (x >= kHutDoorLeft && x <= kHutDoorRight && y >= kHutDoorTop && y <= kHutDoorBottom)
+        c = (x - kHutDoorLeft) % 10 ? 166 : 162;
+      if (x >= kShelfLeft && x <= kShelfRight && y >= kShelfTop && y <= kShelfBottom) c = 185;
+      p.pixels[static_cast<size_t>(y) * p.width + x] = static_cast<uint8_t>(c);
+    }
+  return p;
+}
+
+// The fisherman's tin of worms on the shelf, 20 x 16, its anchor the top left.
+constexpr int kTinWidth = 20, kTinHeight = 16, kTinX = 490, kTinY = 184;
+constexpr uint8_t kTinColour = 150, kTinLabel = 200;
+inline IndexedPicture TinPicture() {
+  IndexedPicture p = Filled(kTinWidth, kTinHeight, kTinColour);
+  for (int y = 5; y < 11; ++y)
+    for (int x = 3; x < 17; ++x) p.pixels[static_cast<size_t>(y) * kTinWidth + x] = kTinLabel;
   return p;
 }
 
@@ -408,13 +501,6 @@ constexpr uint8_t kFrameColour = 170, kFrameLight = 186, kKnobColour = 214, kGly
 inline int FrameWidthFor(int columns) { return 52 * columns + 36; }
 inline int FrameHeightFor(int rows) { return 52 * rows + 52; }
 
-inline IndexedPicture Filled(int width, int height, uint8_t colour) {
-  IndexedPicture p;
-  p.width = width;
-  p.height = height;
-  p.pixels.assign(static_cast<size_t>(width) * height, colour);
-  return p;
-}
 
 // The border strip of a frame piece: the outer half dark, the inner half light.
 inline IndexedPicture EdgePicture(int width, int height, bool across) {
@@ -519,6 +605,12 @@ inline IndexedPicture IconPicture(const std::string& object, int frame) {
       } else if (object == "coin") {
         const int dx = x - 25, dy = y - 25;
         if (dx * dx + dy * dy <= 18 * 18) set(x, y, kCoinColour);
+      } else if (object == "worms") {
+        if (x >= 10 && x < 40 && y >= 14 && y < 44) set(x, y, y < 20 || (y >= 26 && y < 34) ? kTinLabel : kTinColour);
+        if (y >= 8 && y < 14 && (x + y) % 7 < 3 && x > 14 && x < 36) set(x, y, 200);
+      } else if (object == "fish") {
+        const int dx = x - 22, dy = y - 25;
+        if (dx * dx / 4 + dy * dy <= 100 || (x >= 40 && x < 48 && std::abs(dy) <= (x - 38))) set(x, y, 100 + x % 3);
       } else {
         throw std::runtime_error("no icon " + object);
       }
@@ -581,6 +673,10 @@ inline IndexedPicture ArtPicture(const std::string& name) {
   if (name == "harbour") return HarbourPicture();
   if (name == "fen") return FenPicture();
   if (name == "closeup") return CloseUpPicture();
+  if (name == "hut") return HutPicture();
+  if (name == "tin") return TinPicture();
+  if (name.rfind("fisher_", 0) == 0) return FisherPicture(std::stoi(name.substr(7)));
+  if (name.rfind("tide_", 0) == 0) return TidePicture(std::stoi(name.substr(5)));
   if (name.rfind("plain_", 0) == 0) {
     // plain_WIDTH_HEIGHT: one colour, for backgrounds of a given size
     const size_t cut = name.find('_', 6);

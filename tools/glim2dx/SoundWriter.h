@@ -113,7 +113,11 @@ constexpr int kTwoPartLineSample = 2;
 constexpr int kCreakSample = 3;
 constexpr int kSplashSample = 4;
 constexpr int kSeaSample = 5;
-constexpr int kSampleIndexCount = 7;  // sample 6 is absent
+// The fisherman's voiced lines, numbered by their texts: his two-part answer and his
+// thanks for the worms.
+constexpr int kFisherAnswerSample = 151;
+constexpr int kFisherThanksSample = 152;
+constexpr int kSampleIndexCount = 153;  // sample 6 is absent, as are 7-150
 
 struct SampleSet {
   std::vector<uint8_t> index;    // "english.idx"
@@ -129,6 +133,8 @@ inline SampleSet BuildSampleSet() {
   sounds[kCreakSample] = {Tone(0.4, 90, 12000, 0.5, -60)};
   sounds[kSplashSample] = {Tone(0.6, 400, 10000, 0.9)};
   sounds[kSeaSample] = {Tone(2.5, 60, 6000, 0.8)};
+  sounds[kFisherAnswerSample] = {Tone(1.0, 120, 9000, 0.15, -20), Tone(1.2, 110, 9000, 0.15, 25)};
+  sounds[kFisherThanksSample] = {Tone(1.4, 130, 9000, 0.15, 15)};
   SampleSet set;
   PutU32(set.samples, 0);  // no sample starts at offset 0, which means absent
   for (size_t s = 0; s < sounds.size(); ++s) {
