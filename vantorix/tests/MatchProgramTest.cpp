@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -262,6 +263,85 @@ TEST(MatchProgram, APeriodFromTheIntroShowsShotsAndTheDevelopersAnimationPeek) {
   };
   EXPECT_GT(count("match shot "), 0);
   EXPECT_EQ(count("match period-end "), 1);
+}
+
+// One explosion line of the log: when, and at whom.
+struct Blast {
+  unsigned t = 0;
+  int sender = -1;
+};
+
+std::vector<Blast> Blasts(const std::vector<std::string>& lines) {
+  std::vector<Blast> blasts;
+  for (const std::string& l : lines) {
+    Blast b;
+    const size_t at = l.find(" sender=");
+    if (std::sscanf(l.c_str(), "match explosion t=%u", &b.t) == 1 && at != std::string::npos &&
+        std::sscanf(l.c_str() + at, " sender=%d", &b.sender) == 1)
+      blasts.push_back(b);
+  }
+  return blasts;
+}
+
+// Pixels of the explosion's smoke ramp (palette entries 224-245, which nothing else
+// in the sample set is drawn with); -1 when the picture cannot be read.
+int SmokePixels(const std::string& path) {
+  host::test::Bmp8 picture;
+  if (!host::test::LoadBmp8(path, picture)) return -1;
+  int n = 0;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) n += picture.Index(x, y) >= 224 && picture.Index(x, y) <= 245;
+  return n;
+}
+
+// A period played by the computer, entered the front end's way at the default clock:
+// hard hits set the arena's explosion off at the skater hit, each logged. The same
+// period again, with pictures: a fifth of a second after an explosion at the controlled
+// player, whom the camera follows, its debris fills the picture with smoke; when no
+// debris has flown for four seconds (the explosion hidden since the first burned out),
+// no picture has any.
+TEST(MatchProgram, HardHitsSetTheExplosionOffAndItsDebrisShowsWhileItFlies) {
+  const std::string script = WriteScript("match-explosion-script", IntroClicks());
+  const std::map<std::string, std::string> env = {
+      {"HOST_SCRIPT", script}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "320000"}};
+  host::test::RunResult r = host::test::RunProgram(DX_PROGRAM_EXE, {"-w"}, env);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
+  const std::vector<std::string> lines = MatchLines(r.log);
+  const std::vector<Blast> blasts = Blasts(lines);
+  ASSERT_GE(blasts.size(), 3u);
+  for (const Blast& b : blasts) {
+    EXPECT_GE(b.sender, 0);
+    EXPECT_LT(b.sender, 6);
+  }
+  const std::vector<ControlledAt> places = ControlledPlaces(lines);
+  std::vector<unsigned> during, quiet;
+  for (const Blast& b : blasts)
+    if (b.sender == PlaceAt(places, b.t).slot && during.size() < 4) during.push_back(b.t + 200);
+  for (size_t k = 1; k < blasts.size() && quiet.size() < 8; ++k) {
+    const unsigned t = blasts[k].t - 1500;
+    bool still = t > blasts.front().t + 4000;
+    for (const Blast& b : blasts) still = still && (b.t > t || b.t + 4000 < t);
+    if (still) quiet.push_back(t);
+  }
+  ASSERT_FALSE(during.empty());
+  ASSERT_FALSE(quiet.empty());
+
+  const std::string dir = host::test::TempDir("match-explosion-shots");
+  std::vector<unsigned> times = during;
+  times.insert(times.end(), quiet.begin(), quiet.end());
+  std::sort(times.begin(), times.end());
+  std::string shots = dir + "/shot.bmp";
+  for (unsigned t : times) shots += "," + std::to_string(t);
+  std::map<std::string, std::string> again = env;
+  again["HOST_SCREENSHOT"] = shots;
+  host::test::RunResult pictured = host::test::RunProgram(DX_PROGRAM_EXE, {"-w"}, again);
+  EXPECT_EQ(pictured.exitCode, 0) << pictured.stderrText;
+  EXPECT_EQ(MatchLines(pictured.log), lines);  // the same period
+  auto shot = [&](unsigned t) { return dir + "/shot-" + std::to_string(t) + ".bmp"; };
+  for (unsigned t : during) EXPECT_GT(SmokePixels(shot(t)), 1000) << t;
+  for (unsigned t : quiet) EXPECT_EQ(SmokePixels(shot(t)), 0) << t;
+  std::filesystem::remove_all(dir);
 }
 
 // Seventy seconds of a match at four paces of the clock (the default, and each read of
