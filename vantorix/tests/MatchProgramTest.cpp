@@ -91,14 +91,14 @@ bool ReadPlayLine(const std::string& l, PlayLine& p) {
   return true;
 }
 
-// A whole period with the clock moving 19 ms a read, so that five minutes of play are
+// A whole period with the clock moving 18 ms a read, so that five minutes of play are
 // a few thousand frames. The log follows the rok up both ends of the bowl and from hand
 // to hand, with passes a mate catches; both teams take it, shoot and score, each goal's
 // line one more than the last, the score stays put between goals, and the period ends
 // once, on the goals' score. The second run tells the same period.
 TEST(MatchProgram, APeriodShowsBothTeamsPlayingAndScoringToItsEndTheSameWayTwice) {
   const std::string script = WriteScript("match-period-script",
-                                         "8900 pollstep 19000\n9000 screen 19\n10000 click 20 20 right\n");
+                                         "8900 pollstep 18000\n9000 screen 19\n10000 click 20 20 right\n");
   const std::vector<std::vector<std::string>> logs = RunTwice(script, "360000");
   const std::vector<std::string>& log = logs[0];
   int takes[2] = {}, kicks[2] = {}, goals[2] = {}, steals = 0, passes = 0, caught = 0, frames = 0, periodEnds = 0;
@@ -296,10 +296,10 @@ int SmokePixels(const std::string& path) {
 
 // A period played by the computer, entered the front end's way at the default clock:
 // hard hits set the arena's explosion off at the skater hit, each logged. The same
-// period again, with pictures: a fifth of a second after an explosion at the controlled
-// player, whom the camera follows, its debris fills the picture with smoke; when no
-// debris has flown for four seconds (the explosion hidden since the first burned out),
-// no picture has any.
+// period again, with pictures: a fifth of a second after an explosion its debris fills
+// the picture with smoke where the camera looks at it, always when it went off at the
+// controlled player, whom the camera follows; when no debris has flown for four seconds
+// (the explosion hidden since the first burned out), no picture has any.
 TEST(MatchProgram, HardHitsSetTheExplosionOffAndItsDebrisShowsWhileItFlies) {
   const std::string script = WriteScript("match-explosion-script", IntroClicks());
   const std::map<std::string, std::string> env = {
@@ -314,10 +314,16 @@ TEST(MatchProgram, HardHitsSetTheExplosionOffAndItsDebrisShowsWhileItFlies) {
     EXPECT_GE(b.sender, 0);
     EXPECT_LT(b.sender, 6);
   }
+  // A fifth of a second into the first dozen, and whether the controlled player was hit.
   const std::vector<ControlledAt> places = ControlledPlaces(lines);
   std::vector<unsigned> during, quiet;
-  for (const Blast& b : blasts)
-    if (b.sender == PlaceAt(places, b.t).slot && during.size() < 4) during.push_back(b.t + 200);
+  std::vector<bool> atControlled;
+  for (const Blast& b : blasts) {
+    if (during.size() == 12) break;
+    if (!during.empty() && during.back() == b.t + 200) continue;  // one frame's
+    during.push_back(b.t + 200);
+    atControlled.push_back(b.sender == PlaceAt(places, b.t).slot);
+  }
   for (size_t k = 1; k < blasts.size() && quiet.size() < 8; ++k) {
     const unsigned t = blasts[k].t - 1500;
     bool still = t > blasts.front().t + 4000;
@@ -339,7 +345,14 @@ TEST(MatchProgram, HardHitsSetTheExplosionOffAndItsDebrisShowsWhileItFlies) {
   EXPECT_EQ(pictured.exitCode, 0) << pictured.stderrText;
   EXPECT_EQ(MatchLines(pictured.log), lines);  // the same period
   auto shot = [&](unsigned t) { return dir + "/shot-" + std::to_string(t) + ".bmp"; };
-  for (unsigned t : during) EXPECT_GT(SmokePixels(shot(t)), 1000) << t;
+  int smoky = 0;
+  for (size_t k = 0; k < during.size(); ++k) {
+    const int smoke = SmokePixels(shot(during[k]));
+    EXPECT_GE(smoke, 0) << during[k];
+    smoky += smoke > 1000;
+    if (atControlled[k]) EXPECT_GT(smoke, 1000) << during[k];  // right before the camera
+  }
+  EXPECT_GT(smoky, 0);
   for (unsigned t : quiet) EXPECT_EQ(SmokePixels(shot(t)), 0) << t;
   std::filesystem::remove_all(dir);
 }
