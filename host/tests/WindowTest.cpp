@@ -435,6 +435,32 @@ TEST_F(WindowTest, DoubleClicksOnlyForClassesThatAskForThem) {
   }
 }
 
+// Clicks that come while the program is busy (its clock moves, its queue unread) wait
+// in the queue in order, each with the time it came: clicks 600 ms apart stay single
+// clicks when read together, and two within the double-click time make a double click.
+TEST_F(WindowTest, ClicksThatComeWhileTheProgramIsBusyWaitWithTheTimesTheyCame) {
+  HWND h = Open("Busy", WS_POPUP | WS_VISIBLE, CS_DBLCLKS);
+  Pump();
+  ASSERT_LT(timeGetTime(), 100u);
+  host::test::LoadScript("100 click 50 50\n700 click 50 50\n1300 click 50 50\n1900 click 50 50\n2000 click 50 50\n"
+                         "2100 key A\n");
+  host::test::AdvanceMs(2500);  // busy: nothing reads the queue meanwhile
+  std::vector<std::pair<UINT, DWORD>> got;
+  MSG m;
+  while (PeekMessage(&m, h, 0, 0, PM_REMOVE)) {
+    if (m.message >= WM_KEYFIRST && m.message <= WM_MOUSELAST && m.message != WM_MOUSEMOVE)
+      got.emplace_back(m.message, m.time);
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  const std::vector<std::pair<UINT, DWORD>> want = {
+      {WM_LBUTTONDOWN, 100},  {WM_LBUTTONUP, 100},  {WM_LBUTTONDOWN, 700},   {WM_LBUTTONUP, 700},
+      {WM_LBUTTONDOWN, 1300}, {WM_LBUTTONUP, 1300}, {WM_LBUTTONDOWN, 1900},  {WM_LBUTTONUP, 1900},
+      {WM_LBUTTONDBLCLK, 2000}, {WM_LBUTTONUP, 2000}, {WM_KEYDOWN, 2100},    {WM_CHAR, 2100},
+      {WM_KEYUP, 2100}};
+  EXPECT_EQ(got, want);
+}
+
 TEST_F(WindowTest, AProgramsScriptKindRunsFromTheLoopInTimeOrderWithInput) {
   HWND h = Open();
   Pump();

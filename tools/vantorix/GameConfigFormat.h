@@ -150,7 +150,9 @@ inline const std::vector<SampleTeam>& SampleTeams() {
 
 // Two skaters and a goalie in the team's own half; the skaters carry the plans the
 // start of a match picks for slots 0 and 1 ("Human" and "Defense"), the goalie starts
-// on the "Goalie" plan. Ratings on the game's scale: skills 0-10 around 5.
+// on the "Goalie" plan, in its crease up the end wall in front of the goal, in the
+// way of the shots from straight ahead. Ratings on the game's scale: skills 0-10 around
+// 5, the offensive ability that weighs a shot apart.
 inline std::string TeamFileText(const SampleTeam& t) {
   std::string p = t.prefix;
   std::vector<std::string> lines = {
@@ -168,7 +170,7 @@ inline std::string TeamFileText(const SampleTeam& t) {
     SampleObject o;
     o.define = std::string("type=Dromer modfile=") + (i < 2 ? "Dromer" : "Goalie") + " mat=" + (t.material ? t.material : t.name) +
                " name=" + t.players[i] + " UseMyPallette";
-    const float x = i == 0 ? -8.0f : i == 1 ? 8.0f : 0.0f, y = t.side * (i < 2 ? 40.0f : 150.0f);
+    const float x = i == 0 ? -8.0f : i == 1 ? 8.0f : 0.0f, y = t.side * (i < 2 ? 40.0f : 165.0f);
     o.motion = FloorPos(x, y) + " accel = 30.0 speed = 24.0 azim = " + (t.side < 0 ? "270.0" : "90.0") +
                " elev = 0.0 fric = 0.2 elas = 0.5";
     o.collisions = skaterBubbles;
@@ -176,8 +178,13 @@ inline std::string TeamFileText(const SampleTeam& t) {
       o.ratings = {"SetRatings id_RAT_WeightClass=" + std::to_string(20 + i) + " id_RAT_Stamina=6 id_RAT_Checking=5 "
                    "id_RAT_Balance=5 id_RAT_Speed=7 id_RAT_ShotPower=" + std::to_string(5 + i) +
                    " id_RAT_Speedburst0a=1 id_RAT_Speedburst0b=1",
-                   "SetRatings id_RAT_OffensiveAbility=" + std::to_string(6 + i) + " id_RAT_Pass0=0 id_RAT_Pass1=150 "
-                   "id_RAT_Pass2=0 id_RAT_CarryRokThrowDist=" + std::to_string(15 + 5 * i),
+                   // A computer skater's shot leaves at (OffensiveAbility x ShotPower x a draw of 0-1
+                   // + 10) x the frame time x the pace it carried the rok at: at the display's
+                   // 60 frames a second an offensive ability of 40 gives a shot about one in two
+                   // that climbs the end wall into the goal's zone. It shoots from 25-30 short of
+                   // the goal line (CarryRokThrowDist).
+                   "SetRatings id_RAT_OffensiveAbility=" + std::to_string(40 + 4 * i) + " id_RAT_Pass0=0 id_RAT_Pass1=150 "
+                   "id_RAT_Pass2=0 id_RAT_CarryRokThrowDist=" + std::to_string(25 + 5 * i),
                    // Fighting0-4 are the percentages of the holder's choices.
                    "SetRatings id_RAT_Fighting0=30 id_RAT_Fighting1=20 id_RAT_Fighting2=20 id_RAT_Fighting3=15 "
                    "id_RAT_Fighting4=15 id_RAT_FlyingRepetoire=21 id_RAT_HalfpipeRepetoire=85",

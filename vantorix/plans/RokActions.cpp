@@ -454,6 +454,9 @@ uint32_t Hit(ActionSource source, const Instruction& in, uint32_t value, bool da
     v.z += (Draw() / 32767 - 0.5f) * spread;
   }
   m->velocity = v;
+  // A loose rok off a goalie's body or reach: the match log calls it a save.
+  if (q->GetIndex() == kRokSlotId && !m->attachment && owner && (owner->GetIndex() == 4 || owner->GetIndex() == 5))
+    LogMatchEventWith("save", "by=%d speed=%.2f", owner->GetIndex(), Length(v));
   if (q->GetIndex() >= 6) return 0;
   if (!damped) StartSpin(q);
   ReactToHit(q, v);

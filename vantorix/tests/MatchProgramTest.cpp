@@ -236,7 +236,7 @@ TEST(MatchProgram, TheArrowKeysSkateAndTurnTheControlledDromer) {
 
 // A whole period entered the front end's way at the default clock, with the developer's
 // keys: T opens the animation peek, which pauses the match until OK; the period then
-// runs to its end, the computer skaters shooting.
+// runs to its end, the computer skaters shooting and scoring, the goalies saving some.
 TEST(MatchProgram, APeriodFromTheIntroShowsShotsAndTheDevelopersAnimationPeek) {
   const std::string script = WriteScript("match-peek-script", IntroClicks() +
                                                                   "14000 keydown T\n14050 keyup T\n"
@@ -263,6 +263,20 @@ TEST(MatchProgram, APeriodFromTheIntroShowsShotsAndTheDevelopersAnimationPeek) {
   };
   EXPECT_GT(count("match shot "), 0);
   EXPECT_EQ(count("match period-end "), 1);
+  // Shots go in, and goalies stop some: a save between a shot and the next take.
+  int goals = 0, saved = 0;
+  bool shotLoose = false;
+  for (const std::string& l : lines) {
+    if (l.rfind("match shot ", 0) == 0) shotLoose = true;
+    if (l.rfind("match take ", 0) == 0 || l.rfind("match goal ", 0) == 0) shotLoose = false;
+    if (l.rfind("match save ", 0) == 0 && shotLoose) {
+      ++saved;
+      shotLoose = false;
+    }
+    goals += l.rfind("match goal ", 0) == 0;
+  }
+  EXPECT_GT(goals, 1);
+  EXPECT_GT(saved, 0);
 }
 
 // One explosion line of the log: when, and at whom.
@@ -358,11 +372,10 @@ TEST(MatchProgram, HardHitsSetTheExplosionOffAndItsDebrisShowsWhileItFlies) {
 }
 
 // Seventy seconds of a match at four paces of the clock (the default, and each read of
-// it moving 1, 1.8 or 19 ms from the match on; at those paces the start-up's clock
-// calibration alone would take 9 to 170 s): the player's Up held for five seconds
+// it moving 1, 1.8 or 19 ms from the match on): the player's Up held for five seconds
 // skates the controlled dromer on; the rok changes hands and is passed, a kick is
-// seldom taken back at once by the one who kicked it, and no second has more than the
-// refresh's 60 frames.
+// seldom taken back at once by the one who kicked it, the computer skaters score, and
+// no second has more than the refresh's 60 frames.
 class MatchAtClockStep : public testing::TestWithParam<int> {};
 
 TEST_P(MatchAtClockStep, TakesAndPassesInSeventySecondsAtTheRefresh) {
@@ -379,7 +392,7 @@ TEST_P(MatchAtClockStep, TakesAndPassesInSeventySecondsAtTheRefresh) {
   const std::vector<ControlledAt> places = ControlledPlaces(lines);
   ASSERT_FALSE(places.empty());
   EXPECT_GT(PathBetween(places, 12500, 17500), 20.0f);
-  int takes = 0, passes = 0, retaken = 0;
+  int takes = 0, passes = 0, retaken = 0, goals = 0;
   unsigned kickAt = 0;
   bool kicked = false;
   for (const std::string& l : lines) {
@@ -389,6 +402,7 @@ TEST_P(MatchAtClockStep, TakesAndPassesInSeventySecondsAtTheRefresh) {
     const std::string k = kind;
     takes += k == "take";
     passes += k == "pass";
+    goals += k == "goal";
     if (k == "pass") {  // the pass names its passer, who holds the rok as it goes
       int holder = -2, by = -3;
       const size_t h = l.find(" holder="), b = l.find(" by=");
@@ -403,6 +417,7 @@ TEST_P(MatchAtClockStep, TakesAndPassesInSeventySecondsAtTheRefresh) {
   }
   EXPECT_GT(takes, 0);
   EXPECT_GT(passes, 0);
+  EXPECT_GT(goals, 0);
   EXPECT_LT(retaken, 11);
   int fpsLines = 0;
   for (const std::string& l : r.log) {
@@ -415,5 +430,42 @@ TEST_P(MatchAtClockStep, TakesAndPassesInSeventySecondsAtTheRefresh) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paces, MatchAtClockStep, testing::Values(0, 1000, 1800, 19000));
+
+// Each read of the clock moving 1 ms from the start: the start-up's frame-rate
+// calibration alone then takes many seconds, and clicks given meanwhile would reach a
+// program with no screen yet. The script waits for the start-up to put its wait pointer
+// away, then clicks through the intro; Up held for three seconds skates the dromer on.
+TEST(MatchProgram, AtAMillisecondAClockReadTheIntroClickedAfterTheStartUpLeadsToAMatchTheKeysPlay) {
+  const std::string script = WriteScript("match-slow-start-script", "0 pollstep 1000\n8000 waitlog \"cursor none\"\n" +
+                                                                        IntroClicks() +
+                                                                        "12500 keydown UP\n15500 keyup UP\n");
+  host::test::RunResult r = host::test::RunProgram(
+      DX_PROGRAM_EXE, {"-w"}, {{"HOST_SCRIPT", script}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "60000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "script wait gave up"), 0) << r.stderrText;
+  // The wait pointer showed during the start-up and went once it was done.
+  EXPECT_EQ(Count(r.log, "cursor wait"), 1);
+  const std::vector<ControlledAt> places = ControlledPlaces(MatchLines(r.log));
+  ASSERT_GT(places.size(), 10u);
+  // The dromer stands on its spot until Up goes down; from the last frame line before
+  // it moves, the next three seconds take it more than 20 units on.
+  const ControlledAt start = places.front();
+  unsigned still = start.t;
+  for (const ControlledAt& c : places) {
+    if (c.x != start.x || c.y != start.y) break;
+    still = c.t;
+  }
+  ASSERT_LT(still, places.back().t) << "the dromer never moved";
+  EXPECT_GT(PathBetween(places, still, still + 3000), 20.0f);
+  int fpsLines = 0;
+  for (const std::string& l : r.log) {
+    unsigned fps = 0;
+    if (std::sscanf(l.c_str(), "fps %u", &fps) != 1) continue;
+    ++fpsLines;
+    EXPECT_LE(fps, 61u) << l;
+  }
+  EXPECT_GT(fpsLines, 0);
+}
 
 }  // namespace

@@ -71,6 +71,11 @@ void SetDirect3DTextureFormats(const std::vector<int>& bits);
 // "Clear", "TextureGetHandle" or "TextureLoad".
 void FailDirect3DCall(const std::string& call, int count);
 
+// Whether the software device's pixel loops use 512-bit vectors where the processor
+// has them (on by default; not undone by ResetDisplay). Off, the plain loops draw, as
+// on a processor without them.
+void UseDirect3DVectorLoops(bool on);
+
 // What each Execute ran: instructions read, render states set in order, triangles
 // drawn (after culling) by texture handle, and its result.
 struct ExecuteRecord {

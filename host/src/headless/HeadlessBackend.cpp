@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "host/host.h"
 #include "host/testing.h"
@@ -76,8 +77,16 @@ class HeadlessBackend final : public Backend {
     Advance(step);
   }
   void WakeInput() override {}
-  void SetCursorVisible(bool) override {}
-  void SetCursorShape(int) override {}
+  // No pointer shows, but the log says which one would, as on the sdl backend: a
+  // script can wait for a program's start-up to hide its wait pointer.
+  void SetCursorVisible(bool visible) override {
+    cursorVisible_ = visible;
+    LogShownCursor();
+  }
+  void SetCursorShape(int systemId) override {
+    cursorShape_ = systemId;
+    LogShownCursor();
+  }
   void WarpCursor(HWND, int, int) override {}
   void SetMouseGrab(bool) override {}
   void SetScreenSaver(bool) override {}
@@ -88,6 +97,22 @@ class HeadlessBackend final : public Backend {
 
   // Only the main thread moves the clock: what other threads do must not change
   // what the program sees of time.
+  void LogShownCursor() {
+    const char* now = "none";
+    if (cursorVisible_) switch (cursorShape_) {
+        case 32513: now = "ibeam"; break;
+        case 32514: now = "wait"; break;
+        case 32515: now = "crosshair"; break;
+        case 32646: now = "sizeall"; break;
+        case 32648: now = "no"; break;
+        case 32650: now = "waitarrow"; break;
+        default: now = "arrow"; break;
+      }
+    if (loggedCursor_ == now) return;
+    loggedCursor_ = now;
+    Log("cursor %s", now);
+  }
+
   void Advance(uint64_t delta) {
     if (!IsMainThread()) return;
     std::lock_guard<std::recursive_mutex> lock(lock_);
@@ -118,6 +143,9 @@ class HeadlessBackend final : public Backend {
   std::atomic<uint64_t> now_{0};
   std::recursive_mutex lock_;
   bool advancing_ = false;
+  bool cursorVisible_ = true;
+  int cursorShape_ = 32512;
+  std::string loggedCursor_;  // what the log last said would show
   uint64_t pollStep_;
   DWORD realWaitMs_;
 };

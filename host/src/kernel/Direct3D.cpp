@@ -219,6 +219,21 @@ class Texture final : public Counted<IDirect3DTexture> {
     return D3D_OK;
   }
 
+  // What the texels are decoded from: the size, the rows and for palettised texels the
+  // palette, as bytes, so that a decoding can be kept while they stay the same.
+  void Source(std::vector<uint8_t>& out) const {
+    PixelsPtr p = SurfacePixels(surface_);
+    const int head[3] = {p->width, p->height, p->depth};
+    const size_t row = static_cast<size_t>((p->width * p->depth + 7) / 8);
+    const size_t colours = p->depth <= 8 ? size_t{1} << p->depth : 0;
+    out.resize(sizeof head + row * static_cast<size_t>(std::max(p->height, 0)) + colours * sizeof(PALETTEENTRY));
+    uint8_t* at = out.data();
+    std::memcpy(at, head, sizeof head);
+    at += sizeof head;
+    for (int y = 0; y < p->height; ++y, at += row) std::memcpy(at, p->Row(y), row);
+    if (colours) std::memcpy(at, SurfacePalette(surface_), colours * sizeof(PALETTEENTRY));
+  }
+
   // The texels as 0x00RRGGBB, rows of `width`.
   void Decode(std::vector<uint32_t>& out, int& w, int& h) const {
     PixelsPtr p = SurfacePixels(surface_);
@@ -258,6 +273,7 @@ struct Texels {
   // For powers of two: each texel with its right-hand neighbour and the two below them
   // (wrapping), so that the filter reads all four of its texels at once.
   std::vector<uint32_t> quads;
+  std::vector<uint8_t> source;  // what they were decoded from (Texture::Source)
 };
 
 struct RenderStates {
@@ -433,123 +449,316 @@ void DrawMaskedSpan(uint8_t* out, long long n, SpanValues s, const Texels* tex) 
   }
 }
 
+// A triangle as its set-up leaves it for the row loops: attributes as planes over the
+// screen, a(x, y) = a0 + dx (x - x0) + dy (y - y0), each edge from vertex e to the
+// next with its differences worked out once, the rows to draw and the clip rectangle.
+struct Plane {
+  double a0, dx, dy;
+};
+struct Edge {
+  double ax, ay, by, dx, dy;
+};
+struct TriangleRows {
+  double x0, y0;
+  Edge edges[3];
+  Plane planes[6];  // red, green, blue, u, v, w
+  float steps[6];   // their steps along a row
+  long long rowFirst, rowEnd;
+  RECT clip;
+};
+
+// Whether the pixel loops may use 512-bit vectors where the processor has them.
+bool g_vectorLoops = true;
+
 #if defined(__x86_64__)
-// The same loop sixteen pixels at a time where the processor has 512-bit vectors:
-// lane k starts at the span's start plus k steps and then steps by sixteen.
-// The filter's lerps are Lerp's sums, lane by lane; the last step writes only the lanes
-// still inside the span (the texel reads are masked into the texture whatever the lane).
-template <bool kPerspective, bool kLinear, bool kModulate>
-__attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) void DrawMaskedSpansWide(const Span* spans, int count,
-                                                                                        const Texels* tex) {
-  const int* texels = reinterpret_cast<const int*>(tex->rgb.data());
-  const uint32_t* quads = tex->quads.data();
+#define DX_WIDE __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,bmi2"), always_inline)) inline
+#define DX_WIDE_FN __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,bmi2")))
+
+// Thirty-two rows of a triangle: where each row's span starts in the target, its
+// length (0 for a row with nothing to draw) and its values at its first pixel.
+struct RowBlock {
+  alignas(64) uint8_t* out[32];
+  alignas(64) int32_t count[32];
+  alignas(64) float start[6][32];
+};
+
+// Eight rows from `y` into the block at `at`, rows from `last` on left empty. The sums
+// are the row loop's in Device::Triangle, in the same order and each rounded on its
+// own (no fused multiply-add), so that both draw exactly the same pixels.
+DX_WIDE void EightRows(const TriangleRows& t, Pixels& p, long long y, long long last, int at, bool colours,
+                       RowBlock& b) {
+  constexpr int kNear = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+  const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i ys = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(y)), iota);
+  const __mmask8 inside = _mm256_cmplt_epi32_mask(ys, _mm256_set1_epi32(static_cast<int>(last)));
+  const __m512d cy = _mm512_add_round_pd(_mm512_cvtepi32_pd(ys), _mm512_set1_pd(0.5), kNear);
+  __m512d left = _mm512_set1_pd(1e300), right = _mm512_set1_pd(-1e300);
+  for (const Edge& g : t.edges) {
+    // The row's centre crosses the edge where it lies on one side of one end only.
+    const __m512d ay = _mm512_set1_pd(g.ay);
+    const __mmask8 cross =
+        _mm512_cmp_pd_mask(cy, ay, _CMP_LT_OQ) ^ _mm512_cmp_pd_mask(cy, _mm512_set1_pd(g.by), _CMP_LT_OQ);
+    __m512d x = _mm512_mul_round_pd(_mm512_sub_round_pd(cy, ay, kNear), _mm512_set1_pd(g.dx), kNear);
+    x = _mm512_add_round_pd(_mm512_set1_pd(g.ax), _mm512_div_round_pd(x, _mm512_set1_pd(g.dy), kNear), kNear);
+    left = _mm512_mask_min_pd(left, cross, x, left);
+    right = _mm512_mask_max_pd(right, cross, x, right);
+  }
+  const __mmask8 drawn = inside & _mm512_cmp_pd_mask(left, right, _CMP_NGT_UQ);
+  // CeilHeld(Bounded(v) - 0.5).
+  auto column = [&](__m512d v) __attribute__((target("avx512f"))) {
+    v = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(v, v, _CMP_UNORD_Q), v, _mm512_setzero_pd());
+    v = _mm512_min_pd(_mm512_max_pd(v, _mm512_set1_pd(-1.0e9)), _mm512_set1_pd(1.0e9));
+    v = _mm512_sub_round_pd(v, _mm512_set1_pd(0.5), kNear);
+    return _mm512_cvtpd_epi32(_mm512_roundscale_pd(v, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
+  };
+  const __m256i xFirst = _mm256_max_epi32(column(left), _mm256_set1_epi32(static_cast<int>(t.clip.left)));
+  const __m256i xEnd = _mm256_min_epi32(column(right), _mm256_set1_epi32(static_cast<int>(t.clip.right)));
+  const __m256i count = _mm256_maskz_max_epi32(drawn, _mm256_sub_epi32(xEnd, xFirst), _mm256_setzero_si256());
+  _mm256_store_si256(reinterpret_cast<__m256i*>(b.count + at), count);
+  // Row(y) + 2 xFirst, for the rows drawn.
+  const __m512i out = _mm512_add_epi64(
+      _mm512_add_epi64(_mm512_set1_epi64(reinterpret_cast<intptr_t>(p.Row(0))),
+                       _mm512_mullo_epi64(_mm512_cvtepi32_epi64(ys), _mm512_set1_epi64(p.step))),
+      _mm512_slli_epi64(_mm512_cvtepi32_epi64(xFirst), 1));
+  _mm512_store_si512(b.out + at, _mm512_maskz_mov_epi64(drawn, out));
+  const __m512d fx = _mm512_sub_round_pd(_mm512_add_round_pd(_mm512_cvtepi32_pd(xFirst), _mm512_set1_pd(0.5), kNear),
+                                         _mm512_set1_pd(t.x0), kNear);
+  const __m512d fy = _mm512_sub_round_pd(cy, _mm512_set1_pd(t.y0), kNear);
+  for (int q = colours ? 0 : 3; q < 6; ++q) {
+    const Plane& a = t.planes[q];
+    __m512d v = _mm512_add_round_pd(_mm512_set1_pd(a.a0), _mm512_mul_round_pd(_mm512_set1_pd(a.dx), fx, kNear), kNear);
+    v = _mm512_add_round_pd(v, _mm512_mul_round_pd(_mm512_set1_pd(a.dy), fy, kNear), kNear);
+    // ToFloat: held to +-1e30, what is not a number going to the low end.
+    v = _mm512_min_pd(_mm512_max_pd(v, _mm512_set1_pd(-1e30)), _mm512_set1_pd(1e30));
+    _mm256_store_ps(b.start[q] + at, _mm512_cvtpd_ps(v));
+  }
+}
+
+// How a texel meets the lit colour: as it is, modulated by one colour for the whole
+// triangle, or by a colour that changes across it.
+enum Light { kDecal, kOneColour, kShaded };
+
+// A pixel loop for textures that repeat by masking (powers of two), sixteen pixels at a
+// time, its lanes filled from one row after another so that short rows waste none.
+// Lane values are a row's start plus k steps; the filter's sums are Lerp's and the
+// lit colour's as in DrawMaskedSpan, on 16-bit lanes. Texture coordinates are worked
+// in 256ths of a texel (scaled by a power of two, their roundings are those in texels)
+// so that one conversion gives both the texel and the filter's weight.
+template <bool kPerspective, bool kLinear, Light kLight>
+DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels* tex) {
+  constexpr int kLanes = 1024;  // pixels shaded between copies to the target
+  alignas(64) int32_t lanes[kLanes + 32];  // each pixel's row in the block | its step k << 5
+  alignas(64) uint16_t stage[kLanes + 16];
+  RowBlock block;
+  uint8_t* pieceOut[32];  // where a buffer's stretches go when a block's rows do not fit at once
+  int32_t pieceCount[32];
+
+  const float uScale = 256.0f * static_cast<float>(tex->w), vScale = 256.0f * static_cast<float>(tex->h);
+  const __m512 du = _mm512_set1_ps(t.steps[3] * uScale), dv = _mm512_set1_ps(t.steps[4] * vScale);
+  const __m512 dw = _mm512_set1_ps(t.steps[5]);
+  const __m512 dr = _mm512_set1_ps(t.steps[0]), dg = _mm512_set1_ps(t.steps[1]), db = _mm512_set1_ps(t.steps[2]);
+  const __m512 uHigh = _mm512_set1_ps(1e6f * uScale), uLow = _mm512_set1_ps(-1e6f * uScale);
+  const __m512 vHigh = _mm512_set1_ps(1e6f * vScale), vLow = _mm512_set1_ps(-1e6f * vScale);
+  const __m512 half = _mm512_set1_ps(128.0f), zero = _mm512_setzero_ps(), top = _mm512_set1_ps(255.0f);
+  const __m512i wMask = _mm512_set1_epi32(tex->wMask), hMask = _mm512_set1_epi32(tex->hMask);
+  const __m128i wShift = _mm_cvtsi32_si128(tex->wShift), quadShift = _mm_cvtsi32_si128(tex->wShift + 4);
+  const __m512i quadColumn = _mm512_set1_epi32(tex->wMask << 4);
+  const __m512i rbMask = _mm512_set1_epi32(0x00FF00FF);
+  // Byte 0 of each dword (a filter weight) to both its words.
+  const __m512i weightBytes = _mm512_broadcast_i32x4(_mm_setr_epi32(
+      static_cast<int>(0x80008000u), static_cast<int>(0x80048004u), static_cast<int>(0x80088008u),
+      static_cast<int>(0x800C800Cu)));
   // Gathers dword 0 and 1 (then 2 and 3) of each quad of two vectors of four quads.
   const __m512i firstHalf = _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
   const __m512i secondHalf = _mm512_setr_epi32(2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 23, 27, 31);
   const __m512i lowEights = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
   const __m512i highEights = _mm512_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
-  const __m512i wMask = _mm512_set1_epi32(tex->wMask), hMask = _mm512_set1_epi32(tex->hMask);
-  const __m128i wShift = _mm_cvtsi32_si128(tex->wShift);
-  const __m512 fw = _mm512_set1_ps(static_cast<float>(tex->w)), fh = _mm512_set1_ps(static_cast<float>(tex->h));
-  const __m512 low = _mm512_set1_ps(-1e6f), high = _mm512_set1_ps(1e6f), zero = _mm512_setzero_ps();
-  const __m512i full = _mm512_set1_epi16(256);
-  const __m512i rbMask = _mm512_set1_epi32(0xFF00FF), gMask = _mm512_set1_epi32(0x00FF00);
-  const __m512 steps = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  auto lanes = [&](float a, float d) __attribute__((target("avx512f"))) {
-    return _mm512_fmadd_ps(steps, _mm512_set1_ps(d), _mm512_set1_ps(a));
-  };
-  auto floor = [](__m512 x) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) { return _mm512_roundscale_ps(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); };
-  auto index = [&](__m512i x, __m512i y) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
-    return _mm512_add_epi32(_mm512_sll_epi32(_mm512_and_si512(y, hMask), wShift), _mm512_and_si512(x, wMask));
-  };
-  // Lerp's sums in 16-bit halves: each byte times a factor of at most 256 and their sum
-  // stay below 65,536, so red and blue share a word pair and green has its own.
-  auto lerp = [&](__m512i a, __m512i c, __m512i f) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
-    __m512i f2 = _mm512_or_si512(f, _mm512_slli_epi32(f, 16));
-    __m512i nf2 = _mm512_sub_epi16(full, f2);
-    __m512i rb = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(a, rbMask), nf2),
-                                  _mm512_mullo_epi16(_mm512_and_si512(c, rbMask), f2));
-    __m512i gg = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi32(_mm512_and_si512(a, gMask), 8), nf2),
-                                  _mm512_mullo_epi16(_mm512_srli_epi32(_mm512_and_si512(c, gMask), 8), f2));
-    return _mm512_or_si512(_mm512_srli_epi16(rb, 8), _mm512_and_si512(gg, gMask));
-  };
-  auto byte = [&](__m512 x) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
-    return _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(x, zero), _mm512_set1_ps(255.0f)));
-  };
-  for (int k = 0; k < count; ++k) {
-  uint8_t* out = spans[k].out;
-  const long long n = spans[k].n;
-  const SpanValues& s = spans[k].s;
-  __m512 u = lanes(s.u, s.du), v = lanes(s.v, s.dv), w = lanes(s.w, s.dw);
-  __m512 r = lanes(s.r, s.dr), g = lanes(s.g, s.dg), b = lanes(s.b, s.db);
-  const __m512 du = _mm512_set1_ps(16 * s.du), dv = _mm512_set1_ps(16 * s.dv), dw = _mm512_set1_ps(16 * s.dw);
-  const __m512 dr = _mm512_set1_ps(16 * s.dr), dg = _mm512_set1_ps(16 * s.dg), db = _mm512_set1_ps(16 * s.db);
-  // The lit colour as factors 0..256; a span that does not change it works them out once.
-  auto factor = [&](__m512 lit) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
-    __m512i l = byte(lit);
+  const __m512i laneSteps = _mm512_setr_epi32(0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 480);
+  const __m512i sixteenSteps = _mm512_set1_epi32(16 << 5);
+  const int* texels = reinterpret_cast<const int*>(tex->rgb.data());
+  const char* quads = reinterpret_cast<const char*>(tex->quads.data());
+
+  // The lit colour 0..255 as the factor 0..256 that x / 255 becomes as a shift.
+  auto factor = [&](__m512 lit) __attribute__((target("avx512f"))) {
+    __m512i l = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(lit, zero), top));
     return _mm512_add_epi32(l, _mm512_srli_epi32(l, 7));
   };
-  const bool flat = s.dr == 0 && s.dg == 0 && s.db == 0;
-  __m512i fr = factor(r), fg = factor(g), fb = factor(b);
-  for (long long i = 0; i < n; i += 16) {
-    __m512 su = u, sv = v;
-    if constexpr (kPerspective) {
-      __m512 inv = _mm512_maskz_div_ps(_mm512_cmp_ps_mask(w, zero, _CMP_NEQ_UQ), _mm512_set1_ps(1.0f), w);
-      su = _mm512_mul_ps(su, inv);
-      sv = _mm512_mul_ps(sv, inv);
-    }
-    // Held as Hold does: what is not a number goes to the low end.
-    __m512 fu = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(su, fw), low), high);
-    __m512 fv = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(sv, fh), low), high);
-    __m512i t;
-    if constexpr (kLinear) {
-      fu = _mm512_sub_ps(fu, _mm512_set1_ps(0.5f));
-      fv = _mm512_sub_ps(fv, _mm512_set1_ps(0.5f));
-      __m512 xf = floor(fu), yf = floor(fv);
-      __m512i x = _mm512_cvttps_epi32(xf), y = _mm512_cvttps_epi32(yf);
-      __m512i ax = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_sub_ps(fu, xf), _mm512_set1_ps(256.0f)));
-      __m512i ay = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_sub_ps(fv, yf), _mm512_set1_ps(256.0f)));
-      // Each pixel's four texels as one 16-byte read.
-      alignas(64) int32_t at[16];
-      _mm512_store_si512(at, index(x, y));
-      auto four = [&](int k) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) {
-        __m512i q = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + 4 * at[k])));
-        q = _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + 4 * at[k + 1])), 1);
-        q = _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + 4 * at[k + 2])), 2);
-        return _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + 4 * at[k + 3])), 3);
-      };
-      __m512i q0 = four(0), q1 = four(4), q2 = four(8), q3 = four(12);
-      __m512i a01 = _mm512_permutex2var_epi32(q0, firstHalf, q1), b01 = _mm512_permutex2var_epi32(q2, firstHalf, q3);
-      __m512i a23 = _mm512_permutex2var_epi32(q0, secondHalf, q1), b23 = _mm512_permutex2var_epi32(q2, secondHalf, q3);
-      __m512i c00 = _mm512_permutex2var_epi32(a01, lowEights, b01);
-      __m512i c10 = _mm512_permutex2var_epi32(a01, highEights, b01);
-      __m512i c01 = _mm512_permutex2var_epi32(a23, lowEights, b23);
-      __m512i c11 = _mm512_permutex2var_epi32(a23, highEights, b23);
-      t = lerp(lerp(c00, c10, ax), lerp(c01, c11, ax), ay);
-    } else {
-      t = _mm512_i32gather_epi32(index(_mm512_cvttps_epi32(floor(fu)), _mm512_cvttps_epi32(floor(fv))), texels, 4);
-    }
-    const __m512i lowByte = _mm512_set1_epi32(0xFF);
-    __m512i tr = _mm512_and_si512(_mm512_srli_epi32(t, 16), lowByte);
-    __m512i tg = _mm512_and_si512(_mm512_srli_epi32(t, 8), lowByte);
-    __m512i tb = _mm512_and_si512(t, lowByte);
-    if constexpr (kModulate) {
-      if (!flat) fr = factor(r), fg = factor(g), fb = factor(b);
-      tr = _mm512_srli_epi32(_mm512_mullo_epi32(tr, fr), 8);
-      tg = _mm512_srli_epi32(_mm512_mullo_epi32(tg, fg), 8);
-      tb = _mm512_srli_epi32(_mm512_mullo_epi32(tb, fb), 8);
-    }
-    __m512i px = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_srli_epi32(tr, 3), 11),
-                                                 _mm512_slli_epi32(_mm512_srli_epi32(tg, 2), 5)),
-                                 _mm512_srli_epi32(tb, 3));
-    __m256i words = _mm512_cvtepi32_epi16(px);
-    if (n - i >= 16)
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), words);
-    else
-      _mm256_mask_storeu_epi16(out + 2 * i, static_cast<__mmask16>((1u << (n - i)) - 1), words);
-    u = _mm512_add_ps(u, du), v = _mm512_add_ps(v, dv), w = _mm512_add_ps(w, dw);
-    r = _mm512_add_ps(r, dr), g = _mm512_add_ps(g, dg), b = _mm512_add_ps(b, db);
+  // a + (b - a) f / 256 rounded down on 16-bit lanes, f2 = 2f: Lerp's sum, as
+  // (b - a) << 7 and 2f both fit a signed word.
+  auto lerp = [](__m512i a, __m512i b, __m512i f2) __attribute__((target("avx512f,avx512bw"))) {
+    return _mm512_add_epi16(a, _mm512_mulhi_epi16(_mm512_slli_epi16(_mm512_sub_epi16(b, a), 7), f2));
+  };
+  __m512i oneRb = _mm512_setzero_si512(), oneG = _mm512_setzero_si512();
+  if constexpr (kLight == kOneColour) {
+    // Every row starts with the same colour: the first vertex's.
+    auto one = [&](int q) __attribute__((target("avx512f"))) {
+      return factor(_mm512_set1_ps(ToFloat(t.planes[q].a0)));
+    };
+    oneRb = _mm512_or_si512(_mm512_slli_epi32(one(0), 21), _mm512_slli_epi32(one(2), 5));
+    oneG = _mm512_slli_epi32(one(1), 6);
   }
+
+  for (long long y = t.rowFirst; y < t.rowEnd; y += 32) {
+    const int rows = static_cast<int>(std::min<long long>(32, t.rowEnd - y));
+    for (int at = 0; at < rows; at += 8) EightRows(t, p, y + at, t.rowEnd, at, kLight == kShaded, block);
+    // Without perspective the filter's half texel is taken off the rows' starts.
+    const __m512 off = kLinear && !kPerspective ? half : zero;
+    const __m512 u0 = _mm512_fmsub_ps(_mm512_load_ps(block.start[3]), _mm512_set1_ps(uScale), off);
+    const __m512 u1 = _mm512_fmsub_ps(_mm512_load_ps(block.start[3] + 16), _mm512_set1_ps(uScale), off);
+    const __m512 v0 = _mm512_fmsub_ps(_mm512_load_ps(block.start[4]), _mm512_set1_ps(vScale), off);
+    const __m512 v1 = _mm512_fmsub_ps(_mm512_load_ps(block.start[4] + 16), _mm512_set1_ps(vScale), off);
+    const __m512 w0 = _mm512_load_ps(block.start[5]), w1 = _mm512_load_ps(block.start[5] + 16);
+    __m512 r0 = zero, r1 = zero, g0 = zero, g1 = zero, b0 = zero, b1 = zero;
+    if constexpr (kLight == kShaded) {
+      r0 = _mm512_load_ps(block.start[0]), r1 = _mm512_load_ps(block.start[0] + 16);
+      g0 = _mm512_load_ps(block.start[1]), g1 = _mm512_load_ps(block.start[1] + 16);
+      b0 = _mm512_load_ps(block.start[2]), b1 = _mm512_load_ps(block.start[2] + 16);
+    }
+
+    // The block's rows go through the lane buffer together where they fit; else a
+    // buffer at a time, row s from its step k on, a row that does not fit going on in
+    // the next. Each buffer's pixels go to `pieces` stretches of the target.
+    int total = 0;
+    for (int s = 0; s < rows; ++s) total += block.count[s];
+    for (int s = 0, k = 0;;) {
+      int used = 0, pieces = 0;
+      uint8_t* const* outs = block.out;
+      const int32_t* counts = block.count;
+      if (total <= kLanes) {
+        for (; s < rows; ++s) {
+          const int n = block.count[s];
+          __m512i lane = _mm512_add_epi32(_mm512_set1_epi32(s), laneSteps);
+          _mm512_storeu_si512(lanes + used, lane);  // an empty row's is written over
+          for (int j = 16; j < n; j += 16) {
+            lane = _mm512_add_epi32(lane, sixteenSteps);
+            _mm512_storeu_si512(lanes + used + j, lane);
+          }
+          used += n;
+        }
+        pieces = rows;
+      } else {
+        for (; s < rows; ++s, k = 0) {
+          const int left = block.count[s] - k;
+          if (left <= 0) continue;
+          const int n = std::min(left, kLanes - used);
+          __m512i lane = _mm512_add_epi32(_mm512_set1_epi32(s | (k << 5)), laneSteps);
+          for (int j = 0; j < n; j += 16, lane = _mm512_add_epi32(lane, sixteenSteps))
+            _mm512_storeu_si512(lanes + used + j, lane);
+          pieceOut[pieces] = block.out[s] + 2 * k;
+          pieceCount[pieces++] = n;
+          used += n;
+          if (n < left) {  // the buffer is full: the row goes on in the next
+            k += n;
+            break;
+          }
+          if (used == kLanes) {
+            ++s;
+            k = 0;
+            break;
+          }
+        }
+        outs = pieceOut;
+        counts = pieceCount;
+      }
+      if (!used) break;
+      _mm512_storeu_si512(lanes + used, _mm512_setzero_si512());  // the last step's spare lanes
+
+      for (int i = 0; i < used; i += 16) {
+        const __m512i lane = _mm512_load_si512(lanes + i);
+        const __m512 steps = _mm512_cvtepi32_ps(_mm512_srli_epi32(lane, 5));
+        __m512 fu = _mm512_fmadd_ps(steps, du, _mm512_permutex2var_ps(u0, lane, u1));
+        __m512 fv = _mm512_fmadd_ps(steps, dv, _mm512_permutex2var_ps(v0, lane, v1));
+        if constexpr (kPerspective) {
+          __m512 w = _mm512_fmadd_ps(steps, dw, _mm512_permutex2var_ps(w0, lane, w1));
+          __m512 inv = _mm512_maskz_div_ps(_mm512_cmp_ps_mask(w, zero, _CMP_NEQ_UQ), _mm512_set1_ps(1.0f), w);
+          if constexpr (kLinear) {  // the filter's half texel off in the same rounding
+            fu = _mm512_fmsub_ps(fu, inv, half);
+            fv = _mm512_fmsub_ps(fv, inv, half);
+          } else {
+            fu = _mm512_mul_ps(fu, inv);
+            fv = _mm512_mul_ps(fv, inv);
+          }
+        }
+        // Held as Hold does: what is not a number goes to the low end.
+        fu = _mm512_min_ps(_mm512_max_ps(fu, uLow), uHigh);
+        fv = _mm512_min_ps(_mm512_max_ps(fv, vLow), vHigh);
+        const __m512i tu = _mm512_cvt_roundps_epi32(fu, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m512i tv = _mm512_cvt_roundps_epi32(fv, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        // The texel's index, and for the filter its quad's offset (16 bytes a quad).
+        const __m512i row = _mm512_and_si512(_mm512_srai_epi32(tv, 8), hMask);
+        __m512i rb, gg;
+        if constexpr (kLinear) {
+          // Each pixel's four texels as one 16-byte read, its offset read back from
+          // memory: sixteen loads cost less than sixteen extractions.
+          alignas(64) uint32_t at[16];
+          _mm512_store_si512(at, _mm512_ternarylogic_epi32(_mm512_srai_epi32(tu, 4), quadColumn,
+                                                           _mm512_sll_epi32(row, quadShift), 0xEA));
+          asm("" : "+m"(at));
+          auto load = [&](int j) __attribute__((target("avx512f"))) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + at[j]));
+          };
+          auto four = [&](int j) __attribute__((target("avx512f"))) {
+            __m512i q = _mm512_castsi128_si512(load(j));
+            q = _mm512_inserti32x4(q, load(j + 1), 1);
+            q = _mm512_inserti32x4(q, load(j + 2), 2);
+            return _mm512_inserti32x4(q, load(j + 3), 3);
+          };
+          const __m512i q0 = four(0), q1 = four(4), q2 = four(8), q3 = four(12);
+          const __m512i a01 = _mm512_permutex2var_epi32(q0, firstHalf, q1);
+          const __m512i b01 = _mm512_permutex2var_epi32(q2, firstHalf, q3);
+          const __m512i a23 = _mm512_permutex2var_epi32(q0, secondHalf, q1);
+          const __m512i b23 = _mm512_permutex2var_epi32(q2, secondHalf, q3);
+          const __m512i c00 = _mm512_permutex2var_epi32(a01, lowEights, b01);
+          const __m512i c10 = _mm512_permutex2var_epi32(a01, highEights, b01);
+          const __m512i c01 = _mm512_permutex2var_epi32(a23, lowEights, b23);
+          const __m512i c11 = _mm512_permutex2var_epi32(a23, highEights, b23);
+          const __m512i ax = _mm512_slli_epi16(_mm512_shuffle_epi8(tu, weightBytes), 1);
+          const __m512i ay = _mm512_slli_epi16(_mm512_shuffle_epi8(tv, weightBytes), 1);
+          rb = lerp(lerp(_mm512_and_si512(c00, rbMask), _mm512_and_si512(c10, rbMask), ax),
+                    lerp(_mm512_and_si512(c01, rbMask), _mm512_and_si512(c11, rbMask), ax), ay);
+          // Green is byte 1 of 0x00RRGGBB: each word's high byte moved down leaves it alone.
+          gg = lerp(lerp(_mm512_srli_epi16(c00, 8), _mm512_srli_epi16(c10, 8), ax),
+                    lerp(_mm512_srli_epi16(c01, 8), _mm512_srli_epi16(c11, 8), ax), ay);
+        } else {
+          const __m512i index = _mm512_or_si512(_mm512_sll_epi32(row, wShift), _mm512_and_si512(_mm512_srai_epi32(tu, 8), wMask));
+          const __m512i c = _mm512_i32gather_epi32(index, texels, 4);
+          rb = _mm512_and_si512(c, rbMask);
+          gg = _mm512_srli_epi16(c, 8);
+        }
+        // The 5:6:5 fields: red and blue's top five bits, green's six. Lit, each is
+        // (texel x factor) >> 8 >> 3 (or >> 2), worked as one multiply's high word with
+        // the factor shifted up by 5 (or 6): the same floors, as x >> 8 >> 3 is x >> 11.
+        __m512i rb5, g6;
+        if constexpr (kLight != kDecal) {
+          __m512i fRb = oneRb, fG = oneG;
+          if constexpr (kLight == kShaded) {
+            const __m512 r = _mm512_fmadd_ps(steps, dr, _mm512_permutex2var_ps(r0, lane, r1));
+            const __m512 g = _mm512_fmadd_ps(steps, dg, _mm512_permutex2var_ps(g0, lane, g1));
+            const __m512 b = _mm512_fmadd_ps(steps, db, _mm512_permutex2var_ps(b0, lane, b1));
+            fRb = _mm512_or_si512(_mm512_slli_epi32(factor(r), 21), _mm512_slli_epi32(factor(b), 5));
+            fG = _mm512_slli_epi32(factor(g), 6);
+          }
+          rb5 = _mm512_mulhi_epu16(rb, fRb);
+          g6 = _mm512_mulhi_epu16(gg, fG);
+        } else {
+          rb5 = _mm512_srli_epi16(rb, 3);
+          g6 = _mm512_srli_epi16(gg, 2);
+        }
+        // Red from bit 16 to bit 11, blue where it is, green to bit 5 (the high word
+        // goes in the narrowing).
+        const __m512i px =
+            _mm512_ternarylogic_epi32(_mm512_srli_epi32(rb5, 5), rb5, _mm512_slli_epi32(g6, 5), 0xFE);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(stage + i), _mm512_cvtepi32_epi16(px));
+      }
+      for (int j = 0, at = 0; j < pieces; at += counts[j++]) {
+        int i = 0;
+        do {  // 32 pixels at a time, the last store masked to what is left (none for an empty row)
+          const __mmask32 m = _bzhi_u32(~0u, static_cast<unsigned>(std::clamp(counts[j] - i, 0, 32)));
+          _mm512_mask_storeu_epi16(outs[j] + 2 * i, m, _mm512_maskz_loadu_epi16(m, stage + at + i));
+          i += 32;
+        } while (i < counts[j]);
+      }
+    }
   }
 }
 #endif
@@ -561,11 +770,6 @@ void EachSpan(const Span* spans, int count, const Texels* tex) {
 }
 template <bool kPerspective, bool kLinear, bool kModulate>
 SpanFn MaskedSpan() {
-#if defined(__x86_64__)
-  static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-  if (wide) return &DrawMaskedSpansWide<kPerspective, kLinear, kModulate>;
-#endif
   return &EachSpan<&DrawMaskedSpan<kPerspective, kLinear, kModulate>>;
 }
 template <bool kPerspective, bool kLinear, bool kModulate>
@@ -586,6 +790,30 @@ SpanFn PickSpan(const Texels* tex, bool perspective, bool linear, bool modulate)
       TexturedSpan<false, true, true>(),   TexturedSpan<true, false, false>(), TexturedSpan<true, false, true>(),
       TexturedSpan<true, true, false>(),   TexturedSpan<true, true, true>()};
   return table[(perspective ? 4 : 0) | (linear ? 2 : 0) | (modulate ? 1 : 0)];
+}
+
+// The whole-triangle loop where the processor has 512-bit vectors and the texture
+// repeats by masking; null where the row loop and DrawSpan's kin draw.
+using TriangleFn = void (*)(const TriangleRows&, Pixels&, const Texels*);
+TriangleFn PickWide(const Texels* tex, bool perspective, bool linear, bool modulate, bool oneColour) {
+#if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
+                           __builtin_cpu_supports("bmi2");
+  if (!wide || !g_vectorLoops || !tex || tex->spread.empty()) return nullptr;
+  static const TriangleFn table[4][3] = {
+      {&DrawTriangleWide<false, false, kDecal>, &DrawTriangleWide<false, false, kOneColour>,
+       &DrawTriangleWide<false, false, kShaded>},
+      {&DrawTriangleWide<false, true, kDecal>, &DrawTriangleWide<false, true, kOneColour>,
+       &DrawTriangleWide<false, true, kShaded>},
+      {&DrawTriangleWide<true, false, kDecal>, &DrawTriangleWide<true, false, kOneColour>,
+       &DrawTriangleWide<true, false, kShaded>},
+      {&DrawTriangleWide<true, true, kDecal>, &DrawTriangleWide<true, true, kOneColour>,
+       &DrawTriangleWide<true, true, kShaded>}};
+  return table[(perspective ? 2 : 0) | (linear ? 1 : 0)][!modulate ? 0 : oneColour ? 1 : 2];
+#else
+  return nullptr;
+#endif
 }
 
 class Device final : public Counted<IDirect3DDevice> {
@@ -666,7 +894,13 @@ class Device final : public Counted<IDirect3DDevice> {
   std::string name_;
   std::vector<Viewport*> viewports_;
   RenderStates states_;
-  std::map<DWORD, Texels> texels_;  // decoded for this Execute
+  std::map<DWORD, Texels> texels_;  // decoded, by handle
+  std::vector<uint8_t> source_;     // a texture's source, to compare with its decoding's
+  std::vector<D3DTLVERTEX> work_;   // an Execute's processed vertices
+  // The texture handle the last triangle used, its texels and its count in the record.
+  DWORD lastTexture_ = 0;
+  const Texels* lastTexels_ = nullptr;
+  int* lastCount_ = nullptr;
   bool inScene_ = false;
 };
 
@@ -696,10 +930,17 @@ HRESULT Viewport::Clear(DWORD count, LPD3DRECT rects, DWORD flags) {
 const Texels* Device::TexelsOf(DWORD handle) {
   Texture* t = g_textures.Find(handle);
   if (!t) return nullptr;
+  // A texture is decoded again only when its texels or palette have changed.
+  t->Source(source_);
   auto it = texels_.find(handle);
+  if (it != texels_.end() && it->second.source != source_) {
+    texels_.erase(it);
+    it = texels_.end();
+  }
   if (it == texels_.end()) {
     it = texels_.emplace(handle, Texels{}).first;
     Texels& x = it->second;
+    x.source = source_;
     t->Decode(x.rgb, x.w, x.h);
     auto pow2 = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
     x.wMask = pow2(x.w) ? x.w - 1 : -1;
@@ -735,30 +976,37 @@ void Device::Triangle(Pixels& p, const RECT& clip, const D3DTLVERTEX* v[3], test
   if (area == 0) return;
   if (states_.cull == D3DCULL_CCW && area < 0) return;
   if (states_.cull == D3DCULL_CW && area > 0) return;
-  ++rec.trianglesByTexture[states_.texture];
+  // Runs of triangles share a texture: its lookups are made once a run.
+  if (!lastCount_ || states_.texture != lastTexture_) {
+    lastTexture_ = states_.texture;
+    lastTexels_ = states_.texture ? TexelsOf(states_.texture) : nullptr;
+    lastCount_ = &rec.trianglesByTexture[states_.texture];
+  }
+  ++*lastCount_;
 
-  const Texels* tex = states_.texture ? TexelsOf(states_.texture) : nullptr;
+  const Texels* tex = lastTexels_;
   bool persp = states_.perspective != 0;
   bool linear = states_.mag == D3DFILTER_LINEAR;
   bool gouraud = states_.shade == D3DSHADE_GOURAUD;
-  SpanFn span = PickSpan(tex, persp, linear, states_.blend == D3DTBLEND_MODULATE);
+  bool modulate = states_.blend == D3DTBLEND_MODULATE;
 
-  // Attributes as planes over the screen: a(x, y) = a0 + dx (x - x0) + dy (y - y0).
-  struct Plane {
-    double a0, dx, dy;
-  };
+  TriangleRows t;
+  t.x0 = x0;
+  t.y0 = y0;
+  t.clip = clip;
   auto plane = [&](double a, double b, double c) {
     double dx = ((b - a) * (y2 - y0) - (c - a) * (y1 - y0)) / area;
     double dy = ((c - a) * (x1 - x0) - (b - a) * (x2 - x0)) / area;
     return Plane{a, dx, dy};
   };
   auto channel = [&](int i, int shift) { return double((v[i]->color >> shift) & 0xFF); };
-  Plane col[3];
   for (int k = 0; k < 3; ++k) {
     int shift = 16 - 8 * k;
-    col[k] = gouraud ? plane(channel(0, shift), channel(1, shift), channel(2, shift)) : Plane{channel(0, shift), 0, 0};
+    t.planes[k] =
+        gouraud ? plane(channel(0, shift), channel(1, shift), channel(2, shift)) : Plane{channel(0, shift), 0, 0};
   }
-  Plane pu{}, pv{}, pw{};
+  Plane &pu = t.planes[3], &pv = t.planes[4], &pw = t.planes[5];
+  pu = pv = pw = Plane{};
   if (tex) {
     if (persp) {
       pu = plane(v[0]->tu * v[0]->rhw, v[1]->tu * v[1]->rhw, v[2]->tu * v[2]->rhw);
@@ -769,30 +1017,34 @@ void Device::Triangle(Pixels& p, const RECT& clip, const D3DTLVERTEX* v[3], test
       pv = plane(v[0]->tv, v[1]->tv, v[2]->tv);
     }
   }
+  for (int k = 0; k < 6; ++k) t.steps[k] = ToFloat(t.planes[k].dx);
 
   // Rows whose centres lie inside, held to the clip rectangle.
   double top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
-  long long rowFirst = std::max<long long>(clip.top, CeilHeld(Bounded(top) - 0.5));
-  long long rowEnd = std::min<long long>(clip.bottom, CeilHeld(Bounded(bottom) - 0.5));
-  // Each edge from vertex e to the next, its differences worked out once.
-  struct Edge {
-    double ax, ay, by, dx, dy;
-  };
+  t.rowFirst = std::max<long long>(clip.top, CeilHeld(Bounded(top) - 0.5));
+  t.rowEnd = std::min<long long>(clip.bottom, CeilHeld(Bounded(bottom) - 0.5));
   const double xs[3] = {x0, x1, x2}, ys[3] = {y0, y1, y2};
-  Edge edges[3];
   for (int e = 0; e < 3; ++e) {
     int n = (e + 1) % 3;
-    edges[e] = Edge{xs[e], ys[e], ys[n], xs[n] - xs[e], ys[n] - ys[e]};
+    t.edges[e] = Edge{xs[e], ys[e], ys[n], xs[n] - xs[e], ys[n] - ys[e]};
   }
-  const float steps[6] = {ToFloat(col[0].dx), ToFloat(col[1].dx), ToFloat(col[2].dx),
-                          ToFloat(pu.dx),     ToFloat(pv.dx),     ToFloat(pw.dx)};
+  if (t.rowFirst >= t.rowEnd) return;
+
+  bool oneColour = true;  // the lit colour is the same all over
+  for (int k = 0; k < 3; ++k) oneColour = oneColour && t.planes[k].dx == 0 && t.planes[k].dy == 0;
+  if (TriangleFn wide = PickWide(tex, persp, linear, modulate, oneColour)) {
+    wide(t, p, tex);
+    return;
+  }
+
+  SpanFn span = PickSpan(tex, persp, linear, modulate);
   constexpr int kBatch = 32;
   Span batch[kBatch];
   int queued = 0;
-  for (long long y = rowFirst; y < rowEnd; ++y) {
+  for (long long y = t.rowFirst; y < t.rowEnd; ++y) {
     double cy = y + 0.5;
     double left = 1e300, right = -1e300;
-    for (const Edge& g : edges) {
+    for (const Edge& g : t.edges) {
       if ((cy < g.ay) == (cy < g.by)) continue;  // the row's centre does not cross this edge
       double x = g.ax + (cy - g.ay) * g.dx / g.dy;
       left = std::min(left, x);
@@ -804,8 +1056,9 @@ void Device::Triangle(Pixels& p, const RECT& clip, const D3DTLVERTEX* v[3], test
     if (xFirst >= xEnd) continue;
     double fx = xFirst + 0.5 - x0, fy = cy - y0;
     auto start = [&](const Plane& q) { return ToFloat(q.a0 + q.dx * fx + q.dy * fy); };
-    SpanValues sv{start(col[0]), start(col[1]), start(col[2]), start(pu), start(pv), start(pw),
-                  steps[0],      steps[1],      steps[2],      steps[3],  steps[4],  steps[5]};
+    const Plane* q = t.planes;
+    SpanValues sv{start(q[0]), start(q[1]), start(q[2]), start(q[3]), start(q[4]), start(q[5]),
+                  t.steps[0],  t.steps[1],  t.steps[2],  t.steps[3],  t.steps[4],  t.steps[5]};
     batch[queued++] = Span{p.Row(static_cast<int>(y)) + 2 * xFirst, xEnd - xFirst, sv};
     if (queued == kBatch) {
       span(batch, queued, tex);
@@ -825,7 +1078,10 @@ HRESULT Device::Execute(LPDIRECT3DEXECUTEBUFFER bufferI, LPDIRECT3DVIEWPORT view
   if (target->depth != 16) return DDERR_INVALIDPIXELFORMAT;
 
   test::ExecuteRecord rec;
-  texels_.clear();
+  // Decodings are kept from one Execute to the next while their textures live.
+  for (auto it = texels_.begin(); it != texels_.end();)
+    it = g_textures.Find(it->first) ? std::next(it) : texels_.erase(it);
+  lastCount_ = nullptr;
   const std::vector<uint8_t>& bytes = buffer->bytes_;
   const D3DEXECUTEDATA& d = buffer->data_;
   const uint64_t size = bytes.size();
@@ -838,9 +1094,11 @@ HRESULT Device::Execute(LPDIRECT3DEXECUTEBUFFER bufferI, LPDIRECT3DVIEWPORT view
   };
   if (uint64_t(d.dwVertexOffset) + uint64_t(d.dwVertexCount) * sizeof(D3DTLVERTEX) > size) return fail();
   if (uint64_t(d.dwInstructionOffset) + d.dwInstructionLength > size) return fail();
-  std::vector<D3DTLVERTEX> source(d.dwVertexCount), work(d.dwVertexCount);
-  if (d.dwVertexCount)
-    std::memcpy(source.data(), bytes.data() + d.dwVertexOffset, d.dwVertexCount * sizeof(D3DTLVERTEX));
+  // The program's vertices stay in the buffer; processing copies them to the working
+  // set, whose vertices not processed are zero.
+  const uint8_t* source = bytes.data() + d.dwVertexOffset;
+  std::vector<D3DTLVERTEX>& work = work_;
+  work.assign(d.dwVertexCount, D3DTLVERTEX{});
   RECT clip = viewport->Bounds(*target);
 
   uint64_t at = d.dwInstructionOffset, end = uint64_t(d.dwInstructionOffset) + d.dwInstructionLength;
@@ -862,10 +1120,12 @@ HRESULT Device::Execute(LPDIRECT3DEXECUTEBUFFER bufferI, LPDIRECT3DVIEWPORT view
         for (WORD i = 0; i < ins.wCount; ++i) {
           D3DPROCESSVERTICES pv;
           std::memcpy(&pv, data + size_t(i) * ins.bSize, sizeof pv);
-          if (uint64_t(pv.wStart) + pv.dwCount > source.size() || uint64_t(pv.wDest) + pv.dwCount > work.size())
+          if (uint64_t(pv.wStart) + pv.dwCount > d.dwVertexCount || uint64_t(pv.wDest) + pv.dwCount > work.size())
             return fail();
           // Vertices arrive transformed and lit: every operation only copies them.
-          std::copy_n(source.begin() + pv.wStart, pv.dwCount, work.begin() + pv.wDest);
+          if (pv.dwCount)
+            std::memcpy(&work[pv.wDest], source + size_t(pv.wStart) * sizeof(D3DTLVERTEX),
+                        size_t(pv.dwCount) * sizeof(D3DTLVERTEX));
         }
         break;
       case D3DOP_STATERENDER:
@@ -988,6 +1248,7 @@ void SetDirect3DDriverCaps(const std::string& driver, bool perspective, bool lin
 }
 void SetDirect3DTextureFormats(const std::vector<int>& bits) { display::g_controls.formats = bits; }
 void FailDirect3DCall(const std::string& call, int count) { FailDirectDrawCall(call, count); }
+void UseDirect3DVectorLoops(bool on) { display::g_vectorLoops = on; }
 const std::vector<ExecuteRecord>& ExecuteRecords() { return display::g_records; }
 void ClearExecuteRecords() { display::g_records.clear(); }
 }  // namespace host::test

@@ -476,7 +476,7 @@ void InjectMouseButton(HWND top, int button, bool down, int x, int y) {
   HWND root = RootWindowOf(h);
   if (GetActiveWindow() != root && IsWindowEnabled(root)) ActivateWindow(root, WA_CLICKACTIVE);
   UINT msg = downMsg[button];
-  DWORD now = Ticks();
+  DWORD now = InputTime();
   int half = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
   bool dbl = g_lastClick.hwnd == h && g_lastClick.button == button && now - g_lastClick.time <= GetDoubleClickTime() &&
              std::abs(g_cursor.x - g_lastClick.pt.x) <= half && std::abs(g_cursor.y - g_lastClick.pt.y) <= half;
@@ -516,9 +516,14 @@ void RegisterLoopScriptKind(const std::string& kind, ScriptHandler handler) {
 }
 
 void RegisterScriptKindsOfWindows() {
+  // The input comes at its time; the program reads it when it next reads its queue.
   auto each = [](const char* kind, auto fn) {
     RegisterScriptKind(kind, [kind, fn](const std::vector<std::string>& args) {
-      QueueHostAction([kind, fn, args] { fn(kind, args); });
+      const DWORD came = Ticks();
+      QueueHostAction([kind, fn, args, came] {
+        ScopedInputTime at(came);
+        fn(kind, args);
+      });
     });
   };
   // key <vk>...: each key goes down and up.

@@ -54,6 +54,9 @@ int g_menuKey = 0;
 
 DWORD TickNow() { return static_cast<DWORD>(TheBackend().Now() / 1000); }
 
+bool g_inputTimeSet = false;  // main thread only
+DWORD g_inputTime = 0;
+
 bool MatchesWindow(HWND msgHwnd, HWND filter) {
   if (!filter) return true;
   if (filter == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1))) return msgHwnd == nullptr;
@@ -180,8 +183,8 @@ bool Retrieve(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
   return false;
 }
 
-void Post(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool front) {
-  MSG m{h, msg, wp, lp, TickNow(), CursorScreenPos()};
+void Post(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool front, DWORD time = TickNow()) {
+  MSG m{h, msg, wp, lp, time, CursorScreenPos()};
   {
     std::lock_guard<std::mutex> lock(g_queueLock);
     if (front)
@@ -213,6 +216,18 @@ void Invalidate(Window& w, const RECT* r, bool erase) {
 
 }  // namespace
 
+DWORD InputTime() { return g_inputTimeSet ? g_inputTime : TickNow(); }
+
+ScopedInputTime::ScopedInputTime(DWORD ms) : wasSet(g_inputTimeSet), was(g_inputTime) {
+  g_inputTimeSet = true;
+  g_inputTime = ms;
+}
+
+ScopedInputTime::~ScopedInputTime() {
+  g_inputTimeSet = wasSet;
+  g_inputTime = was;
+}
+
 void PostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_MOUSEMOVE) {
     // Moves not yet read fold into the newest one, as on Windows.
@@ -220,12 +235,12 @@ void PostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!g_posted.empty() && g_posted.back().message == WM_MOUSEMOVE && g_posted.back().hwnd == hwnd &&
         g_posted.back().wParam == wParam) {
       g_posted.back().lParam = lParam;
-      g_posted.back().time = TickNow();
+      g_posted.back().time = InputTime();
       g_posted.back().pt = CursorScreenPos();
       return;
     }
   }
-  Post(hwnd, msg, wParam, lParam, false);
+  Post(hwnd, msg, wParam, lParam, false, InputTime());
 }
 
 void QueueHostAction(std::function<void()> action) {
@@ -395,9 +410,9 @@ BOOL TranslateMessage(const MSG* msg) {
     bool alt = (msg->lParam & (1L << 29)) != 0;
     if (ch) {
       if (m == WM_KEYDOWN)
-        host::Post(msg->hwnd, WM_CHAR, static_cast<WPARAM>(ch), msg->lParam, true);
+        host::Post(msg->hwnd, WM_CHAR, static_cast<WPARAM>(ch), msg->lParam, true, msg->time);
       else if (alt)
-        host::Post(msg->hwnd, WM_SYSCHAR, static_cast<WPARAM>(ch), msg->lParam, true);
+        host::Post(msg->hwnd, WM_SYSCHAR, static_cast<WPARAM>(ch), msg->lParam, true, msg->time);
     }
   }
   return TRUE;

@@ -83,6 +83,18 @@ void BroadcastPaletteChanged(HWND realizer);
 // False for a window that is disabled or lies in a disabled one: its mouse goes nowhere.
 bool TakesMouse(HWND hwnd);
 void PostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Input stamps its messages (and measures double clicks) with the time it came. Scripted
+// input that the program reads late, after a busy stretch, keeps the time it came, as
+// Windows stamps input on arrival: ScopedInputTime holds that time while it is posted.
+DWORD InputTime();
+struct ScopedInputTime {
+  explicit ScopedInputTime(DWORD ms);
+  ~ScopedInputTime();
+  ScopedInputTime(const ScopedInputTime&) = delete;
+  ScopedInputTime& operator=(const ScopedInputTime&) = delete;
+  bool wasSet;
+  DWORD was;
+};
 // Runs `action` on the main thread from the message loop, before the next message.
 void QueueHostAction(std::function<void()> action);
 // Wakes a message loop that waits for input (another thread posted).
