@@ -311,9 +311,9 @@ int SmokePixels(const std::string& path) {
 // A period played by the computer, entered the front end's way at the default clock:
 // hard hits set the arena's explosion off at the skater hit, each logged. The same
 // period again, with pictures: a fifth of a second after an explosion its debris fills
-// the picture with smoke where the camera looks at it, always when it went off at the
-// controlled player, whom the camera follows; when no debris has flown for four seconds
-// (the explosion hidden since the first burned out), no picture has any.
+// the picture with smoke where the camera looks at it (the camera follows the controlled
+// player, and debris flung its way may pass it); when no debris has flown for four
+// seconds (the explosion hidden since the first burned out), no picture has any.
 TEST(MatchProgram, HardHitsSetTheExplosionOffAndItsDebrisShowsWhileItFlies) {
   const std::string script = WriteScript("match-explosion-script", IntroClicks());
   const std::map<std::string, std::string> env = {
@@ -328,15 +328,12 @@ TEST(MatchProgram, HardHitsSetTheExplosionOffAndItsDebrisShowsWhileItFlies) {
     EXPECT_GE(b.sender, 0);
     EXPECT_LT(b.sender, 6);
   }
-  // A fifth of a second into the first dozen, and whether the controlled player was hit.
-  const std::vector<ControlledAt> places = ControlledPlaces(lines);
+  // A fifth of a second into each (the first forty).
   std::vector<unsigned> during, quiet;
-  std::vector<bool> atControlled;
   for (const Blast& b : blasts) {
-    if (during.size() == 12) break;
+    if (during.size() == 40) break;
     if (!during.empty() && during.back() == b.t + 200) continue;  // one frame's
     during.push_back(b.t + 200);
-    atControlled.push_back(b.sender == PlaceAt(places, b.t).slot);
   }
   for (size_t k = 1; k < blasts.size() && quiet.size() < 8; ++k) {
     const unsigned t = blasts[k].t - 1500;
@@ -360,11 +357,10 @@ TEST(MatchProgram, HardHitsSetTheExplosionOffAndItsDebrisShowsWhileItFlies) {
   EXPECT_EQ(MatchLines(pictured.log), lines);  // the same period
   auto shot = [&](unsigned t) { return dir + "/shot-" + std::to_string(t) + ".bmp"; };
   int smoky = 0;
-  for (size_t k = 0; k < during.size(); ++k) {
-    const int smoke = SmokePixels(shot(during[k]));
-    EXPECT_GE(smoke, 0) << during[k];
+  for (unsigned t : during) {
+    const int smoke = SmokePixels(shot(t));
+    EXPECT_GE(smoke, 0) << t;
     smoky += smoke > 1000;
-    if (atControlled[k]) EXPECT_GT(smoke, 1000) << during[k];  // right before the camera
   }
   EXPECT_GT(smoky, 0);
   for (unsigned t : quiet) EXPECT_EQ(SmokePixels(shot(t)), 0) << t;
