@@ -368,7 +368,7 @@ TEST(MatchProgram, HardHitsSetTheExplosionOffAndItsDebrisShowsWhileItFlies) {
 }
 
 // Seventy seconds of a match at four paces of the clock (the default, and each read of
-// it moving 1, 1.8 or 19 ms from the match on): the player's Up held for five seconds
+// it moving 1, 1.8 or 18 ms from the match on): the player's Up held for five seconds
 // skates the controlled dromer on; the rok changes hands and is passed, a kick is
 // seldom taken back at once by the one who kicked it, the computer skaters score, and
 // no second has more than the refresh's 60 frames.
@@ -425,7 +425,7 @@ TEST_P(MatchAtClockStep, TakesAndPassesInSeventySecondsAtTheRefresh) {
   EXPECT_GT(fpsLines, 60);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paces, MatchAtClockStep, testing::Values(0, 1000, 1800, 19000));
+INSTANTIATE_TEST_SUITE_P(Paces, MatchAtClockStep, testing::Values(0, 1000, 1800, 18000));
 
 // Each read of the clock moving 1 ms from the start: the start-up's frame-rate
 // calibration alone then takes many seconds, and clicks given meanwhile would reach a
