@@ -125,33 +125,38 @@ void FindMovedObjects(DisplayObject* list, int32_t x, int32_t y, const ClipRect&
   }
 }
 
+bool ObjectRequest(const DisplayObject& o, int32_t x, int32_t y, const ClipRect& clip, DrawRequest& q) {
+  ClipRect at = ScreenRect(o, x, y);
+  if (at.right < 0 || at.bottom < 0) return false;
+  int32_t cutLeft = std::max(0, clip.left - at.left);
+  int32_t cutRight = std::max(0, at.right - clip.right);
+  int32_t cutTop = std::max(0, clip.top - at.top);
+  int32_t cutBottom = std::max(0, at.bottom - clip.bottom);
+  uint32_t flags = o.flags;
+  if (cutLeft || cutRight || cutTop || cutBottom) {
+    if (cutLeft + cutRight >= o.width || cutTop + cutBottom >= o.height) return false;
+    flags |= DRAW_CLIPPED;
+  }
+  q = DrawRequest{};
+  q.flags = flags;
+  q.paletteSlot = o.paletteSlot;
+  q.colour = o.colour;
+  q.width = o.width;
+  q.height = o.height;
+  q.imageData = o.imageData;
+  q.clipLeft = cutLeft;
+  q.clipRight = cutRight;
+  q.clipTop = cutTop;
+  q.clipBottom = cutBottom;
+  q.screenX = static_cast<int16_t>(std::max(at.left, clip.left));
+  q.screenY = static_cast<int16_t>(std::max(at.top, clip.top));
+  return true;
+}
+
 void DrawObjectList(DisplayObject* list, int32_t x, int32_t y, const ClipRect& clip) {
   for (DisplayObject* o = list; o; o = o->link) {
-    ClipRect at = ScreenRect(*o, x, y);
-    if (at.right < 0 || at.bottom < 0) continue;
-    int32_t cutLeft = std::max(0, clip.left - at.left);
-    int32_t cutRight = std::max(0, at.right - clip.right);
-    int32_t cutTop = std::max(0, clip.top - at.top);
-    int32_t cutBottom = std::max(0, at.bottom - clip.bottom);
-    uint32_t flags = o->flags;
-    if (cutLeft || cutRight || cutTop || cutBottom) {
-      if (cutLeft + cutRight >= o->width || cutTop + cutBottom >= o->height) continue;
-      flags |= DRAW_CLIPPED;
-    }
-    DrawRequest q{};
-    q.flags = flags;
-    q.paletteSlot = o->paletteSlot;
-    q.colour = o->colour;
-    q.width = o->width;
-    q.height = o->height;
-    q.imageData = o->imageData;
-    q.clipLeft = cutLeft;
-    q.clipRight = cutRight;
-    q.clipTop = cutTop;
-    q.clipBottom = cutBottom;
-    q.screenX = static_cast<int16_t>(std::max(at.left, clip.left));
-    q.screenY = static_cast<int16_t>(std::max(at.top, clip.top));
-    DrawObject(q);
+    DrawRequest q;
+    if (ObjectRequest(*o, x, y, clip, q)) DrawObject(q);
   }
 }
 

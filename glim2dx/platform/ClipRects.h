@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct DisplayObject;
+struct DrawRequest;
 
 // Play-area pixels; right and bottom are excluded. Empty when right <= left or
 // bottom <= top.
@@ -47,6 +48,9 @@ void MergeClipRects();
 // window, go into the list. `x`, `y`: the playfield's scroll position in whole pixels;
 // `moved`: it scrolled since the last redraw, so every object counts as changed.
 void FindMovedObjects(DisplayObject* list, int32_t x, int32_t y, const ClipRect& window, int moved);
+// The request that draws the object cut to the clip rectangle; false when none of it
+// is to be drawn there.
+bool ObjectRequest(const DisplayObject& object, int32_t x, int32_t y, const ClipRect& clip, DrawRequest& request);
 // Draws, in list order, every object that meets the clip rectangle, cut to it.
 void DrawObjectList(DisplayObject* list, int32_t x, int32_t y, const ClipRect& clip);
 // Sends the rectangle's changed words of the draw buffer to the locked screen surface

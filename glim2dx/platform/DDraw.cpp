@@ -246,8 +246,13 @@ void RestorePaletteForMessage() {
   DisplayPalette->SetEntries(0, 0, 256, PaletteEntries);
 }
 
-void CopyRectToScreen(const ClipRect& rect) {
-  if (!SurfaceUsable()) return;
+namespace {
+// The surface bits BeginScreenRect locked.
+void* g_lockedBits;
+}  // namespace
+
+bool BeginScreenRect(const ClipRect& rect) {
+  if (!SurfaceUsable()) return false;
   DDSURFACEDESC d;
   // Only the part the copy may write is locked, so that only it is shown anew: the
   // columns in whole words, as the copy moves them.
@@ -256,17 +261,28 @@ void CopyRectToScreen(const ClipRect& rect) {
   RECT area{left, top + kPlayAreaTop, right, bottom + kPlayAreaTop};
   const bool part = right > left && bottom > top;
   // Not even a restore gave the surface back: this copy is skipped.
-  if (!LockFront(d, part ? &area : nullptr)) return;
+  if (!LockFront(d, part ? &area : nullptr)) return false;
   if (d.lPitch != SurfacePitch) {
     FrontSurface->Unlock(d.lpSurface);
     FatalError(27, "Screen pitch has changed!");
-    return;
+    return false;
   }
   // The copy addresses the surface from its first row.
   ScreenSurface = static_cast<uint8_t*>(d.lpSurface) - (part ? area.top * static_cast<ptrdiff_t>(d.lPitch) + left : 0);
-  CopyChangedRows(rect);
+  g_lockedBits = d.lpSurface;
+  return true;
+}
+
+void EndScreenRect() {
   ScreenSurface = nullptr;
-  UnlockFront(d.lpSurface);
+  UnlockFront(g_lockedBits);
+  g_lockedBits = nullptr;
+}
+
+void CopyRectToScreen(const ClipRect& rect) {
+  if (!BeginScreenRect(rect)) return;
+  CopyChangedRows(rect);
+  EndScreenRect();
 }
 
 void UpdateScreenRect(const ClipRect& rect) { CopyRectToScreen(rect); }

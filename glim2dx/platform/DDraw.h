@@ -52,6 +52,10 @@ void SetPaletteRange(int start, int count, const uint32_t* colours);
 // Before a message box: an all-black palette becomes a grey ramp so the box is readable.
 void RestorePaletteForMessage();
 
+// The lock CopyRectToScreen takes, for a caller that sends the rectangle's rows itself
+// with CopyChangedRows: false when there is no surface to send to (nothing locked).
+bool BeginScreenRect(const ClipRect& rect);
+void EndScreenRect();
 void CopyRectToScreen(const ClipRect& rect);
 void ForwardRectToScreen(const ClipRect& rect);
 void UpdateScreenRect(const ClipRect& rect);

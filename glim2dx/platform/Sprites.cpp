@@ -294,6 +294,8 @@ struct DecodedCache {
   // image many times running.
   DecodedKey lastKey{};
   DecodedImage* last = nullptr;
+  // The image HoldDecodedImage keeps: neither trimmed nor dropped until released.
+  const DecodedImage* held = nullptr;
 };
 
 DecodedCache& Decoded() {
@@ -343,6 +345,11 @@ void DecodeImage(const DecodedKey& key, DecodedImage& image) {
 void TrimDecoded(DecodedCache& c) {
   while (c.bytes > kDecodedBudget && !c.uses.empty()) {
     auto it = c.images.find(c.uses.back());
+    if (&it->second == c.held) {
+      if (c.uses.size() == 1) break;
+      c.uses.splice(c.uses.begin(), c.uses, it->second.use);
+      continue;
+    }
     c.last = nullptr;
     c.bytes -= it->second.Cost();
     c.uses.pop_back();
@@ -353,6 +360,17 @@ void TrimDecoded(DecodedCache& c) {
 // The kept copy holds these bytes; no bytes compare equal without reading a pointer.
 bool SameBytes(const std::vector<uint8_t>& kept, const uint8_t* data, size_t size) {
   return kept.size() == size && (size == 0 || std::memcmp(kept.data(), data, size) == 0);
+}
+
+// The decoded image for the request when it is kept decoded already; nothing else
+// changes but its place among the recent.
+const DecodedImage* PeekDecoded(const DecodedKey& key) {
+  DecodedCache& c = Decoded();
+  auto it = c.images.find(key);
+  if (it == c.images.end() || !it->second.decoded || (key.stamp == 0 && !SameBytes(it->second.bytes, key.data, key.size)))
+    return nullptr;
+  c.uses.splice(c.uses.begin(), c.uses, it->second.use);
+  return &it->second;
 }
 
 // The decoded image for the request, or none when it is to be drawn from its packets.
@@ -367,7 +385,8 @@ const DecodedImage* FindDecoded(const DecodedKey& key) {
   }
   auto it = c.images.find(key);
   if (it != c.images.end() && key.stamp == 0 && !SameBytes(it->second.bytes, key.data, key.size)) {
-    // The same place holds other bytes now.
+    // The same place holds other bytes now; the held image stays, unused for them.
+    if (&it->second == c.held) return nullptr;
     c.last = nullptr;
     c.bytes -= it->second.Cost();
     c.uses.erase(it->second.use);
@@ -520,6 +539,98 @@ bool DrawDecoded(const DrawRequest& r, uint32_t mode, const DrawJob& j, uint32_t
   return true;
 }
 
+// ---- drawing and sending a row at a time
+//
+// A redraw whose rows hold one decoded image alone draws each such row and sends its
+// changed words while the row is still in registers, instead of drawing the whole
+// rectangle and reading it all back for the copy. The pixels and the words sent are
+// those of DrawObject followed by CopyChangedRows.
+
+struct HeldDraw {
+  const DecodedImage* image = nullptr;
+  DrawJob job{};
+  int32_t screenX = 0;
+  int32_t screenY = 0;
+};
+HeldDraw g_held;
+
+// One block of a row: the image's pixels of the row are `src`, starting at column
+// `left`, and `mask` their decoded mask (none: all drawn); `inside` the block's bytes
+// in the image's columns and `words` its words to send.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"), always_inline)) inline void DrawSendBlock(
+    uint8_t* draw, uint8_t* compare, uint8_t* screen, const uint8_t* src, const uint8_t* mask, int left, int x,
+    __mmask64 inside, __mmask16 words) {
+  __m512i v = _mm512_setzero_si512(), m = _mm512_setzero_si512();
+  if (inside && x < left) {
+    // The block starts left of the image: loaded from the image's first column and
+    // moved up.
+    const __m512i up = _mm512_sub_epi8(
+        _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
+                        40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
+                        16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
+        _mm512_set1_epi8(static_cast<char>(left - x)));
+    v = _mm512_maskz_permutexvar_epi8(inside, up, _mm512_loadu_si512(src));
+    m = mask ? _mm512_maskz_permutexvar_epi8(inside, up, _mm512_loadu_si512(mask)) : _mm512_set1_epi8(-1);
+  } else if (inside) {
+    v = _mm512_loadu_si512(src + (x - left));
+    m = mask ? _mm512_loadu_si512(mask + (x - left)) : _mm512_set1_epi8(-1);
+  }
+  const __mmask64 drawn = inside & _mm512_movepi8_mask(m);
+  const __m512i now = _mm512_mask_blend_epi8(drawn, _mm512_loadu_si512(draw + x), v);
+  _mm512_mask_storeu_epi8(draw + x, drawn, v);
+  if (!screen || !words) return;
+  const __mmask16 changed = _mm512_mask_cmpneq_epi32_mask(words, now, _mm512_loadu_si512(compare + x));
+  if (!changed) return;
+  _mm512_mask_storeu_epi32(screen + x, changed, now);
+  _mm512_mask_storeu_epi32(compare + x, changed, now);
+}
+
+// A 64-bit mask of bytes lo..hi-1 of the block at x.
+inline __mmask64 Bytes64(int x, int lo, int hi) {
+  lo = std::clamp(lo - x, 0, 64), hi = std::clamp(hi - x, 0, 64);
+  uint64_t upTo = hi >= 64 ? ~uint64_t{0} : (uint64_t{1} << hi) - 1;
+  return upTo & ~((uint64_t{1} << lo) - 1);
+}
+
+// Its words lo..hi-1 (columns, multiples of 4).
+inline __mmask16 Words16(int x, int lo, int hi) {
+  lo = std::clamp((lo - x) / 4, 0, 16), hi = std::clamp((hi - x) / 4, 0, 16);
+  return static_cast<__mmask16>(((1u << hi) - 1) & ~((1u << lo) - 1));
+}
+
+// One row: the image's pixels of columns left..right-1 from `src` (the pixel at
+// `left`) under `mask` (none: an opaque row); then, with `screen`, the words of
+// columns wordLeft..wordRight-1 that differ from the compare buffer are sent.
+// `stream`: the row's whole blocks go past the cache, as nothing reads them back soon.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void DrawSendRow(
+    uint8_t* draw, uint8_t* compare, uint8_t* screen, const uint8_t* src, const uint8_t* mask, int left, int right,
+    int wordLeft, int wordRight, bool stream) {
+  const int first = wordLeft & ~63, end = std::max(right, wordRight);
+  // Blocks wholly in the image's columns and in the words to send.
+  const int innerFirst = (left + 63) & ~63, innerEnd = right & ~63;
+  int x = first;
+  for (; x < std::min(innerFirst, end); x += 64)
+    DrawSendBlock(draw, compare, screen, src, mask, left, x, Bytes64(x, left, right), Words16(x, wordLeft, wordRight));
+  if (mask) {
+    for (; x < innerEnd; x += 64) DrawSendBlock(draw, compare, screen, src, mask, left, x, ~__mmask64{0}, 0xFFFF);
+  } else {
+    for (; x < innerEnd; x += 64) {
+      const __m512i v = _mm512_loadu_si512(src + (x - left));
+      if (stream)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(draw + x), v);
+      else
+        _mm512_storeu_si512(draw + x, v);
+      if (!screen) continue;
+      const __mmask16 changed = _mm512_cmpneq_epi32_mask(v, _mm512_loadu_si512(compare + x));
+      if (!changed) continue;
+      _mm512_mask_storeu_epi32(screen + x, changed, v);
+      _mm512_mask_storeu_epi32(compare + x, changed, v);
+    }
+  }
+  for (; x < end; x += 64)
+    DrawSendBlock(draw, compare, screen, src, mask, left, x, Bytes64(x, left, right), Words16(x, wordLeft, wordRight));
+}
+
 // ---- rectangles and raw images
 
 bool DrawSolid(const DrawJob& j) {
@@ -650,7 +761,7 @@ void Draw(const DrawRequest& r, const uint8_t* data, uint32_t size, uint32_t sta
 }  // namespace
 
 uint8_t* const DrawBuffer = g_drawStore + kGuard;
-uint8_t CompareBuffer[kDrawBufferSize];
+alignas(64) uint8_t CompareBuffer[kDrawBufferSize];
 int32_t RowOffsetTable[kDrawHeight];
 const std::array<uint32_t, 256> ReplicateTable = Replicated();
 uint8_t TranslucentTable[256];
@@ -704,3 +815,68 @@ void ClearScreen(int colour) {
 }
 
 void ClearCompareBuffer() { FillBuffer(CompareBuffer, 0); }
+
+bool HoldDecodedImage(const DrawRequest& r) {
+  ReleaseHeldImage();
+  const uint32_t mode = r.flags & DRAW_MODE_MASK;
+  const uint32_t family = mode & ~DRAW_CLIPPED;
+  // Whatever DrawObject would refuse or fault on is left to it.
+  if (r.width == 0 || r.height == 0 || !g_ready || !WideDecoding() ||
+      (family != DRAW_RUN_LENGTH && family != (DRAW_RUN_LENGTH | DRAW_MIRRORED)))
+    return false;
+  DrawJob j{};
+  if (!Prepare(r, mode, j)) return false;
+  const uint8_t* data = LockMem(r.imageData);
+  if (!data) return false;
+  const uint32_t size = LockedLength(r.imageData);
+  const uint32_t stamp = DataLoadStamp(r.imageData);
+  if (stamp == 0 && size > kDecodedBudget / 4) return false;
+  // Only an image kept decoded already: one seen for the first time is left to
+  // DrawObject, which decides whether to keep it.
+  const DecodedImage* image =
+      PeekDecoded(DecodedKey{data, size, r.width, r.height, stamp, (mode & DRAW_MIRRORED) != 0});
+  if (!image || j.clipTop + j.rows > image->rows) return false;
+  Decoded().held = image;
+  g_held = HeldDraw{image, j, r.screenX, r.screenY};
+  return true;
+}
+
+void DrawHeldRows(int32_t top, int32_t bottom, bool send) {
+  const HeldDraw& h = g_held;
+  if (!h.image) return;
+  const DrawJob& j = h.job;
+  top = std::max(top, h.screenY);
+  bottom = std::min(bottom, h.screenY + j.rows);
+  const int left = h.screenX, right = h.screenX + j.visibleWidth;
+  // The words CopyChangedRows would send of the request's columns.
+  const int wordLeft = left & ~3, wordRight = std::min((right + 3) & ~3, kDrawWidth);
+  const bool screen = send && ScreenSurface;
+  // A large image's rows are not read back soon: its whole blocks go past the cache.
+  const bool stream = static_cast<int64_t>(j.rows) * j.visibleWidth >= kDrawBufferSize / 4;
+  const DecodedImage& image = *h.image;
+  for (int32_t y = top; y < bottom; ++y) {
+    const int row = j.clipTop + (y - h.screenY);
+    const size_t at = image.stride * row + j.clipLeft;
+    const uint8_t kind = image.kinds[row];
+    uint8_t* draw = DrawBuffer + RowOffsetTable[y];
+    uint8_t* compare = CompareBuffer + RowOffsetTable[y];
+    uint8_t* onScreen = screen ? ScreenSurface + ScreenRowTable[y] : nullptr;
+    // The rows to come are fetched ahead, marked to leave the cache first.
+    if (kind == ROW_OPAQUE && y + 2 < bottom)
+      for (int x = 0; x < j.visibleWidth + 63; x += 64)
+        _mm_prefetch(reinterpret_cast<const char*>(image.pixels.data() + at + 2 * image.stride + x), _MM_HINT_NTA);
+    if (kind == ROW_EMPTY) {
+      // Nothing drawn: the row is only sent.
+      if (screen) CopyChangedRows(ClipRect{left, y, right, y + 1});
+      continue;
+    }
+    DrawSendRow(draw, compare, onScreen, image.pixels.data() + at, kind == ROW_OPAQUE ? nullptr : image.mask.data() + at,
+                left, right, wordLeft, screen ? wordRight : wordLeft, stream);
+  }
+  if (stream) _mm_sfence();
+}
+
+void ReleaseHeldImage() {
+  Decoded().held = nullptr;
+  g_held = HeldDraw{};
+}

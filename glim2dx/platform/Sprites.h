@@ -75,6 +75,15 @@ void DrawObject(const DrawRequest& request);
 // Draws one object from pixel data already at hand: `size` bytes at `data` (none for
 // the rectangles).
 void DrawObjectPixels(const DrawRequest& request, const uint8_t* data, uint32_t size);
+// For a redraw that draws and sends a row at a time: keeps the decoded image of a
+// request of the plain or mirrored run-length modes, safe from the cache's trimming,
+// until ReleaseHeldImage; false (nothing held) when it is to be drawn by DrawObject.
+bool HoldDecodedImage(const DrawRequest& request);
+// The held request's rows among top..bottom-1 of the draw buffer, drawn as DrawObject
+// draws them; with `send` each row's changed words then go to the locked screen surface
+// and the compare buffer as CopyChangedRows sends the request's rectangle.
+void DrawHeldRows(int32_t top, int32_t bottom, bool send);
+void ReleaseHeldImage();
 // Writes the 32-bit pattern over all 432 rows of 640 bytes.
 void FillBuffer(uint8_t* buffer, uint32_t pattern);
 void ClearScreen(int colour);

@@ -2,7 +2,9 @@
 // colour-index settings.
 #include "runtime/Background.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/DDraw.h"
 #include "platform/DataWords.h"
@@ -83,6 +85,88 @@ int32_t PlayfieldCentreX(int playfield) {
   return (p ? Whole(p->x) : 0) + 320;
 }
 
+namespace {
+
+// A redraw of one rectangle (a scroll step redraws the whole play area as one) with no
+// colours to send first. The rows where the first object drawn (the background, as a
+// rule) is the only one, across the rectangle's width, and whose image is kept
+// decoded, are drawn and sent a row at a time; every other object is drawn as it
+// always is, in list order and before anything is sent. The buffers, the screen and
+// its one lock end as the plain redraw leaves them. False when the redraw is not of
+// that kind: nothing was done.
+bool RedrawRowsAtOnce() {
+  if (ClipRectCount() != 1 || QueuedPaletteUpdates()) return false;
+  const ClipRect all = NextClipRect(nullptr)->rect;
+  if (all.left < 0 || all.top < 0 || all.right > kDrawWidth || all.bottom > kDrawHeight || all.right <= all.left ||
+      all.bottom <= all.top)
+    return false;
+  const DisplayObject* first = nullptr;
+  DrawRequest held{};
+  bool others[kDrawHeight] = {};
+  for (Playfield& p : g_playfields) {
+    ClipRect r;
+    if (!IntersectRects(r, all, p.window)) continue;
+    for (DisplayObject* o = p.list; o; o = o->link) {
+      DrawRequest q;
+      if (!ObjectRequest(*o, Whole(p.x), Whole(p.y), r, q)) continue;
+      if (!first) {
+        first = o;
+        held = q;
+        continue;
+      }
+      const int32_t rows = q.height - q.clipTop - q.clipBottom;
+      for (int32_t y = std::max<int32_t>(q.screenY, 0); y < std::min(q.screenY + rows, kDrawHeight); ++y)
+        others[y] = true;
+    }
+  }
+  if (!first || held.screenX != all.left || held.width - held.clipLeft - held.clipRight != all.right - all.left)
+    return false;
+  const int32_t heldTop = held.screenY, heldBottom = held.screenY + held.height - held.clipTop - held.clipBottom;
+  bool alone = false;
+  for (int32_t y = heldTop; y < heldBottom && !alone; ++y) alone = !others[y];
+  if (!alone || !HoldDecodedImage(held)) return false;
+  auto sentAtOnce = [&](int32_t y) { return y >= heldTop && y < heldBottom && !others[y]; };
+  // Bands of rows drawn the ordinary way: the first object's share of them, and every
+  // other object whole (none of them reaches a row sent at once).
+  std::vector<ClipRect> bands, atOnce;
+  for (int32_t y = all.top; y < all.bottom;) {
+    const bool alone = sentAtOnce(y);
+    int32_t end = y;
+    while (end < all.bottom && sentAtOnce(end) == alone) ++end;
+    (alone ? atOnce : bands).push_back(ClipRect{all.left, y, all.right, end});
+    y = end;
+  }
+  bool firstSeen = false;
+  for (Playfield& p : g_playfields) {
+    ClipRect r;
+    if (!IntersectRects(r, all, p.window)) continue;
+    for (DisplayObject* o = p.list; o; o = o->link) {
+      if (o == first && !firstSeen) {
+        firstSeen = true;
+        for (const ClipRect& band : bands) {
+          ClipRect cut;
+          DrawRequest q;
+          if (IntersectRects(cut, band, r) && ObjectRequest(*o, Whole(p.x), Whole(p.y), cut, q)) DrawObject(q);
+        }
+        continue;
+      }
+      DrawRequest q;
+      if (ObjectRequest(*o, Whole(p.x), Whole(p.y), r, q)) DrawObject(q);
+    }
+  }
+  FlushPaletteQueue();
+  // The bands drawn the ordinary way go first, while their rows are still at hand.
+  const bool send = BeginScreenRect(all);
+  if (send)
+    for (const ClipRect& band : bands) CopyChangedRows(band);
+  for (const ClipRect& band : atOnce) DrawHeldRows(band.top, band.bottom, send);
+  ReleaseHeldImage();
+  if (send) EndScreenRect();
+  return true;
+}
+
+}  // namespace
+
 void RedrawFrame() {
   if (!g_layoutTaken) return;
   for (Playfield& p : g_playfields) {
@@ -91,13 +175,15 @@ void RedrawFrame() {
     p.moved = 0;
   }
   MergeClipRects();
-  for (ClipRectEntry* e = NextClipRect(nullptr); e; e = NextClipRect(e))
-    for (Playfield& p : g_playfields) {
-      ClipRect r;
-      if (IntersectRects(r, e->rect, p.window)) DrawObjectList(p.list, Whole(p.x), Whole(p.y), r);
-    }
-  FlushPaletteQueue();
-  for (ClipRectEntry* e = NextClipRect(nullptr); e; e = NextClipRect(e)) ForwardRectToScreen(e->rect);
+  if (!RedrawRowsAtOnce()) {
+    for (ClipRectEntry* e = NextClipRect(nullptr); e; e = NextClipRect(e))
+      for (Playfield& p : g_playfields) {
+        ClipRect r;
+        if (IntersectRects(r, e->rect, p.window)) DrawObjectList(p.list, Whole(p.x), Whole(p.y), r);
+      }
+    FlushPaletteQueue();
+    for (ClipRectEntry* e = NextClipRect(nullptr); e; e = NextClipRect(e)) ForwardRectToScreen(e->rect);
+  }
   if (g_fullRedraw) {
     g_fullRedraw = false;
     ClearScreenBorders();

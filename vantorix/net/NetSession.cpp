@@ -282,8 +282,12 @@ int CDirectPlay::Update() {
       p->SendMovement(position);
   }
   const int peers = playerIdCount;
+  // A send that failed just now may have removed the last peer before its departure
+  // reached the receive thread: its position is marked dropped, and the next frame
+  // hands it over before the session ends.
+  const bool handOverDue = dropped != 0;
   LeaveCriticalSection(&idLock);
-  return peers > 0;
+  return peers > 0 || handOverDue;
 }
 
 bool CDirectPlay::AllReady() {

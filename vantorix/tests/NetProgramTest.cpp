@@ -139,8 +139,9 @@ TEST(NetProgram, TwoCopiesOfTheGameSetUpAMatchThroughTheDialogPlayAPeriodAndTheH
   };
   for (const char* shot : {"host-both", "joiner-both"}) EXPECT_GE(iconPixels(shot), Opaque(icon) * 9 / 10) << shot;
   EXPECT_EQ(iconPixels("host-alone"), 0);
-  // Alone, the host still plays.
+  // Alone, the host still plays, the joiner's Away Striker now its own.
   EXPECT_EQ(Count(h.log, "of another machine left"), 1);
+  EXPECT_EQ(Count(h.log, "network: position 1 (slot 1) handed over at"), 1) << h.stderrText;
   EXPECT_EQ(Count(h.log, "screenshot " + shots + "/host-alone.bmp written"), 1);
 }
 
@@ -181,24 +182,30 @@ Place LastPlace(const std::vector<std::string>& log, const std::string& lead) {
 }
 
 // The joiner's player at the keys skates its Away Striker on; the host's copy of that
-// dromer is driven by the states the joiner sends. Each copy names the other's dromers
-// as driven, and neither its own.
+// dromer is driven by the states the joiner sends. Each copy keeps time by its own
+// clock, so the joiner skates until the host has played six seconds of its own since
+// the skating began. Each copy names the other's dromers as driven, and neither its
+// own.
 TEST(NetProgram, TheHostsCopyOfTheJoinersDromerFollowsTheStatesTheJoinerSends) {
   const std::string atoms = host::test::TempDir("net-remote-atoms");
+  const std::string marks = host::test::TempDir("net-remote-marks");
   const std::string port = std::to_string(44000 + GetCurrentProcessId() % 1000 * 16);
   const std::string hostScript = ToNetworkDialog() +
                                  "12020 dlgtext 1224 \"Match\"\n12040 dlgpress 3\n"
                                  "12060 dlgtext 1217 \"Ann\"\n12080 dlgpress 3\n"
                                  "12100 waittext 1218 \"Bob\"\n12120 dlgpress 1\n"
                                  "12140 waitlog \"dialog 602\"\n15200 pollstep 5000\n"
-                                 "15240 waitlog \"of another machine left\"\n" + Quit(15340);
+                                 "15240 waitfile \"" + marks + "/joiner-skates.bmp\"\n"
+                                 "21240 screenshot " + marks + "/host-watched.bmp\n"
+                                 "21260 waitlog \"of another machine left\"\n" + Quit(21360);
   // Up held from a second into the match until the joiner leaves.
   const std::string joinerScript = ToNetworkDialog() +
                                    "12020 waitcount 1068 1\n12040 dlgselect 1068 0\n"
                                    "12060 dlgtext 1218 \"Bob\"\n12080 dlgpress 3\n"
                                    "12100 waittext 1233 \"Waiting for you to press the [Start] button\"\n"
                                    "12120 dlgpress 1\n12140 waitlog \"dialog 602\"\n15200 pollstep 5000\n"
-                                   "16200 keydown UP\n" + Quit(20200);
+                                   "16200 keydown UP\n16220 screenshot " + marks + "/joiner-skates.bmp\n"
+                                   "16240 waitfile \"" + marks + "/host-watched.bmp\"\n" + Quit(16340);
   auto env = [&](const char* name, const std::string& script) {
     return std::map<std::string, std::string>{{"HOST_DPLAY_PORT", port},
                                               {"HOST_ATOM_DIR", atoms + "/" + name},
@@ -234,7 +241,11 @@ TEST(NetProgram, TheHostsCopyOfTheJoinersDromerFollowsTheStatesTheJoinerSends) {
   const float jx = sent.x - own.x0, jy = sent.y - own.y0, hx = copy.x - own.x0, hy = copy.y - own.y0;
   EXPECT_GT((jx * hx + jy * hy) / (std::hypot(jx, jy) * std::hypot(hx, hy)), 0.7f)
       << "host " << copy.x << "," << copy.y << " sent " << sent.x << "," << sent.y;
+  // The joiner gone, the host plays its positions: its Away Striker and the computer's
+  // Away Defender.
   EXPECT_EQ(Count(h.log, "of another machine left"), 1);
+  EXPECT_EQ(Count(h.log, "network: position 1 (slot 1) handed over at"), 1) << h.stderrText;
+  EXPECT_EQ(Count(h.log, "network: position 3 (slot 3) handed over at"), 1) << h.stderrText;
 }
 
 }  // namespace

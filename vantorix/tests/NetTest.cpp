@@ -378,6 +378,26 @@ TEST_F(Net, AFailedSendTreatsThePeerAsGone) {
   EXPECT_EQ(session->dropped, 1);
 }
 
+// The frame's own send may be the first to find the last peer gone, before its
+// departure reaches the receive thread: its position is still handed over, one frame
+// later, and only then does the session end.
+TEST_F(Net, AFrameWhoseSendFindsTheLastPeerGoneHandsItsPositionOverBeforeTheSessionEnds) {
+  HostWithPeer();
+  ASSERT_EQ(session->AddDPID(kPeer), 1);
+  NetSetupState.started = 1;
+  CGameObject* peersDromer = world->ObjectAt(1);
+  peersDromer->controlMode = 3;
+  world->ObjectAt(0)->GetMotion()->position = {4, 5, 6};
+  dp.failSends = true;
+  EXPECT_NE(session->Update(), 0);
+  EXPECT_EQ(session->playerIdCount, 0);
+  EXPECT_EQ(session->players[1]->record.dropped, 1);
+  EXPECT_EQ(session->Update(), 0);
+  EXPECT_EQ(session->players[1]->record.remote, 0);
+  EXPECT_EQ(session->players[1]->record.dropped, 0);
+  EXPECT_EQ(peersDromer->controlMode, 1);
+}
+
 // ---- parsing
 
 TEST_F(Net, ReceivedMovementBecomesStateRecords) {
