@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,14 +91,14 @@ bool ReadPlayLine(const std::string& l, PlayLine& p) {
   return true;
 }
 
-// A whole period with the clock moving 19 ms a read, so that five minutes of play are
+// A whole period with the clock moving 18 ms a read, so that five minutes of play are
 // a few thousand frames. The log follows the rok up both ends of the bowl and from hand
 // to hand, with passes a mate catches; both teams take it, shoot and score, each goal's
 // line one more than the last, the score stays put between goals, and the period ends
 // once, on the goals' score. The second run tells the same period.
 TEST(MatchProgram, APeriodShowsBothTeamsPlayingAndScoringToItsEndTheSameWayTwice) {
   const std::string script = WriteScript("match-period-script",
-                                         "8900 pollstep 19000\n9000 screen 19\n10000 click 20 20 right\n");
+                                         "8900 pollstep 18000\n9000 screen 19\n10000 click 20 20 right\n");
   const std::vector<std::vector<std::string>> logs = RunTwice(script, "360000");
   const std::vector<std::string>& log = logs[0];
   int takes[2] = {}, kicks[2] = {}, goals[2] = {}, steals = 0, passes = 0, caught = 0, frames = 0, periodEnds = 0;
@@ -278,8 +279,96 @@ TEST(MatchProgram, APeriodFromTheIntroShowsShotsAndTheDevelopersAnimationPeek) {
   EXPECT_GT(saved, 0);
 }
 
+// One explosion line of the log: when, and at whom.
+struct Blast {
+  unsigned t = 0;
+  int sender = -1;
+};
+
+std::vector<Blast> Blasts(const std::vector<std::string>& lines) {
+  std::vector<Blast> blasts;
+  for (const std::string& l : lines) {
+    Blast b;
+    const size_t at = l.find(" sender=");
+    if (std::sscanf(l.c_str(), "match explosion t=%u", &b.t) == 1 && at != std::string::npos &&
+        std::sscanf(l.c_str() + at, " sender=%d", &b.sender) == 1)
+      blasts.push_back(b);
+  }
+  return blasts;
+}
+
+// Pixels of the explosion's smoke ramp (palette entries 224-245, which nothing else
+// in the sample set is drawn with); -1 when the picture cannot be read.
+int SmokePixels(const std::string& path) {
+  host::test::Bmp8 picture;
+  if (!host::test::LoadBmp8(path, picture)) return -1;
+  int n = 0;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) n += picture.Index(x, y) >= 224 && picture.Index(x, y) <= 245;
+  return n;
+}
+
+// A period played by the computer, entered the front end's way at the default clock:
+// hard hits set the arena's explosion off at the skater hit, each logged. The same
+// period again, with pictures: a fifth of a second after an explosion its debris fills
+// the picture with smoke where the camera looks at it (the camera follows the controlled
+// player, and debris flung its way may pass it); when no debris has flown for four
+// seconds (the explosion hidden since the first burned out), no picture has any.
+TEST(MatchProgram, HardHitsSetTheExplosionOffAndItsDebrisShowsWhileItFlies) {
+  const std::string script = WriteScript("match-explosion-script", IntroClicks());
+  const std::map<std::string, std::string> env = {
+      {"HOST_SCRIPT", script}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "320000"}};
+  host::test::RunResult r = host::test::RunProgram(DX_PROGRAM_EXE, {"-w"}, env);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
+  const std::vector<std::string> lines = MatchLines(r.log);
+  const std::vector<Blast> blasts = Blasts(lines);
+  ASSERT_GE(blasts.size(), 3u);
+  for (const Blast& b : blasts) {
+    EXPECT_GE(b.sender, 0);
+    EXPECT_LT(b.sender, 6);
+  }
+  // A fifth of a second into each (the first forty).
+  std::vector<unsigned> during, quiet;
+  for (const Blast& b : blasts) {
+    if (during.size() == 40) break;
+    if (!during.empty() && during.back() == b.t + 200) continue;  // one frame's
+    during.push_back(b.t + 200);
+  }
+  for (size_t k = 1; k < blasts.size() && quiet.size() < 8; ++k) {
+    const unsigned t = blasts[k].t - 1500;
+    bool still = t > blasts.front().t + 4000;
+    for (const Blast& b : blasts) still = still && (b.t > t || b.t + 4000 < t);
+    if (still) quiet.push_back(t);
+  }
+  ASSERT_FALSE(during.empty());
+  ASSERT_FALSE(quiet.empty());
+
+  const std::string dir = host::test::TempDir("match-explosion-shots");
+  std::vector<unsigned> times = during;
+  times.insert(times.end(), quiet.begin(), quiet.end());
+  std::sort(times.begin(), times.end());
+  std::string shots = dir + "/shot.bmp";
+  for (unsigned t : times) shots += "," + std::to_string(t);
+  std::map<std::string, std::string> again = env;
+  again["HOST_SCREENSHOT"] = shots;
+  host::test::RunResult pictured = host::test::RunProgram(DX_PROGRAM_EXE, {"-w"}, again);
+  EXPECT_EQ(pictured.exitCode, 0) << pictured.stderrText;
+  EXPECT_EQ(MatchLines(pictured.log), lines);  // the same period
+  auto shot = [&](unsigned t) { return dir + "/shot-" + std::to_string(t) + ".bmp"; };
+  int smoky = 0;
+  for (unsigned t : during) {
+    const int smoke = SmokePixels(shot(t));
+    EXPECT_GE(smoke, 0) << t;
+    smoky += smoke > 1000;
+  }
+  EXPECT_GT(smoky, 0);
+  for (unsigned t : quiet) EXPECT_EQ(SmokePixels(shot(t)), 0) << t;
+  std::filesystem::remove_all(dir);
+}
+
 // Seventy seconds of a match at four paces of the clock (the default, and each read of
-// it moving 1, 1.8 or 19 ms from the match on): the player's Up held for five seconds
+// it moving 1, 1.8 or 18 ms from the match on): the player's Up held for five seconds
 // skates the controlled dromer on; the rok changes hands and is passed, a kick is
 // seldom taken back at once by the one who kicked it, the computer skaters score, and
 // no second has more than the refresh's 60 frames.
@@ -336,7 +425,7 @@ TEST_P(MatchAtClockStep, TakesAndPassesInSeventySecondsAtTheRefresh) {
   EXPECT_GT(fpsLines, 60);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paces, MatchAtClockStep, testing::Values(0, 1000, 1800, 19000));
+INSTANTIATE_TEST_SUITE_P(Paces, MatchAtClockStep, testing::Values(0, 1000, 1800, 18000));
 
 // Each read of the clock moving 1 ms from the start: the start-up's frame-rate
 // calibration alone then takes many seconds, and clicks given meanwhile would reach a

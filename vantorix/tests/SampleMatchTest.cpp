@@ -262,6 +262,13 @@ TEST_F(SampleMatch, SkatersGlideAfterTheRokThatBouncesInTheBowl) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+// A match played by the plans, the player at the keys touching none. The event
+// receiver's plan stands the period clock for the start's three seconds, then runs it
+// whatever the play tells it meanwhile; each take whistles and beeps; each hard hit sets
+// the arena's explosion off at the one hit, with a thud and another way each time, its
+// debris flying until every piece has died and the explosion is hidden; a hit on the
+// controlled player blinks the rok's band and fades the open one for a second and a
+// half, then gives the colours back.
 TEST_F(SampleMatch, TheEventsPlanStartsTheClockPlaysFlashesAndExplodes) {
   srand(1);
   ASSERT_TRUE(world->Init("game.cfg"));
@@ -269,105 +276,101 @@ TEST_F(SampleMatch, TheEventsPlanStartsTheClockPlaysFlashesAndExplodes) {
   theSoundManager = new CSoundManager;
   theSoundManager->Init(nullptr);
   StartAsTheScreenDoes();
-  world->controlledSlot = 0;
-
-  // The start's count-down: the clock stands for three seconds, then runs.
-  Frame();
-  EXPECT_EQ(world->clockState, 0);
-  while (world->currentTime < 2900) Frame();
-  EXPECT_EQ(world->clockState, 0);
-  while (world->currentTime < 3500) Frame();
-  EXPECT_EQ(world->clockState, 1);
-  const DWORD started = world->periodStart;
-  EXPECT_GE(started, 3000u);
-  EXPECT_LT(started, 3200u);
-
-  // The events' sounds, in the order they came; palette effects of hits in the play
-  // so far end first.
   CGameObject* events = world->ObjectAt(24);
+  auto* explosion = dynamic_cast<CExplosion*>(world->ObjectAt(60));
+  ASSERT_NE(events, nullptr);
+  ASSERT_NE(explosion, nullptr);
   auto chained = [](CGameObject* o, int type) {
     int n = 0;
     for (CProcess* p = o->GetProcessChain(); p; p = p->next) n += p->typeId == type;
     return n;
   };
-  for (int frames = 0; chained(events, 27) && frames < 100; ++frames) Frame();
-  for (CSoundChannel& c : theSoundSystem.channels) c.Stop();
-  const int takesBefore = MatchLines("match take");
-  CGameObject* dromer = world->ObjectAt(1);
-  events->PostMessage1(11, 0);  // a goal
-  Frame();
-  events->PostMessage2(15, 2, 1);  // a charge by dromer 1
-  Frame();
   const CPaletteRange rokBand = thePalette->GetRange(kRangeTheRok);
-  PALETTEENTRY before[8], now[8];
-  GetPaletteEntries(thePalette->hpalette, rokBand.first, 8, before);
-  events->PostMessage1(12, 1);  // a hit
-  Frame();
-  // A take in the play meanwhile whistles and beeps as the goal does.
-  std::vector<std::string> played, expected{"Whistle", "Beep1", "Thud", "Beep2", "Swish"};
-  for (int take = takesBefore; take < MatchLines("match take"); ++take) expected.insert(expected.end(), {"Whistle", "Beep1"});
-  for (const CSoundChannel& c : theSoundSystem.channels)
-    if (c.entry) played.push_back(c.entry->name);
-  std::sort(played.begin(), played.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(played, expected);
-
-  // The explosion went off where the dromer was, its debris flying until every piece
-  // has died; the hit blinks the rok's band and fades the open one for a second and a
-  // half.
-  auto* explosion = dynamic_cast<CExplosion*>(world->ObjectAt(60));
-  ASSERT_NE(explosion, nullptr);
-  EXPECT_EQ(chained(events, 27), 2);
-  EXPECT_EQ(chained(explosion, 32), 1);
-  EXPECT_EQ(explosion->flags & 0x10, 0);
-  EXPECT_NEAR(explosion->GetPosition().x, dromer->GetMotion()->previousPosition.x, 2.0f);
-  // The match log tells where it went off and whose charge set it off.
-  auto explosionLines = [] {
-    std::vector<std::string> lines;
-    for (const std::string& l : host::LogLines())
-      if (l.rfind("match explosion t=", 0) == 0) lines.push_back(l);
-    return lines;
-  };
-  ASSERT_EQ(explosionLines().size(), 1u);
-  {
-    CVector at;
-    int sender = -1;
-    const std::string l = explosionLines()[0];
-    const size_t fields = l.find(" at=");
-    ASSERT_NE(fields, std::string::npos) << l;
-    ASSERT_EQ(std::sscanf(l.c_str() + fields, " at=%f,%f,%f sender=%d", &at.x, &at.y, &at.z, &sender), 4) << l;
-    EXPECT_NEAR(at.x, explosion->GetPosition().x, 0.01f) << l;
-    EXPECT_NEAR(at.y, explosion->GetPosition().y, 0.01f) << l;
-    EXPECT_NEAR(at.z, explosion->GetPosition().z, 0.01f) << l;
-    EXPECT_EQ(sender, 1) << l;
-  }
-  EXPECT_EQ(Behavior(24), 2);  // "Behind": the next charge explodes another way
-  bool blinked = false;
-  int frames = 0, debrisFrames = 0;
-  while ((chained(explosion, 32) || chained(events, 27)) && frames < 400) {
+  PALETTEENTRY given[8], now[8];
+  GetPaletteEntries(thePalette->hpalette, rokBand.first, 8, given);
+  const int ways[] = {2, 3, 4, 1};  // "Behind", "Ahead", "Up", and "Listen" again
+  DWORD started = 0;
+  size_t read = host::LogLines().size();
+  int explosions = 0, early = 0, exploding = 0, thuds = 0, takes = 0, whistled = 0, debrisFrames = 0, burnedOut = 0;
+  int flashes = 0, flashFrames = 0, blinks = 0;
+  while (world->currentTime < 240000 && (explosions < 5 || burnedOut < 2 || flashes < 1)) {
+    const bool flashing = chained(events, 27) > 0, debris = chained(explosion, 32) > 0;
     Frame();
-    ++frames;
-    debrisFrames += chained(explosion, 32);
+    if (world->currentTime < 2900) EXPECT_EQ(world->clockState, 0) << world->currentTime;
+    if (!started && world->clockState == 1) started = world->periodStart;
+    if (world->currentTime > 3500) EXPECT_EQ(world->clockState, 1) << world->currentTime;
+    ASSERT_EQ(world->controlledSlot, 0);
+
+    // What the frame played, and its lines of play.
+    std::vector<std::string> played;
+    for (CSoundChannel& c : theSoundSystem.channels) {
+      if (c.entry) played.push_back(c.entry->name);
+      c.Stop();
+    }
+    auto sounded = [&](const char* name) { return std::find(played.begin(), played.end(), name) != played.end(); };
+    const std::vector<std::string> log = host::LogLines();
+    std::vector<std::string> blasts;
+    int taken = 0;
+    for (; read < log.size(); ++read) {
+      taken += log[read].rfind("match take t=", 0) == 0;
+      if (log[read].rfind("match explosion t=", 0) == 0) blasts.push_back(log[read]);
+    }
+    if (taken) {
+      takes += taken;
+      whistled += sounded("Whistle") && sounded("Beep1");
+    }
+    if (!blasts.empty()) {
+      SCOPED_TRACE(blasts.back());
+      // Set off this frame, where the line says, at the one hit; shown, its debris
+      // stepped, and the next one another way.
+      CVector at;
+      int sender = -1;
+      const size_t fields = blasts.back().find(" at=");
+      ASSERT_NE(fields, std::string::npos);
+      ASSERT_EQ(std::sscanf(blasts.back().c_str() + fields, " at=%f,%f,%f sender=%d", &at.x, &at.y, &at.z, &sender), 4);
+      ASSERT_GE(sender, 0);
+      ASSERT_LT(sender, 6);
+      EXPECT_LT(Apart(at, explosion->GetPosition()), 0.05f);
+      EXPECT_LT(Apart(at, world->ObjectAt(sender)->GetPosition()), 2.0f);
+      explosions += static_cast<int>(blasts.size());
+      ++exploding;
+      early += world->clockState == 0;
+      EXPECT_EQ(Behavior(24), ways[(explosions - 1) % 4]);
+      EXPECT_EQ(chained(explosion, 32), 1);
+      EXPECT_EQ(explosion->flags & 0x10, 0);
+      thuds += sounded("Thud");
+    }
+    if (chained(explosion, 32)) {
+      ++debrisFrames;
+    } else if (debris) {
+      ++burnedOut;
+      EXPECT_NE(explosion->flags & 0x10, 0);  // hidden once every piece died
+    }
+
     GetPaletteEntries(thePalette->hpalette, rokBand.first, 8, now);
-    blinked = blinked || std::memcmp(before, now, sizeof before) != 0;
+    if (chained(events, 27)) {
+      if (!flashing) {
+        ++flashes;
+        flashFrames = 0;
+      }
+      ++flashFrames;
+      blinks += std::memcmp(given, now, sizeof given) != 0;
+    } else {
+      if (flashing) EXPECT_GE(flashFrames, 27) << world->currentTime;  // the effects' second and a half
+      EXPECT_EQ(std::memcmp(given, now, sizeof given), 0) << world->currentTime;  // the band given back
+    }
   }
-  EXPECT_TRUE(blinked);
-  EXPECT_GT(debrisFrames, 1);
-  EXPECT_GE(frames, 27);  // the effects' second and a half
-  EXPECT_LT(frames, 400);
-  EXPECT_NE(explosion->flags & 0x10, 0);  // hidden
-  GetPaletteEntries(thePalette->hpalette, rokBand.first, 8, now);
-  EXPECT_EQ(std::memcmp(before, now, sizeof before), 0);  // the band given back
-
-  // The next three charges explode behind, ahead and upward, and come round again.
-  for (int k : {3, 4, 1}) {
-    events->PostMessage2(15, 2, 1);
-    Frame();
-    EXPECT_EQ(Behavior(24), k);
-    EXPECT_EQ(chained(explosion, 32), 1);
-    EXPECT_EQ(explosion->flags & 0x10, 0);
-  }
-  EXPECT_EQ(explosionLines().size(), 4u);
+  EXPECT_GE(started, 3000u);
+  EXPECT_LT(started, 3200u);
+  EXPECT_GT(takes, 0);
+  EXPECT_EQ(whistled, takes);
+  EXPECT_GE(explosions, 5);
+  EXPECT_GT(early, 0);  // this seed's play charges in the count-down, which goes on
+  EXPECT_EQ(thuds, exploding);  // one thud a frame, however many went off in it
+  EXPECT_GE(burnedOut, 2);
+  EXPECT_GT(debrisFrames, 2 * burnedOut);
+  EXPECT_GE(flashes, 1);
+  EXPECT_GT(blinks, 0);
   EXPECT_TRUE(BoxTexts().empty());
   delete theSoundManager;
   theSoundManager = nullptr;
@@ -728,7 +731,7 @@ TEST_F(SampleMatch, TheRokLightsTheMultiplierTurnsTheGreenRandomizerAndTradesThe
 }
 
 TEST_F(SampleMatch, AWholePeriodRunsByThePlansToItsEnd) {
-  srand(4);  // a seed on which both teams score
+  srand(1);  // a seed on which both teams score
   ASSERT_TRUE(world->Init("game.cfg"));
   world->StartMatch();
   ResetScore();
@@ -782,7 +785,7 @@ TEST_F(SampleMatch, AWholePeriodRunsByThePlansToItsEnd) {
   EXPECT_GT(goals[1], 0);
   EXPECT_EQ(blueScore, goals[0]);
   EXPECT_EQ(redScore, goals[1]);
-  EXPECT_NE(end->find(" score=3:2"), std::string::npos) << *end;
+  EXPECT_NE(end->find(" score=1:4"), std::string::npos) << *end;
   // The skaters' statistics: goals for the scorer, shots, and the time each held
   // the rok before it shot.
   float scored = 0;
@@ -1095,8 +1098,8 @@ TEST_F(SampleMatch, ThePassKeyLobsTheControlledHoldersRokToItsMateWhoCatchesIt) 
   EXPECT_EQ(RokHolder(), 2);
   std::vector<std::string> kinds;
   const std::vector<std::string> log = host::LogLines();
-  for (size_t k = before; k < log.size(); ++k)
-    if (log[k].rfind("match ", 0) == 0) kinds.push_back(log[k].substr(0, log[k].find(" t=")) + log[k].substr(log[k].find(" holder="), 9));
+  for (size_t k = before; k < log.size(); ++k)  // the rok's lines; a hard hit on the way may set the explosion off too
+    if (log[k].rfind("match ", 0) == 0 && log[k].rfind("match explosion ", 0) != 0) kinds.push_back(log[k].substr(0, log[k].find(" t=")) + log[k].substr(log[k].find(" holder="), 9));
   EXPECT_EQ(kinds, (std::vector<std::string>{"match pass holder=0", "match pass holder=0", "match take holder=2"}));
   EXPECT_TRUE(BoxTexts().empty());
 }
