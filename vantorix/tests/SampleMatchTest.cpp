@@ -13,11 +13,14 @@
 #include <filesystem>
 
 #include "frontend/InfoBar.h"
+#include "net/Packet.h"
+#include "net/Player.h"
 #include "graphics/GPalette.h"
 #include "graphics/ModelLibrary.h"
 #include "host/crt.h"
 #include "plans/MatchStateActions.h"
 #include "plans/Behavior.h"
+#include "plans/Interactor.h"
 #include "plans/MessageActions.h"
 #include "plans/Plan.h"
 #include "plans/RokActions.h"
@@ -1101,6 +1104,113 @@ TEST_F(SampleMatch, ThePassKeyLobsTheControlledHoldersRokToItsMateWhoCatchesIt) 
   for (size_t k = before; k < log.size(); ++k)  // the rok's lines; a hard hit on the way may set the explosion off too
     if (log[k].rfind("match ", 0) == 0 && log[k].rfind("match explosion ", 0) != 0) kinds.push_back(log[k].substr(0, log[k].find(" t=")) + log[k].substr(log[k].find(" holder="), 9));
   EXPECT_EQ(kinds, (std::vector<std::string>{"match pass holder=0", "match pass holder=0", "match take holder=2"}));
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// A position of a network game whose dromer a person plays on another machine; its ring
+// is filled as the receive thread fills it, under its queue lock.
+struct RemoteHuman : CPlayer {
+  explicit RemoteHuman(int slot) : CPlayer(nullptr) {
+    record.objectId = slot;
+    record.remote = record.human = 1;
+  }
+  void Receive(const NetStateRecord& state) {
+    EnterCriticalSection(&queueLock);
+    EXPECT_TRUE(PushState(state));
+    LeaveCriticalSection(&queueLock);
+  }
+};
+
+// The host's copy of the joiner's dromer (slot 1) runs on the states the joiner sends.
+// The rok, played here, meets the copy and is taken onto its scoop; the copy's own
+// behaviour stays what the joiner's states say, and it follows them on, also once
+// they say that it carries the rok.
+TEST_F(SampleMatch, ACopyOfAnotherMachinesDromerThatTakesTheRokHereFollowsThatMachinesStatesOn) {
+  RemoteHuman joiner(1);
+  srand(1);
+  ASSERT_TRUE(world->Init("game.cfg"));
+  CGameObject* copy = world->ObjectAt(1);
+  ASSERT_NE(copy, nullptr);
+  copy->GetMotion()->networkPlayer = &joiner;
+  struct Unbind {
+    CGameObject* o;
+    ~Unbind() { o->GetMotion()->networkPlayer = nullptr; }
+  } unbind{copy};
+  world->StartMatch();
+  StartAsTheScreenDoes();
+  ASSERT_EQ(copy->controlMode, 3);
+  const int16_t human = copy->FindPlan("Human");
+  ASSERT_EQ(copy->GetPlan()->index, human);
+  const CVector start = copy->GetPosition();
+  const float length = std::hypot(start.x, start.y);
+  ASSERT_GT(length, 1.0f);
+  // The joiner's dromer skates toward the centre and on, 10 units a second; a state a
+  // frame, the first of a behaviour carrying the start (76) that the joiner's dromer
+  // echoed when it entered it.
+  const CVector way{-start.x / length, -start.y / length, 0};
+  CVector sent = start;
+  int16_t sentBehaviour = -1;
+  auto send = [&](int16_t behaviour) {
+    NetStateRecord r;
+    r.object = 1;
+    r.plan = human;
+    r.behavior = behaviour;
+    if (behaviour != sentBehaviour) r.event = static_cast<int32_t>(PackMessageData(76, 1, 0xFF)), r.eventValue = 0;
+    sentBehaviour = behaviour;
+    sent = sent + way * (10.0f * 0.055f);
+    r.position[0] = sent.x, r.position[1] = sent.y, r.position[2] = sent.z;
+    r.velocity[0] = way.x * 10.0f, r.velocity[1] = way.y * 10.0f;
+    joiner.Receive(r);
+  };
+  auto behind = [&] { return std::hypot(copy->GetPosition().x - sent.x, copy->GetPosition().y - sent.y); };
+  for (int frame = 0; frame < 20; ++frame) send(0), Frame();
+  EXPECT_LT(behind(), 2.0f);
+
+  // Here the bubbles of the copy's meeting with the rok (its Skate's collision
+  // interactor, armed) are laid together and the rok on the copy's scoop (bubble 4),
+  // frame by frame, until the rok's plan takes it there.
+  Interactor* touch = copy->GetPlan()->currentBehavior->collisionInteractors;
+  ASSERT_NE(touch, nullptr);
+  EXPECT_EQ(touch->GetState(), 1);
+  const int32_t firstId = touch->GetFirstId(), secondId = touch->GetSecondId();
+  ASSERT_TRUE(firstId >= 0 && firstId < kBubbleIds && secondId >= 0 && secondId < kBubbleIds);
+  CBoundBubble* first = world->bubbleTable[firstId];
+  CBoundBubble* second = world->bubbleTable[secondId];
+  ASSERT_TRUE(first && second);
+  if (first->owner == copy) std::swap(first, second);
+  CGameObject* rok = world->ObjectAt(6);
+  for (int frame = 0; (RokHolder() != 1 || frame < 15) && frame < 30; ++frame) {
+    copy->Render();
+    second->owner->Render();
+    CVector on, at;
+    world->bubbleTable[4]->GetCentre(on);
+    rok->GetMotion()->position = rok->GetMotion()->previousPosition = on;
+    rok->GetMotion()->velocity = {};
+    rok->Render();
+    first->owner->Render();
+    second->GetCentre(on);
+    first->GetCentre(at);
+    CMotion* laid = first->owner->GetMotion();
+    laid->position = laid->previousPosition = laid->position + on - at;
+    laid->velocity = {};
+    first->owner->Render();
+    send(0);
+    Frame();
+  }
+  ASSERT_EQ(RokHolder(), 1);
+  EXPECT_GE(MatchLines("match take"), 1);
+  EXPECT_EQ(Behavior(1), 0);  // "Skate", as the joiner says
+  const CVector taken = copy->GetPosition();
+  for (int frame = 0; frame < 40; ++frame) send(0), Frame();
+  EXPECT_LT(behind(), 2.0f);
+  EXPECT_GT(std::hypot(copy->GetPosition().x - taken.x, copy->GetPosition().y - taken.y), 15.0f);
+
+  // The joiner's own dromer takes it there: the copy carries it and follows on.
+  const CVector carried = copy->GetPosition();
+  for (int frame = 0; frame < 30; ++frame) send(1), Frame();
+  EXPECT_EQ(Behavior(1), 1);  // "Carry"
+  EXPECT_LT(behind(), 2.0f);
+  EXPECT_GT(std::hypot(copy->GetPosition().x - carried.x, copy->GetPosition().y - carried.y), 10.0f);
   EXPECT_TRUE(BoxTexts().empty());
 }
 
