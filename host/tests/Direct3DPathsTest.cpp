@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Direct3DDeviceFixture.h"
 #include "host/d3d.h"
 #include "host/handles.h"
 #include "host/screen.h"
@@ -44,19 +45,11 @@ D3DTLVERTEX V(float x, float y, D3DCOLOR c, float u, float v, float rhw = 1) {
   return D3DTLVERTEX{x, y, 0, rhw, c, 0, u, v};
 }
 
-class Direct3DPaths : public ::testing::Test {
+class Direct3DPaths : public Direct3DDeviceTest {
  protected:
   void SetUp() override {
-    host::test::Start(host::test::TempDir("d3d-paths"));
-    host::test::ResetDisplay();
-    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
-    ASSERT_EQ(dd->SetCooperativeLevel(host::MakeHandle<HWND>(0x7210), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
-    ASSERT_EQ(dd->SetDisplayMode(kW, kH, 16), DD_OK);
-    ASSERT_EQ(dd->QueryInterface(IID_IDirect3D, reinterpret_cast<LPVOID*>(&d3d)), DD_OK);
-    target = Surface(kW, kH, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
-    ASSERT_EQ(target->QueryInterface(IID_IDirect3DRGBDevice, reinterpret_cast<LPVOID*>(&device)), DD_OK);
-    ASSERT_EQ(d3d->CreateViewport(&viewport, nullptr), DD_OK);
-    ASSERT_EQ(device->AddViewport(viewport), DD_OK);
+    OpenDevice("d3d-paths", host::MakeHandle<HWND>(0x7210), kW, kH);
+    if (HasFatalFailure()) return;
     D3DVIEWPORT v{sizeof v, 0, 0, kW, kH, kW / 2.0f, kH / 2.0f, 1, 1, 0, 0};
     ASSERT_EQ(viewport->SetViewport(&v), DD_OK);
     D3DEXECUTEBUFFERDESC eb{sizeof eb, D3DDEB_BUFSIZE, 0, 1 << 16, nullptr};
@@ -64,24 +57,9 @@ class Direct3DPaths : public ::testing::Test {
   }
   void TearDown() override {
     host::test::UseDirect3DVectorLoops(true);
-    for (auto* t : keep) t->Release();
-    for (IUnknown* u : std::initializer_list<IUnknown*>{buffer, viewport, device, target, d3d})
-      if (u) u->Release();
-    if (dd) dd->Release();
+    Direct3DDeviceTest::TearDown();
   }
 
-  LPDIRECTDRAWSURFACE Surface(int w, int h, DWORD caps, const DDPIXELFORMAT* format = nullptr) {
-    DDSURFACEDESC d{};
-    d.dwSize = sizeof d;
-    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | (format ? DDSD_PIXELFORMAT : 0);
-    d.ddsCaps.dwCaps = caps;
-    d.dwWidth = static_cast<DWORD>(w);
-    d.dwHeight = static_cast<DWORD>(h);
-    if (format) d.ddpfPixelFormat = *format;
-    LPDIRECTDRAWSURFACE s = nullptr;
-    EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), DD_OK);
-    return s;
-  }
   // A texture of w x h texels from `texel(x, y)`: 5:6:5 words, or palette indices
   // into `palette` when it is given.
   D3DTEXTUREHANDLE Texture(int w, int h, const std::function<uint16_t(int, int)>& texel,
@@ -193,14 +171,6 @@ class Direct3DPaths : public ::testing::Test {
     host::test::UseDirect3DVectorLoops(true);
     return {wide, plain};
   }
-
-  LPDIRECTDRAW dd = nullptr;
-  LPDIRECT3D d3d = nullptr;
-  LPDIRECTDRAWSURFACE target = nullptr;
-  LPDIRECT3DDEVICE device = nullptr;
-  LPDIRECT3DVIEWPORT viewport = nullptr;
-  LPDIRECT3DEXECUTEBUFFER buffer = nullptr;
-  std::vector<LPDIRECT3DTEXTURE> keep;
 };
 
 // Triangles of every kind the scenes use: a grid of 32-pixel cells that meet along

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Direct3DDeviceFixture.h"
 #include "host/d3d.h"
 #include "host/handles.h"
 #include "host/screen.h"
@@ -73,19 +74,11 @@ HRESULT CALLBACK CollectFormats(LPDDSURFACEDESC d, LPVOID ctx) {
   return D3DENUMRET_OK;
 }
 
-class Direct3D : public ::testing::Test {
+class Direct3D : public Direct3DDeviceTest {
  protected:
   void SetUp() override {
-    host::test::Start(host::test::TempDir("d3d"));
-    host::test::ResetDisplay();
-    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
-    ASSERT_EQ(dd->SetCooperativeLevel(kWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
-    ASSERT_EQ(dd->SetDisplayMode(640, 480, 16), DD_OK);
-    ASSERT_EQ(dd->QueryInterface(IID_IDirect3D, reinterpret_cast<LPVOID*>(&d3d)), DD_OK);
-    target = Surface(32, 16, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
-    ASSERT_EQ(target->QueryInterface(IID_IDirect3DRGBDevice, reinterpret_cast<LPVOID*>(&device)), DD_OK);
-    ASSERT_EQ(d3d->CreateViewport(&viewport, nullptr), DD_OK);
-    ASSERT_EQ(device->AddViewport(viewport), DD_OK);
+    OpenDevice("d3d", kWindow, 32, 16);
+    if (HasFatalFailure()) return;
     SetViewport(0, 0, 32, 16);
     D3DEXECUTEBUFFERDESC eb{};
     eb.dwSize = sizeof eb;
@@ -94,24 +87,6 @@ class Direct3D : public ::testing::Test {
     eb.dwBufferSize = 4096;
     ASSERT_EQ(device->CreateExecuteBuffer(&eb, &buffer, nullptr), DD_OK);
     Fill(0);
-  }
-  void TearDown() override {
-    for (IUnknown* u : std::initializer_list<IUnknown*>{buffer, viewport, device, target, d3d})
-      if (u) u->Release();
-    if (dd) dd->Release();
-  }
-
-  LPDIRECTDRAWSURFACE Surface(int w, int h, DWORD caps, const DDPIXELFORMAT* format = nullptr) {
-    DDSURFACEDESC d{};
-    d.dwSize = sizeof d;
-    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | (format ? DDSD_PIXELFORMAT : 0);
-    d.ddsCaps.dwCaps = caps;
-    d.dwWidth = static_cast<DWORD>(w);
-    d.dwHeight = static_cast<DWORD>(h);
-    if (format) d.ddpfPixelFormat = *format;
-    LPDIRECTDRAWSURFACE s = nullptr;
-    EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), DD_OK);
-    return s;
   }
   void SetViewport(DWORD x, DWORD y, DWORD w, DWORD h) {
     D3DVIEWPORT v{};
@@ -193,19 +168,6 @@ class Direct3D : public ::testing::Test {
     dev->Release();
     keep.push_back(dt);  // the device copy lives as long as the test
     return h0;
-  }
-
-  LPDIRECTDRAW dd = nullptr;
-  LPDIRECT3D d3d = nullptr;
-  LPDIRECTDRAWSURFACE target = nullptr;
-  LPDIRECT3DDEVICE device = nullptr;
-  LPDIRECT3DVIEWPORT viewport = nullptr;
-  LPDIRECT3DEXECUTEBUFFER buffer = nullptr;
-  std::vector<LPDIRECT3DTEXTURE> keep;
-
- public:
-  ~Direct3D() override {
-    for (auto* t : keep) t->Release();
   }
 };
 
