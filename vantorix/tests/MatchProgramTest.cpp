@@ -164,6 +164,16 @@ struct ControlledAt {
   float x = 0, y = 0;
 };
 
+// The host's presents of each second, from its `fps` lines.
+std::vector<unsigned> FpsCounts(const std::vector<std::string>& log) {
+  std::vector<unsigned> counts;
+  for (const std::string& l : log) {
+    unsigned fps = 0;
+    if (std::sscanf(l.c_str(), "fps %u", &fps) == 1) counts.push_back(fps);
+  }
+  return counts;
+}
+
 std::vector<ControlledAt> ControlledPlaces(const std::vector<std::string>& lines) {
   std::vector<ControlledAt> places;
   for (const std::string& l : lines) {
@@ -415,14 +425,9 @@ TEST_P(MatchAtClockStep, TakesAndPassesInSeventySecondsAtTheRefresh) {
   EXPECT_GT(passes, 0);
   EXPECT_GT(goals, 0);
   EXPECT_LT(retaken, 11);
-  int fpsLines = 0;
-  for (const std::string& l : r.log) {
-    unsigned fps = 0;
-    if (std::sscanf(l.c_str(), "fps %u", &fps) != 1) continue;
-    ++fpsLines;
-    EXPECT_LE(fps, 61u) << l;
-  }
-  EXPECT_GT(fpsLines, 60);
+  const std::vector<unsigned> fps = FpsCounts(r.log);
+  for (unsigned f : fps) EXPECT_LE(f, 61u);
+  EXPECT_GT(fps.size(), 60u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paces, MatchAtClockStep, testing::Values(0, 1000, 1800, 18000));
@@ -454,14 +459,9 @@ TEST(MatchProgram, AtAMillisecondAClockReadTheIntroClickedAfterTheStartUpLeadsTo
   }
   ASSERT_LT(still, places.back().t) << "the dromer never moved";
   EXPECT_GT(PathBetween(places, still, still + 3000), 20.0f);
-  int fpsLines = 0;
-  for (const std::string& l : r.log) {
-    unsigned fps = 0;
-    if (std::sscanf(l.c_str(), "fps %u", &fps) != 1) continue;
-    ++fpsLines;
-    EXPECT_LE(fps, 61u) << l;
-  }
-  EXPECT_GT(fpsLines, 0);
+  const std::vector<unsigned> fps = FpsCounts(r.log);
+  for (unsigned f : fps) EXPECT_LE(f, 61u);
+  EXPECT_FALSE(fps.empty());
 }
 
 }  // namespace
