@@ -218,6 +218,13 @@ int CDirectPlay::RemoveDPID(DPID id) {
 void CDirectPlay::HandOverPosition(int position, int asHost) {
   CPlayer* p = players[position];
   if (!p) return;
+  // What this machine last heard of a position another machine played; binding again
+  // clears it. Its records were all parsed before the departure that brought us here.
+  if (p->record.remote)
+    host::Log("network: position %d (slot %d) last received at %.2f,%.2f,%.2f moving %.2f,%.2f,%.2f", position,
+              NetPositions[position].objectSlot, p->lastReceivedPosition[0], p->lastReceivedPosition[1],
+              p->lastReceivedPosition[2], p->lastReceivedVelocity[0], p->lastReceivedVelocity[1],
+              p->lastReceivedVelocity[2]);
   p->record.host = asHost;
   p->record.remote = 0;
   p->record.objectId = NetPositions[position].objectSlot;

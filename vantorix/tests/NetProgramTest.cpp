@@ -241,10 +241,24 @@ TEST(NetProgram, TheHostsCopyOfTheJoinersDromerFollowsTheStatesTheJoinerSends) {
   const float jx = sent.x - own.x0, jy = sent.y - own.y0, hx = copy.x - own.x0, hy = copy.y - own.y0;
   EXPECT_GT((jx * hx + jy * hy) / (std::hypot(jx, jy) * std::hypot(hx, hy)), 0.7f)
       << "host " << copy.x << "," << copy.y << " sent " << sent.x << "," << sent.y;
+  // The last state record the joiner sent is the last the host took for that dromer,
+  // which it drove by the states to the end (control mode 3 when handed over).
+  const Place heard = LastPlace(h.log, "network: position 1 (slot 1) last received at ");
+  ASSERT_EQ(heard.lines, 1) << h.stderrText;
+  EXPECT_NEAR(heard.x, sent.x, 0.011f);
+  EXPECT_NEAR(heard.y, sent.y, 0.011f);
+  EXPECT_NEAR(heard.z, sent.z, 0.011f);
+  const std::string handOver = "network: position 1 (slot 1) handed over at ";
+  const auto handed = std::find_if(h.log.begin(), h.log.end(),
+                                   [&](const std::string& l) { return l.find(handOver) != std::string::npos; });
+  ASSERT_NE(handed, h.log.end()) << h.stderrText;
+  const Place at = LastPlace(h.log, handOver);
+  EXPECT_NE(handed->find(" from control mode 3"), std::string::npos)
+      << *handed << " (" << std::hypot(at.x - sent.x, at.y - sent.y, at.z - sent.z) << " from the last sent)";
   // The joiner gone, the host plays its positions: its Away Striker and the computer's
   // Away Defender.
   EXPECT_EQ(Count(h.log, "of another machine left"), 1);
-  EXPECT_EQ(Count(h.log, "network: position 1 (slot 1) handed over at"), 1) << h.stderrText;
+  EXPECT_EQ(Count(h.log, handOver), 1) << h.stderrText;
   EXPECT_EQ(Count(h.log, "network: position 3 (slot 3) handed over at"), 1) << h.stderrText;
 }
 
