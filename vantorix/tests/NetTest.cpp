@@ -386,7 +386,8 @@ TEST_F(Net, AFrameWhoseSendFindsTheLastPeerGoneHandsItsPositionOverBeforeTheSess
   ASSERT_EQ(session->AddDPID(kPeer), 1);
   NetSetupState.started = 1;
   CGameObject* peersDromer = world->ObjectAt(1);
-  peersDromer->controlMode = 3;
+  peersDromer->ChooseStartPlan();  // played from the peer's machine: its states drive it
+  ASSERT_EQ(peersDromer->GetControlMode(), 3);
   world->ObjectAt(0)->GetMotion()->position = {4, 5, 6};
   dp.failSends = true;
   EXPECT_NE(session->Update(), 0);
