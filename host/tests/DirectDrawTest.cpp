@@ -386,6 +386,93 @@ TEST_F(DirectDraw, APrimaryWrittenInPartsShowsEachPartAndKeepsTheRest) {
   front->Release();
 }
 
+// Parts presented one after another with no picture read between them: the next
+// picture shows every part as it was unlocked, whether the parts hold one another,
+// lie apart or overlap, and keeps what was shown around them.
+TEST_F(DirectDraw, PartsPresentedBetweenReadsAllShowAtTheNextRead) {
+  struct Case {
+    const char* name;
+    std::vector<RECT> parts;
+  };
+  const Case cases[] = {
+      {"a part inside the one before", {{0, 0, 640, 432}, {100, 50, 300, 60}, {0, 0, 640, 432}}},
+      {"a part holding the one before", {{200, 100, 210, 110}, {0, 24, 640, 456}}},
+      {"parts apart", {{0, 0, 8, 8}, {600, 400, 640, 480}, {300, 0, 301, 480}}},
+      {"parts overlapping", {{10, 10, 50, 50}, {40, 40, 90, 90}, {0, 45, 640, 46}}},
+  };
+  Exclusive();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS;
+    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    LPDIRECTDRAWSURFACE front = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&d, &front, nullptr), DD_OK);
+    Fill(front, nullptr, 1);
+    host::ScreenFrame f;
+    ASSERT_TRUE(host::GetPresentedFrame(kWindow, f));
+    std::vector<uint8_t> want(640 * 480, 1);
+    uint8_t colour = 20;
+    for (const RECT& r : c.parts) {
+      RECT at = r;
+      DDSURFACEDESC l{};
+      l.dwSize = sizeof l;
+      ASSERT_EQ(front->Lock(&at, &l, DDLOCK_WAIT, nullptr), DD_OK);
+      for (LONG y = 0; y < r.bottom - r.top; ++y)
+        for (LONG x = 0; x < r.right - r.left; ++x) {
+          const auto v = static_cast<uint8_t>(colour + (x + 2 * y) % 5);
+          static_cast<uint8_t*>(l.lpSurface)[y * l.lPitch + x] = v;
+          want[(r.top + y) * 640 + r.left + x] = v;
+        }
+      ASSERT_EQ(front->Unlock(l.lpSurface), DD_OK);
+      colour = static_cast<uint8_t>(colour + 10);
+    }
+    ASSERT_TRUE(host::GetPresentedFrame(kWindow, f));
+    ASSERT_EQ(f.width, 640);
+    ASSERT_EQ(f.height, 480);
+    EXPECT_TRUE(std::vector<uint8_t>(f.pixels, f.pixels + want.size()) == want);
+    front->Release();
+  }
+}
+
+// A part presented and not yet read stays in the picture when the surface's memory
+// then changes with no presentation: a restore that clears it, or its release.
+TEST_F(DirectDraw, APresentedPartOutlivesARestoreOrReleaseOfItsSurface) {
+  Exclusive();
+  for (bool restore : {true, false}) {
+    SCOPED_TRACE(restore ? "restored" : "released");
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS;
+    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    LPDIRECTDRAWSURFACE front = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&d, &front, nullptr), DD_OK);
+    Fill(front, nullptr, 1);
+    host::ScreenFrame f;
+    ASSERT_TRUE(host::GetPresentedFrame(kWindow, f));
+    RECT part{100, 100, 140, 120};
+    DDSURFACEDESC l{};
+    l.dwSize = sizeof l;
+    ASSERT_EQ(front->Lock(&part, &l, DDLOCK_WAIT, nullptr), DD_OK);
+    for (LONG y = 0; y < 20; ++y) std::memset(static_cast<uint8_t*>(l.lpSurface) + y * l.lPitch, 7, 40);
+    ASSERT_EQ(front->Unlock(l.lpSurface), DD_OK);
+    if (restore) {
+      host::test::LoadScript("10 losesurfaces\n");
+      host::test::AdvanceMs(20);
+      ASSERT_EQ(front->IsLost(), DDERR_SURFACELOST);
+      ASSERT_EQ(front->Restore(), DD_OK);
+    } else {
+      front->Release();
+    }
+    ASSERT_TRUE(host::GetPresentedFrame(kWindow, f));
+    EXPECT_EQ(f.pixels[110 * f.pitch + 120], 7);
+    EXPECT_EQ(f.pixels[99 * f.pitch + 120], 1);
+    EXPECT_EQ(f.pixels[110 * f.pitch + 140], 1);
+    if (restore) front->Release();
+  }
+}
+
 TEST_F(DirectDraw, LostSurfacesFailUntilRestored) {
   Exclusive();
   DDSURFACEDESC d{};

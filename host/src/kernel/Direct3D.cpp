@@ -498,6 +498,7 @@ DX_WIDE void EightRows(const TriangleRows& t, Pixels& p, long long y, long long 
     const __m512d ay = _mm512_set1_pd(g.ay);
     const __mmask8 cross =
         _mm512_cmp_pd_mask(cy, ay, _CMP_LT_OQ) ^ _mm512_cmp_pd_mask(cy, _mm512_set1_pd(g.by), _CMP_LT_OQ);
+    if (!(cross & inside)) continue;  // no row here crosses it: its divide is saved
     __m512d x = _mm512_mul_round_pd(_mm512_sub_round_pd(cy, ay, kNear), _mm512_set1_pd(g.dx), kNear);
     x = _mm512_add_round_pd(_mm512_set1_pd(g.ax), _mm512_div_round_pd(x, _mm512_set1_pd(g.dy), kNear), kNear);
     left = _mm512_mask_min_pd(left, cross, x, left);
@@ -559,6 +560,9 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
   const __m512 dr = _mm512_set1_ps(t.steps[0]), dg = _mm512_set1_ps(t.steps[1]), db = _mm512_set1_ps(t.steps[2]);
   const __m512 uHigh = _mm512_set1_ps(1e6f * uScale), uLow = _mm512_set1_ps(-1e6f * uScale);
   const __m512 vHigh = _mm512_set1_ps(1e6f * vScale), vLow = _mm512_set1_ps(-1e6f * vScale);
+  // Bounds beyond the 32-bit range change no conversion: a value past them, or not a
+  // number, converts to the same integer as the bound. Only small textures hold.
+  const bool hold = 1e6f * uScale < 2147483648.0f || 1e6f * vScale < 2147483648.0f;
   const __m512 half = _mm512_set1_ps(128.0f), zero = _mm512_setzero_ps(), top = _mm512_set1_ps(255.0f);
   const __m512i wMask = _mm512_set1_epi32(tex->wMask), hMask = _mm512_set1_epi32(tex->hMask);
   const __m128i wShift = _mm_cvtsi32_si128(tex->wShift), quadShift = _mm_cvtsi32_si128(tex->wShift + 4);
@@ -568,11 +572,6 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
   const __m512i weightBytes = _mm512_broadcast_i32x4(_mm_setr_epi32(
       static_cast<int>(0x80008000u), static_cast<int>(0x80048004u), static_cast<int>(0x80088008u),
       static_cast<int>(0x800C800Cu)));
-  // Gathers dword 0 and 1 (then 2 and 3) of each quad of two vectors of four quads.
-  const __m512i firstHalf = _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
-  const __m512i secondHalf = _mm512_setr_epi32(2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 23, 27, 31);
-  const __m512i lowEights = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
-  const __m512i highEights = _mm512_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
   const __m512i laneSteps = _mm512_setr_epi32(0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 480);
   const __m512i sixteenSteps = _mm512_set1_epi32(16 << 5);
   const int* texels = reinterpret_cast<const int*>(tex->rgb.data());
@@ -680,8 +679,10 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
           }
         }
         // Held as Hold does: what is not a number goes to the low end.
-        fu = _mm512_min_ps(_mm512_max_ps(fu, uLow), uHigh);
-        fv = _mm512_min_ps(_mm512_max_ps(fv, vLow), vHigh);
+        if (hold) {
+          fu = _mm512_min_ps(_mm512_max_ps(fu, uLow), uHigh);
+          fv = _mm512_min_ps(_mm512_max_ps(fv, vLow), vHigh);
+        }
         const __m512i tu = _mm512_cvt_roundps_epi32(fu, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
         const __m512i tv = _mm512_cvt_roundps_epi32(fv, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
         // The texel's index, and for the filter its quad's offset (16 bytes a quad).
@@ -697,21 +698,20 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
           auto load = [&](int j) __attribute__((target("avx512f"))) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + at[j]));
           };
+          // Vector j holds the quads of pixels j, j + 4, j + 8, j + 12, one a 128-bit
+          // lane, so that a transposition inside the lanes puts each texel of the
+          // quads in pixel order.
           auto four = [&](int j) __attribute__((target("avx512f"))) {
             __m512i q = _mm512_castsi128_si512(load(j));
-            q = _mm512_inserti32x4(q, load(j + 1), 1);
-            q = _mm512_inserti32x4(q, load(j + 2), 2);
-            return _mm512_inserti32x4(q, load(j + 3), 3);
+            q = _mm512_inserti32x4(q, load(j + 4), 1);
+            q = _mm512_inserti32x4(q, load(j + 8), 2);
+            return _mm512_inserti32x4(q, load(j + 12), 3);
           };
-          const __m512i q0 = four(0), q1 = four(4), q2 = four(8), q3 = four(12);
-          const __m512i a01 = _mm512_permutex2var_epi32(q0, firstHalf, q1);
-          const __m512i b01 = _mm512_permutex2var_epi32(q2, firstHalf, q3);
-          const __m512i a23 = _mm512_permutex2var_epi32(q0, secondHalf, q1);
-          const __m512i b23 = _mm512_permutex2var_epi32(q2, secondHalf, q3);
-          const __m512i c00 = _mm512_permutex2var_epi32(a01, lowEights, b01);
-          const __m512i c10 = _mm512_permutex2var_epi32(a01, highEights, b01);
-          const __m512i c01 = _mm512_permutex2var_epi32(a23, lowEights, b23);
-          const __m512i c11 = _mm512_permutex2var_epi32(a23, highEights, b23);
+          const __m512i q0 = four(0), q1 = four(1), q2 = four(2), q3 = four(3);
+          const __m512i t0 = _mm512_unpacklo_epi32(q0, q1), t1 = _mm512_unpacklo_epi32(q2, q3);
+          const __m512i t2 = _mm512_unpackhi_epi32(q0, q1), t3 = _mm512_unpackhi_epi32(q2, q3);
+          const __m512i c00 = _mm512_unpacklo_epi64(t0, t1), c10 = _mm512_unpackhi_epi64(t0, t1);
+          const __m512i c01 = _mm512_unpacklo_epi64(t2, t3), c11 = _mm512_unpackhi_epi64(t2, t3);
           const __m512i ax = _mm512_slli_epi16(_mm512_shuffle_epi8(tu, weightBytes), 1);
           const __m512i ay = _mm512_slli_epi16(_mm512_shuffle_epi8(tv, weightBytes), 1);
           rb = lerp(lerp(_mm512_and_si512(c00, rbMask), _mm512_and_si512(c10, rbMask), ax),

@@ -844,6 +844,7 @@ class Surface final : public Counted<IDirectDrawSurface2> {
 
   void Regain() {
     lost_ = false;
+    SettlePresented();
     std::fill(buffer_->bytes.begin(), buffer_->bytes.end(), 0);
   }
 

@@ -39,6 +39,12 @@ struct Snapshot {
   uint64_t serial = 0;
   std::weak_ptr<Pixels> source;  // what was copied last, in whole or in part
   uint64_t paletteVersion = 0;  // the system palette's version the colours are of
+  // A part of `source` presented but not yet copied: it is copied when the picture is
+  // read or before anything else changes what the window shows, so a program that
+  // presents a part many times between reads pays for one copy. `held` keeps the
+  // memory while the part waits.
+  RECT pending{0, 0, 0, 0};
+  PixelsPtr held;
 };
 
 struct WindowPicture {
@@ -76,6 +82,37 @@ void EnsureInit() {
   StartScreenshots();
 }
 
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool Inside(const RECT& a, const RECT& b) {
+  return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+}
+
+// Copies rectangle `r` (already inside the picture) of `src` into the snapshot.
+void CopyPart(Snapshot& s, const Pixels& src, const RECT& r) {
+  const int bytes = s.depth / 8;
+  const size_t row = static_cast<size_t>(s.width) * bytes;
+  if (r.left == 0 && r.right == s.width && src.step == static_cast<ptrdiff_t>(row)) {
+    // Whole rows one after another in both: one block.
+    std::memcpy(&s.pixels[r.top * row], src.Row(r.top), static_cast<size_t>(r.bottom - r.top) * row);
+    return;
+  }
+  for (LONG y = r.top; y < r.bottom; ++y)
+    std::memcpy(&s.pixels[y * row + r.left * bytes], src.Row(y) + r.left * bytes,
+                static_cast<size_t>(r.right - r.left) * bytes);
+}
+
+// The part still waiting is copied now.
+void Settle(Snapshot& s) {
+  if (s.held && !Empty(s.pending)) CopyPart(s, *s.held, s.pending);
+  s.pending = RECT{0, 0, 0, 0};
+  s.held.reset();
+}
+
+void SettleWindow(uint32_t id) {
+  auto it = g_snapshots.find(id);
+  if (it != g_snapshots.end()) Settle(it->second);
+}
+
 // `fresh`: the window shows new drawing, so it becomes the last presented; a
 // re-presentation for a palette change is not.
 // `changed`: only those pixels of `of` differ from the snapshot's source as last copied.
@@ -86,25 +123,29 @@ void TakeSnapshot(uint32_t id, bool fresh = true, const Pixels* of = nullptr, co
   Snapshot& s = g_snapshots[id];
   const bool same = changed && src && src.get() == of && !g_drawn.count(id) && s.source.lock() == src && s.width == src->width &&
                     s.height == src->height && s.depth == src->depth;
-  s.width = src ? src->width : 0;
-  s.height = src ? src->height : 0;
-  s.depth = src ? src->depth : 8;
-  s.source = src;
-  size_t row = static_cast<size_t>(s.width) * (s.depth / 8);
-  s.pixels.resize(row * s.height);
   if (same) {
-    const int bytes = s.depth / 8;
-    const long long x0 = std::max<long long>(changed->left, 0), x1 = std::min<long long>(changed->right, s.width);
-    const long long y0 = std::max<long long>(changed->top, 0), y1 = std::min<long long>(changed->bottom, s.height);
-    if (x0 == 0 && x1 == s.width && src->step == static_cast<ptrdiff_t>(row) && y0 < y1) {
-      // Whole rows one after another in both: one block.
-      std::memcpy(&s.pixels[y0 * row], src->Row(static_cast<int>(y0)), static_cast<size_t>(y1 - y0) * row);
-    } else {
-      for (long long y = y0; x0 < x1 && y < y1; ++y)
-        std::memcpy(&s.pixels[y * row + x0 * bytes], src->Row(static_cast<int>(y)) + x0 * bytes,
-                    static_cast<size_t>(x1 - x0) * bytes);
+    const RECT part{std::max<LONG>(changed->left, 0), std::max<LONG>(changed->top, 0),
+                    std::min<LONG>(changed->right, s.width), std::min<LONG>(changed->bottom, s.height)};
+    // The part waits with what waits already; two parts neither of which holds the
+    // other are not joined, as the pixels between them were not presented.
+    if (!Empty(part) && !(s.held == src && Inside(part, s.pending))) {
+      if (s.held == src && Inside(s.pending, part)) {
+        s.pending = part;
+      } else {
+        Settle(s);
+        s.pending = part;
+        s.held = src;
+      }
     }
   } else {
+    s.pending = RECT{0, 0, 0, 0};
+    s.held.reset();
+    s.width = src ? src->width : 0;
+    s.height = src ? src->height : 0;
+    s.depth = src ? src->depth : 8;
+    s.source = src;
+    size_t row = static_cast<size_t>(s.width) * (s.depth / 8);
+    s.pixels.resize(row * s.height);
     for (int y = 0; y < s.height; ++y) std::memcpy(&s.pixels[y * row], src->Row(y), row);
   }
   if (s.paletteVersion != g_systemVersion) {
@@ -258,6 +299,7 @@ PixelsPtr WindowStore(HWND top) {
   bool redepth = w.store && !w.shown && w.store->depth != depth;
   if (!w.store || redepth ||
       (!w.shown && sized && (w.store->width != p.width || w.store->height != p.height))) {
+    SettleWindow(id);
     auto fresh = std::make_shared<Pixels>(p.width, p.height, 0, false, depth);
     if (w.store && !redepth) {
       int cw = std::min(p.width, w.store->width), ch = std::min(p.height, w.store->height);
@@ -272,12 +314,14 @@ void SetShown(HWND top, PixelsPtr shown) {
   {
     std::lock_guard<std::recursive_mutex> lock(g_lock);
     WindowStore(top);
+    SettleWindow(HandleId(top));
     g_windows[HandleId(top)].shown = std::move(shown);
   }
 }
 
 void SetStore(HWND top, PixelsPtr pixels) {
   std::lock_guard<std::recursive_mutex> lock(g_lock);
+  SettleWindow(HandleId(top));
   WindowPicture& w = g_windows[HandleId(top)];
   w.store = std::move(pixels);
   if (!w.store) WindowStore(top);
@@ -319,6 +363,11 @@ void PresentChanged(HWND top, const Pixels* pixels, const RECT& changed) {
   if (top) NotifyPresented(top);
 }
 
+void SettlePresented() {
+  std::lock_guard<std::recursive_mutex> lock(g_lock);
+  for (auto& [id, snap] : g_snapshots) Settle(snap);
+}
+
 void PresentAll() {
   std::vector<uint32_t> ids;
   {
@@ -333,6 +382,7 @@ void PresentAll() {
 void ForgetWindow(HWND top) {
   std::lock_guard<std::recursive_mutex> lock(g_lock);
   uint32_t id = HandleId(top);
+  SettleWindow(id);
   g_windows.erase(id);
   g_drawn.erase(id);
   g_presentedAt.erase(id);
@@ -421,7 +471,9 @@ bool GetPresentedFrame(HWND top, ScreenFrame& out) {
   uint32_t id = HandleId(top);
   if (g_drawn.count(id)) TakeSnapshot(id);
   auto it = g_snapshots.find(id);
-  if (it == g_snapshots.end() || it->second.width <= 0) return false;
+  if (it == g_snapshots.end()) return false;
+  Settle(it->second);
+  if (it->second.width <= 0) return false;
   out.width = it->second.width;
   out.height = it->second.height;
   out.depth = it->second.depth;

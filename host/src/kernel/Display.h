@@ -88,6 +88,9 @@ void Present(HWND top);
 // As Present, when only `changed` of `pixels` differs from what was presented last: if
 // the window shows those pixels, the rest of the last presentation is kept.
 void PresentChanged(HWND top, const Pixels* pixels, const RECT& changed);
+// Presented parts are copied when a picture is read, not at each present: this copies
+// every part still waiting, for a change to shown pixels that no present follows.
+void SettlePresented();
 // Re-presents every window (the palette changed).
 void PresentAll();
 // A destroyed top-level window's picture goes; screenshots fall back to the shown
