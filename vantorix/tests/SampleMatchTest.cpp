@@ -1264,12 +1264,17 @@ TEST_F(SampleMatch, AShotLinedUpIsWatchedFromBehindTheShooterAndThePathFollowsTh
   EXPECT_TRUE(Chained(holder, 28));  // CShotPowerDisplay
   EXPECT_GT(charges[0], 1);
   EXPECT_GT(charges[1], charges[0]);
-  // Behind him on the line from the goal, looking past him at it.
+  // Behind him and above him on the line from the goal (on the ground plane), looking
+  // between him and it.
   CVector fromGoal = holder->GetPosition() - goal->GetPosition(), behind = camera->GetPosition() - holder->GetPosition();
+  EXPECT_GT(behind.z, 0);
+  fromGoal.z = behind.z = 0;
   Normalize(fromGoal);
   Normalize(behind);
   EXPECT_GT(Dot(fromGoal, behind), 0.9f);
-  EXPECT_GT(Dot(camera->GetMotion()->heading, fromGoal * -1.0f), 0.9f);
+  CVector between = (holder->GetPosition() + goal->GetPosition()) * 0.5f - camera->GetPosition();
+  Normalize(between);
+  EXPECT_GT(Dot(camera->GetMotion()->heading, between), 0.99f);
 
   theKeyboardController->KeyUp(VK_SPACE);
   for (int frame = 0; frame < 10; ++frame) Frame();
