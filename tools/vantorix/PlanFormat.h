@@ -231,7 +231,7 @@ inline const std::vector<KeyAction>& KeyboardActions() {
       {36, 15, "amg_HIP_CHECK"},        {36, 16, "amg_LEG_SWEEP"},      {36, 17, "amg_LEFT_CLTHS_LINE"},
       {36, 18, "amg_RIGHT_CLTHS_LINE"}, {39, 0, "amg_SPECIAL"},         {33, 0, "amg_SPEED_BURST"},
       {34, 0, "amg_END_SPEED_BURST"},   {35, 0, "amg_SHOT_POWER_UP"},   {43, 0, "amg_FIRE_SHOT"},
-      {-1, 0, "amg_PASS_POWER_UP"},     {42, 0, "amg_PASS"},
+      {45, 0, "amg_PASS_POWER_UP"},     {42, 0, "amg_PASS"},
   };
   return actions;
 }
@@ -299,13 +299,53 @@ inline const std::vector<std::string>& HitReactionLines() {
   return lines;
 }
 
-// The plans with each hit-reactions marker line replaced by the reactions.
+// The main camera's ways out of watching a shot or pass: the rok away (30) puts it on
+// the path round the drome after the rok; the rok lost (53) has it follow again.
+inline constexpr const char* kCameraAfterTheRok = "  @camera-after-the-rok";
+inline constexpr const char* kCameraBackToFollowing = "  @camera-back-to-following";
+inline const std::vector<std::string>& CameraAfterTheRokLines() {
+  static const std::vector<std::string> lines = {
+      "  SET_MESSAGE_INTERACTOR _3_ id_MSG_30   # the shot or pass away: after the rok, looking at it",
+      "  {",
+      "    Enable _3_",
+      "    {",
+      "      DO_ACTION _4_ id_ACT_Action22 _0_ _0_ _0_",
+      "      DO_ACTION _2_ id_ACT_Action20 _6_",
+      "      DO_ACTION _2_ id_ACT_Action25 _6_",
+      "    }",
+      "    CHANGE_TO_BEHAVIOR _1_ \"Trajectory\"",
+      "  }",
+  };
+  return lines;
+}
+inline const std::vector<std::string>& CameraBackToFollowingLines() {
+  static const std::vector<std::string> lines = {
+      "  SET_MESSAGE_INTERACTOR _3_ id_MSG_53   # the rok lost: the controlled player followed again",
+      "  {",
+      "    Enable _3_",
+      "    {",
+      "      DO_ACTION _4_ id_ACT_Action22 _0_ _0_ _0_",
+      "      DO_ACTION _1_ id_ACT_Action21",
+      "      DO_ACTION _2_ id_ACT_Action25 _STRAIGHTAHEAD_",
+      "    }",
+      "    CHANGE_TO_BEHAVIOR _1_ \"Follow\"",
+      "  }",
+  };
+  return lines;
+}
+
+// The plans with each marker line (the hit reactions, the camera's ways out) replaced
+// by the lines it stands for.
 inline std::vector<SamplePlan> ExpandHitReactions(std::vector<SamplePlan> plans) {
   for (SamplePlan& plan : plans) {
     std::vector<std::string> lines;
     for (const std::string& l : plan.lines) {
-      if (l == kHitReactions)
-        lines.insert(lines.end(), HitReactionLines().begin(), HitReactionLines().end());
+      const std::vector<std::string>* with = l == kHitReactions          ? &HitReactionLines()
+                                             : l == kCameraAfterTheRok     ? &CameraAfterTheRokLines()
+                                             : l == kCameraBackToFollowing ? &CameraBackToFollowingLines()
+                                                                           : nullptr;
+      if (with)
+        lines.insert(lines.end(), with->begin(), with->end());
       else
         lines.push_back(l);
     }
@@ -427,9 +467,24 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "    CHANGE_TO_BEHAVIOR _1_ _PREVIOUS_BEH_",
            "  }",
            "}",
-           "DECLARE_BEHAVIOR _9_ id_BEH_MonitorKeyboard \"Carry\"",
+           "DECLARE_BEHAVIOR _10_ id_BEH_MonitorKeyboard \"Carry\"",
            "{",
-           "  SET_MESSAGE_INTERACTOR _2_ id_MSG_2 { CHANGE_TO_BEHAVIOR _1_ \"Skate\" }   # robbed or knocked off it: skating again",
+           "  SET_MESSAGE_INTERACTOR _3_ id_MSG_2   # robbed or knocked off it: skating again, the camera following it again",
+           "  {",
+           "    Enable _1_ { DO_ACTION _3_ id_ACT_PostMessageTo _9_ 53 }",
+           "    CHANGE_TO_BEHAVIOR _1_ \"Skate\"",
+           "  }",
+           "  SET_MESSAGE_INTERACTOR _2_ id_MSG_45   # the pass key held: the camera watches the pass prepared (31 with the mate's id)",
+           "  {",
+           "    Enable _1_",
+           "    {",
+           "      DECIDE_BY_AMONG _5_ id_DEC_OwnIdBranch",
+           "        { DO_ACTION _4_ id_ACT_PostMessageTo _9_ 31 _2_ }",
+           "        { DO_ACTION _4_ id_ACT_PostMessageTo _9_ 31 _3_ }",
+           "        { DO_ACTION _4_ id_ACT_PostMessageTo _9_ 31 _0_ }",
+           "        { DO_ACTION _4_ id_ACT_PostMessageTo _9_ 31 _1_ }",
+           "    }",
+           "  }",
            "  SET_BEHAVIOR_PARAM _2_ id_BPS_Timeout 300",
            "  SET_MESSAGE_INTERACTOR _2_ id_MSG_76   # started: gliding, animated, bursts at hand; the others hear who has it (47)",
            "  {",
@@ -446,9 +501,9 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "        { DO_ACTION _4_ id_ACT_PostMessageTo _BROADCAST_ 47 _3_ }",
            "    }",
            "  }",
-           "  SET_MESSAGE_INTERACTOR _3_ id_MSG_42   # the pass key: the rok to its mate (14 with the mate's id)",
+           "  SET_MESSAGE_INTERACTOR _3_ id_MSG_42   # the pass key: the rok to its mate (14 with the mate's id), the camera after it (30)",
            "  {",
-           "    Enable _2_",
+           "    Enable _3_",
            "    {",
            "      DO_ACTION _2_ id_ACT_Action30 AA_Pass",
            "      DECIDE_BY_AMONG _5_ id_DEC_OwnIdBranch",
@@ -456,6 +511,7 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "        { DO_ACTION _4_ id_ACT_PostMessageTo _6_ 14 _3_ }",
            "        { DO_ACTION _4_ id_ACT_PostMessageTo _6_ 14 _0_ }",
            "        { DO_ACTION _4_ id_ACT_PostMessageTo _6_ 14 _1_ }",
+           "      DO_ACTION _3_ id_ACT_PostMessageTo _9_ 30",
            "    }",
            "    CHANGE_TO_BEHAVIOR _1_ \"Skate\"",
            "  }",
@@ -469,15 +525,17 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "      ADD_AGENDA_ITEM _1_ id_PRC_ShotPowerDisplay",
            "    }",
            "  }",
-           "  SET_MESSAGE_INTERACTOR _3_ id_MSG_43   # the shot key let go: the shot, as hard as it charged",
+           "  SET_MESSAGE_INTERACTOR _3_ id_MSG_43   # the shot key let go: the shot, as hard as it charged; the charge over, the camera after it (30)",
            "  {",
-           "    Enable _5_",
+           "    Enable _7_",
            "    {",
            "      DO_ACTION _3_ id_ACT_CountStat id_PRN_RokHolder _1_",
            "      DO_ACTION _3_ id_ACT_StampStat id_PRN_RokHolder _9_",
            "      DO_ACTION _2_ id_ACT_Action30 AA_Shoot",
            "      DO_ACTION _3_ id_ACT_PostMessageTo _6_ 13",
            "      DO_ACTION _3_ id_ACT_PostMessageTo _25_ 79",
+           "      DO_ACTION _2_ id_ACT_SetShotCameraFlag _0_",
+           "      DO_ACTION _3_ id_ACT_PostMessageTo _9_ 30",
            "    }",
            "    CHANGE_TO_BEHAVIOR _1_ \"Skate\"",
            "  }",
@@ -864,7 +922,11 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "// controlled player; the match start sets its offsets and follow distance and it",
            "// follows. Messages 24 and 30 switch to watching the rok and to the path round",
            "// the drome, and back; on the path 32 swings it aside on an arc and 24 holds it there.",
-           "DECLARE_BEHAVIOR _13_ id_BEH_SetInPlace \"Frame\"",
+           "// A shot lined up at the goal (78, from its own tracking) has it watch the shooter",
+           "// from behind against that goal; a pass prepared (31 with the mate's id) has it",
+           "// watch the pass, the pass meter shown; the shot or pass away (30) takes it onto",
+           "// the path after the rok, and the rok lost (53, or three seconds on) back to following.",
+           "DECLARE_BEHAVIOR _14_ id_BEH_SetInPlace \"Frame\"",
            "{",
            "  DO_ACTION _2_ id_ACT_Action57 5      # Tracking Height 0.5",
            "  DO_ACTION _2_ id_ACT_Action58 10     # Min Height 1.0",
@@ -874,6 +936,7 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "  DO_ACTION _2_ id_ACT_Action62 30.0   # SolarWindFactor",
            "  DO_ACTION _1_ id_ACT_Action41        # the lags from the frame rate",
            "  DO_ACTION _5_ id_ACT_Action53 _1_ _0_ 200 30   # the watch offsets: 20 back, 3 up",
+           "  DO_ACTION _5_ id_ACT_Action53 _2_ _0_ 160 120  # a shot's: 16 back, 12 up, over the shooter toward the goal up the bowl",
            "  DO_ACTION _1_ id_ACT_Action21        # the controlled player",
            "  DO_ACTION _2_ id_ACT_Action25 _STRAIGHTAHEAD_",
            "  SET_MESSAGE_INTERACTOR _3_ id_MSG_76",
@@ -889,7 +952,7 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "    CHANGE_TO_BEHAVIOR _1_ \"Follow\"",
            "  }",
            "}",
-           "DECLARE_BEHAVIOR _4_ id_BEH_Tracking \"Follow\"",
+           "DECLARE_BEHAVIOR _6_ id_BEH_Tracking \"Follow\"",
            "{",
            "  SET_MESSAGE_INTERACTOR _3_ id_MSG_24",
            "  {",
@@ -905,8 +968,22 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "    Enable _1_ { DO_ACTION _2_ id_ACT_Action20 _6_ }",
            "    CHANGE_TO_BEHAVIOR _1_ \"Trajectory\"",
            "  }",
+           "  SET_MESSAGE_INTERACTOR _3_ id_MSG_78   # a shot lined up: the shooter watched against the goal he shoots at (his kept goal)",
+           "  {",
+           "    Enable _2_",
+           "    {",
+           "      DO_ACTION _2_ id_ACT_Action22 _2_",
+           "      DO_ACTION _2_ id_ACT_Action25 id_PRN_KeptGoal",
+           "    }",
+           "    CHANGE_TO_BEHAVIOR _1_ \"Watch\"",
+           "  }",
+           "  SET_MESSAGE_INTERACTOR _3_ id_MSG_31   # a pass prepared: its receiver watched",
+           "  {",
+           "    Enable _1_ { DO_ACTION _2_ id_ACT_Action25 _MESSAGE_DATA_ }",
+           "    CHANGE_TO_BEHAVIOR _1_ \"PassPrep\"",
+           "  }",
            "}",
-           "DECLARE_BEHAVIOR _3_ id_BEH_Watch \"Watch\"",
+           "DECLARE_BEHAVIOR _5_ id_BEH_Watch \"Watch\"",
            "{",
            "  SET_MESSAGE_INTERACTOR _3_ id_MSG_24",
            "  {",
@@ -917,14 +994,23 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "    }",
            "    CHANGE_TO_BEHAVIOR _1_ \"Follow\"",
            "  }",
+           kCameraAfterTheRok,
+           kCameraBackToFollowing,
            "}",
-           "DECLARE_BEHAVIOR _6_ id_BEH_TrackTrajectory \"Trajectory\"   # round the drome; 32 swings it aside on an arc, 24 holds it there",
+           "DECLARE_BEHAVIOR _5_ id_BEH_TrackPassPrep \"PassPrep\"   # behind the passer, looking at the receiver",
            "{",
-           "  SET_MESSAGE_INTERACTOR _2_ id_MSG_76",
+           "  SET_MESSAGE_INTERACTOR _2_ id_MSG_76 { Enable _1_ { ADD_AGENDA_ITEM _1_ id_PRC_PassMeterDisplay } }",
+           kCameraAfterTheRok,
+           kCameraBackToFollowing,
+           "}",
+           "DECLARE_BEHAVIOR _7_ id_BEH_TrackTrajectory \"Trajectory\"   # round the drome; 32 swings it aside on an arc, 24 holds it there",
+           "{",
+           "  SET_MESSAGE_INTERACTOR _2_ id_MSG_76   # three seconds on it follows again",
            "  {",
-           "    Enable _2_ { DO_ACTION _1_ id_ACT_MainCameraPath DO_ACTION _1_ id_ACT_ClearPathPhase }",
+           "    Enable _3_ { DO_ACTION _1_ id_ACT_MainCameraPath DO_ACTION _1_ id_ACT_ClearPathPhase SET_TIMEOUTMSG _3_ 300 53 id_PRN_Self }",
            "  }",
            "  SET_MESSAGE_INTERACTOR _2_ id_MSG_32 { Enable _1_ { DO_ACTION _2_ id_ACT_CameraArcPath _1_ } }",
+           kCameraBackToFollowing,
            "  SET_MESSAGE_INTERACTOR _2_ id_MSG_24 { Enable _1_ { DO_ACTION _2_ id_ACT_PathPhaseOrFriction 9500 } }",
            "  SET_MESSAGE_INTERACTOR _3_ id_MSG_30",
            "  {",

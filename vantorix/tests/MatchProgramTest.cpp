@@ -464,4 +464,186 @@ TEST(MatchProgram, AtAMillisecondAClockReadTheIntroClickedAfterTheStartUpLeadsTo
   EXPECT_FALSE(fps.empty());
 }
 
+// One frame line of the match log: the rok and its holder, the main camera and the
+// controlled dromer.
+struct FrameAt {
+  unsigned t = 0;
+  float rokX = 0, rokY = 0, rokZ = 0;
+  int holder = -1;
+  float cameraX = 0, cameraY = 0, cameraZ = 0;
+  int slot = -1;
+  float dromerX = 0, dromerY = 0, dromerZ = 0;
+};
+
+std::vector<FrameAt> Frames(const std::vector<std::string>& lines) {
+  std::vector<FrameAt> frames;
+  for (const std::string& l : lines) {
+    FrameAt f;
+    int a = 0, b = 0;
+    if (std::sscanf(l.c_str(),
+                    "match t=%u rok=%f,%f,%f holder=%d score=%d:%d camera=%f,%f,%f controlled=%d dromer=%f,%f,%f", &f.t,
+                    &f.rokX, &f.rokY, &f.rokZ, &f.holder, &a, &b, &f.cameraX, &f.cameraY, &f.cameraZ, &f.slot,
+                    &f.dromerX, &f.dromerY, &f.dromerZ) == 14)
+      frames.push_back(f);
+  }
+  return frames;
+}
+
+float Along(float x, float y, float ux, float uy) {
+  const float n = std::hypot(ux, uy);
+  return n > 0 ? (x * ux + y * uy) / n : 0;
+}
+
+// Pixels of palette entry `index` in a screenshot's rectangle (x0, y0 inclusive, x1, y1
+// exclusive); -1 when the picture cannot be read.
+int PixelsOf(const std::string& path, int index, int x0, int y0, int x1, int y1) {
+  host::test::Bmp8 picture;
+  if (!host::test::LoadBmp8(path, picture)) return -1;
+  int n = 0;
+  for (int y = y0; y < y1 && y < picture.height; ++y)
+    for (int x = x0; x < x1 && x < picture.width; ++x) n += picture.Index(x, y) == index;
+  return n;
+}
+
+// The palette entry nearest a colour, in a screenshot's palette; -1 when unreadable.
+int NearestEntry(const std::string& path, int r, int g, int b) {
+  host::test::Bmp8 picture;
+  if (!host::test::LoadBmp8(path, picture)) return -1;
+  int best = -1, bestD = 1 << 30;
+  for (int i = 0; i < 256; ++i) {
+    const std::vector<uint8_t> e = picture.Entry(i);
+    const int d = (e[0] - r) * (e[0] - r) + (e[1] - g) * (e[1] - g) + (e[2] - b) * (e[2] - b);
+    if (d < bestD) bestD = d, best = i;
+  }
+  return best;
+}
+
+// A player at the keys through a match entered the front end's way, Up held and Left
+// tapped every two and a half seconds, so that the controlled dromer circles and takes
+// the rok now and then. Found from that match's log: a time when it carries the rok
+// at its kept goal (which its shot mode faces) for two seconds, and one when it carries
+// it at all. The same match again, Space held there for a second and a half: the shot
+// power meter fills in the shot camera's frame as the charge climbs, the main camera
+// watches the shooter from behind against that goal, and let go, the shot flies, the
+// meter is gone and the camera leaves the shooter after the rok. Once more, C held
+// for a second and a quarter at the other time: the pass meter shows under the
+// clock with its needle while C is down, and is gone once the pass is off.
+TEST(MatchProgram, AHumanChargingAShotOrAPassSeesItsMeterAndTheCameraWatchesAndFollowsTheRok) {
+  std::string keys = IntroClicks() + "12300 keydown UP\n";
+  for (int t = 13000; t < 120000; t += 2500)
+    keys += std::to_string(t) + " keydown LEFT\n" + std::to_string(t + 400) + " keyup LEFT\n";
+  host::test::RunResult probe = host::test::RunProgram(
+      DX_PROGRAM_EXE, {"-w"},
+      {{"HOST_SCRIPT", WriteScript("match-meters-probe", keys)}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "120000"}});
+  ASSERT_EQ(probe.exitCode, 0) << probe.stderrText;
+  const std::vector<std::string> probeLines = MatchLines(probe.log);
+  const std::vector<FrameAt> frames = Frames(probeLines);
+  ASSERT_GT(frames.size(), 300u);
+  const float goalX = 0, goalY = -181;  // goal 7, the home side's, kept by the controlled dromer (slot 0)
+  unsigned shotAt = 0, passAt = 0;
+  for (size_t k = 1; k + 7 < frames.size() && !shotAt; ++k) {
+    bool carries = true, faces = true;
+    for (size_t j = k; j < k + 7; ++j) {
+      const FrameAt &f = frames[j], &e = frames[j - 1];
+      carries = carries && f.holder == 0 && f.slot == 0;
+      const float dx = f.dromerX - e.dromerX, dy = f.dromerY - e.dromerY;
+      faces = faces && std::hypot(dx, dy) > 1 &&
+              Along(dx, dy, goalX - f.dromerX, goalY - f.dromerY) > 0.95f * std::hypot(dx, dy);
+    }
+    if (carries && !passAt) passAt = frames[k].t + 50;
+    if (carries && faces) shotAt = frames[k].t + 50;
+  }
+  ASSERT_GT(shotAt, 0u);
+  ASSERT_GT(passAt, 0u);
+  const std::string dir = host::test::TempDir("match-meters-shots");
+  auto shot = [&](const std::string& kind, unsigned t) { return dir + "/" + kind + "-" + std::to_string(t) + ".bmp"; };
+  auto run = [&](const std::string& kind, const std::string& key, unsigned down, unsigned up,
+                 const std::vector<unsigned>& pictures) {
+    std::string script = keys + std::to_string(down) + " keydown " + key + "\n" + std::to_string(up) + " keyup " + key + "\n";
+    for (unsigned t : pictures) script += std::to_string(t) + " screenshot \"" + shot(kind, t) + "\"\n";
+    host::test::RunResult r = host::test::RunProgram(
+        DX_PROGRAM_EXE, {"-w"},
+        {{"HOST_SCRIPT", WriteScript("match-meters-" + kind, script)}, {"HOST_MATCH_LOG", "1"},
+         {"HOST_EXIT_AFTER_MS", std::to_string(up + 2500)}});
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
+    const std::vector<std::string> lines = MatchLines(r.log);
+    // The same match as the probe's until the key goes down.
+    for (size_t k = 0; k < lines.size() && k < probeLines.size(); ++k) {
+      unsigned t = 0;
+      const size_t at = probeLines[k].find("t=");
+      if (at == std::string::npos || std::sscanf(probeLines[k].c_str() + at, "t=%u", &t) != 1 || t >= down) continue;
+      EXPECT_EQ(lines[k], probeLines[k]);
+    }
+    return lines;
+  };
+
+  // The shot: Space down for a second and a half.
+  const std::vector<unsigned> shotPictures = {shotAt - 100, shotAt + 300, shotAt + 700, shotAt + 1100, shotAt + 1450,
+                                              shotAt + 2000};
+  const std::vector<std::string> shotLines = run("shot", "SPACE", shotAt, shotAt + 1500, shotPictures);
+  const int bar = NearestEntry(shot("shot", shotPictures[0]), 156, 191, 26);  // the shot power bar's colour
+  ASSERT_GE(bar, 0);
+  std::vector<int> filled;
+  for (unsigned t : shotPictures) filled.push_back(PixelsOf(shot("shot", t), bar, 476, 39, 575, 46));  // inside the meter
+  EXPECT_EQ(filled[0], 0);
+  EXPECT_GT(filled[1], 0);
+  EXPECT_GT(filled[2], filled[1]);
+  EXPECT_GT(filled[3], filled[2]);
+  EXPECT_GT(filled[4], filled[3]);
+  EXPECT_EQ(filled[5], 0);  // the shot away, the meter hidden
+  unsigned shotTime = 0;
+  for (const std::string& l : shotLines)
+    if (!shotTime && l.rfind("match shot ", 0) == 0 && l.find(" shooter=0 ") != std::string::npos)
+      std::sscanf(l.c_str(), "match shot t=%u", &shotTime);
+  EXPECT_GE(shotTime, shotAt + 1500);
+  EXPECT_LT(shotTime, shotAt + 1700);
+  const std::vector<FrameAt> shotFrames = Frames(shotLines);
+  int watched = 0, charging = 0;
+  FrameAt before, after;
+  for (const FrameAt& f : shotFrames) {
+    if (f.t > shotAt + 300 && f.t < shotAt + 1500) {
+      ++charging;
+      // Behind the shooter, on the line from the goal he faces.
+      const float cx = f.cameraX - f.dromerX, cy = f.cameraY - f.dromerY;
+      watched += std::hypot(cx, cy) > 8 && Along(cx, cy, f.dromerX - goalX, f.dromerY - goalY) > 0.9f * std::hypot(cx, cy);
+    }
+    if (f.t < shotTime) before = f;
+    if (f.t <= shotTime + 650) after = f;
+  }
+  EXPECT_GT(charging, 2);
+  EXPECT_EQ(watched, charging);
+  // Six hundred milliseconds on, the camera has gone more than 40 units along the rok's
+  // way and is more than 50 from the shooter, whom it followed 12 behind before.
+  const float rx = after.rokX - before.rokX, ry = after.rokY - before.rokY;
+  ASSERT_GT(std::hypot(rx, ry), 20.0f);
+  EXPECT_GT(Along(after.cameraX - before.cameraX, after.cameraY - before.cameraY, rx, ry), 40.0f);
+  EXPECT_GT(std::hypot(after.cameraX - after.dromerX, after.cameraY - after.dromerY), 50.0f);
+
+  // The pass: C down for a second and a quarter.
+  const std::vector<unsigned> passPictures = {passAt - 100, passAt + 400, passAt + 1000, passAt + 1800};
+  const std::vector<std::string> passLines = run("pass", "C", passAt, passAt + 1250, passPictures);
+  const int cyan = 254, yellow = 251;  // the pass meter's frame and its needle
+  std::vector<int> frame, needle;
+  for (unsigned t : passPictures) {
+    frame.push_back(PixelsOf(shot("pass", t), cyan, 260, 78, 380, 98));
+    needle.push_back(PixelsOf(shot("pass", t), yellow, 262, 80, 378, 96));
+  }
+  EXPECT_EQ(frame[0], 0);
+  EXPECT_GT(frame[1], 300);
+  EXPECT_GT(frame[2], 300);
+  EXPECT_EQ(frame[3], 0);
+  EXPECT_GT(needle[1], 10);
+  EXPECT_GT(needle[2], 10);
+  int passes = 0;
+  for (const std::string& l : passLines) {
+    unsigned t = 0;
+    if (l.rfind("match pass ", 0) == 0 && l.find(" by=0") != std::string::npos &&
+        std::sscanf(l.c_str(), "match pass t=%u", &t) == 1)
+      passes += t >= passAt + 1250 && t < passAt + 1450;
+  }
+  EXPECT_GT(passes, 0);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -273,12 +273,13 @@ TEST_F(PlanCompilerTest, DeclarationsFillTheNameTables) {
   EXPECT_STREQ(compiler->MessageName(1, 2), "id_MSG_12");
   EXPECT_STREQ(compiler->MessageName(1, 3), "");
   EXPECT_STREQ(compiler->MessageName(2, 0), "id_MSG_2");
-  EXPECT_STREQ(compiler->MessageName(2, 1), "id_MSG_76");
-  EXPECT_STREQ(compiler->MessageName(2, 2), "id_MSG_42");
-  EXPECT_STREQ(compiler->MessageName(2, 3), "id_MSG_35");
-  EXPECT_STREQ(compiler->MessageName(2, 4), "id_MSG_43");
-  EXPECT_STREQ(compiler->MessageName(2, 5), "id_MSG_57");
-  EXPECT_STREQ(compiler->MessageName(2, 6), "");
+  EXPECT_STREQ(compiler->MessageName(2, 1), "id_MSG_45");
+  EXPECT_STREQ(compiler->MessageName(2, 2), "id_MSG_76");
+  EXPECT_STREQ(compiler->MessageName(2, 3), "id_MSG_42");
+  EXPECT_STREQ(compiler->MessageName(2, 4), "id_MSG_35");
+  EXPECT_STREQ(compiler->MessageName(2, 5), "id_MSG_43");
+  EXPECT_STREQ(compiler->MessageName(2, 6), "id_MSG_57");
+  EXPECT_STREQ(compiler->MessageName(2, 7), "");
   // The LOC and NET forms are not listed.
   compiler->SetText("SET_LOC_MESSAGE_INTERACTOR _1_ id_MSG_1", 39);
   compiler->CollectDeclarations();

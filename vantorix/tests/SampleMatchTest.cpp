@@ -15,6 +15,7 @@
 #include "frontend/InfoBar.h"
 #include "net/Packet.h"
 #include "net/Player.h"
+#include "graphics/Camera.h"
 #include "graphics/GPalette.h"
 #include "graphics/ModelLibrary.h"
 #include "host/crt.h"
@@ -1211,6 +1212,115 @@ TEST_F(SampleMatch, ACopyOfAnotherMachinesDromerThatTakesTheRokHereFollowsThatMa
   EXPECT_EQ(Behavior(1), 1);  // "Carry"
   EXPECT_LT(behind(), 2.0f);
   EXPECT_GT(std::hypot(copy->GetPosition().x - carried.x, copy->GetPosition().y - carried.y), 10.0f);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// The main camera's and the controlled holder's chains, and its current behaviour's name.
+bool Chained(CGameObject* o, int type) {
+  for (CProcess* p = o ? o->GetProcessChain() : nullptr; p; p = p->next)
+    if (p->typeId == type) return true;
+  return false;
+}
+
+std::string BehaviourName(CGameObject* o) {
+  Plan* plan = o ? o->GetPlan() : nullptr;
+  return plan && plan->currentBehavior && plan->currentBehavior->name ? plan->currentBehavior->name : "";
+}
+
+// The controlled holder lines a shot up at the goal it shoots at (Space held while it
+// skates at it): the main camera watches him from behind against that goal, the shot
+// camera rides his head, and the charge climbs. Let go, the rok flies, the charge is
+// over, and the main camera takes the path after it, looking at it; three seconds on it
+// follows the controlled player again.
+TEST_F(SampleMatch, AShotLinedUpIsWatchedFromBehindTheShooterAndThePathFollowsTheRokAway) {
+  ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
+  CGameObject* holder = world->ObjectAt(0);
+  auto* camera = dynamic_cast<CCamera*>(world->ObjectAt(9));
+  auto* shotCamera = dynamic_cast<CCamera*>(world->ObjectAt(25));
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(shotCamera, nullptr);
+  ASSERT_NO_FATAL_FAILURE(HandTheRokTo(0, 1));
+  CGameObject* goal = world->ObjectAt(dynamic_cast<CDromer*>(holder)->keptGoal);
+  ASSERT_NE(goal, nullptr);
+  CVector at = goal->GetPosition() - holder->GetPosition();
+  at.z = 0;
+  Normalize(at);
+  holder->GetMotion()->heading = at;  // on its way at the goal
+  holder->GetMotion()->velocity = at * 0.3f;
+  EXPECT_EQ(BehaviourName(camera), "Follow");
+  theKeyboardController->KeyDown(VK_SPACE);
+  int charges[2] = {};
+  for (int frame = 0; frame < 8; ++frame) {
+    Frame();
+    if (frame == 3) charges[0] = shotCamera->charge;
+  }
+  charges[1] = shotCamera->charge;
+  EXPECT_EQ(BehaviourName(camera), "Watch");
+  EXPECT_TRUE(Chained(camera, 21));  // CWatch
+  EXPECT_EQ(camera->secondary, goal);
+  EXPECT_EQ(BehaviourName(shotCamera), "Aim");
+  EXPECT_TRUE(Chained(shotCamera, 25));  // CTracking2
+  EXPECT_TRUE(Chained(holder, 31));  // CShotCharge
+  EXPECT_TRUE(Chained(holder, 28));  // CShotPowerDisplay
+  EXPECT_GT(charges[0], 1);
+  EXPECT_GT(charges[1], charges[0]);
+  // Behind him and above him on the line from the goal (on the ground plane), looking
+  // between him and it.
+  CVector fromGoal = holder->GetPosition() - goal->GetPosition(), behind = camera->GetPosition() - holder->GetPosition();
+  EXPECT_GT(behind.z, 0);
+  fromGoal.z = behind.z = 0;
+  Normalize(fromGoal);
+  Normalize(behind);
+  EXPECT_GT(Dot(fromGoal, behind), 0.9f);
+  CVector between = (holder->GetPosition() + goal->GetPosition()) * 0.5f - camera->GetPosition();
+  Normalize(between);
+  EXPECT_GT(Dot(camera->GetMotion()->heading, between), 0.99f);
+
+  theKeyboardController->KeyUp(VK_SPACE);
+  for (int frame = 0; frame < 10; ++frame) Frame();
+  EXPECT_EQ(RokHolder(), -1);
+  EXPECT_EQ(BehaviourName(camera), "Trajectory");
+  EXPECT_TRUE(Chained(camera, 20));  // CTrackTrajectory
+  EXPECT_EQ(camera->target, world->ObjectAt(6));
+  EXPECT_FALSE(shotCamera->chargeEnabled);
+  EXPECT_FALSE(Chained(holder, 31));
+  EXPECT_FALSE(Chained(holder, 28));
+  CVector look = world->ObjectAt(6)->GetPosition() - camera->GetPosition();
+  Normalize(look);
+  EXPECT_GT(Dot(camera->GetMotion()->heading, look), 0.9f);
+  int frames = 10;
+  for (; BehaviourName(camera) == "Trajectory" && frames < 80; ++frames) Frame();
+  EXPECT_EQ(BehaviourName(camera), "Follow");
+  EXPECT_GE(frames * 55, 2900);
+  EXPECT_LE(frames * 55, 3300);
+  EXPECT_EQ(camera->target, world->ObjectAt(world->controlledSlot));
+  EXPECT_EQ(camera->secondary, nullptr);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// The controlled holder holds the pass key: the main camera watches the pass prepared,
+// from behind him at his mate, the pass meter's display on its chain; let go, the rok
+// flies to the mate, the display is gone and the camera takes the path after the rok.
+TEST_F(SampleMatch, APassPreparedIsWatchedAtTheMateWithTheMeterAndThePathFollowsIt) {
+  ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
+  auto* camera = dynamic_cast<CCamera*>(world->ObjectAt(9));
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NO_FATAL_FAILURE(HandTheRokTo(0, 1));
+  theKeyboardController->KeyDown('C');
+  for (int frame = 0; frame < 4; ++frame) Frame();
+  EXPECT_EQ(BehaviourName(camera), "PassPrep");
+  EXPECT_TRUE(Chained(camera, 22));  // CTrackPassPrep
+  EXPECT_TRUE(Chained(camera, 29));  // CPassMeterDisplay
+  EXPECT_EQ(camera->secondary, world->ObjectAt(2));
+  CVector look = world->ObjectAt(2)->GetPosition() - camera->GetPosition();
+  Normalize(look);
+  EXPECT_GT(Dot(camera->GetMotion()->heading, look), 0.9f);
+  theKeyboardController->KeyUp('C');
+  for (int frame = 0; frame < 3; ++frame) Frame();
+  EXPECT_NE(RokHolder(), 0);
+  EXPECT_EQ(BehaviourName(camera), "Trajectory");
+  EXPECT_FALSE(Chained(camera, 29));
+  EXPECT_EQ(camera->target, world->ObjectAt(6));
   EXPECT_TRUE(BoxTexts().empty());
 }
 

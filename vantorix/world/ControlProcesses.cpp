@@ -440,6 +440,7 @@ void CPassMeterDisplay::Process(int32_t value) {
     CGameObject* mate = ObjectAt(h < 4 ? (h + 2) % 4 : h % 4);
     CMotion* hm = holder ? holder->GetMotion() : nullptr;
     if (hm && mate) {
+      meter->visible = true;
       const int w = meter->maximum / 2;
       CVector d = mate->GetPosition() - holder->GetPosition();
       Normalize(d);
@@ -450,6 +451,12 @@ void CPassMeterDisplay::Process(int32_t value) {
     }
   }
   PassOn(value);
+}
+
+void CPassMeterDisplay::Release() {
+  if (!pooled)
+    if (CDDMeter* meter = PassMeter()) meter->visible = false;
+  TControlProcess::Release();
 }
 
 // ---- CObjectTick

@@ -159,9 +159,12 @@ class CShotPowerDisplay : public TControlProcess<28, 3> {
   void Release() override;
 };
 
+// Shows the pass meter while it sets it; leaving the chain hides it again, as the shot
+// power display does with its meter.
 class CPassMeterDisplay : public TControlProcess<29, 3> {
  public:
   void Process(int32_t value) override;
+  void Release() override;
 };
 
 class CObjectTick : public TControlProcess<30, 2> {
