@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -192,6 +193,37 @@ TEST(ShellProgram, TheAboutBoxOfThePausedMatchShowsTheVersionAndPlayResumesItOrS
   EXPECT_GT(Mismatches(play2, jumbo, 0, 0), jumbo.width * jumbo.height / 2);
   EXPECT_GT(Mismatches(again, jumbo, 0, 0), jumbo.width * jumbo.height / 2);
   EXPECT_GT(Differing(again, again2), 0);
+}
+
+// On a real window under a virtual display, the About box over the paused match shows
+// its grey face, its texts and its two buttons; Play closes it.
+TEST(ShellProgram, TheAboutBoxIsPicturedOverThePausedMatchOnARealWindow) {
+  const char* xvfb = "/usr/bin/xvfb-run";
+  if (!std::filesystem::exists(xvfb)) GTEST_SKIP() << "xvfb-run is not installed";
+  const std::string dir = host::test::TempDir("session-about-sdl");
+  const std::string shot = dir + "/about.bmp";
+  // Steps of the real clock, long enough for a loaded machine; clicks past the intro
+  // cost nothing in the match, so there are many to spare.
+  std::string script;
+  for (int i = 0; i < 30; ++i) script += std::to_string(9000 + 1000 * i) + " click 300 300\n";
+  script += "39200 key Q\n40000 menu 1\n41000 windowshot " + shot + "\n41500 dlgpress 1031\n42500 close\n";
+  auto r = host::test::RunProgram(xvfb, {"-a", "-s", "-screen 0 1024x768x24", DX_PROGRAM_EXE, "-w", "-k"},
+                                  {{"HOST_BACKEND", "sdl"}, {"HOST_SCRIPT", WriteScript("session-about-sdl-script", script)},
+                                   {"HOST_EXIT_AFTER_MS", "90000"}, {"SDL_AUDIODRIVER", "dummy"},
+                                   {"HOST_ATOM_DIR", dir + "/atoms"}},
+                                  180);
+  if (r.stderrText.find("xvfb-run: error") != std::string::npos ||
+      r.stderrText.find("could not start") != std::string::npos)
+    GTEST_SKIP() << "Xvfb cannot start here: " << r.stderrText;
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "windowshot " + shot), 1) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "dialog 314 \"\" ended with 1"), 1);
+  const Shot s = ReadShot(shot);
+  ASSERT_GT(s.width, 0);
+  // The dialog's face (some 320 x 230 pixels) and the black of its five texts and two
+  // button labels.
+  EXPECT_GT(std::count(s.pixels.begin(), s.pixels.end(), 0xC0C0C0u), 50000);
+  EXPECT_GT(std::count(s.pixels.begin(), s.pixels.end(), 0x000000u), 1000);
 }
 
 // Distinct pixel values of an 8-bit screenshot, or 0 when it is not one.
