@@ -145,13 +145,15 @@ int Differing(const Picture& a, const Picture& b) {
 // keys its template holds. Play resumes the match (the menu bar goes again, play moves
 // on); paused once more, Setup asks for the lobby, which the front end shows as the
 // intermission: the second score slide with both scores, since the intro's slides have
-// been counted; Enter there, as a click, starts a new match.
+// been counted; Enter there, as a click, starts a new match. Before the About box, the
+// same menu's Debug Parameters dialog comes and goes, changing nothing.
 TEST(ShellProgram, TheAboutBoxOfThePausedMatchShowsTheVersionAndPlayResumesItOrSetupGoesToTheScores) {
   const std::string dir = host::test::TempDir("session-about");
   auto shot = [&](int at, const std::string& name) {
     return std::to_string(at) + " screenshot " + dir + "/" + name + ".bmp\n";
   };
-  std::string script = IntroClicks(9000) + "12800 key Q\n" + shot(13300, "paused") + shot(13800, "still") +
+  std::string script = IntroClicks(9000) + "12800 key Q\n" + shot(13300, "paused") +
+                       "13400 menu 132\n13500 dlgcheck 1053\n13600 dlgpress 1\n" + shot(13800, "still") +
                        "14000 menu 1\n"
                        "14100 waittext 1000 \"Vantorix arena sport game\"\n"
                        "14110 waittext 1001 \"1.0\"\n"
@@ -174,13 +176,14 @@ TEST(ShellProgram, TheAboutBoxOfThePausedMatchShowsTheVersionAndPlayResumesItOrS
   EXPECT_EQ(Count(r.log, "script wait gave up"), 0) << r.stderrText;
   EXPECT_EQ(Count(r.log, "dialog 314 \"\" ended with 1"), 1);
   EXPECT_EQ(Count(r.log, "dialog 314 \"\" ended with 0"), 1);
+  EXPECT_EQ(Count(r.log, "dialog 321 \"Debug Parameters\" ended with 1"), 1);
   // Resumed, the match has its full-screen style again: no menu bar to choose from.
   EXPECT_NE(r.stderrText.find("host: script: menu: no enabled item 1"), std::string::npos) << r.stderrText;
   const Picture paused = ReadPicture(dir + "/paused.bmp"), still = ReadPicture(dir + "/still.bmp"),
                 play1 = ReadPicture(dir + "/play1.bmp"), play2 = ReadPicture(dir + "/play2.bmp"),
                 scores = ReadPicture(dir + "/scores.bmp"), again = ReadPicture(dir + "/again.bmp"),
                 again2 = ReadPicture(dir + "/again2.bmp");
-  // Paused, nothing moves; resumed, play moves on.
+  // Paused, nothing moves, the Debug Parameters dialog shown or not; resumed, play moves on.
   EXPECT_EQ(Differing(paused, still), 0);
   EXPECT_GT(Differing(play1, play2), 0);
   // Setup: the score slide but for its two score labels, where the match was; after
