@@ -27,7 +27,7 @@ class Actors : public InterpretFixture {
 }  // namespace
 
 TEST_F(Actors, EveryAccessorTakesOneToNAndNamesItselfOtherwise) {
-  ASSERT_EQ(ActorCount(), 8);
+  ASSERT_EQ(ActorCount(), 9);
   const int32_t last = ActorCount();
   struct Row {
     const char* text;

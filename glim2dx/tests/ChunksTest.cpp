@@ -349,7 +349,7 @@ TEST(ChunkSample, TheSampleMasterDataStartsTheEngine) {
     Scheduler();
   });
   ASSERT_FALSE(e.ended) << e.box;
-  EXPECT_EQ(Master.totalActors, 8);  // the gull the fifth, the fen's fisherman and tide, the hut's tin
+  EXPECT_EQ(Master.totalActors, 9);  // the gull the fifth, the fen's fisherman and tide, the hut's tin, the heron
   EXPECT_EQ(Master.totalObjects, 7);  // the key, the map, the coin, the two conversation icons, the worms, the fish
   EXPECT_EQ(LiveProcessCount(), 3);
   // The master code handle names the script's first byte in the master file.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <set>
 
 #include "glim2dx/tests/GlimTest.h"
 #include "host/stoptest.h"
@@ -331,6 +332,40 @@ Box LeadActorBox(const host::test::Bmp8& shot) {
   return b;
 }
 
+// Where the heron wading along the back of the pond stands in a picture of the fen:
+// its picture (either step, facing right or mirrored) shows whole at `left`, and every
+// other pixel of the strip it wades in is the fen's own, but where a text lies over it. Its feet move from
+// kHeronFootX to kHeronWade further on and back; the mirrored picture's anchor is
+// its width less one less the anchor from the left.
+struct HeronSeen {
+  bool whole = false;
+  bool mirrored = false;
+  int left = -1;
+};
+const Box kHeronStrip{glimdata::kHeronFootX - (glimdata::kHeronWidth - 1 - glimdata::kHeronAnchorX),
+                      glimdata::kHeronFootY - glimdata::kHeronAnchorY,
+                      glimdata::kHeronFootX + glimdata::kHeronWade + glimdata::kHeronWidth - 1 - glimdata::kHeronAnchorX,
+                      glimdata::kHeronFootY - glimdata::kHeronAnchorY + glimdata::kHeronHeight - 1};
+HeronSeen FindHeron(const host::test::Bmp8& shot, const glimdata::IndexedPicture& fen) {
+  const int top = kHeronStrip.top;
+  for (bool mirrored : {false, true})
+    for (int frame : {0, 1}) {
+      glimdata::IndexedPicture p = glimdata::HeronPicture(frame);
+      if (mirrored) p = glimdata::Mirrored(p);
+      for (int left = kHeronStrip.left; left + p.width - 1 <= kHeronStrip.right; ++left) {
+        bool whole = true;
+        for (int y = kHeronStrip.top; y <= kHeronStrip.bottom && whole; ++y)
+          for (int x = kHeronStrip.left; x <= kHeronStrip.right && whole; ++x) {
+            const bool on = x >= left && x < left + p.width && p.At(x - left, y - top) != 0;
+            const int i = shot.Index(x, y + kPlayAreaTop);
+            whole = i == glimdata::kGlyphColour || i == (on ? p.At(x - left, y - top) : fen.At(x, y));
+          }
+        if (whole) return {true, mirrored, left};
+      }
+    }
+  return {};
+}
+
 // From `at` (ms): the satchel opened, the key taken from its first cell, the satchel
 // closed by a click on the sky once the key's line has given control back, and the door
 // clicked with the key held over it, at `at` + 5200 (a second after the click before it,
@@ -441,7 +476,8 @@ TEST(Program, AClickOnTheDoorWalksTheActorToItWhichThenSwingsOpenAndGoesThroughT
       const int i = fen.Index(x, y + kPlayAreaTop);
       const bool fisher = x >= glimdata::kFisherX && x < glimdata::kFisherX + glimdata::kFisherWidth &&
                           y >= glimdata::kFisherY && y < glimdata::kFisherY + glimdata::kFisherHeight;
-      differ += i != view.At(x, y) && i < glimdata::kLeadFirst && !fisher;
+      const bool heron = x >= kHeronStrip.left && x <= kHeronStrip.right && y >= kHeronStrip.top && y <= kHeronStrip.bottom;
+      differ += i != view.At(x, y) && i < glimdata::kLeadFirst && !fisher && !heron;
     }
   EXPECT_EQ(differ, 0);
   EXPECT_EQ(LeadActorBox(fen).bottom, 380);
@@ -1286,6 +1322,9 @@ TEST(Program, APlayersRoadFromTheDoorToTheFishermanHisHutTheTideASaveAndTheCatsF
                        "82500 mousemove 20 250\n82600 click 20 250\n86000 mousemove 310 304\n86100 click 310 304\n" +
                        shot(87500, "satchel") + "87600 mousemove 241 165\n87700 click 241 165\n89000 mousemove 500 60\n"
                        "89100 click 500 60\n90000 mousemove 345 405\n90600 click 345 405\n" + shot(93500, "fed");
+  // Pictures a tenth of a second apart while the heron turns at the far end of its way,
+  // as the lead actor walks to the hut.
+  for (int t = 26400; t <= 28000; t += 100) script += shot(t, "turn" + std::to_string(t));
   glimdata::WriteBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
   auto r = RunOn(dir, {{"HOST_SCRIPT", dir + "/script.txt"}, {"HOST_EXIT_AFTER_MS", "94000"},
                        {"HOST_AUDIO_CAPTURE", dir + "/out.wav"}});
@@ -1308,7 +1347,7 @@ TEST(Program, APlayersRoadFromTheDoorToTheFishermanHisHutTheTideASaveAndTheCatsF
 
   // Through the door: the fen with its hut, the fisherman at the pond with his rod, and
   // the lead actor standing on the grass.
-  EXPECT_EQ(DiffersFrom(s["fen"], fen, {fisherBox}), 0);
+  EXPECT_EQ(DiffersFrom(s["fen"], fen, {fisherBox, kHeronStrip}), 0);
   EXPECT_TRUE(fisher(s["fen"], 0));
   EXPECT_EQ(LeadActorBox(s["fen"]).bottom, 380);
   // Pointed at, his code names him; clicked, the lead actor asks, below him, and the
@@ -1345,18 +1384,62 @@ TEST(Program, APlayersRoadFromTheDoorToTheFishermanHisHutTheTideASaveAndTheCatsF
   // The fisherman's thanks, and his new tag; the mud dry until the tide's time is out,
   // then under water, told over the sky, and the fisherman sees it come.
   EXPECT_EQ(texts(s["traded"]), GlyphPixels("WORMS! HERE, A FISH FOR YOUR TROUBLE."));
-  EXPECT_EQ(DiffersFrom(s["before"], fen, {fisherBox}), 0);
+  EXPECT_EQ(DiffersFrom(s["before"], fen, {fisherBox, kHeronStrip}), 0);
   EXPECT_EQ(texts(s["before"]), 0);
   EXPECT_EQ(texts(s["happy"]), GlyphPixels("A HAPPY FISHERMAN"));
   EXPECT_TRUE(ShowsPicture(s["tide"], glimdata::TidePicture(2), glimdata::kTideX, glimdata::kTideY, true));
-  EXPECT_EQ(DiffersFrom(s["tide"], fen, {fisherBox, tideBox}), 0);
+  EXPECT_EQ(DiffersFrom(s["tide"], fen, {fisherBox, tideBox, kHeronStrip}), 0);
   EXPECT_EQ(texts(s["tide"]), GlyphPixels("THE TIDE IS COMING IN."));
   EXPECT_EQ(texts(s["comes"]), GlyphPixels("HERE SHE COMES."));
   // Restored: the tide out again and the lead actor at the hut's door, as saved; the
   // worms are back, so the fisherman thanks him for them again.
-  EXPECT_EQ(DiffersFrom(s["restored"], fen, {fisherBox}), 0);
+  EXPECT_EQ(DiffersFrom(s["restored"], fen, {fisherBox, kHeronStrip}), 0);
   EXPECT_EQ(LeadActorBox(s["restored"]).bottom, 310);
   EXPECT_EQ(texts(s["again"]), GlyphPixels("WORMS! HERE, A FISH FOR YOUR TROUBLE."));
+  // The heron at the back of the pond, whole in every picture of the fen: wading right
+  // as the fen first shows; on the second visit, 21 s of pictures at most 6.5 s apart,
+  // it wades one way and, turned, the other (a way takes it 11 s), drawn mirrored on
+  // the way back, and between two pictures on one way it has moved the way it faces.
+  for (const char* name : {"fen", "pointed", "asked", "answered"}) {
+    SCOPED_TRACE(name);
+    const HeronSeen h = FindHeron(s[name], fen);
+    EXPECT_TRUE(h.whole);
+    EXPECT_FALSE(h.mirrored);
+  }
+  int ways[2] = {0, 0};
+  HeronSeen last;
+  for (const char* name : {"out", "traded", "before", "happy", "tide", "comes"}) {
+    SCOPED_TRACE(name);
+    const HeronSeen h = FindHeron(s[name], fen);
+    ASSERT_TRUE(h.whole);
+    ++ways[h.mirrored];
+    if (last.whole && last.mirrored == h.mirrored) EXPECT_TRUE(h.mirrored ? h.left < last.left : h.left > last.left);
+    last = h;
+  }
+  EXPECT_GT(ways[0], 0);
+  EXPECT_GT(ways[1], 0);
+  for (const char* name : {"restored", "again"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(FindHeron(s[name], fen).whole);
+  }
+  // At the turn on the first visit: facing right at the far end, then mirrored in its
+  // first two steps back (its two pictures' first showings mirrored, drawn from their
+  // packets: each literal packet through the mirrored span copies), each whole and in
+  // its place.
+  const int farLeft = glimdata::kHeronFootX + glimdata::kHeronWade - glimdata::kHeronAnchorX;
+  const int backLeft = glimdata::kHeronFootX + glimdata::kHeronWade - 2 - (glimdata::kHeronWidth - 1 - glimdata::kHeronAnchorX);
+  std::set<int> mirroredAt, facingAt;
+  for (int t = 26400; t <= 28000; t += 100) {
+    SCOPED_TRACE(t);
+    host::test::Bmp8 turn;
+    ASSERT_TRUE(host::test::LoadBmp8(dir + "/turn" + std::to_string(t) + ".bmp", turn));
+    const HeronSeen h = FindHeron(turn, fen);
+    ASSERT_TRUE(h.whole);
+    (h.mirrored ? mirroredAt : facingAt).insert(h.left);
+  }
+  EXPECT_EQ(facingAt.count(farLeft), 1u);
+  EXPECT_EQ(mirroredAt.count(backLeft), 1u);
+  EXPECT_EQ(mirroredAt.count(backLeft - 2), 1u);
   // Home: the fish in the satchel after the key and the map; held over the cat and
   // clicked, the cat has it.
   EXPECT_TRUE(ShowsIcon(s["satchel"], "key", 112, 140));

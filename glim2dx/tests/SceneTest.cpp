@@ -245,7 +245,7 @@ TEST_F(Scene, EntrancesMissingOrWithoutCode) {
     ASSERT_FALSE(e.ended) << e.box;
     EXPECT_EQ(GetSceneHandle(), c.scene);
     EXPECT_EQ(EventProcesses(), c.processes);
-    EXPECT_EQ(SceneProcessCount(), 1);  // the fen's tide
+    EXPECT_EQ(SceneProcessCount(), 2);  // the fen's tide and heron
     Scheduler();
     EXPECT_EQ(BackgroundObject() != nullptr, c.entranceCode);
     EndScene();

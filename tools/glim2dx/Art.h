@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -261,6 +262,84 @@ inline IndexedPicture TidePicture(int frame) {
   for (int y = top < 0 ? 0 : top; y < kTideHeight; ++y)
     for (int x = 0; x < kTideWidth; ++x) p.pixels[static_cast<size_t>(y) * kTideWidth + x] = static_cast<uint8_t>(80 + (x + y) % 6);
   return p;
+}
+
+// A grey heron that wades along the back of the pond and stalks back again, drawn facing
+// right (its beak at the right); walking left it is the same picture mirrored. 30 x 36
+// with the anchor between its feet, so that it turns on the spot; frames 0 and 1 are
+// its two steps. Its grey plumage
+// is mottled pixel by pixel, as a painted bird is, so its rows are mostly literal
+// packets of every length the body's outline gives.
+constexpr int kHeronWidth = 30, kHeronHeight = 36;
+// Where its film starts it (its feet), how far it wades before it turns, and the anchor.
+constexpr int kHeronFootX = 125, kHeronFootY = 261, kHeronWade = 90, kHeronAnchorX = 13, kHeronAnchorY = 35;
+constexpr uint8_t kHeronDark = 232, kHeronBeak = 235, kHeronLegs = 166, kHeronPale = 158;
+inline IndexedPicture HeronPicture(int frame) {
+  // g mottled grey, d the folded wing, w the pale throat, # black, y the beak.
+  static const char* const kRows[] = {
+      "..............................",
+      "..................wwww........",
+      "..............####wgggw.......",
+      "..................#gg#gw......",
+      "...................wggggyyyyyy",
+      "...................wgggyyyy...",
+      "....................wgg.......",
+      "....................wg#.......",
+      "...................wgg#.......",
+      "..................wgg#........",
+      ".................wgg#.........",
+      ".................wg#..........",
+      "..................wg#.........",
+      "...................wg#........",
+      ".............ggggggwgg#.......",
+      ".........gggggggggggwgg#......",
+      "......ggggggggggggggggggg.....",
+      "....ggggggggggggggggggggggg...",
+      "...gggggggggggggggggggggggg...",
+      "..ggggggggggggggggggggggggg...",
+      ".gggggggdddggggggggggggggg....",
+      "ggggggddddddddggggggggggg.....",
+      "gggdddddddddddddddgggggg......",
+      ".ggddddddddddddddddddggg......",
+      "...gdddddddddddddddddgg.......",
+      "......ddddddddddddddg.........",
+      "..........ddddddddd...........",
+  };
+  IndexedPicture p = Filled(kHeronWidth, kHeronHeight, 0);
+  auto set = [&](int x, int y, uint8_t c) {
+    if (x >= 0 && x < p.width && y >= 0 && y < p.height) p.pixels[static_cast<size_t>(y) * p.width + x] = c;
+  };
+  for (int y = 0; y < static_cast<int>(std::size(kRows)); ++y)
+    for (int x = 0; x < kHeronWidth; ++x) {
+      // Neighbours along a row never share a shade of grey or of the wing.
+      switch (kRows[y][x]) {
+        case 'g': set(x, y, static_cast<uint8_t>(142 + ((x + 2 * y) % 5) * 3)); break;
+        case 'd': set(x, y, static_cast<uint8_t>(134 + ((x + y) % 3) * 2)); break;
+        case 'w': set(x, y, kHeronPale); break;
+        case '#': set(x, y, kHeronDark); break;
+        case 'y': set(x, y, kHeronBeak); break;
+        default: break;
+      }
+    }
+  // The legs down into the water, its toes at their feet: together, then striding.
+  const int legsTop = static_cast<int>(std::size(kRows));
+  for (int y = legsTop; y < kHeronHeight; ++y) {
+    const int spread = frame == 0 ? 0 : (y - legsTop) / 3;
+    set(12 - spread, y, kHeronLegs);
+    set(15 + spread, y, kHeronLegs);
+  }
+  const int spread = frame == 0 ? 0 : (kHeronHeight - 1 - legsTop) / 3;
+  set(11 - spread, kHeronHeight - 1, kHeronLegs);
+  set(14 + spread, kHeronHeight - 1, kHeronLegs);
+  return p;
+}
+
+// The picture mirrored left to right, as the mirrored draw modes show it.
+inline IndexedPicture Mirrored(const IndexedPicture& p) {
+  IndexedPicture m = p;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) m.pixels[static_cast<size_t>(y) * p.width + x] = p.At(p.width - 1 - x, y);
+  return m;
 }
 
 // Inside the fisherman's hut: a plank wall with a window on the sea, a stone floor, the
@@ -677,6 +756,7 @@ inline IndexedPicture ArtPicture(const std::string& name) {
   if (name == "tin") return TinPicture();
   if (name.rfind("fisher_", 0) == 0) return FisherPicture(std::stoi(name.substr(7)));
   if (name.rfind("tide_", 0) == 0) return TidePicture(std::stoi(name.substr(5)));
+  if (name.rfind("heron_", 0) == 0) return HeronPicture(std::stoi(name.substr(6)));
   if (name.rfind("plain_", 0) == 0) {
     // plain_WIDTH_HEIGHT: one colour, for backgrounds of a given size
     const size_t cut = name.find('_', 6);

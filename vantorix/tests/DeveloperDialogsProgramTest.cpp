@@ -14,6 +14,7 @@
 
 #include "host/testing.h"
 #include "DeveloperDialogsScript.h"
+#include "PictureSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -62,29 +63,6 @@ TEST(DeveloperDialogsProgram, PlansDialogCompilesEveryPlanAndLoadsOne) {
     SCOPED_TRACE(plan);
     EXPECT_GT(fs::last_write_time(plans / (std::string(plan) + ".pbn")), old);
   }
-}
-
-// A 32-bit BMP as SDL writes it: width, height, and the pixels as 0xRRGGBB.
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-};
-Shot ReadShot(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Shot s;
-  auto u32 = [&](size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(d[at]) | static_cast<uint8_t>(d[at + 1]) << 8 |
-                                 static_cast<uint8_t>(d[at + 2]) << 16 | static_cast<uint8_t>(d[at + 3]) << 24);
-  };
-  if (d.size() < 54 || d[0] != 'B' || d[1] != 'M' || (static_cast<uint8_t>(d[28]) != 32)) return s;
-  size_t offset = u32(10);
-  int w = static_cast<int>(u32(18)), h = static_cast<int>(u32(22));
-  if (w <= 0 || h == 0 || d.size() < offset + static_cast<size_t>(w) * static_cast<size_t>(h < 0 ? -h : h) * 4) return s;
-  s.width = w;
-  s.height = h < 0 ? -h : h;
-  for (int i = 0; i < s.width * s.height; ++i) s.pixels.push_back(u32(offset + static_cast<size_t>(i) * 4) & 0xFFFFFF);
-  return s;
 }
 
 TEST(DeveloperDialogsProgram, ReopenedRatingsAndPhysicsDialogsArePicturedOnARealWindow) {

@@ -1,5 +1,6 @@
 // Pictures for the front end's tests: an 8-bit bitmap file read as RGB, the sample
-// set's bitmaps, and how much of a shot differs from a bitmap drawn at a place.
+// set's bitmaps, how much of a shot differs from a bitmap drawn at a place, and the
+// 32-bit window shots of a real window.
 #pragma once
 
 #include <cstdint>
@@ -97,4 +98,27 @@ inline int ShownFrame(const Picture& shot, const std::string& prefix, int count,
     if (Mismatches(shot, SampleBitmap(name), x, y) == 0) return i;
   }
   return 0;
+}
+
+// A 32-bit BMP as SDL writes it: width, height, and the pixels as 0xRRGGBB.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+inline Shot ReadShot(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Shot s;
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(d[at]) | static_cast<uint8_t>(d[at + 1]) << 8 |
+                                 static_cast<uint8_t>(d[at + 2]) << 16 | static_cast<uint8_t>(d[at + 3]) << 24);
+  };
+  if (d.size() < 54 || d[0] != 'B' || d[1] != 'M' || (static_cast<uint8_t>(d[28]) != 32)) return s;
+  size_t offset = u32(10);
+  int w = static_cast<int>(u32(18)), h = static_cast<int>(u32(22));
+  if (w <= 0 || h == 0 || d.size() < offset + static_cast<size_t>(w) * static_cast<size_t>(h < 0 ? -h : h) * 4) return s;
+  s.width = w;
+  s.height = h < 0 ? -h : h;
+  for (int i = 0; i < s.width * s.height; ++i) s.pixels.push_back(u32(offset + static_cast<size_t>(i) * 4) & 0xFFFFFF);
+  return s;
 }
