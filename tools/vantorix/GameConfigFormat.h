@@ -188,8 +188,10 @@ inline std::string TeamFileText(const SampleTeam& t) {
                    // Fighting0-4 are the percentages of the holder's choices.
                    "SetRatings id_RAT_Fighting0=30 id_RAT_Fighting1=20 id_RAT_Fighting2=20 id_RAT_Fighting3=15 "
                    "id_RAT_Fighting4=15 id_RAT_FlyingRepetoire=21 id_RAT_HalfpipeRepetoire=85",
+                   // OffWingJob: what a skater does while its mate carries the rok: 0 up to the
+                   // shooting point for a pass (level or behind), 1 back to cover (ahead), 2 on with it.
                    "SetRatings id_RAT_WinCloseFreeRok=1 id_RAT_LoseCloseFreeRok=2 id_RAT_WinFarFreeRok=0 "
-                   "id_RAT_LoseFarFreeRok=3 id_RAT_WinOffWingJob=1 id_RAT_LoseOffWingJob=2",
+                   "id_RAT_LoseFarFreeRok=3 id_RAT_WinOffWingJob=1 id_RAT_LoseOffWingJob=0",
                    "SetRatings id_RAT_Multiplier0=2 id_RAT_Multiplier1=-2 id_RAT_Turnstile0=1 "
                    "id_RAT_WinAggressionOnOthers=100 id_RAT_LoseAggressionOnOthers=300",
                    "SetRatings id_RAT_ShotAccuracy=5 id_RAT_PassAccuracy=6 id_RAT_Aggression=4 id_RAT_Damage=100 "

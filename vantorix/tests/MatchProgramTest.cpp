@@ -206,6 +206,46 @@ float PathBetween(const std::vector<ControlledAt>& places, unsigned from, unsign
   return path;
 }
 
+// How far the controlled dromer stands from where it stood, between two times.
+float StraightBetween(const std::vector<ControlledAt>& places, unsigned from, unsigned to) {
+  const ControlledAt a = PlaceAt(places, from), b = PlaceAt(places, to);
+  return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+// The play of a match log: its takes, passes (each named by its passer, who holds the
+// rok as it goes), goals, and the kicks that the kicker took back within 10 ms.
+struct PlayCounts {
+  int takes = 0, passes = 0, goals = 0, retaken = 0;
+};
+
+PlayCounts CountPlay(const std::vector<std::string>& lines) {
+  PlayCounts n;
+  unsigned kickAt = 0;
+  bool kicked = false;
+  for (const std::string& l : lines) {
+    unsigned t = 0;
+    char kind[16] = "";
+    if (std::sscanf(l.c_str(), "match %15s t=%u", kind, &t) != 2) continue;
+    const std::string k = kind;
+    n.takes += k == "take";
+    n.passes += k == "pass";
+    n.goals += k == "goal";
+    if (k == "pass") {
+      int holder = -2, by = -3;
+      const size_t h = l.find(" holder="), b = l.find(" by=");
+      EXPECT_NE(b, std::string::npos) << l;
+      if (b == std::string::npos) continue;
+      std::sscanf(l.c_str() + h, " holder=%d", &holder);
+      std::sscanf(l.c_str() + b, " by=%d", &by);
+      EXPECT_EQ(by, holder) << l;
+    }
+    if (k == "take" && kicked && t - kickAt <= 10) ++n.retaken;
+    if (k == "kick") kickAt = t;
+    if (k != "shot") kicked = k == "kick";
+  }
+  return n;
+}
+
 std::string IntroClicks() {
   std::string lines;
   for (int i = 0; i < 6; ++i) lines += std::to_string(9000 + 600 * i) + " click 300 300\n";
@@ -232,8 +272,9 @@ TEST(MatchProgram, TheArrowKeysSkateAndTurnTheControlledDromer) {
   EXPECT_EQ(start.slot, 0);
   EXPECT_EQ(start.x, places.front().x);
   EXPECT_EQ(start.y, places.front().y);
-  // More than 20 units on in the three seconds.
+  // More than 20 units on in the three seconds, and more than 20 from where it stood.
   EXPECT_GT(PathBetween(places, 12500, 15500), 20.0f);
+  EXPECT_GT(StraightBetween(places, 12500, 15500), 20.0f);
   const float dx = held.x - start.x, dy = held.y - start.y;
   ASSERT_GT(std::hypot(dx, dy), 1.0f);
   // The way it goes after the turn lies to the left of the way it went before.
@@ -378,7 +419,7 @@ TEST(MatchProgram, HardHitsSetTheExplosionOffAndItsDebrisShowsWhileItFlies) {
 }
 
 // Seventy seconds of a match at four paces of the clock (the default, and each read of
-// it moving 1, 1.8 or 18 ms from the match on): the player's Up held for five seconds
+// it moving 1, 1.8 or 19 ms from the match on): the player's Up held for five seconds
 // skates the controlled dromer on; the rok changes hands and is passed, a kick is
 // seldom taken back at once by the one who kicked it, the computer skaters score, and
 // no second has more than the refresh's 60 frames.
@@ -398,56 +439,41 @@ TEST_P(MatchAtClockStep, TakesAndPassesInSeventySecondsAtTheRefresh) {
   const std::vector<ControlledAt> places = ControlledPlaces(lines);
   ASSERT_FALSE(places.empty());
   EXPECT_GT(PathBetween(places, 12500, 17500), 20.0f);
-  int takes = 0, passes = 0, retaken = 0, goals = 0;
-  unsigned kickAt = 0;
-  bool kicked = false;
-  for (const std::string& l : lines) {
-    unsigned t = 0;
-    char kind[16] = "";
-    if (std::sscanf(l.c_str(), "match %15s t=%u", kind, &t) != 2) continue;
-    const std::string k = kind;
-    takes += k == "take";
-    passes += k == "pass";
-    goals += k == "goal";
-    if (k == "pass") {  // the pass names its passer, who holds the rok as it goes
-      int holder = -2, by = -3;
-      const size_t h = l.find(" holder="), b = l.find(" by=");
-      ASSERT_NE(b, std::string::npos) << l;
-      std::sscanf(l.c_str() + h, " holder=%d", &holder);
-      std::sscanf(l.c_str() + b, " by=%d", &by);
-      EXPECT_EQ(by, holder) << l;
-    }
-    if (k == "take" && kicked && t - kickAt <= 10) ++retaken;
-    if (k == "kick") kickAt = t;
-    if (k != "shot") kicked = k == "kick";
-  }
-  EXPECT_GT(takes, 0);
-  EXPECT_GT(passes, 0);
-  EXPECT_GT(goals, 0);
-  EXPECT_LT(retaken, 11);
+  const PlayCounts play = CountPlay(lines);
+  EXPECT_GT(play.takes, 0);
+  EXPECT_GT(play.passes, 0);
+  EXPECT_GT(play.goals, 0);
+  EXPECT_LT(play.retaken, 11);
   const std::vector<unsigned> fps = FpsCounts(r.log);
   for (unsigned f : fps) EXPECT_LE(f, 61u);
   EXPECT_GT(fps.size(), 60u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paces, MatchAtClockStep, testing::Values(0, 1000, 1800, 18000));
+INSTANTIATE_TEST_SUITE_P(Paces, MatchAtClockStep, testing::Values(0, 1000, 1800, 19000));
 
-// Each read of the clock moving 1 ms from the start: the start-up's frame-rate
-// calibration alone then takes many seconds, and clicks given meanwhile would reach a
-// program with no screen yet. The script waits for the start-up to put its wait pointer
-// away, then clicks through the intro; Up held for three seconds skates the dromer on.
-TEST(MatchProgram, AtAMillisecondAClockReadTheIntroClickedAfterTheStartUpLeadsToAMatchTheKeysPlay) {
-  const std::string script = WriteScript("match-slow-start-script", "0 pollstep 1000\n8000 waitlog \"cursor none\"\n" +
-                                                                        IntroClicks() +
-                                                                        "12500 keydown UP\n15500 keyup UP\n");
+// At the default clock and with each read of it moving 1 ms from the start: at 1 ms the
+// start-up's frame-rate calibration alone takes many seconds, and clicks given
+// meanwhile would reach a program with no screen yet. The script waits for the start-up
+// to put its wait pointer away, then clicks through the intro; Up held for three
+// seconds skates the dromer more than 20 units from where it stood, and the seventy
+// seconds have a goal, kicks seldom taken back at once and no second over 60 frames.
+class MatchFromTheStartAtClockStep : public testing::TestWithParam<int> {};
+
+TEST_P(MatchFromTheStartAtClockStep, TheIntroClickedAfterTheStartUpLeadsToAMatchTheKeysPlay) {
+  const int step = GetParam();
+  const std::string script = WriteScript("match-slow-start-script-" + std::to_string(step),
+                                         (step ? "0 pollstep " + std::to_string(step) + "\n" : std::string()) +
+                                             "8000 waitlog \"cursor none\"\n" + IntroClicks() +
+                                             "12500 keydown UP\n15500 keyup UP\n");
   host::test::RunResult r = host::test::RunProgram(
-      DX_PROGRAM_EXE, {"-w"}, {{"HOST_SCRIPT", script}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "60000"}});
+      DX_PROGRAM_EXE, {"-w"}, {{"HOST_SCRIPT", script}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "70000"}});
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
   EXPECT_EQ(Count(r.log, "script wait gave up"), 0) << r.stderrText;
   // The wait pointer showed during the start-up and went once it was done.
   EXPECT_EQ(Count(r.log, "cursor wait"), 1);
-  const std::vector<ControlledAt> places = ControlledPlaces(MatchLines(r.log));
+  const std::vector<std::string> lines = MatchLines(r.log);
+  const std::vector<ControlledAt> places = ControlledPlaces(lines);
   ASSERT_GT(places.size(), 10u);
   // The dromer stands on its spot until Up goes down; from the last frame line before
   // it moves, the next three seconds take it more than 20 units on.
@@ -459,6 +485,10 @@ TEST(MatchProgram, AtAMillisecondAClockReadTheIntroClickedAfterTheStartUpLeadsTo
   }
   ASSERT_LT(still, places.back().t) << "the dromer never moved";
   EXPECT_GT(PathBetween(places, still, still + 3000), 20.0f);
+  EXPECT_GT(StraightBetween(places, still, still + 3000), 20.0f);
+  const PlayCounts play = CountPlay(lines);
+  EXPECT_GT(play.goals, 0);
+  EXPECT_LT(play.retaken, 11);
   const std::vector<unsigned> fps = FpsCounts(r.log);
   for (unsigned f : fps) EXPECT_LE(f, 61u);
   EXPECT_FALSE(fps.empty());
@@ -519,7 +549,7 @@ int NearestEntry(const std::string& path, int r, int g, int b) {
 }
 
 // A player at the keys through a match entered the front end's way, Up held and Left
-// tapped every two and a half seconds, so that the controlled dromer circles and takes
+// tapped every three and a half seconds, so that the controlled dromer circles and takes
 // the rok now and then. Found from that match's log: a time when it carries the rok
 // at its kept goal (which its shot mode faces) for two seconds, and one when it carries
 // it at all. The same match again, Space held there for a second and a half: the shot
@@ -530,8 +560,8 @@ int NearestEntry(const std::string& path, int r, int g, int b) {
 // clock with its needle while C is down, and is gone once the pass is off.
 TEST(MatchProgram, AHumanChargingAShotOrAPassSeesItsMeterAndTheCameraWatchesAndFollowsTheRok) {
   std::string keys = IntroClicks() + "12300 keydown UP\n";
-  for (int t = 13000; t < 120000; t += 2500)
-    keys += std::to_string(t) + " keydown LEFT\n" + std::to_string(t + 400) + " keyup LEFT\n";
+  for (int t = 13000; t < 120000; t += 3500)
+    keys += std::to_string(t) + " keydown LEFT\n" + std::to_string(t + 500) + " keyup LEFT\n";
   host::test::RunResult probe = host::test::RunProgram(
       DX_PROGRAM_EXE, {"-w"},
       {{"HOST_SCRIPT", WriteScript("match-meters-probe", keys)}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "120000"}});
@@ -645,5 +675,7 @@ TEST(MatchProgram, AHumanChargingAShotOrAPassSeesItsMeterAndTheCameraWatchesAndF
   EXPECT_GT(passes, 0);
   std::filesystem::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(StartUpPaces, MatchFromTheStartAtClockStep, testing::Values(0, 1000));
 
 }  // namespace

@@ -183,15 +183,16 @@ TEST_F(Plans, TheSampleSetsPlansInstantiateForEveryObjectOfAMatch) {
   EXPECT_STREQ(human->currentBehavior->name, "Skate");
   EXPECT_EQ(human->currentBehavior->behaviorClass, 4);
   EXPECT_EQ(sample.controlledSlot, 0);  // MonitorKeyboard took the keys
-  // The pull toward the rival who took the rok meanwhile, the keyboard's process, and the
-  // glide, animation step and turn to the surface its start added.
-  EXPECT_EQ(Chain(sample.ObjectAt(0)), (std::vector<int>{7, 9, 11, 14, 16}));
+  // The keyboard's process, and the glide, animation step and turn to the surface its
+  // start added; no pull: the rival who took the rok meanwhile leaves the player at the
+  // keys to his keys.
+  EXPECT_EQ(Chain(sample.ObjectAt(0)), (std::vector<int>{9, 11, 14, 16}));
   Plan* defense = sample.ObjectAt(1)->GetPlan();
   ASSERT_NE(defense, nullptr);
   EXPECT_STREQ(defense->currentBehavior->name, "Chase");
   // The behaviour's own components, the relative point, the pull, the avoidance and the
-  // rated burst its start added, and a spin the play brought by then.
-  EXPECT_EQ(Chain(sample.ObjectAt(1)), (std::vector<int>{1, 2, 4, 7, 8, 10, 11, 14, 16, 17}));
+  // rated burst its start added, and the timed look back at the rok a rival's take brought.
+  EXPECT_EQ(Chain(sample.ObjectAt(1)), (std::vector<int>{1, 2, 4, 7, 8, 10, 11, 14, 16, 18}));
   theSceneman = world.get();
 }
 

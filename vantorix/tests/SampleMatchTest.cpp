@@ -246,8 +246,9 @@ TEST_F(SampleMatch, SkatersGlideAfterTheRokThatBouncesInTheBowl) {
     }
   }
   EXPECT_EQ(chasing, 3);
-  // A body check on the way may turn one aside a little.
-  for (int s : skaters) EXPECT_LT(nearest[s], 6.5f) << s;
+  // A body check on the way may turn one aside a little, and one whose mate took the rok
+  // goes up to the shooting point before it gets there.
+  for (int s : skaters) EXPECT_LT(nearest[s], 8.0f) << s;
   // It fell to the floor and came up again: a bounce.
   EXPECT_LT(rokLowest, rokStart.z - 0.2f);
   EXPECT_GT(rokHighestAfterLowest, rokLowest);
@@ -274,7 +275,7 @@ TEST_F(SampleMatch, SkatersGlideAfterTheRokThatBouncesInTheBowl) {
 // controlled player blinks the rok's band and fades the open one for a second and a
 // half, then gives the colours back.
 TEST_F(SampleMatch, TheEventsPlanStartsTheClockPlaysFlashesAndExplodes) {
-  srand(1);
+  srand(3);  // a seed whose play charges in the count-down and flashes the band
   ASSERT_TRUE(world->Init("game.cfg"));
   world->StartMatch();
   theSoundManager = new CSoundManager;
@@ -611,7 +612,8 @@ TEST_F(SampleMatch, ACoveringSkaterChargesTheRivalCloseAheadWhoReelsFromIt) {
 
 // Skater 3 has the rok and says so (47): a rival chasing from behind him, nearer to him
 // than to the rok, goes after him, and half a second on after the rok again; a mate
-// there stays on the rok.
+// starting its chase there goes up to its team's shooting point for a pass instead (and
+// covers once there).
 TEST_F(SampleMatch, ARivalChasingFromBehindTheHolderGoesAfterHimForHalfASecond) {
   struct Case {
     const char* what;
@@ -639,6 +641,12 @@ TEST_F(SampleMatch, ARivalChasingFromBehindTheHolderGoesAfterHimForHalfASecond) 
     // The chaser starts its chase again: after the rok.
     plan->ChangeToBehavior(static_cast<uint32_t>(chase));
     Frame();
+    if (!k.afterHolder) {  // up to the shooting point, or already there and covering
+      Frame();
+      const int b = Behavior(k.slot);
+      EXPECT_TRUE(b == chaser->FindBehavior(plan, "Attack") || b == chaser->FindBehavior(plan, "Cover")) << b;
+      continue;
+    }
     ASSERT_EQ(target(), rok);
     // Still, ten behind the holder on the line from the rok through it; the holder's
     // possession starts again.
@@ -735,14 +743,42 @@ TEST_F(SampleMatch, TheRokLightsTheMultiplierTurnsTheGreenRandomizerAndTradesThe
 }
 
 TEST_F(SampleMatch, AWholePeriodRunsByThePlansToItsEnd) {
-  srand(1);  // a seed on which both teams score
+  srand(3);  // a seed on which both teams score
   ASSERT_TRUE(world->Init("game.cfg"));
   world->StartMatch();
   ResetScore();
   StartAsTheScreenDoes();
+  // The goalies: how far each comes off its crease, how often it goes out to a loose
+  // rok and the longest it stays off its guard.
+  int outs[2] = {}, offGuardFrames[2] = {}, longestOff[2] = {};
+  float farthest[2] = {};
+  int16_t guard[2] = {-1, -1}, out[2] = {-1, -1};
+  for (int g = 0; g < 2; ++g) {
+    CGameObject* goalie = world->ObjectAt(4 + g);
+    ASSERT_NE(goalie, nullptr);
+    guard[g] = goalie->FindBehavior(goalie->GetPlan(), "Guard");
+    out[g] = goalie->FindBehavior(goalie->GetPlan(), "Out");
+    ASSERT_GE(out[g], 0);
+  }
   int frames = 0;
-  while (MatchLines("match period-end") == 0 && frames++ < 18 * 330) Frame();
+  while (MatchLines("match period-end") == 0 && frames++ < 18 * 330) {
+    const int16_t was[2] = {static_cast<int16_t>(Behavior(4)), static_cast<int16_t>(Behavior(5))};
+    Frame();
+    for (int g = 0; g < 2; ++g) {
+      const CVector p = world->ObjectAt(4 + g)->GetPosition();
+      farthest[g] = std::max(farthest[g], std::hypot(p.x, p.y - (g ? 165.0f : -165.0f)));
+      const int now = Behavior(4 + g);
+      outs[g] += now == out[g] && was[g] != out[g];
+      offGuardFrames[g] = now == guard[g] ? 0 : offGuardFrames[g] + 1;
+      longestOff[g] = std::max(longestOff[g], offGuardFrames[g]);
+    }
+  }
   ASSERT_EQ(MatchLines("match period-end"), 1);
+  // A goalie came out to a loose rok and off its crease, and none stayed off its guard
+  // longer than its two seconds out and three back, with a frame's messages each way.
+  EXPECT_GT(outs[0] + outs[1], 0);
+  EXPECT_GT(std::max(farthest[0], farthest[1]), 3.0f);
+  for (int g = 0; g < 2; ++g) EXPECT_LT(longestOff[g], 18 * 5 + 10) << g;
   // The period is 300 s of the clock, which starts a few seconds in.
   EXPECT_GT(world->currentTime, 300000u);
   EXPECT_LT(world->currentTime, 310000u);
@@ -789,7 +825,7 @@ TEST_F(SampleMatch, AWholePeriodRunsByThePlansToItsEnd) {
   EXPECT_GT(goals[1], 0);
   EXPECT_EQ(blueScore, goals[0]);
   EXPECT_EQ(redScore, goals[1]);
-  EXPECT_NE(end->find(" score=1:4"), std::string::npos) << *end;
+  EXPECT_NE(end->find(" score=3:13"), std::string::npos) << *end;
   // The skaters' statistics: goals for the scorer, shots, and the time each held
   // the rok before it shot.
   float scored = 0;
@@ -894,6 +930,63 @@ TEST_F(SampleMatch, ASkaterOutColdIsOutOfPlayUntilAGoalHealsItAndNoHitLandsBefor
   EXPECT_EQ(victim->ratings.GetRating(10), 0);
   check();
   EXPECT_LT(victim->ratings.GetRating(kDamageRating), 100);
+  theInfoBar = nullptr;
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// Out cold with no goal coming: the skater lies where it fell, sliding to a stop, with no
+// hit landing on it; four seconds on it gets up with some health back, in play again and
+// no one's finish, and a second on it chases the rok once more.
+TEST_F(SampleMatch, ASkaterOutColdLiesWhereItFellAndGetsUpFourSecondsOn) {
+  srand(1);
+  CInfoBar bar;
+  ASSERT_TRUE(StartWithMessageLine(bar));
+  auto* victim = dynamic_cast<CDromer*>(world->ObjectAt(1));
+  CGameObject* hitter = world->ObjectAt(2);
+  ASSERT_NE(victim, nullptr);
+  Plan* plan = victim->GetPlan();
+  ASSERT_NE(plan, nullptr);
+  const int16_t down = victim->FindBehavior(plan, "Down"), rise = victim->FindBehavior(plan, "Rise");
+  ASSERT_GE(down, 0);
+  ASSERT_GE(rise, 0);
+  auto check = [&] {
+    CMotion& h = *hitter->GetMotion();
+    h.position = h.previousPosition = victim->GetPosition() + CVector{3, 0, 0};
+    hitter->Render();
+    victim->PostMessage(15, 1, hitter->GetIndex(), 0);
+    Frame();
+  };
+  victim->ratings.SetRating(kDamageRating, 4);
+  check();
+  Frame();
+  ASSERT_EQ(victim->ratings.GetRating(kDamageRating), 0);
+  EXPECT_EQ(victim->unavailable, 1);
+  EXPECT_EQ(Behavior(1), down);
+  const unsigned outAt = world->currentTime;
+  // Two seconds down: it has slid to a stop, and a check on it hurts nothing.
+  while (world->currentTime < outAt + 2000) Frame();
+  EXPECT_EQ(Behavior(1), down);
+  const CVector lying = victim->GetPosition();
+  check();
+  EXPECT_EQ(victim->ratings.GetRating(kDamageRating), 0);
+  for (int frame = 0; frame < 10; ++frame) Frame();
+  EXPECT_LT(Apart(victim->GetPosition(), lying), 2.0f);
+  EXPECT_EQ(Behavior(1), down);
+  EXPECT_EQ(victim->unavailable, 1);
+  // Up at four seconds: health, play and hits back.
+  while (Behavior(1) == down && world->currentTime < outAt + 6000) Frame();
+  EXPECT_EQ(Behavior(1), rise);
+  EXPECT_GT(world->currentTime, outAt + 3900);
+  EXPECT_EQ(victim->ratings.GetRating(kDamageRating), 40);
+  EXPECT_EQ(victim->unavailable, 0);
+  EXPECT_EQ(victim->flagA, 0);
+  EXPECT_EQ(victim->finisher, -1);
+  EXPECT_EQ(victim->ratings.GetRating(10), 0);  // immunity
+  while (Behavior(1) == rise && world->currentTime < outAt + 7000) Frame();
+  EXPECT_NE(Behavior(1), rise);  // after the rok again, or whatever its chase turns into
+  EXPECT_NE(Behavior(1), down);
+  check();
+  EXPECT_LT(victim->ratings.GetRating(kDamageRating), 40);
   theInfoBar = nullptr;
   EXPECT_TRUE(BoxTexts().empty());
 }
