@@ -64,7 +64,9 @@ inline std::string GameConfigText() {
 }
 
 // The environment: the rok (6) on the centre spot, goal 7 at the -y end and goal 8 at
-// the +y end (behind the points the teams shoot at), the main camera (9), the drome
+// the +y end (behind the points the teams shoot at; a goal's frame has y up and its
+// net toward +z, so its bubbles are placed in that frame: the zone behind the goal
+// line, the case round the whole frame), the main camera (9), the drome
 // (10), the God object (23), the sound receiver (24), the shot camera (25), a mine
 // (54), a swarf (55), an explosion (60), the keyboard (86), a coach (92), a ramp and the
 // skaters' detachable pieces (94-99), each with its plan of the sample roster. Along
@@ -76,12 +78,12 @@ inline std::vector<SampleObject> EnvironmentObjects() {
       {"type=Rok modfile=Rok mat=Rok name=Rok", "name = Rok " + FloorPos(0, 0, 0.5f) + " accel = 0.0 speed = 60.0 fric = 0.05 elas = 0.8",
        {}, {"type=RokBubble radius=1.0 centroid=0.0 0.0 0.0"}, "Rok"},
       {"type=NGoal modfile=Goal mat=Goal name=NorthGoal", "pos = 0.0 -185.0 -14.0 " + still, {},
-       {"type=GoalZoneBubble radius=8.0 centroid=0.0 -4.0 0.0", "type=GoalCaseBubble radius=5.0 centroid=0.0 0.0 2.0",
-        "type=GoalPortBubble radius=3.0 centroid=0.0 -1.0 2.0", "type=GoalSideBubble radius=6.0 centroid=0.0 2.0 2.0"},
+       {"type=GoalZoneBubble radius=8.0 centroid=0.0 0.0 4.0", "type=GoalCaseBubble radius=7.5 centroid=0.0 5.5 0.0",
+        "type=GoalPortBubble radius=3.0 centroid=0.0 2.0 1.0", "type=GoalSideBubble radius=6.0 centroid=0.0 2.0 -2.0"},
        "HomeGoal"},
       {"type=SGoal modfile=Goal mat=Goal name=SouthGoal", "pos = 0.0 185.0 -14.0 azim = 180.0 " + still, {},
-       {"type=GoalZoneBubble radius=8.0 centroid=0.0 -4.0 0.0", "type=GoalCaseBubble radius=5.0 centroid=0.0 0.0 2.0",
-        "type=GoalPortBubble radius=3.0 centroid=0.0 -1.0 2.0", "type=GoalSideBubble radius=6.0 centroid=0.0 2.0 2.0"},
+       {"type=GoalZoneBubble radius=8.0 centroid=0.0 0.0 4.0", "type=GoalCaseBubble radius=7.5 centroid=0.0 5.5 0.0",
+        "type=GoalPortBubble radius=3.0 centroid=0.0 2.0 1.0", "type=GoalSideBubble radius=6.0 centroid=0.0 2.0 -2.0"},
        "AwayGoal"},
       {"type=MainCamera modfile=null name=MainCamera", "pos = 0.0 -140.0 -60.0 accel = 40.0 speed = 50.0 " + still, {},
        {"type=CameraBubble radius=2.0 centroid=0.0 0.0 0.0"}, "Camera"},

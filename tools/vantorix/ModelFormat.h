@@ -443,17 +443,20 @@ inline ModelSpec RokModel() {
 }
 
 // The goal: a base, two posts, a crossbar and the net, placed by their header offsets.
+// Built with y up, 9 wide and 10 high with posts 1 thick, the net behind the mouth
+// (+z); the start angles stand it up, as the contact and bounce tests take a goal.
 inline ModelSpec GoalModel() {
   ModelSpec m;
   m.name = m.header.name = m.listName = "Goal";
+  m.startAngles = {0, 90, 0};
   m.materials = {{"Frame", 96, 0.3f, 0.6f, 0.0f}, {"Net", 112, 0.4f, 0.4f, 0.0f}};
-  m.components = {{0, {}, {1, 1, 1}, 0, {1, 2, 3, 4}},       {1, {-4, 0, 2}, {1, 1, 1}, 0, {0}},
-                  {2, {4, 0, 2}, {1, 1, 1}, 0, {0}},         {3, {0, 0, 4}, {1, 1, 1}, 0, {0}},
-                  {4, {0, 2, 2}, {1, 1, 1}, 0, {0}}};
-  MeshSpec net = BoxMesh(4, {}, {4, 2, 2}, 1);
+  m.components = {{0, {}, {1, 1, 1}, 0, {1, 2, 3, 4}},       {1, {-4, 5, 0}, {1, 1, 1}, 0, {0}},
+                  {2, {4, 5, 0}, {1, 1, 1}, 0, {0}},         {3, {0, 10.5f, 0}, {1, 1, 1}, 0, {0}},
+                  {4, {0, 5, 1.5f}, {1, 1, 1}, 0, {0}}};
+  MeshSpec net = BoxMesh(4, {}, {3.5f, 5, 1.5f}, 1);
   net.flags = 0x20;
-  m.levels = {{BoxMesh(0, {}, {4.5f, 2.5f, 0.1f}, 0), BoxMesh(1, {}, {0.2f, 0.2f, 2}, 0), BoxMesh(2, {}, {0.2f, 0.2f, 2}, 0),
-               BoxMesh(3, {}, {4.2f, 0.2f, 0.2f}, 0), net}};
+  m.levels = {{BoxMesh(0, {0, 0, 1.5f}, {4.5f, 0.1f, 1.5f}, 0), BoxMesh(1, {}, {0.5f, 5, 0.5f}, 0),
+               BoxMesh(2, {}, {0.5f, 5, 0.5f}, 0), BoxMesh(3, {}, {4.5f, 0.5f, 0.5f}, 0), net}};
   return m;
 }
 

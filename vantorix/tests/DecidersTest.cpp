@@ -484,6 +484,16 @@ TEST_F(Deciders, SweptContactsTellThePostsFromTheInnerBoxAndABodyFromAFastRunner
     goal->worldTransform.SetTranslation(-c.p.x, -c.p.y, -c.p.z);
     EXPECT_EQ(Ask(GoalFrameContact, 7, 0, 3, -1, 18, 27), c.expected) << c.name;
   }
+  // A goal stood up (its y along the world's z, its z along the world's -y) answers
+  // the same in its own frame.
+  goal->worldTransform.Identity();
+  goal->worldTransform.cosX = 0, goal->worldTransform.sinX = 1;
+  goal->worldTransform.ApplyRotationX();
+  for (const Case& c : cases) {
+    goal->worldTransform.SetTranslation(-c.p.x, c.p.z, -c.p.y);
+    EXPECT_EQ(Ask(GoalFrameContact, 7, 0, 3, -1, 18, 27), c.expected) << "stood up: " << c.name;
+  }
+  goal->worldTransform.Identity();
   // From a message there is no contact to test.
   EXPECT_EQ(Ask(GoalFrameContact, 7, 0, 3), 1);
   EXPECT_EQ(Ask(BoxContactA, 7, 0, 2), 1);

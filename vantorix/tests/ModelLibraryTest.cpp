@@ -203,7 +203,7 @@ TEST_F(SampleModels, ShapesTheGameObjectsRelyOn) {
   // The goal's parts sit where their header offsets put them.
   CModel* goal = library.LoadModel("Goal");
   ASSERT_NE(goal, nullptr);
-  EXPECT_FLOAT_EQ(goal->record->components[3].offset[2], 4.0f);
+  EXPECT_FLOAT_EQ(goal->record->components[3].offset[1], 10.5f);  // the crossbar over the posts
   EXPECT_EQ(goal->meshTables[0][4]->flags & kMeshSorted, kMeshSorted);
 }
 

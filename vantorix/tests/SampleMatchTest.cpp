@@ -503,18 +503,26 @@ TEST_F(SampleMatch, AHardHeadOnCheckPopsTheRokOffItsHolder) {
 
 // The rok flying fast into a goal's frame or the centre ramp bounces off it, and the
 // bounce counts for its last holder: statistic 19 for a goal's frame, 20 for a ramp. Off
-// the ramp it no longer runs into it.
+// the obstacle it no longer runs into it. A goal's place and run are given in the goal's
+// own frame (y up, the net toward +z): a shot at a post or the crossbar bounces, one
+// through the mouth does not.
 TEST_F(SampleMatch, TheRokBouncesOffAGoalsFrameAndARampCountedForItsLastHolder) {
   struct Case {
     const char* name;
-    int bubble;      // the obstacle's: the home goal's case, the centre ramp's
+    int bubble;      // the obstacle's: a goal's case, the centre ramp's
     int statistic;
-    CVector offset;  // where the rok is put, from the bubble's centre: just inside
+    bool inGoalFrame;  // place and velocity in the goal's frame, else from the bubble's centre in the world
+    CVector place;
     CVector velocity;
-    bool turns;      // checked to run no longer into the obstacle
+    bool bounces;
   } cases[] = {
-      {"goal frame", 19, 19, {0, 5.5f, 0}, {0, -1.5f, 0}, false},  // from the field, short of the goal's zone
-      {"ramp", 29, 20, {6.5f, 0, 0}, {-3.0f, 0, 0}, true},
+      {"right post", 19, 19, true, {4, 7, -1.5f}, {0, 0, 1.5f}, true},  // above the goal's zone
+      {"left post", 19, 19, true, {-4, 7, -1.5f}, {0, 0, 1.5f}, true},
+      {"crossbar", 19, 19, true, {0, 9.5f, -1.5f}, {0, 0, 1.5f}, true},
+      {"through the mouth", 19, 19, true, {0, 5, -1.5f}, {0, 0, 1.5f}, false},
+      {"wide of the post", 19, 19, true, {6, 7, -1.5f}, {0, 0, 1.5f}, false},
+      {"the away goal's crossbar", 23, 19, true, {0, 9.5f, -1.5f}, {0, 0, 1.5f}, true},
+      {"ramp", 29, 20, false, {6.5f, 0, 0}, {-3.0f, 0, 0}, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -527,22 +535,34 @@ TEST_F(SampleMatch, TheRokBouncesOffAGoalsFrameAndARampCountedForItsLastHolder) 
     const CPlayerStats& stats = dynamic_cast<CDromer*>(world->ObjectAt(3))->stats;
     const float before = stats.Get(k.statistic);
     CMotion& m = *rok->GetMotion();
-    CVector centre;
+    const CTransform& frame = obstacle->owner->worldTransform;
+    CVector centre, velocity;
     bool bounced = false;
-    for (int frame = 0; !bounced && frame < 10; ++frame) {
+    for (int step = 0; !bounced && step < 10; ++step) {
       obstacle->owner->Render();
       obstacle->GetCentre(centre);
-      m.velocity = k.velocity;
-      m.position = centre + k.offset;
+      if (k.inGoalFrame) {
+        frame.TransformPoint(k.place.x, k.place.y, k.place.z, m.position);
+        velocity = CVector{frame.M(0, 2), frame.M(1, 2), frame.M(2, 2)} * k.velocity.z;
+      } else {
+        m.position = centre + k.place;
+        velocity = k.velocity;
+      }
+      m.velocity = velocity;
       m.previousPosition = m.position - m.velocity;
-      m.speedMagnitude = std::sqrt(Dot(k.velocity, k.velocity));
+      m.speedMagnitude = std::sqrt(Dot(velocity, velocity));
       rok->Render();
       Frame();
       bounced = stats.Get(k.statistic) > before;
     }
-    EXPECT_TRUE(bounced);
-    EXPECT_EQ(stats.Get(k.statistic), before + 1);
-    if (k.turns) EXPECT_GE(Dot(m.velocity, centre - m.position), -1e-3f);
+    EXPECT_EQ(bounced, k.bounces);
+    EXPECT_EQ(stats.Get(k.statistic), before + (k.bounces ? 1 : 0));
+    if (k.bounces) {
+      if (k.inGoalFrame)
+        EXPECT_LE(IntoFrame(frame, m.velocity).z, 1e-3f);  // no longer into the goal
+      else
+        EXPECT_GE(Dot(m.velocity, centre - m.position), -1e-3f);
+    }
     EXPECT_TRUE(BoxTexts().empty());
   }
 }
