@@ -1,7 +1,7 @@
-// A scroll step redraws the play area as one rectangle, and the rows the background
-// alone covers are drawn and sent a row at a time. Whatever the road, each tick must
-// leave the draw buffer as the display lists drawn over it leave it, and send exactly
-// the words that differ from the compare buffer.
+// A scroll step redraws the play area as one rectangle, and its rows are drawn and
+// sent a row at a time where the objects over the background allow. Whatever the
+// road, each tick must leave the draw buffer as the display lists drawn over it leave
+// it, and send exactly the words that differ from the compare buffer.
 #include <cstring>
 #include <vector>
 
@@ -57,11 +57,21 @@ class RedrawRows : public glimtest::DisplayFixture {
   }
 };
 
+// What lies over the background's rows.
+enum class Over {
+  kNothing,
+  kSprite,  // a sprite of playfield 1 over some rows
+  kBand,    // a wide object of playfield 1 over a band of rows, cut by the right edge
+  kStack,   // sprites of playfield 0 over one another, one mirrored, and a column of
+            // playfield 1 over every row
+  kGhost,   // a ghost-mode sprite of playfield 0, left to the ordinary drawing
+};
+
 struct Case {
   const char* name;
   uint32_t mode;
   ClipRect window;  // playfield 0's
-  bool sprite;      // a sprite of playfield 1 over some rows
+  Over over;
 };
 
 }  // namespace
@@ -70,13 +80,21 @@ TEST_F(RedrawRows, EachScrollStepDrawsTheListsAndSendsOnlyChangedWords) {
   const DataHandle palette = data.Palette(glimtest::Greys(210));
   const DataHandle back = data.Picture(Harbourish(1000, 420), 0, 0, palette);
   const DataHandle sprite = data.Picture(glimdata::TestCard(40, 30), 0, 0, palette);
+  const DataHandle wide = data.Picture(glimdata::TestCard(500, 80, 100), 0, 0, palette);
+  const DataHandle column = data.Picture(glimdata::TestCard(24, 420, 50), 0, 0, palette);
   Start();
+  const ClipRect whole{0, 0, kDrawWidth, kDrawHeight};
   const Case cases[] = {
-      {"whole play area", DRAW_RUN_LENGTH, {0, 0, kDrawWidth, kDrawHeight}, false},
-      {"with a sprite", DRAW_RUN_LENGTH, {0, 0, kDrawWidth, kDrawHeight}, true},
-      {"mirrored", DRAW_RUN_LENGTH | DRAW_MIRRORED, {0, 0, kDrawWidth, kDrawHeight}, true},
-      {"a window off the word grid", DRAW_RUN_LENGTH, {13, 5, 601, 399}, true},
-      {"a narrow window", DRAW_RUN_LENGTH | DRAW_MIRRORED, {70, 0, 101, kDrawHeight}, false},
+      {"whole play area", DRAW_RUN_LENGTH, whole, Over::kNothing},
+      {"with a sprite", DRAW_RUN_LENGTH, whole, Over::kSprite},
+      {"mirrored", DRAW_RUN_LENGTH | DRAW_MIRRORED, whole, Over::kSprite},
+      {"a window off the word grid", DRAW_RUN_LENGTH, {13, 5, 601, 399}, Over::kSprite},
+      {"a narrow window", DRAW_RUN_LENGTH | DRAW_MIRRORED, {70, 0, 101, kDrawHeight}, Over::kNothing},
+      {"a band under a wide object", DRAW_RUN_LENGTH, whole, Over::kBand},
+      {"a band under a wide object, mirrored", DRAW_RUN_LENGTH | DRAW_MIRRORED, whole, Over::kBand},
+      {"sprites over one another", DRAW_RUN_LENGTH, whole, Over::kStack},
+      {"sprites over one another, off the word grid", DRAW_RUN_LENGTH, {13, 5, 601, 399}, Over::kStack},
+      {"a ghost sprite", DRAW_RUN_LENGTH, whole, Over::kGhost},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,10 +107,29 @@ TEST_F(RedrawRows, EachScrollStepDrawsTheListsAndSendsOnlyChangedWords) {
     DisplayObject* b = CreateObject(ObjectDescription{back, c.mode, 0, anchorX, 6, 0});
     ASSERT_NE(b, nullptr);
     InsertObject(PlayfieldList(0), b);
-    if (c.sprite) {
-      DisplayObject* s = CreateObject(ObjectDescription{sprite, DRAW_RUN_LENGTH, 0, 300, 150, 10});
-      ASSERT_NE(s, nullptr);
-      InsertObject(PlayfieldList(1), s);
+    auto add = [](int playfield, const ObjectDescription& d) {
+      DisplayObject* o = CreateObject(d);
+      ASSERT_NE(o, nullptr);
+      InsertObject(PlayfieldList(playfield), o);
+    };
+    switch (c.over) {
+      case Over::kNothing:
+        break;
+      case Over::kSprite:
+        add(1, ObjectDescription{sprite, DRAW_RUN_LENGTH, 0, 300, 150, 10});
+        break;
+      case Over::kBand:
+        add(1, ObjectDescription{wide, DRAW_RUN_LENGTH, 0, 379, 262, 10});
+        break;
+      case Over::kStack:
+        add(0, ObjectDescription{sprite, DRAW_RUN_LENGTH, 0, 300, 150, 10});
+        add(0, ObjectDescription{sprite, DRAW_RUN_LENGTH | DRAW_MIRRORED, 0, 345, 160, 20});
+        add(0, ObjectDescription{wide, DRAW_RUN_LENGTH, 0, 250, 140, 30});
+        add(1, ObjectDescription{column, DRAW_RUN_LENGTH, 0, 603, 6, 10});
+        break;
+      case Over::kGhost:
+        add(0, ObjectDescription{sprite, DRAW_RUN_LENGTH | DRAW_GHOST, 0, 300, 150, 10});
+        break;
     }
     // Scroll steps of one pixel and more, back, and a step to where it already is.
     const int steps[][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {7, 0}, {8, 1}, {8, 3}, {5, 3}, {5, 3}, {300, 0}, {301, 0}};
