@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -426,10 +427,13 @@ TEST(SpritesBeforeSetUp, DrawingFaults) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        host::test::Start(host::test::TempDir("sprites-unset"), "glim2dx");
+        const std::string dir = host::test::TempDir("sprites-unset");
+        host::test::Start(dir, "glim2dx");
         std::vector<uint8_t> image = ImageA();
         unsigned code = glimtest::FatalCode(
             [&] { DrawObjectPixels(Request(0x01, 6, 3, 0, 0), image.data(), static_cast<uint32_t>(image.size())); });
+        // _Exit runs no exit handler, so the folder goes first.
+        std::filesystem::remove_all(dir);
         std::_Exit(static_cast<int>(code));
       },
       testing::ExitedWithCode(27), "");
