@@ -30,6 +30,16 @@ class DirectDraw : public ::testing::Test {
     ASSERT_EQ(dd->SetDisplayMode(640, 480, 8), DD_OK);
   }
 
+  LPDIRECTDRAWSURFACE Primary() {
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS;
+    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    LPDIRECTDRAWSURFACE s = nullptr;
+    EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), DD_OK);
+    return s;
+  }
+
   LPDIRECTDRAWSURFACE Offscreen(int w, int h, DWORD extraCaps = 0) {
     DDSURFACEDESC d{};
     d.dwSize = sizeof d;
@@ -348,12 +358,8 @@ TEST_F(DirectDraw, FlipShowsTheBackBufferWithThePrimarysPalette) {
 // each presentation shows the part just written and keeps what was shown before.
 TEST_F(DirectDraw, APrimaryWrittenInPartsShowsEachPartAndKeepsTheRest) {
   Exclusive();
-  DDSURFACEDESC d{};
-  d.dwSize = sizeof d;
-  d.dwFlags = DDSD_CAPS;
-  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-  LPDIRECTDRAWSURFACE front = nullptr;
-  ASSERT_EQ(dd->CreateSurface(&d, &front, nullptr), DD_OK);
+  LPDIRECTDRAWSURFACE front = Primary();
+  ASSERT_NE(front, nullptr);
   auto shows = [&](const char* step) {
     SCOPED_TRACE(step);
     host::ScreenFrame f;
@@ -403,12 +409,8 @@ TEST_F(DirectDraw, PartsPresentedBetweenReadsAllShowAtTheNextRead) {
   Exclusive();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DDSURFACEDESC d{};
-    d.dwSize = sizeof d;
-    d.dwFlags = DDSD_CAPS;
-    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-    LPDIRECTDRAWSURFACE front = nullptr;
-    ASSERT_EQ(dd->CreateSurface(&d, &front, nullptr), DD_OK);
+    LPDIRECTDRAWSURFACE front = Primary();
+    ASSERT_NE(front, nullptr);
     Fill(front, nullptr, 1);
     host::ScreenFrame f;
     ASSERT_TRUE(host::GetPresentedFrame(kWindow, f));
@@ -442,12 +444,8 @@ TEST_F(DirectDraw, APresentedPartOutlivesARestoreOrReleaseOfItsSurface) {
   Exclusive();
   for (bool restore : {true, false}) {
     SCOPED_TRACE(restore ? "restored" : "released");
-    DDSURFACEDESC d{};
-    d.dwSize = sizeof d;
-    d.dwFlags = DDSD_CAPS;
-    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-    LPDIRECTDRAWSURFACE front = nullptr;
-    ASSERT_EQ(dd->CreateSurface(&d, &front, nullptr), DD_OK);
+    LPDIRECTDRAWSURFACE front = Primary();
+    ASSERT_NE(front, nullptr);
     Fill(front, nullptr, 1);
     host::ScreenFrame f;
     ASSERT_TRUE(host::GetPresentedFrame(kWindow, f));
@@ -512,12 +510,8 @@ TEST_F(DirectDraw, LostSurfacesFailUntilRestored) {
 
 TEST_F(DirectDraw, WindowedPrimaryWithAClipperShowsInTheWindow) {
   ASSERT_EQ(dd->SetCooperativeLevel(kWindow, DDSCL_NORMAL), DD_OK);
-  DDSURFACEDESC d{};
-  d.dwSize = sizeof d;
-  d.dwFlags = DDSD_CAPS;
-  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-  LPDIRECTDRAWSURFACE primary = nullptr;
-  ASSERT_EQ(dd->CreateSurface(&d, &primary, nullptr), DD_OK);
+  LPDIRECTDRAWSURFACE primary = Primary();
+  ASSERT_NE(primary, nullptr);
   LPDIRECTDRAWCLIPPER clipper = nullptr;
   ASSERT_EQ(dd->CreateClipper(0, &clipper, nullptr), DD_OK);
   ASSERT_EQ(clipper->SetHWnd(0, kWindow), DD_OK);
@@ -547,12 +541,8 @@ TEST_F(DirectDraw, WindowedPrimaryWithAClipperShowsInTheWindow) {
 
 TEST_F(DirectDraw, SurfaceDcMatchesColoursAgainstTheSurfacesPalette) {
   Exclusive();
-  DDSURFACEDESC d{};
-  d.dwSize = sizeof d;
-  d.dwFlags = DDSD_CAPS;
-  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-  LPDIRECTDRAWSURFACE primary = nullptr;
-  ASSERT_EQ(dd->CreateSurface(&d, &primary, nullptr), DD_OK);
+  LPDIRECTDRAWSURFACE primary = Primary();
+  ASSERT_NE(primary, nullptr);
   PALETTEENTRY pe[256] = {};
   for (int i = 0; i < 256; ++i) pe[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
   pe[77] = {255, 255, 0, 0};
