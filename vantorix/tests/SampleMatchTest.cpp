@@ -62,6 +62,15 @@ class SampleMatch : public WorldFolderTest {
     host::test::AdvanceMs(55);
     world->Update();
   }
+  // The checker beside its victim, and its check's word (15, a body check), as a check
+  // sends it; then a frame.
+  void CheckFromBeside(CGameObject* hitter, CGameObject* victim) {
+    CMotion& h = *hitter->GetMotion();
+    h.position = h.previousPosition = victim->GetPosition() + CVector{3, 0, 0};
+    hitter->Render();
+    victim->PostMessage(15, 1, hitter->GetIndex(), 0);
+    Frame();
+  }
   // Lays the rok on `slot`'s scoop (bubble `scoop`) frame by frame until it takes it.
   void HandTheRokTo(int slot, int scoop) {
     CGameObject* rok = world->ObjectAt(6);
@@ -918,14 +927,7 @@ TEST_F(SampleMatch, ASkaterOutColdIsOutOfPlayUntilAGoalHealsItAndNoHitLandsBefor
   auto* victim = dynamic_cast<CDromer*>(world->ObjectAt(1));
   CGameObject* hitter = world->ObjectAt(2);
   ASSERT_NE(victim, nullptr);
-  auto check = [&] {
-    // The checker beside it, and its check's word (15, a body check), as a check sends it.
-    CMotion& h = *hitter->GetMotion();
-    h.position = h.previousPosition = victim->GetPosition() + CVector{3, 0, 0};
-    hitter->Render();
-    victim->PostMessage(15, 1, hitter->GetIndex(), 0);
-    Frame();
-  };
+  auto check = [&] { CheckFromBeside(hitter, victim); };
   victim->ratings.SetRating(kDamageRating, 4);
   bar.shownAt = 0;
   check();
@@ -969,13 +971,7 @@ TEST_F(SampleMatch, ASkaterOutColdLiesWhereItFellAndGetsUpFourSecondsOn) {
   const int16_t down = victim->FindBehavior(plan, "Down"), rise = victim->FindBehavior(plan, "Rise");
   ASSERT_GE(down, 0);
   ASSERT_GE(rise, 0);
-  auto check = [&] {
-    CMotion& h = *hitter->GetMotion();
-    h.position = h.previousPosition = victim->GetPosition() + CVector{3, 0, 0};
-    hitter->Render();
-    victim->PostMessage(15, 1, hitter->GetIndex(), 0);
-    Frame();
-  };
+  auto check = [&] { CheckFromBeside(hitter, victim); };
   victim->ratings.SetRating(kDamageRating, 4);
   check();
   Frame();
