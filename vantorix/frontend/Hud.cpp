@@ -232,6 +232,9 @@ int CreateHUDSurfaces() {
   // The pause text has a surface of its own under the clock, wide enough for it.
   if (CDDText* pause = NewText(nullptr, "Game Paused.  Hit 'q' to continue.", 18)) {
     bytes += Bytes(pause);
+    // Creating fills the surface; the text is drawn again only when it changes, and the
+    // first pause shows the text it was made with.
+    pause->RestoreContents();
     DisplayState.pauseText = pause;
   }
   return bytes;

@@ -354,7 +354,11 @@ int TogglePause(HWND window, bool switchWindowStyle) {
   if (theSceneman->runState == 1) {
     theSceneman->SetRunning(0);
     pauseCursorState = ShowSystemCursor(true);
-    if (switchWindowStyle) SetWindowMode(window, true);
+    if (switchWindowStyle) {
+      // One frame drawn paused (the pause text on it); the style switch shows it.
+      GameFrame();
+      SetWindowMode(window, true);
+    }
   } else {
     theSceneman->SetRunning(1);
     ShowSystemCursor(pauseCursorState != 0);

@@ -83,4 +83,52 @@ TEST(HudProgram, MatchShowsTheDisplayAtItsPlaces) {
   EXPECT_EQ(CountColour(start, kRed, 502, 342, 618, 458), 16);
 }
 
+// In a window with the developer keys, Q pauses: the menu bar comes back and the paused
+// frame shows the pause text under the clock; Q again resumes, and the display stands
+// where it stood before the pause, the whole client area the game's again.
+TEST(HudProgram, PauseInAWindowShowsThePauseTextAndResumingPutsTheDisplayBack) {
+  std::string dir = host::test::TempDir("hud-pause");
+  std::string script;
+  for (int i = 0; i < 6; ++i) script += std::to_string(9000 + 600 * i) + " click 300 300\n";
+  script += Shot(12700, dir, "before");
+  script += "12800 key Q\n";
+  script += Shot(13300, dir, "paused");
+  script += "14000 key Q\n";
+  script += Shot(14500, dir, "resumed");
+  script += "15000 close\n";
+  auto r = host::test::RunProgram(DX_PROGRAM_EXE, {"-w", "-k"},
+                                  {{"HOST_SCRIPT", WriteScript("hud-pause-script", script)},
+                                   {"HOST_EXIT_AFTER_MS", "30000"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
+  Picture before = ReadPicture(dir + "/before.bmp");
+  Picture paused = ReadPicture(dir + "/paused.bmp");
+  Picture resumed = ReadPicture(dir + "/resumed.bmp");
+  ASSERT_EQ(before.width, 640);
+  ASSERT_EQ(resumed.width, 640);
+  // The menu bar and caption take their part of the window while paused.
+  ASSERT_GT(paused.width, 0);
+  EXPECT_LT(paused.height, 480);
+  // The pause text reaches past the clock's frame on both sides, in yellow; nothing
+  // yellow lies there while the match runs.
+  EXPECT_GE(CountColour(paused, kYellow, 150, 20, 245, 50), 40);
+  EXPECT_GE(CountColour(paused, kYellow, 390, 20, 480, 50), 40);
+  EXPECT_EQ(CountColour(before, kYellow, 150, 20, 245, 50), 0);
+  EXPECT_EQ(CountColour(resumed, kYellow, 150, 20, 245, 50), 0);
+  // The clock's frame and the radar where a full-screen match has them, before the
+  // pause and after it, and nothing left over along the top.
+  struct Place {
+    const char* bitmap;
+    int x, y, bottom;
+  } places[] = {{"frper", 250, 1, 56}, {"frradar", 500, 340, 120}};
+  for (const Picture* shot : {&before, &resumed}) {
+    SCOPED_TRACE(shot == &before ? "before" : "resumed");
+    for (const Place& p : places) {
+      SCOPED_TRACE(p.bitmap);
+      EXPECT_EQ(KeyedMismatches(*shot, SampleBitmap(p.bitmap), p.x, p.y, 0, p.bottom), 0);
+    }
+    EXPECT_GE(CountColour(*shot, kYellow, 290, 7, 350, 26), 30);  // the clock "5:00"
+  }
+}
+
 }  // namespace

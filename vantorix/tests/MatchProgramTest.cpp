@@ -615,7 +615,7 @@ TEST(MatchProgram, AHumanChargingAShotOrAPassSeesItsMeterAndTheCameraWatchesAndF
   const int bar = NearestEntry(shot("shot", shotPictures[0]), 156, 191, 26);  // the shot power bar's colour
   ASSERT_GE(bar, 0);
   std::vector<int> filled;
-  for (unsigned t : shotPictures) filled.push_back(PixelsOf(shot("shot", t), bar, 476, 39, 575, 46));  // inside the meter
+  for (unsigned t : shotPictures) filled.push_back(PixelsOf(shot("shot", t), bar, 473, 17, 572, 24));  // inside the meter
   EXPECT_EQ(filled[0], 0);
   EXPECT_GT(filled[1], 0);
   EXPECT_GT(filled[2], filled[1]);
@@ -656,8 +656,8 @@ TEST(MatchProgram, AHumanChargingAShotOrAPassSeesItsMeterAndTheCameraWatchesAndF
   const int cyan = 254, yellow = 251;  // the pass meter's frame and its needle
   std::vector<int> frame, needle;
   for (unsigned t : passPictures) {
-    frame.push_back(PixelsOf(shot("pass", t), cyan, 260, 78, 380, 98));
-    needle.push_back(PixelsOf(shot("pass", t), yellow, 262, 80, 378, 96));
+    frame.push_back(PixelsOf(shot("pass", t), cyan, 257, 56, 383, 82));
+    needle.push_back(PixelsOf(shot("pass", t), yellow, 260, 60, 380, 78));
   }
   EXPECT_EQ(frame[0], 0);
   EXPECT_GT(frame[1], 300);

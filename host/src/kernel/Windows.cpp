@@ -648,12 +648,15 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
   GetClientRect(h, &c);
   POINT origin{0, 0};
   ClientToScreen(h, &origin);
-  if (origin.x != oldOrigin.x || origin.y != oldOrigin.y) {
+  // A style set since the last frame change moves the client area only now, while the
+  // rectangles above already follow it: a frame change tells the window in any case.
+  const bool frameChanged = (flags & SWP_FRAMECHANGED) != 0;
+  if (frameChanged || origin.x != oldOrigin.x || origin.y != oldOrigin.y) {
     POINT o = origin;
     if (!host::IsTopLevel(*w)) ScreenToClient(w->parent, &o);
     SendMessageA(h, WM_MOVE, 0, MAKELONG(o.x, o.y));
   }
-  if ((c.right != oldClient.right || c.bottom != oldClient.bottom) && !w->iconic) {
+  if ((frameChanged || c.right != oldClient.right || c.bottom != oldClient.bottom) && !w->iconic) {
     SendMessageA(h, WM_SIZE, SIZE_RESTORED, MAKELONG(c.right, c.bottom));
     if (!(flags & SWP_NOREDRAW)) InvalidateRect(h, nullptr, TRUE);
   }
