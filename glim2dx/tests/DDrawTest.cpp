@@ -1,6 +1,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "glim2dx/tests/DisplayTest.h"
 #include "glim2dx/tests/GlimTest.h"
 #include "host/screen.h"
 #include "platform/ClipRects.h"
@@ -68,12 +69,6 @@ class Display : public ::testing::Test {
     FrontSurface->Unlock(d.lpSurface);
     return out;
   }
-  static void FillScreen(uint8_t colour) {
-    DDBLTFX fx{};
-    fx.dwSize = sizeof fx;
-    fx.dwFillColor = colour;
-    ASSERT_EQ(FrontSurface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
-  }
   // A full redraw forgets what the screen holds: the compare buffer is cleared.
   static void MarkCompareBuffer() { CompareBuffer[kDrawBufferSize - 1] = 0xAB; }
   static bool FullRedrawAsked() { return CompareBuffer[kDrawBufferSize - 1] == 0; }
@@ -138,7 +133,7 @@ TEST_F(Display, SetUpTakesTheModeWithABlackPaletteAndSortsTheModes) {
   DisplayPalette->GetEntries(0, 0, 256, e);
   for (const PALETTEENTRY& p : e) EXPECT_EQ(p.peRed | p.peGreen | p.peBlue, 0);
 
-  FillScreen(9);
+  glimtest::FillScreen(9);
   ClearSurfaces();
   auto screen = Screen();
   EXPECT_EQ(std::count(screen.begin(), screen.end(), 0), static_cast<long>(screen.size()));
@@ -340,15 +335,15 @@ TEST_F(Display, ClearsTakeTheirRowsAndRestoreALostSurface) {
       for (int y = a; y < b; ++y) rows.push_back(y);
     return rows;
   };
-  FillScreen(7);
+  glimtest::FillScreen(7);
   ClearScreenBorders();
   EXPECT_EQ(rowsOf(0), range({{0, 24}, {456, 480}}));
-  FillScreen(7);
+  glimtest::FillScreen(7);
   ClearScreenSurface();
   EXPECT_EQ(rowsOf(0), range({{24, 480}}));
 
   // Lost: restored once and cleared; when the restore fails the clear gives up at once.
-  FillScreen(7);
+  glimtest::FillScreen(7);
   MarkCompareBuffer();
   host::test::LoseSurfaces();
   host::test::FailDirectDrawCall("Restore", 1);

@@ -65,6 +65,14 @@ class FixtureFile {
   std::vector<uint8_t> bytes_;
 };
 
+// The whole front surface in one colour, as a colour-fill blit paints it.
+inline void FillScreen(uint8_t colour) {
+  DDBLTFX fx{};
+  fx.dwSize = sizeof fx;
+  fx.dwFillColor = colour;
+  ASSERT_EQ(FrontSurface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+}
+
 inline std::vector<uint32_t> Greys(int n, int step = 1) {
   std::vector<uint32_t> c;
   for (int i = 0; i < n; ++i) c.push_back(static_cast<uint32_t>((i * step) & 0xFF) * 0x010101u);

@@ -40,12 +40,6 @@ class RedrawRows : public glimtest::DisplayFixture {
     FrontSurface->Unlock(d.lpSurface);
     return out;
   }
-  static void FillScreen(uint8_t colour) {
-    DDBLTFX fx{};
-    fx.dwSize = sizeof fx;
-    fx.dwFillColor = colour;
-    ASSERT_EQ(FrontSurface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
-  }
   static std::vector<uint8_t> Buffer(const uint8_t* b) { return std::vector<uint8_t>(b, b + kDrawBufferSize); }
   // The frame redraw alone, as a tick ends with it, without the processes that would
   // bring in objects of their own (the pointer).
@@ -139,7 +133,7 @@ TEST_F(RedrawRows, EachScrollStepDrawsTheListsAndSendsOnlyChangedWords) {
       // Rows where nothing is drawn keep what the buffer held; the screen holds
       // something the compare buffer does not know, so a word not sent shows.
       for (int y = 0; y < kDrawHeight; ++y) DrawBuffer[y * kDrawWidth + (y % kDrawWidth)] ^= 0x5A;
-      FillScreen(0xEE);
+      glimtest::FillScreen(0xEE);
       const std::vector<uint8_t> drawBefore = Buffer(DrawBuffer), compareBefore = Buffer(CompareBuffer);
       const ClipRect was = b->drawn;
       SetPlayfieldPosition(0, at[0], at[1]);
