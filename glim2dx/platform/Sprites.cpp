@@ -631,6 +631,26 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void DrawSendRow
     DrawSendBlock(draw, compare, screen, src, mask, left, x, Bytes64(x, left, right), Words16(x, wordLeft, wordRight));
 }
 
+// `rows` opaque rows of the whole play-area width from row `top`, `src` the first one's
+// pixels: DrawSendRow's inner loop without its per-row set-up, which costs as much as
+// the row's own traffic when every row of the area is drawn.
+__attribute__((target("avx512f,avx512bw"))) void DrawSendOpaqueRows(const uint8_t* src, size_t stride, int top,
+                                                                    int rows) {
+  for (int y = top; y < top + rows; ++y, src += stride) {
+    uint8_t* draw = DrawBuffer + RowOffsetTable[y];
+    uint8_t* compare = CompareBuffer + RowOffsetTable[y];
+    uint8_t* screen = ScreenSurface + ScreenRowTable[y];
+    for (int x = 0; x < kDrawWidth; x += 64) {
+      const __m512i v = _mm512_loadu_si512(src + x);
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(draw + x), v);
+      const __mmask16 changed = _mm512_cmpneq_epi32_mask(v, _mm512_loadu_si512(compare + x));
+      if (!changed) continue;
+      _mm512_mask_storeu_epi32(screen + x, changed, v);
+      _mm512_mask_storeu_epi32(compare + x, changed, v);
+    }
+  }
+}
+
 // ---- rectangles and raw images
 
 bool DrawSolid(const DrawJob& j) {
@@ -856,6 +876,13 @@ void DrawHeldRows(int32_t top, int32_t bottom, bool send) {
   const DecodedImage& image = *h.image;
   for (int32_t y = top; y < bottom; ++y) {
     const int row = j.clipTop + (y - h.screenY);
+    if (stream && screen && left == 0 && right == kDrawWidth && image.kinds[row] == ROW_OPAQUE) {
+      int rows = 1;
+      while (y + rows < bottom && image.kinds[row + rows] == ROW_OPAQUE) ++rows;
+      DrawSendOpaqueRows(image.pixels.data() + image.stride * row + j.clipLeft, image.stride, y, rows);
+      y += rows - 1;
+      continue;
+    }
     const size_t at = image.stride * row + j.clipLeft;
     const uint8_t kind = image.kinds[row];
     uint8_t* draw = DrawBuffer + RowOffsetTable[y];
