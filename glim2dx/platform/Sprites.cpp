@@ -598,6 +598,82 @@ inline __mmask16 Words16(int x, int lo, int hi) {
   return static_cast<__mmask16>(((1u << hi) - 1) & ~((1u << lo) - 1));
 }
 
+// Images laid over the held one where they reach its rows, in drawing order.
+constexpr int kMaxLayers = 16;
+HeldDraw g_layers[kMaxLayers];
+int g_layerCount = 0;
+
+// A block at x of `under` with an image's row laid over it: the row's pixels `src`
+// from column `left`, `mask` their decoded mask (none: all drawn), `inside` the
+// block's bytes in the image's columns.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"), always_inline)) inline __m512i LayBlock(
+    __m512i under, const uint8_t* src, const uint8_t* mask, int left, int x, __mmask64 inside) {
+  if (!inside) return under;
+  __m512i v, m;
+  if (x < left) {
+    const __m512i up = _mm512_sub_epi8(
+        _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
+                        40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
+                        16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
+        _mm512_set1_epi8(static_cast<char>(left - x)));
+    v = _mm512_maskz_permutexvar_epi8(inside, up, _mm512_loadu_si512(src));
+    m = mask ? _mm512_maskz_permutexvar_epi8(inside, up, _mm512_loadu_si512(mask)) : _mm512_set1_epi8(-1);
+  } else {
+    v = _mm512_loadu_si512(src + (x - left));
+    m = mask ? _mm512_loadu_si512(mask + (x - left)) : _mm512_set1_epi8(-1);
+  }
+  return _mm512_mask_blend_epi8(inside & _mm512_movepi8_mask(m), under, v);
+}
+
+// A whole-width row of the held image (`src` its pixels from column 0, `mask` and
+// `kind` as decoded) with the layers that reach it laid over, each block put together
+// in registers, stored once and its changed words sent.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void DrawSendLayeredRow(
+    int y, const uint8_t* src, const uint8_t* mask, uint8_t kind, bool send, bool stream) {
+  struct Cut {
+    const uint8_t* src;
+    const uint8_t* mask;
+    int left, right;
+  };
+  Cut cuts[kMaxLayers];
+  int n = 0;
+  for (int i = 0; i < g_layerCount; ++i) {
+    const HeldDraw& l = g_layers[i];
+    if (y < l.screenY || y >= l.screenY + l.job.rows) continue;
+    const int row = l.job.clipTop + (y - l.screenY);
+    const uint8_t k = l.image->kinds[row];
+    if (k == ROW_EMPTY) continue;
+    const size_t at = l.image->stride * row + l.job.clipLeft;
+    cuts[n++] = Cut{l.image->pixels.data() + at, k == ROW_OPAQUE ? nullptr : l.image->mask.data() + at, l.screenX,
+                    l.screenX + l.job.visibleWidth};
+  }
+  uint8_t* draw = DrawBuffer + RowOffsetTable[y];
+  uint8_t* compare = CompareBuffer + RowOffsetTable[y];
+  uint8_t* screen = send ? ScreenSurface + ScreenRowTable[y] : nullptr;
+  for (int x = 0; x < kDrawWidth; x += 64) {
+    __m512i v;
+    if (kind == ROW_OPAQUE) {
+      v = _mm512_loadu_si512(src + x);
+    } else {
+      v = _mm512_loadu_si512(draw + x);
+      if (kind == ROW_MIXED)
+        v = _mm512_mask_blend_epi8(_mm512_movepi8_mask(_mm512_loadu_si512(mask + x)), v, _mm512_loadu_si512(src + x));
+    }
+    for (int i = 0; i < n; ++i)
+      if (x < cuts[i].right && x + 64 > cuts[i].left)
+        v = LayBlock(v, cuts[i].src, cuts[i].mask, cuts[i].left, x, Bytes64(x, cuts[i].left, cuts[i].right));
+    if (stream)
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(draw + x), v);
+    else
+      _mm512_storeu_si512(draw + x, v);
+    if (!screen) continue;
+    const __mmask16 changed = _mm512_cmpneq_epi32_mask(v, _mm512_loadu_si512(compare + x));
+    if (!changed) continue;
+    _mm512_mask_storeu_epi32(screen + x, changed, v);
+    _mm512_mask_storeu_epi32(compare + x, changed, v);
+  }
+}
+
 // One row: the image's pixels of columns left..right-1 from `src` (the pixel at
 // `left`) under `mask` (none: an opaque row); then, with `screen`, the words of
 // columns wordLeft..wordRight-1 that differ from the compare buffer are sent.
@@ -836,8 +912,11 @@ void ClearScreen(int colour) {
 
 void ClearCompareBuffer() { FillBuffer(CompareBuffer, 0); }
 
-bool HoldDecodedImage(const DrawRequest& r) {
-  ReleaseHeldImage();
+namespace {
+
+// The request's decoded image and geometry when DrawObject would draw it from an image
+// kept decoded already, in the plain or mirrored run-length modes.
+bool Holdable(const DrawRequest& r, HeldDraw& out) {
   const uint32_t mode = r.flags & DRAW_MODE_MASK;
   const uint32_t family = mode & ~DRAW_CLIPPED;
   // Whatever DrawObject would refuse or fault on is left to it.
@@ -856,8 +935,30 @@ bool HoldDecodedImage(const DrawRequest& r) {
   const DecodedImage* image =
       PeekDecoded(DecodedKey{data, size, r.width, r.height, stamp, (mode & DRAW_MIRRORED) != 0});
   if (!image || j.clipTop + j.rows > image->rows) return false;
-  Decoded().held = image;
-  g_held = HeldDraw{image, j, r.screenX, r.screenY};
+  out = HeldDraw{image, j, r.screenX, r.screenY};
+  return true;
+}
+
+}  // namespace
+
+bool HoldDecodedImage(const DrawRequest& r) {
+  ReleaseHeldImage();
+  HeldDraw h;
+  if (!Holdable(r, h)) return false;
+  Decoded().held = h.image;
+  g_held = h;
+  return true;
+}
+
+bool HoldDecodedLayer(const DrawRequest& r) {
+  // Laid over the whole width of the held image only.
+  HeldDraw l;
+  if (!g_held.image || g_held.screenX != 0 || g_held.job.visibleWidth != kDrawWidth || g_layerCount == kMaxLayers ||
+      !Holdable(r, l)) {
+    g_layerCount = 0;
+    return false;
+  }
+  g_layers[g_layerCount++] = l;
   return true;
 }
 
@@ -874,11 +975,20 @@ void DrawHeldRows(int32_t top, int32_t bottom, bool send) {
   // A large image's rows are not read back soon: its whole blocks go past the cache.
   const bool stream = static_cast<int64_t>(j.rows) * j.visibleWidth >= kDrawBufferSize / 4;
   const DecodedImage& image = *h.image;
+  // The rows some layer reaches.
+  bool layered[kDrawHeight] = {};
+  for (int i = 0; i < g_layerCount; ++i)
+    std::fill(layered + g_layers[i].screenY, layered + g_layers[i].screenY + g_layers[i].job.rows, true);
   for (int32_t y = top; y < bottom; ++y) {
     const int row = j.clipTop + (y - h.screenY);
+    if (layered[y]) {
+      const size_t at = image.stride * row + j.clipLeft;
+      DrawSendLayeredRow(y, image.pixels.data() + at, image.mask.data() + at, image.kinds[row], screen, stream);
+      continue;
+    }
     if (stream && screen && left == 0 && right == kDrawWidth && image.kinds[row] == ROW_OPAQUE) {
       int rows = 1;
-      while (y + rows < bottom && image.kinds[row + rows] == ROW_OPAQUE) ++rows;
+      while (y + rows < bottom && image.kinds[row + rows] == ROW_OPAQUE && !layered[y + rows]) ++rows;
       DrawSendOpaqueRows(image.pixels.data() + image.stride * row + j.clipLeft, image.stride, y, rows);
       y += rows - 1;
       continue;
@@ -906,4 +1016,5 @@ void DrawHeldRows(int32_t top, int32_t bottom, bool send) {
 void ReleaseHeldImage() {
   Decoded().held = nullptr;
   g_held = HeldDraw{};
+  g_layerCount = 0;
 }

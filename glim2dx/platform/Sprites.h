@@ -79,9 +79,14 @@ void DrawObjectPixels(const DrawRequest& request, const uint8_t* data, uint32_t 
 // request of the plain or mirrored run-length modes, safe from the cache's trimming,
 // until ReleaseHeldImage; false (nothing held) when it is to be drawn by DrawObject.
 bool HoldDecodedImage(const DrawRequest& request);
+// Keeps, over a held image of the whole play-area width, a request to be drawn after
+// it, on the terms of HoldDecodedImage; false (no request kept, the held image stays)
+// when one of them is to be drawn by DrawObject.
+bool HoldDecodedLayer(const DrawRequest& request);
 // The held request's rows among top..bottom-1 of the draw buffer, drawn as DrawObject
-// draws them; with `send` each row's changed words then go to the locked screen surface
-// and the compare buffer as CopyChangedRows sends the request's rectangle.
+// draws them, and the kept layers over them in the order they were kept; with `send`
+// each row's changed words then go to the locked screen surface and the compare buffer
+// as CopyChangedRows sends the request's rectangle.
 void DrawHeldRows(int32_t top, int32_t bottom, bool send);
 void ReleaseHeldImage();
 // Writes the 32-bit pattern over all 432 rows of 640 bytes.

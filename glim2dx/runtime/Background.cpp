@@ -103,6 +103,7 @@ bool RedrawRowsAtOnce() {
   const DisplayObject* first = nullptr;
   DrawRequest held{};
   bool others[kDrawHeight] = {};
+  std::vector<DrawRequest> over;  // the other objects' requests, in drawing order
   for (Playfield& p : g_playfields) {
     ClipRect r;
     if (!IntersectRects(r, all, p.window)) continue;
@@ -114,6 +115,7 @@ bool RedrawRowsAtOnce() {
         held = q;
         continue;
       }
+      over.push_back(q);
       const int32_t rows = q.height - q.clipTop - q.clipBottom;
       for (int32_t y = std::max<int32_t>(q.screenY, 0); y < std::min(q.screenY + rows, kDrawHeight); ++y)
         others[y] = true;
@@ -125,6 +127,18 @@ bool RedrawRowsAtOnce() {
   bool alone = false;
   for (int32_t y = heldTop; y < heldBottom && !alone; ++y) alone = !others[y];
   if (!alone || !HoldDecodedImage(held)) return false;
+  // Over the whole area, other objects kept decoded are laid over the held image's
+  // rows as they are drawn and sent, with no band drawn first and read back.
+  bool laid = all.left == 0 && all.right == kDrawWidth && heldTop == all.top && heldBottom == all.bottom;
+  for (const DrawRequest& q : over) laid = laid && HoldDecodedLayer(q);
+  if (laid) {
+    FlushPaletteQueue();
+    const bool send = BeginScreenRect(all);
+    DrawHeldRows(all.top, all.bottom, send);
+    ReleaseHeldImage();
+    if (send) EndScreenRect();
+    return true;
+  }
   auto sentAtOnce = [&](int32_t y) { return y >= heldTop && y < heldBottom && !others[y]; };
   // Bands of rows drawn the ordinary way: the first object's share of them, and every
   // other object whole (none of them reaches a row sent at once).
