@@ -554,13 +554,12 @@ struct HeldDraw {
 };
 HeldDraw g_held;
 
-// One block of a row: the image's pixels of the row are `src`, starting at column
-// `left`, and `mask` their decoded mask (none: all drawn); `inside` the block's bytes
-// in the image's columns and `words` its words to send.
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"), always_inline)) inline void DrawSendBlock(
-    uint8_t* draw, uint8_t* compare, uint8_t* screen, const uint8_t* src, const uint8_t* mask, int left, int x,
-    __mmask64 inside, __mmask16 words) {
-  __m512i v = _mm512_setzero_si512(), m = _mm512_setzero_si512();
+// An image's pixels and mask for the block at x of a row: the row's pixels are `src`,
+// starting at column `left`, and `mask` their decoded mask (none: all drawn); `inside`
+// the block's bytes in the image's columns (none: both come back empty).
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"), always_inline)) inline void LoadImageBlock(
+    const uint8_t* src, const uint8_t* mask, int left, int x, __mmask64 inside, __m512i& v, __m512i& m) {
+  v = _mm512_setzero_si512(), m = _mm512_setzero_si512();
   if (inside && x < left) {
     // The block starts left of the image: loaded from the image's first column and
     // moved up.
@@ -575,6 +574,31 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"), always_inline)) i
     v = _mm512_loadu_si512(src + (x - left));
     m = mask ? _mm512_loadu_si512(mask + (x - left)) : _mm512_set1_epi8(-1);
   }
+}
+
+// A whole block's pixels `v` stored at x of the draw buffer's row (past the cache with
+// `stream`); with `screen`, its words that differ from the compare buffer are sent.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void StoreSendBlock(uint8_t* draw,
+                                                                                        uint8_t* compare,
+                                                                                        uint8_t* screen, int x,
+                                                                                        __m512i v, bool stream) {
+  if (stream)
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(draw + x), v);
+  else
+    _mm512_storeu_si512(draw + x, v);
+  if (!screen) return;
+  const __mmask16 changed = _mm512_cmpneq_epi32_mask(v, _mm512_loadu_si512(compare + x));
+  if (!changed) return;
+  _mm512_mask_storeu_epi32(screen + x, changed, v);
+  _mm512_mask_storeu_epi32(compare + x, changed, v);
+}
+
+// One block of a row of an image (as LoadImageBlock takes it), `words` its words to send.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"), always_inline)) inline void DrawSendBlock(
+    uint8_t* draw, uint8_t* compare, uint8_t* screen, const uint8_t* src, const uint8_t* mask, int left, int x,
+    __mmask64 inside, __mmask16 words) {
+  __m512i v, m;
+  LoadImageBlock(src, mask, left, x, inside, v, m);
   const __mmask64 drawn = inside & _mm512_movepi8_mask(m);
   const __m512i now = _mm512_mask_blend_epi8(drawn, _mm512_loadu_si512(draw + x), v);
   _mm512_mask_storeu_epi8(draw + x, drawn, v);
@@ -603,25 +627,12 @@ constexpr int kMaxLayers = 16;
 HeldDraw g_layers[kMaxLayers];
 int g_layerCount = 0;
 
-// A block at x of `under` with an image's row laid over it: the row's pixels `src`
-// from column `left`, `mask` their decoded mask (none: all drawn), `inside` the
-// block's bytes in the image's columns.
+// A block at x of `under` with an image's row (as LoadImageBlock takes it) laid over it.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"), always_inline)) inline __m512i LayBlock(
     __m512i under, const uint8_t* src, const uint8_t* mask, int left, int x, __mmask64 inside) {
   if (!inside) return under;
   __m512i v, m;
-  if (x < left) {
-    const __m512i up = _mm512_sub_epi8(
-        _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
-                        40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
-                        16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
-        _mm512_set1_epi8(static_cast<char>(left - x)));
-    v = _mm512_maskz_permutexvar_epi8(inside, up, _mm512_loadu_si512(src));
-    m = mask ? _mm512_maskz_permutexvar_epi8(inside, up, _mm512_loadu_si512(mask)) : _mm512_set1_epi8(-1);
-  } else {
-    v = _mm512_loadu_si512(src + (x - left));
-    m = mask ? _mm512_loadu_si512(mask + (x - left)) : _mm512_set1_epi8(-1);
-  }
+  LoadImageBlock(src, mask, left, x, inside, v, m);
   return _mm512_mask_blend_epi8(inside & _mm512_movepi8_mask(m), under, v);
 }
 
@@ -662,15 +673,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void DrawSendLay
     for (int i = 0; i < n; ++i)
       if (x < cuts[i].right && x + 64 > cuts[i].left)
         v = LayBlock(v, cuts[i].src, cuts[i].mask, cuts[i].left, x, Bytes64(x, cuts[i].left, cuts[i].right));
-    if (stream)
-      _mm512_stream_si512(reinterpret_cast<__m512i*>(draw + x), v);
-    else
-      _mm512_storeu_si512(draw + x, v);
-    if (!screen) continue;
-    const __mmask16 changed = _mm512_cmpneq_epi32_mask(v, _mm512_loadu_si512(compare + x));
-    if (!changed) continue;
-    _mm512_mask_storeu_epi32(screen + x, changed, v);
-    _mm512_mask_storeu_epi32(compare + x, changed, v);
+    StoreSendBlock(draw, compare, screen, x, v, stream);
   }
 }
 
@@ -690,18 +693,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void DrawSendRow
   if (mask) {
     for (; x < innerEnd; x += 64) DrawSendBlock(draw, compare, screen, src, mask, left, x, ~__mmask64{0}, 0xFFFF);
   } else {
-    for (; x < innerEnd; x += 64) {
-      const __m512i v = _mm512_loadu_si512(src + (x - left));
-      if (stream)
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(draw + x), v);
-      else
-        _mm512_storeu_si512(draw + x, v);
-      if (!screen) continue;
-      const __mmask16 changed = _mm512_cmpneq_epi32_mask(v, _mm512_loadu_si512(compare + x));
-      if (!changed) continue;
-      _mm512_mask_storeu_epi32(screen + x, changed, v);
-      _mm512_mask_storeu_epi32(compare + x, changed, v);
-    }
+    for (; x < innerEnd; x += 64) StoreSendBlock(draw, compare, screen, x, _mm512_loadu_si512(src + (x - left)), stream);
   }
   for (; x < end; x += 64)
     DrawSendBlock(draw, compare, screen, src, mask, left, x, Bytes64(x, left, right), Words16(x, wordLeft, wordRight));
@@ -716,14 +708,7 @@ __attribute__((target("avx512f,avx512bw"))) void DrawSendOpaqueRows(const uint8_
     uint8_t* draw = DrawBuffer + RowOffsetTable[y];
     uint8_t* compare = CompareBuffer + RowOffsetTable[y];
     uint8_t* screen = ScreenSurface + ScreenRowTable[y];
-    for (int x = 0; x < kDrawWidth; x += 64) {
-      const __m512i v = _mm512_loadu_si512(src + x);
-      _mm512_stream_si512(reinterpret_cast<__m512i*>(draw + x), v);
-      const __mmask16 changed = _mm512_cmpneq_epi32_mask(v, _mm512_loadu_si512(compare + x));
-      if (!changed) continue;
-      _mm512_mask_storeu_epi32(screen + x, changed, v);
-      _mm512_mask_storeu_epi32(compare + x, changed, v);
-    }
+    for (int x = 0; x < kDrawWidth; x += 64) StoreSendBlock(draw, compare, screen, x, _mm512_loadu_si512(src + x), true);
   }
 }
 
