@@ -1,11 +1,16 @@
 // The adventure's frame redraw on the sample harbour in a headless window: a scroll
 // step, which redraws and sends the whole play area, and 20 run-length sprites of 32x48
-// moving over the harbour. memcpy_x: a redraw's time over a memcpy of the play area's
-// 640x432 bytes in the same run.
+// moving over the harbour; and the memory traffic a scroll step cannot do without, as a
+// plain loop. memcpy_x: a redraw's time over a memcpy of the play area's 640x432 bytes
+// in the same run.
 #include <benchmark/benchmark.h>
+
+#include <immintrin.h>
 
 #include <chrono>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -138,7 +143,53 @@ void BM_RedrawMovingSprites(benchmark::State& state) {
   Report(state, t.count(), frames);
 }
 
+// The least a scroll step moves, as a plain loop over buffers of the same sizes: each
+// row of a wider picture read, the draw buffer written past the cache, the compare
+// buffer read and, for the words that differ, it and the screen written. What the
+// machine allows the redraw at best, beside its yardstick.
+__attribute__((target("avx512f,avx512bw"))) void BM_ScrollStepTraffic(benchmark::State& state) {
+  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw")) {
+    state.SkipWithError("no 512-bit vectors");
+    return;
+  }
+  constexpr int kWide = 1000 + 64;
+  std::vector<uint8_t> picture(size_t{kWide} * kDrawHeight);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(1 + (i * 7 + i / kWide * 3) % 200);
+  struct Free {
+    void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{64}); }
+  };
+  auto lined = [](size_t n) { return std::unique_ptr<uint8_t[], Free>(new (std::align_val_t{64}) uint8_t[n]()); };
+  auto draw = lined(kDrawBufferSize), compare = lined(kDrawBufferSize), screen = lined(size_t{kDrawWidth} * 480);
+  int32_t x = 0, step = 1;
+  int64_t frames = 0;
+  auto t0 = ThreadClock::now();
+  for (auto _ : state) {
+    if (x + step < 0 || x + step > 360) step = -step;
+    x += step;
+    for (int y = 0; y < kDrawHeight; ++y) {
+      const uint8_t* src = picture.data() + size_t{kWide} * y + x;
+      uint8_t* d = draw.get() + y * kDrawWidth;
+      uint8_t* c = compare.get() + y * kDrawWidth;
+      uint8_t* out = screen.get() + (y + 24) * kDrawWidth;
+      for (int i = 0; i < kDrawWidth; i += 64) {
+        const __m512i v = _mm512_loadu_si512(src + i);
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(d + i), v);
+        const __mmask16 changed = _mm512_cmpneq_epi32_mask(v, _mm512_load_si512(c + i));
+        if (!changed) continue;
+        _mm512_mask_storeu_epi32(out + i, changed, v);
+        _mm512_mask_storeu_epi32(c + i, changed, v);
+      }
+    }
+    _mm_sfence();
+    benchmark::ClobberMemory();
+    ++frames;
+  }
+  std::chrono::duration<double> t = ThreadClock::now() - t0;
+  Report(state, t.count(), frames);
+}
+
 BENCHMARK(BM_RedrawScrollStep);
 BENCHMARK(BM_RedrawMovingSprites);
+BENCHMARK(BM_ScrollStepTraffic);
 
 }  // namespace
