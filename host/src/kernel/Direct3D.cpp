@@ -621,8 +621,11 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
     // The block's rows go through the lane buffer together where they fit; else a
     // buffer at a time, row s from its step k on, a row that does not fit going on in
     // the next. Each buffer's pixels go to `pieces` stretches of the target.
-    int total = 0;
-    for (int s = 0; s < rows; ++s) total += block.count[s];
+    // Counts past `rows` are a block before's.
+    const __mmask32 inBlock = _bzhi_u32(~0u, static_cast<unsigned>(rows));
+    const int total = _mm512_reduce_add_epi32(
+        _mm512_add_epi32(_mm512_maskz_load_epi32(static_cast<__mmask16>(inBlock), block.count),
+                         _mm512_maskz_load_epi32(static_cast<__mmask16>(inBlock >> 16), block.count + 16)));
     for (int s = 0, k = 0;;) {
       int used = 0, pieces = 0;
       uint8_t* const* outs = block.out;
@@ -630,9 +633,13 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
       if (total <= kLanes) {
         for (; s < rows; ++s) {
           const int n = block.count[s];
+          // Two steps whatever the length, so that a short row takes no branch; what is
+          // past its end is written over by the next row or is spare.
           __m512i lane = _mm512_add_epi32(_mm512_set1_epi32(s), laneSteps);
-          _mm512_storeu_si512(lanes + used, lane);  // an empty row's is written over
-          for (int j = 16; j < n; j += 16) {
+          _mm512_storeu_si512(lanes + used, lane);
+          lane = _mm512_add_epi32(lane, sixteenSteps);
+          _mm512_storeu_si512(lanes + used + 16, lane);
+          for (int j = 32; j < n; j += 16) {
             lane = _mm512_add_epi32(lane, sixteenSteps);
             _mm512_storeu_si512(lanes + used + j, lane);
           }
@@ -726,17 +733,20 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
       auto texels4 = [&](const Front& f, const uint32_t* at, __m512i c[4]) __attribute__((target(
                          "avx512f,avx512bw,avx512dq,avx512vl"), always_inline)) {
         if constexpr (kLinear) {
+          // The offsets are read two at a time: half the loads.
+          uint64_t pair[8];
+          std::memcpy(pair, at, sizeof pair);
           auto load = [&](int j) __attribute__((target("avx512f"))) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + at[j]));
+            const uint64_t p = pair[j >> 1];
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + (j & 1 ? p >> 32 : p & 0xFFFFFFFFu)));
           };
           // Vector j holds the quads of pixels j, j + 4, j + 8, j + 12, one a 128-bit
           // lane, so that a transposition inside the lanes puts each texel of the
           // quads in pixel order.
-          auto four = [&](int j) __attribute__((target("avx512f"))) {
-            __m512i q = _mm512_castsi128_si512(load(j));
-            q = _mm512_inserti32x4(q, load(j + 4), 1);
-            q = _mm512_inserti32x4(q, load(j + 8), 2);
-            return _mm512_inserti32x4(q, load(j + 12), 3);
+          auto four = [&](int j) __attribute__((target("avx512f,avx2"))) {
+            const __m256i lo = _mm256_inserti128_si256(_mm256_castsi128_si256(load(j)), load(j + 4), 1);
+            const __m256i hi = _mm256_inserti128_si256(_mm256_castsi128_si256(load(j + 8)), load(j + 12), 1);
+            return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
           };
           const __m512i q0 = four(0), q1 = four(1), q2 = four(2), q3 = four(3);
           const __m512i t0 = _mm512_unpacklo_epi32(q0, q1), t1 = _mm512_unpacklo_epi32(q2, q3);
@@ -807,12 +817,13 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
         back(i, fa, fb, at[0], at[1]);
       }
       for (int j = 0, at = 0; j < pieces; at += counts[j++]) {
+        // 32 pixels at a time, the last store masked to what is left (none for an empty row).
+        const int n = counts[j];
         int i = 0;
-        do {  // 32 pixels at a time, the last store masked to what is left (none for an empty row)
-          const __mmask32 m = _bzhi_u32(~0u, static_cast<unsigned>(std::clamp(counts[j] - i, 0, 32)));
-          _mm512_mask_storeu_epi16(outs[j] + 2 * i, m, _mm512_maskz_loadu_epi16(m, stage + at + i));
-          i += 32;
-        } while (i < counts[j]);
+        for (; i + 32 < n; i += 32)
+          _mm512_storeu_si512(outs[j] + 2 * i, _mm512_loadu_si512(stage + at + i));
+        const __mmask32 m = _bzhi_u32(~0u, static_cast<unsigned>(n - i));
+        _mm512_mask_storeu_epi16(outs[j] + 2 * i, m, _mm512_maskz_loadu_epi16(m, stage + at + i));
       }
     }
   }
