@@ -548,7 +548,7 @@ enum Light { kDecal, kOneColour, kShaded };
 template <bool kPerspective, bool kLinear, Light kLight>
 DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels* tex) {
   constexpr int kLanes = 1024;  // pixels shaded between copies to the target
-  alignas(64) int32_t lanes[kLanes + 32];  // each pixel's row in the block | its step k << 5
+  alignas(64) int32_t lanes[kLanes + 96];  // each pixel's row in the block | its step k << 5
   alignas(64) uint16_t stage[kLanes + 16];
   RowBlock block;
   uint8_t* pieceOut[32];  // where a buffer's stretches go when a block's rows do not fit at once
@@ -671,9 +671,12 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
         counts = pieceCount;
       }
       if (!used) break;
-      // The last step's spare lanes: groups go in pairs, the second maybe past the end.
+      // The last step's spare lanes, and the pair of groups after the last, whose front
+      // half is worked out but never drawn.
       _mm512_storeu_si512(lanes + used, _mm512_setzero_si512());
       _mm512_storeu_si512(lanes + used + 16, _mm512_setzero_si512());
+      _mm512_storeu_si512(lanes + used + 32, _mm512_setzero_si512());
+      _mm512_storeu_si512(lanes + used + 48, _mm512_setzero_si512());
 
       // A group of sixteen pixels' sample points, where their texels are (the filter's
       // quads' offsets go to `at`), the filter's weights and the light.
@@ -810,11 +813,17 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
             _mm512_ternarylogic_epi32(_mm512_srli_epi32(rb5B, 5), rb5B, _mm512_srli_epi32(g6, 11), 0xFE);
         _mm512_store_si512(stage + i, _mm512_permutex2var_epi16(pa, lowWords, pb));
       };
-      alignas(64) uint32_t at[2][16];
+      // The next pair's front goes ahead of this pair's back, so that its divides and
+      // its offsets' trip through memory overlap this pair's reads and lerps.
+      alignas(64) uint32_t at[2][2][16];
+      Front fa = front(0, at[0][0]), fb = front(16, at[0][1]);
       for (int i = 0; i < used; i += 32) {
-        const Front fa = front(i, at[0]), fb = front(i + 16, at[1]);
+        const int now = (i >> 5) & 1;
+        const Front na = front(i + 32, at[now ^ 1][0]), nb = front(i + 48, at[now ^ 1][1]);
         asm("" : "+m"(at));  // the offsets are read back from memory
-        back(i, fa, fb, at[0], at[1]);
+        back(i, fa, fb, at[now][0], at[now][1]);
+        fa = na;
+        fb = nb;
       }
       for (int j = 0, at = 0; j < pieces; at += counts[j++]) {
         // 32 pixels at a time, the last store masked to what is left (none for an empty row).
