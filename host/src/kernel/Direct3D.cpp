@@ -813,17 +813,21 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
             _mm512_ternarylogic_epi32(_mm512_srli_epi32(rb5B, 5), rb5B, _mm512_srli_epi32(g6, 11), 0xFE);
         _mm512_store_si512(stage + i, _mm512_permutex2var_epi16(pa, lowWords, pb));
       };
-      // The next pair's front goes ahead of this pair's back, so that its divides and
-      // its offsets' trip through memory overlap this pair's reads and lerps.
       alignas(64) uint32_t at[2][2][16];
-      Front fa = front(0, at[0][0]), fb = front(16, at[0][1]);
-      for (int i = 0; i < used; i += 32) {
-        const int now = (i >> 5) & 1;
-        const Front na = front(i + 32, at[now ^ 1][0]), nb = front(i + 48, at[now ^ 1][1]);
-        asm("" : "+m"(at));  // the offsets are read back from memory
-        back(i, fa, fb, at[now][0], at[now][1]);
-        fa = na;
-        fb = nb;
+      if constexpr (kLinear) {
+        // The next pair's front goes ahead of this pair's back, so that its divides and
+        // its offsets' trip through memory overlap this pair's reads and lerps.
+        Front fa = front(0, at[0][0]), fb = front(16, at[0][1]);
+        for (int i = 0; i < used; i += 32) {
+          const int now = (i >> 5) & 1;
+          const Front na = front(i + 32, at[now ^ 1][0]), nb = front(i + 48, at[now ^ 1][1]);
+          asm("" : "+m"(at));  // the offsets are read back from memory
+          back(i, fa, fb, at[now][0], at[now][1]);
+          fa = na;
+          fb = nb;
+        }
+      } else {  // the gathers gain nothing from going ahead
+        for (int i = 0; i < used; i += 32) back(i, front(i, at[0][0]), front(i + 16, at[0][1]), nullptr, nullptr);
       }
       for (int j = 0, at = 0; j < pieces; at += counts[j++]) {
         // 32 pixels at a time, the last store masked to what is left (none for an empty row).
