@@ -281,4 +281,67 @@ TEST_F(Direct3DPaths, BothGiveThePixelsTheSameColours) {
   }
 }
 
+// The vector loops draw their lanes thirty-two at a time: a triangle whose pixels end
+// anywhere in such a step, or in the first or second sixteen of it, loses none of its
+// pixels, draws none past its edge and puts each in its place. Rows this short are
+// filtered from the same sample points by both loops, give or take a rounding.
+TEST_F(Direct3DPaths, TrianglesOfEveryLengthOfTheLastStep) {
+  uint32_t seed = 777;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, static_cast<uint16_t>(seed >> 16); };
+  std::vector<uint16_t> rgb(64 * 32);
+  for (uint16_t& c : rgb) c = next();
+  D3DTEXTUREHANDLE one = Texture(1, 1, [](int, int) { return uint16_t(0xFFFF); });
+  D3DTEXTUREHANDLE texels = Texture(64, 32, [&](int x, int y) { return rgb[static_cast<size_t>(y) * 64 + x]; });
+
+  // Triangles (x, y), (x + 2w, y), (x, y + h): one of height 1 covers w pixels of row y.
+  struct Case {
+    const char* name;
+    int w, h;
+  };
+  const Case cases[] = {
+      {"one pixel", 1, 1},
+      {"less than sixteen", 9, 1},
+      {"sixteen", 16, 1},
+      {"seventeen", 17, 1},
+      {"one short of thirty-two", 31, 1},
+      {"thirty-two", 32, 1},
+      {"one past thirty-two", 33, 1},
+      {"into a second step's second sixteen", 50, 1},
+      {"rows that share a step", 6, 4},
+      {"rows that share two steps", 13, 5},
+      {"rows that end in a second sixteen", 20, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float x = 101.0f, y = 40.0f, w = static_cast<float>(c.w), h = static_cast<float>(c.h);
+    const std::vector<D3DTLVERTEX> v = {V(x, y, RGBA_MAKE(250, 130, 60, 255), 0.1f, 0.2f, 0.9f),
+                                        V(x + 2 * w, y, RGBA_MAKE(90, 200, 255, 255), 0.1f + 0.07f * w, 0.3f, 0.6f),
+                                        V(x, y + h, RGBA_MAKE(40, 250, 120, 255), 0.15f, 0.2f + 0.3f * h, 0.8f)};
+    auto [wideCover, plainCover] = Both(v, {{D3DRENDERSTATE_TEXTUREHANDLE, one},
+                                            {D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_DECAL},
+                                            {D3DRENDERSTATE_CULLMODE, D3DCULL_NONE}});
+    int drawn = 0;
+    for (size_t i = 0; i < wideCover.size(); ++i) {
+      ASSERT_EQ(wideCover[i], plainCover[i]) << "at " << i % kW << ", " << i / kW;
+      drawn += wideCover[i] == 0xFFFF;
+    }
+    if (c.h == 1) EXPECT_EQ(drawn, c.w);
+    EXPECT_GT(drawn, 0);
+
+    for (DWORD shade : {D3DSHADE_FLAT, D3DSHADE_GOURAUD}) {
+      auto [wide, plain] = Both(v, {{D3DRENDERSTATE_TEXTUREHANDLE, texels},
+                                    {D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR},
+                                    {D3DRENDERSTATE_TEXTUREPERSPECTIVE, 1},
+                                    {D3DRENDERSTATE_SHADEMODE, shade},
+                                    {D3DRENDERSTATE_CULLMODE, D3DCULL_NONE}});
+      for (size_t i = 0; i < wide.size(); ++i) {
+        auto field = [](uint16_t word, int shift, int bits) { return (word >> shift) & ((1 << bits) - 1); };
+        for (auto [shift, bits] : {std::pair{11, 5}, std::pair{5, 6}, std::pair{0, 5}})
+          ASSERT_LE(std::abs(field(wide[i], shift, bits) - field(plain[i], shift, bits)), 1)
+              << "at " << i % kW << ", " << i / kW << (shade == D3DSHADE_FLAT ? ", one colour" : ", shaded");
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -548,7 +548,7 @@ enum Light { kDecal, kOneColour, kShaded };
 template <bool kPerspective, bool kLinear, Light kLight>
 DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels* tex) {
   constexpr int kLanes = 1024;  // pixels shaded between copies to the target
-  alignas(64) int32_t lanes[kLanes + 32];  // each pixel's row in the block | its step k << 5
+  alignas(64) int32_t lanes[kLanes + 96];  // each pixel's row in the block | its step k << 5
   alignas(64) uint16_t stage[kLanes + 16];
   RowBlock block;
   uint8_t* pieceOut[32];  // where a buffer's stretches go when a block's rows do not fit at once
@@ -596,6 +596,10 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
     oneRb = _mm512_or_si512(_mm512_slli_epi32(one(0), 21), _mm512_slli_epi32(one(2), 5));
     oneG = _mm512_slli_epi32(one(1), 6);
   }
+  const __m512i oneG2 = _mm512_or_si512(oneG, _mm512_slli_epi32(oneG, 16));  // for both words
+  const __m512i greenHigh = _mm512_set1_epi32(0x00FF0000);
+  const __m512i lowWords = _mm512_set_epi16(62, 60, 58, 56, 54, 52, 50, 48, 46, 44, 42, 40, 38, 36, 34, 32, 30, 28, 26,
+                                            24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
 
   for (long long y = t.rowFirst; y < t.rowEnd; y += 32) {
     const int rows = static_cast<int>(std::min<long long>(32, t.rowEnd - y));
@@ -617,8 +621,11 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
     // The block's rows go through the lane buffer together where they fit; else a
     // buffer at a time, row s from its step k on, a row that does not fit going on in
     // the next. Each buffer's pixels go to `pieces` stretches of the target.
-    int total = 0;
-    for (int s = 0; s < rows; ++s) total += block.count[s];
+    // Counts past `rows` are a block before's.
+    const __mmask32 inBlock = _bzhi_u32(~0u, static_cast<unsigned>(rows));
+    const int total = _mm512_reduce_add_epi32(
+        _mm512_add_epi32(_mm512_maskz_load_epi32(static_cast<__mmask16>(inBlock), block.count),
+                         _mm512_maskz_load_epi32(static_cast<__mmask16>(inBlock >> 16), block.count + 16)));
     for (int s = 0, k = 0;;) {
       int used = 0, pieces = 0;
       uint8_t* const* outs = block.out;
@@ -626,9 +633,13 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
       if (total <= kLanes) {
         for (; s < rows; ++s) {
           const int n = block.count[s];
+          // Two steps whatever the length, so that a short row takes no branch; what is
+          // past its end is written over by the next row or is spare.
           __m512i lane = _mm512_add_epi32(_mm512_set1_epi32(s), laneSteps);
-          _mm512_storeu_si512(lanes + used, lane);  // an empty row's is written over
-          for (int j = 16; j < n; j += 16) {
+          _mm512_storeu_si512(lanes + used, lane);
+          lane = _mm512_add_epi32(lane, sixteenSteps);
+          _mm512_storeu_si512(lanes + used + 16, lane);
+          for (int j = 32; j < n; j += 16) {
             lane = _mm512_add_epi32(lane, sixteenSteps);
             _mm512_storeu_si512(lanes + used + j, lane);
           }
@@ -660,9 +671,21 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
         counts = pieceCount;
       }
       if (!used) break;
-      _mm512_storeu_si512(lanes + used, _mm512_setzero_si512());  // the last step's spare lanes
+      // The last step's spare lanes, and the pair of groups after the last, whose front
+      // half is worked out but never drawn.
+      _mm512_storeu_si512(lanes + used, _mm512_setzero_si512());
+      _mm512_storeu_si512(lanes + used + 16, _mm512_setzero_si512());
+      _mm512_storeu_si512(lanes + used + 32, _mm512_setzero_si512());
+      _mm512_storeu_si512(lanes + used + 48, _mm512_setzero_si512());
 
-      for (int i = 0; i < used; i += 16) {
+      // A group of sixteen pixels' sample points, where their texels are (the filter's
+      // quads' offsets go to `at`), the filter's weights and the light.
+      struct Front {
+        __m512i ax, ay, c, fRb, fG;
+      };
+      auto front = [&](int i, uint32_t* at) __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"),
+                                                            always_inline)) {
+        Front f{};
         const __m512i lane = _mm512_load_si512(lanes + i);
         const __m512 steps = _mm512_cvtepi32_ps(_mm512_srli_epi32(lane, 5));
         __m512 fu = _mm512_fmadd_ps(steps, du, _mm512_permutex2var_ps(u0, lane, u1));
@@ -687,76 +710,133 @@ DX_WIDE_FN void DrawTriangleWide(const TriangleRows& t, Pixels& p, const Texels*
         const __m512i tv = _mm512_cvt_roundps_epi32(fv, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
         // The texel's index, and for the filter its quad's offset (16 bytes a quad).
         const __m512i row = _mm512_and_si512(_mm512_srai_epi32(tv, 8), hMask);
-        __m512i rb, gg;
         if constexpr (kLinear) {
-          // Each pixel's four texels as one 16-byte read, its offset read back from
-          // memory: sixteen loads cost less than sixteen extractions.
-          alignas(64) uint32_t at[16];
+          // The offsets go through memory: sixteen loads cost less than sixteen extractions.
           _mm512_store_si512(at, _mm512_ternarylogic_epi32(_mm512_srai_epi32(tu, 4), quadColumn,
                                                            _mm512_sll_epi32(row, quadShift), 0xEA));
-          asm("" : "+m"(at));
+          f.ax = _mm512_slli_epi16(_mm512_shuffle_epi8(tu, weightBytes), 1);
+          f.ay = _mm512_slli_epi16(_mm512_shuffle_epi8(tv, weightBytes), 1);
+        } else {
+          const __m512i index =
+              _mm512_or_si512(_mm512_sll_epi32(row, wShift), _mm512_and_si512(_mm512_srai_epi32(tu, 8), wMask));
+          f.c = _mm512_i32gather_epi32(index, texels, 4);
+        }
+        f.fRb = oneRb;
+        f.fG = oneG;
+        if constexpr (kLight == kShaded) {
+          const __m512 r = _mm512_fmadd_ps(steps, dr, _mm512_permutex2var_ps(r0, lane, r1));
+          const __m512 g = _mm512_fmadd_ps(steps, dg, _mm512_permutex2var_ps(g0, lane, g1));
+          const __m512 b = _mm512_fmadd_ps(steps, db, _mm512_permutex2var_ps(b0, lane, b1));
+          f.fRb = _mm512_or_si512(_mm512_slli_epi32(factor(r), 21), _mm512_slli_epi32(factor(b), 5));
+          f.fG = _mm512_slli_epi32(factor(g), 6);
+        }
+        return f;
+      };
+      // The four texels round each pixel of a group of sixteen.
+      auto texels4 = [&](const Front& f, const uint32_t* at, __m512i c[4]) __attribute__((target(
+                         "avx512f,avx512bw,avx512dq,avx512vl"), always_inline)) {
+        if constexpr (kLinear) {
+          // The offsets are read two at a time: half the loads.
+          uint64_t pair[8];
+          std::memcpy(pair, at, sizeof pair);
           auto load = [&](int j) __attribute__((target("avx512f"))) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + at[j]));
+            const uint64_t p = pair[j >> 1];
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + (j & 1 ? p >> 32 : p & 0xFFFFFFFFu)));
           };
           // Vector j holds the quads of pixels j, j + 4, j + 8, j + 12, one a 128-bit
           // lane, so that a transposition inside the lanes puts each texel of the
           // quads in pixel order.
-          auto four = [&](int j) __attribute__((target("avx512f"))) {
-            __m512i q = _mm512_castsi128_si512(load(j));
-            q = _mm512_inserti32x4(q, load(j + 4), 1);
-            q = _mm512_inserti32x4(q, load(j + 8), 2);
-            return _mm512_inserti32x4(q, load(j + 12), 3);
+          auto four = [&](int j) __attribute__((target("avx512f,avx2"))) {
+            const __m256i lo = _mm256_inserti128_si256(_mm256_castsi128_si256(load(j)), load(j + 4), 1);
+            const __m256i hi = _mm256_inserti128_si256(_mm256_castsi128_si256(load(j + 8)), load(j + 12), 1);
+            return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
           };
           const __m512i q0 = four(0), q1 = four(1), q2 = four(2), q3 = four(3);
           const __m512i t0 = _mm512_unpacklo_epi32(q0, q1), t1 = _mm512_unpacklo_epi32(q2, q3);
           const __m512i t2 = _mm512_unpackhi_epi32(q0, q1), t3 = _mm512_unpackhi_epi32(q2, q3);
-          const __m512i c00 = _mm512_unpacklo_epi64(t0, t1), c10 = _mm512_unpackhi_epi64(t0, t1);
-          const __m512i c01 = _mm512_unpacklo_epi64(t2, t3), c11 = _mm512_unpackhi_epi64(t2, t3);
-          const __m512i ax = _mm512_slli_epi16(_mm512_shuffle_epi8(tu, weightBytes), 1);
-          const __m512i ay = _mm512_slli_epi16(_mm512_shuffle_epi8(tv, weightBytes), 1);
-          rb = lerp(lerp(_mm512_and_si512(c00, rbMask), _mm512_and_si512(c10, rbMask), ax),
-                    lerp(_mm512_and_si512(c01, rbMask), _mm512_and_si512(c11, rbMask), ax), ay);
-          // Green is byte 1 of 0x00RRGGBB: each word's high byte moved down leaves it alone.
-          gg = lerp(lerp(_mm512_srli_epi16(c00, 8), _mm512_srli_epi16(c10, 8), ax),
-                    lerp(_mm512_srli_epi16(c01, 8), _mm512_srli_epi16(c11, 8), ax), ay);
+          c[0] = _mm512_unpacklo_epi64(t0, t1);
+          c[1] = _mm512_unpackhi_epi64(t0, t1);
+          c[2] = _mm512_unpacklo_epi64(t2, t3);
+          c[3] = _mm512_unpackhi_epi64(t2, t3);
         } else {
-          const __m512i index = _mm512_or_si512(_mm512_sll_epi32(row, wShift), _mm512_and_si512(_mm512_srai_epi32(tu, 8), wMask));
-          const __m512i c = _mm512_i32gather_epi32(index, texels, 4);
-          rb = _mm512_and_si512(c, rbMask);
-          gg = _mm512_srli_epi16(c, 8);
+          c[0] = f.c;
+        }
+      };
+      // Two groups of sixteen at once. Red and blue are filtered a group at a time;
+      // green, a byte in a 16-bit lane whose neighbour is empty, is filtered for both
+      // groups in one vector: the first group's in the low words, the second's in the
+      // high words.
+      auto back = [&](int i, const Front& fa, const Front& fb, const uint32_t* atA, const uint32_t* atB)
+                      __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"), always_inline)) {
+        __m512i a[4], b[4];
+        texels4(fa, atA, a);
+        texels4(fb, atB, b);
+        // Green down to bit 0 for the first group, up to bit 16 for the second.
+        auto green = [&](__m512i x, __m512i y) __attribute__((target("avx512f,avx512bw"))) {
+          return _mm512_ternarylogic_epi32(_mm512_srli_epi16(x, 8), _mm512_slli_epi32(y, 8), greenHigh, 0xF8);
+        };
+        __m512i rbA, rbB, gg;
+        if constexpr (kLinear) {
+          auto filter = [&](const __m512i* c, const Front& f) __attribute__((target("avx512f,avx512bw"))) {
+            return lerp(lerp(_mm512_and_si512(c[0], rbMask), _mm512_and_si512(c[1], rbMask), f.ax),
+                        lerp(_mm512_and_si512(c[2], rbMask), _mm512_and_si512(c[3], rbMask), f.ax), f.ay);
+          };
+          rbA = filter(a, fa);
+          rbB = filter(b, fb);
+          const __m512i ax = _mm512_mask_blend_epi16(0xAAAAAAAA, fa.ax, fb.ax);
+          const __m512i ay = _mm512_mask_blend_epi16(0xAAAAAAAA, fa.ay, fb.ay);
+          gg = lerp(lerp(green(a[0], b[0]), green(a[1], b[1]), ax), lerp(green(a[2], b[2]), green(a[3], b[3]), ax), ay);
+        } else {
+          rbA = _mm512_and_si512(a[0], rbMask);
+          rbB = _mm512_and_si512(b[0], rbMask);
+          gg = green(a[0], b[0]);
         }
         // The 5:6:5 fields: red and blue's top five bits, green's six. Lit, each is
         // (texel x factor) >> 8 >> 3 (or >> 2), worked as one multiply's high word with
         // the factor shifted up by 5 (or 6): the same floors, as x >> 8 >> 3 is x >> 11.
-        __m512i rb5, g6;
+        __m512i rb5A, rb5B, g6;
         if constexpr (kLight != kDecal) {
-          __m512i fRb = oneRb, fG = oneG;
-          if constexpr (kLight == kShaded) {
-            const __m512 r = _mm512_fmadd_ps(steps, dr, _mm512_permutex2var_ps(r0, lane, r1));
-            const __m512 g = _mm512_fmadd_ps(steps, dg, _mm512_permutex2var_ps(g0, lane, g1));
-            const __m512 b = _mm512_fmadd_ps(steps, db, _mm512_permutex2var_ps(b0, lane, b1));
-            fRb = _mm512_or_si512(_mm512_slli_epi32(factor(r), 21), _mm512_slli_epi32(factor(b), 5));
-            fG = _mm512_slli_epi32(factor(g), 6);
-          }
-          rb5 = _mm512_mulhi_epu16(rb, fRb);
+          rb5A = _mm512_mulhi_epu16(rbA, fa.fRb);
+          rb5B = _mm512_mulhi_epu16(rbB, fb.fRb);
+          const __m512i fG = kLight == kShaded ? _mm512_or_si512(fa.fG, _mm512_slli_epi32(fb.fG, 16)) : oneG2;
           g6 = _mm512_mulhi_epu16(gg, fG);
         } else {
-          rb5 = _mm512_srli_epi16(rb, 3);
+          rb5A = _mm512_srli_epi16(rbA, 3);
+          rb5B = _mm512_srli_epi16(rbB, 3);
           g6 = _mm512_srli_epi16(gg, 2);
         }
-        // Red from bit 16 to bit 11, blue where it is, green to bit 5 (the high word
-        // goes in the narrowing).
-        const __m512i px =
-            _mm512_ternarylogic_epi32(_mm512_srli_epi32(rb5, 5), rb5, _mm512_slli_epi32(g6, 5), 0xFE);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(stage + i), _mm512_cvtepi32_epi16(px));
+        // Red from bit 16 to bit 11, blue where it is, green to bit 5; each pixel's low
+        // word is kept.
+        const __m512i pa =
+            _mm512_ternarylogic_epi32(_mm512_srli_epi32(rb5A, 5), rb5A, _mm512_slli_epi32(g6, 5), 0xFE);
+        const __m512i pb =
+            _mm512_ternarylogic_epi32(_mm512_srli_epi32(rb5B, 5), rb5B, _mm512_srli_epi32(g6, 11), 0xFE);
+        _mm512_store_si512(stage + i, _mm512_permutex2var_epi16(pa, lowWords, pb));
+      };
+      alignas(64) uint32_t at[2][2][16];
+      if constexpr (kLinear) {
+        // The next pair's front goes ahead of this pair's back, so that its divides and
+        // its offsets' trip through memory overlap this pair's reads and lerps.
+        Front fa = front(0, at[0][0]), fb = front(16, at[0][1]);
+        for (int i = 0; i < used; i += 32) {
+          const int now = (i >> 5) & 1;
+          const Front na = front(i + 32, at[now ^ 1][0]), nb = front(i + 48, at[now ^ 1][1]);
+          asm("" : "+m"(at));  // the offsets are read back from memory
+          back(i, fa, fb, at[now][0], at[now][1]);
+          fa = na;
+          fb = nb;
+        }
+      } else {  // the gathers gain nothing from going ahead
+        for (int i = 0; i < used; i += 32) back(i, front(i, at[0][0]), front(i + 16, at[0][1]), nullptr, nullptr);
       }
       for (int j = 0, at = 0; j < pieces; at += counts[j++]) {
+        // 32 pixels at a time, the last store masked to what is left (none for an empty row).
+        const int n = counts[j];
         int i = 0;
-        do {  // 32 pixels at a time, the last store masked to what is left (none for an empty row)
-          const __mmask32 m = _bzhi_u32(~0u, static_cast<unsigned>(std::clamp(counts[j] - i, 0, 32)));
-          _mm512_mask_storeu_epi16(outs[j] + 2 * i, m, _mm512_maskz_loadu_epi16(m, stage + at + i));
-          i += 32;
-        } while (i < counts[j]);
+        for (; i + 32 < n; i += 32)
+          _mm512_storeu_si512(outs[j] + 2 * i, _mm512_loadu_si512(stage + at + i));
+        const __mmask32 m = _bzhi_u32(~0u, static_cast<unsigned>(n - i));
+        _mm512_mask_storeu_epi16(outs[j] + 2 * i, m, _mm512_maskz_loadu_epi16(m, stage + at + i));
       }
     }
   }
