@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "host/wingdi.h"
@@ -15,21 +14,6 @@
 struct IDirectDrawSurface;
 
 namespace host::display {
-
-// Storage that starts on a cache line, as a display card's memory does: whole rows of
-// a line-multiple pitch then move in whole lines.
-template <typename T>
-struct LineAligned {
-  using value_type = T;
-  static constexpr std::align_val_t kLine{64};
-  LineAligned() = default;
-  template <typename U>
-  LineAligned(const LineAligned<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kLine)); }
-  void deallocate(T* p, size_t) { ::operator delete(p, kLine); }
-  template <typename U>
-  bool operator==(const LineAligned<U>&) const { return true; }
-};
 
 // 8-bit palette indices, 16-bit RGB 5:6:5 words (a 16-bit mode), or 4-bit indices two
 // a byte, the first in the low nibble (textures only). Rows are `pitch`
@@ -42,7 +26,7 @@ struct Pixels {
   int pitch = 0;           // bytes from one row to the next in memory
   ptrdiff_t first = 0;     // offset of row 0
   ptrdiff_t step = 0;      // offset from row y to row y+1 (pitch or -pitch)
-  std::vector<uint8_t, LineAligned<uint8_t>> bytes;
+  std::vector<uint8_t> bytes;
 
   Pixels() = default;
   Pixels(int w, int h, int rowPitch = 0, bool bottomUp = false, int bits = 8);
