@@ -131,41 +131,37 @@ bool RedrawRowsAtOnce() {
   // rows as they are drawn and sent, with no band drawn first and read back.
   bool laid = all.left == 0 && all.right == kDrawWidth && heldTop == all.top && heldBottom == all.bottom;
   for (const DrawRequest& q : over) laid = laid && HoldDecodedLayer(q);
-  if (laid) {
-    FlushPaletteQueue();
-    const bool send = BeginScreenRect(all);
-    DrawHeldRows(all.top, all.bottom, send);
-    ReleaseHeldImage();
-    if (send) EndScreenRect();
-    return true;
-  }
-  auto sentAtOnce = [&](int32_t y) { return y >= heldTop && y < heldBottom && !others[y]; };
-  // Bands of rows drawn the ordinary way: the first object's share of them, and every
-  // other object whole (none of them reaches a row sent at once).
   std::vector<ClipRect> bands, atOnce;
-  for (int32_t y = all.top; y < all.bottom;) {
-    const bool alone = sentAtOnce(y);
-    int32_t end = y;
-    while (end < all.bottom && sentAtOnce(end) == alone) ++end;
-    (alone ? atOnce : bands).push_back(ClipRect{all.left, y, all.right, end});
-    y = end;
-  }
-  bool firstSeen = false;
-  for (Playfield& p : g_playfields) {
-    ClipRect r;
-    if (!IntersectRects(r, all, p.window)) continue;
-    for (DisplayObject* o = p.list; o; o = o->link) {
-      if (o == first && !firstSeen) {
-        firstSeen = true;
-        for (const ClipRect& band : bands) {
-          ClipRect cut;
-          DrawRequest q;
-          if (IntersectRects(cut, band, r) && ObjectRequest(*o, Whole(p.x), Whole(p.y), cut, q)) DrawObject(q);
+  if (laid) {
+    atOnce.push_back(all);
+  } else {
+    auto sentAtOnce = [&](int32_t y) { return y >= heldTop && y < heldBottom && !others[y]; };
+    // Bands of rows drawn the ordinary way: the first object's share of them, and every
+    // other object whole (none of them reaches a row sent at once).
+    for (int32_t y = all.top; y < all.bottom;) {
+      const bool alone = sentAtOnce(y);
+      int32_t end = y;
+      while (end < all.bottom && sentAtOnce(end) == alone) ++end;
+      (alone ? atOnce : bands).push_back(ClipRect{all.left, y, all.right, end});
+      y = end;
+    }
+    bool firstSeen = false;
+    for (Playfield& p : g_playfields) {
+      ClipRect r;
+      if (!IntersectRects(r, all, p.window)) continue;
+      for (DisplayObject* o = p.list; o; o = o->link) {
+        if (o == first && !firstSeen) {
+          firstSeen = true;
+          for (const ClipRect& band : bands) {
+            ClipRect cut;
+            DrawRequest q;
+            if (IntersectRects(cut, band, r) && ObjectRequest(*o, Whole(p.x), Whole(p.y), cut, q)) DrawObject(q);
+          }
+          continue;
         }
-        continue;
+        DrawRequest q;
+        if (ObjectRequest(*o, Whole(p.x), Whole(p.y), r, q)) DrawObject(q);
       }
-      DrawRequest q;
-      if (ObjectRequest(*o, Whole(p.x), Whole(p.y), r, q)) DrawObject(q);
     }
   }
   FlushPaletteQueue();
