@@ -334,7 +334,9 @@ inline ModelSpec DromeModel() {
 
 // The dromer's sixteen components, ids equal to indexes: 0 the hips, 9 the head, 15
 // the scoop. Each entry: the neighbour towards the root, the offset from it, the
-// box's half size and its material.
+// box's half size and its material. The hips stand at the legs' length above the
+// object's place, so that the skates' soles touch the surface it glides on and its
+// shadow lies under them.
 struct BodyPart {
   int16_t parent;
   V3 offset;
@@ -344,7 +346,7 @@ struct BodyPart {
 
 inline const std::vector<BodyPart>& DromerBody() {
   static const std::vector<BodyPart> parts = {
-      {-1, {0, 0, 1.6f}, {0.2f, 0.12f, 0.12f}, 0},    // 0 hips
+      {-1, {0, 0, 1.01f}, {0.2f, 0.12f, 0.12f}, 0},   // 0 hips: 0.12 + 0.45 + 0.4 + 0.04 down to the soles
       {0, {0, 0, 0.45f}, {0.24f, 0.14f, 0.25f}, 0},   // 1 chest
       {1, {-0.34f, 0, 0.15f}, {0.07f, 0.07f, 0.16f}, 1},  // 2 left upper arm
       {2, {0, 0, -0.34f}, {0.06f, 0.06f, 0.15f}, 0},  // 3 left forearm

@@ -102,7 +102,15 @@ inline std::vector<Rgb> SamplePalette() {
   return p;
 }
 
-// A model's team colours over team A's band, four ramps of eight.
+// The teams' colours over team A's band, four ramps of eight: the Vipers' body and
+// trim on the first two, the Ravens' on the other two, as their material lists use
+// them. A model loads them into its own team's band, so the away team's skaters, whose
+// materials move up by 32, wear theirs from team B's band.
+inline const Rgb (&SampleTeamColours())[4] {
+  static const Rgb tops[4] = {{40, 90, 255}, {190, 215, 255}, {235, 40, 30}, {255, 175, 150}};
+  return tops;
+}
+
 inline std::vector<VkpLine> TeamColourLines(const Rgb (&tops)[4], const std::string& comment) {
   std::vector<VkpLine> lines;
   for (int k = 0; k < 4; ++k)
@@ -111,16 +119,16 @@ inline std::vector<VkpLine> TeamColourLines(const Rgb (&tops)[4], const std::str
   return lines;
 }
 
-// The sample models' team colour files: (model name, ".vkp" text).
+// The sample models' team colour files: (model name, ".vkp" text). Skaters and
+// goalies of a team share its band, so both files hold the same colours; the goalie
+// loads last and would repaint the band otherwise.
 struct SampleVkp {
   const char* model;
   std::string text;
 };
 inline std::vector<SampleVkp> SampleVkpFiles() {
-  const Rgb dromer[4] = {{230, 40, 40}, {250, 250, 250}, {90, 10, 10}, {255, 180, 0}};
-  const Rgb goalie[4] = {{40, 200, 60}, {30, 30, 30}, {10, 80, 20}, {220, 255, 120}};
-  return {{"Dromer", EncodeVkp(770, TeamColourLines(dromer, "; jersey top"))},
-          {"Goalie", EncodeVkp(770, TeamColourLines(goalie, "; glove top"))}};
+  return {{"Dromer", EncodeVkp(770, TeamColourLines(SampleTeamColours(), "; jersey top"))},
+          {"Goalie", EncodeVkp(770, TeamColourLines(SampleTeamColours(), "; glove top"))}};
 }
 
 }  // namespace vxdata

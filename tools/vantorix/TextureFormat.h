@@ -52,7 +52,7 @@ struct TextureSpec {
 inline const std::vector<TextureSpec>& SampleTextures() {
   static const std::vector<TextureSpec> textures = {
       {"Roof", 64, 64, {90, 110, 200}, {40, 50, 120}},     {"Floor", 64, 64, {220, 220, 230}, {150, 160, 190}},
-      {"Wall", 64, 32, {200, 120, 60}, {120, 60, 30}},     {"Vipers", 64, 32, {40, 220, 60}, {10, 120, 30}},
+      {"Wall", 64, 32, {200, 120, 60}, {120, 60, 30}},     {"Vipers", 64, 32, {40, 90, 255}, {15, 35, 130}},
       {"Ravens", 64, 32, {230, 40, 40}, {120, 20, 20}},    {"Rok", 64, 64, {250, 220, 40}, {200, 120, 20}}};
   return textures;
 }

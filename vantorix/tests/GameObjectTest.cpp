@@ -454,7 +454,7 @@ TEST_F(ModelObjects, DromerBindsComponentsLinksShadowAndSphere) {
   EXPECT_EQ(o->model->useCount, 1);
   // The head sits above the chest above the hips: the links were followed.
   o->Render();
-  EXPECT_NEAR(o->components[9].world.M(2, 3), 1.6f + 0.45f + 0.45f, 1e-5);
+  EXPECT_NEAR(o->components[9].world.M(2, 3), 1.01f + 0.45f + 0.45f, 1e-5);
   EXPECT_NEAR(o->components[15].world.M(1, 3), 0.3f, 1e-5);
   // Eight shadow vertices under the skates, carried by the skates' transforms.
   EXPECT_EQ(o->GetShadowVertexCount(), 8);
@@ -491,7 +491,8 @@ TEST_F(ModelObjects, AwayDromerTakesTeamBColours) {
   // the away one into team B's band.
   const PALETTEENTRY* entries = thePalette->logPalette.palPalEntry;
   auto rgb = [](const PALETTEENTRY& e) { return std::vector<int>{e.peRed, e.peGreen, e.peBlue}; };
-  const std::vector<int> jerseyTop = {230, 40, 40};
+  const vxdata::Rgb top = vxdata::SampleTeamColours()[0];
+  const std::vector<int> jerseyTop = {top.red, top.green, top.blue};
   const std::vector<int> teamBTop = rgb(entries[167]);
   ASSERT_NE(teamBTop, jerseyTop);
   CGameObject* home = Make(0, ModelDefinition("Dromer", "Vipers", true));

@@ -548,6 +548,51 @@ int NearestEntry(const std::string& path, int r, int g, int b) {
   return best;
 }
 
+// The face-off seen by a player: each team's skaters are drawn in their own team's
+// palette band (team A 128-159, team B 160-191), in the colour of that team's damage
+// bars on the heads-up display, blue for the home team and red for the away team.
+TEST(MatchProgram, AtTheFaceOffEachTeamsSkatersWearTheirTeamsColours) {
+  const std::string dir = host::test::TempDir("match-team-colours");
+  const std::string shot = dir + "/faceoff.bmp";
+  host::test::RunResult r = host::test::RunProgram(
+      DX_PROGRAM_EXE, {"-w"},
+      {{"HOST_SCRIPT", WriteScript("match-team-colours", IntroClicks() + "13000 screenshot \"" + shot + "\"\n")},
+       {"HOST_EXIT_AFTER_MS", "13100"}});
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
+  host::test::Bmp8 picture;
+  ASSERT_TRUE(host::test::LoadBmp8(shot, picture));
+  // The damage bars' frames: team A's two at y 415 and 422, team B's at 436 and 443.
+  const std::vector<uint8_t> barA = picture.Entry(picture.Index(75, 415)), barB = picture.Entry(picture.Index(75, 436));
+  auto Strongest = [](const std::vector<uint8_t>& rgb) {
+    return rgb[2] > rgb[0] && rgb[2] > rgb[1] ? 2 : rgb[0] > rgb[1] && rgb[0] > rgb[2] ? 0 : 1;
+  };
+  ASSERT_EQ(Strongest(barA), 2);  // blue
+  ASSERT_EQ(Strongest(barB), 0);  // red
+  // Above the heads-up display's bottom rows, the skaters' pixels of each band.
+  struct Band {
+    int first;
+    const std::vector<uint8_t>& bar;
+    int pixels = 0, unlike = 0;
+  } bands[] = {{128, barA}, {160, barB}};
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      for (Band& b : bands) {
+        const int index = picture.Index(x, y);
+        if (index < b.first || index >= b.first + 32) continue;
+        ++b.pixels;
+        // The bar's strongest component is the pixel's too.
+        const std::vector<uint8_t> e = picture.Entry(index);
+        b.unlike += Strongest(e) != Strongest(b.bar);
+      }
+  for (const Band& b : bands) {
+    SCOPED_TRACE(b.first);
+    EXPECT_GT(b.pixels, 200);
+    EXPECT_EQ(b.unlike, 0);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // A player at the keys through a match entered the front end's way, Up held and Left
 // tapped every three and a half seconds, so that the controlled dromer circles and takes
 // the rok now and then. Found from that match's log: a time when it carries the rok

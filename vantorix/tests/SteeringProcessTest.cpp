@@ -4,6 +4,7 @@
 
 #include "plans/Selectors.h"
 #include "MotionProcessTestFixture.h"
+#include "RenderTestSupport.h"
 
 namespace {
 
@@ -197,6 +198,66 @@ TEST_F(Steering, TheOrientationLimitsAHeadingPointingDown) {
     EXPECT_NEAR(Dot(right, m.heading), 0, 1e-5f);
     EXPECT_NEAR(Dot(up, m.heading), 0, 1e-5f);
     EXPECT_NEAR(Length(up), 1, 1e-5f);
+  }
+}
+
+// A skater turned to the bowl as it skates, on the floor and up the slopes to the
+// wall, seen from behind and above as the main camera follows it: its skates' shadow,
+// laid straight down on the surface, lies under its soles on the picture.
+TEST_F(Steering, ASkaterTurnedToTheBowlHasItsShadowUnderItsSoles) {
+  WriteSampleModels();
+  struct Case {
+    float x, y;
+    CVector heading;  // along the surface, before the orientation
+  } cases[] = {{0, 0, {0, 1, 0}}, {50, 20, {0, 1, 0}}, {85, 0, {0, 1, 0}}, {97, 10, {0, 1, 0}}, {0, 165, {1, 0, 0}},
+               {85, 0, {0, 0, -1}}};
+  int slot = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y));
+    CObjectDef d = ModelDefinition("Dromer", "Vipers");
+    d.x = c.x;
+    d.y = c.y;
+    d.z = fieldEllipsoid.HeightAt(c.x, c.y);
+    CGameObject* o = world->CreateObject(d, slot++);
+    CMotion& m = *o->GetMotion();
+    m.SetNormalAt(m.position);
+    // The heading along the surface: the wanted direction less its part along the normal.
+    CVector n;
+    ASSERT_TRUE(NormalizeTo(m.normal, n));
+    m.heading = c.heading - n * Dot(c.heading, n);
+    ASSERT_TRUE(Normalize(m.heading));
+    Take<COrientToSurface>(o)->Attach();
+    m.processChain->Process(0);
+    o->Render();
+    // The soles' mid point: each skate's bottom face centre, 0.04 below its own centre.
+    CVector soles{};
+    for (int skate : {11, 12}) {
+      CVector p;
+      o->components[skate].world.TransformPoint(0, 0, -0.04f, p);
+      soles = soles + p * 0.5f;
+    }
+    EXPECT_NEAR(Dot(soles - m.position, n), 0, 0.05f);  // on the surface
+    const CVector eye = m.position - m.heading * 7.0f + n * 3.0f;
+    TestFrame frame(320, 240);
+    frame.LookFrom(eye, m.position + n * 1.0f);
+    o->RenderShadow(&fieldEllipsoid);
+    float v[4];
+    const CTransform& view = *RenderState.view;
+    for (int r = 0; r < 4; ++r)
+      v[r] = r == 3 && !view.projective ? 1
+                                        : view.M(r, 0) * soles.x + view.M(r, 1) * soles.y + view.M(r, 2) * soles.z + view.M(r, 3);
+    const float sx = v[0] / v[3], sy = v[1] / v[3];
+    float nearest = 1e9f;
+    int shadow = 0;
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x)
+        if (frame.At(x, y) == 16) {
+          ++shadow;
+          nearest = std::min(nearest, std::hypot(x + 0.5f - sx, y + 0.5f - sy));
+        }
+    EXPECT_GT(shadow, 20);
+    EXPECT_LE(nearest, 4.0f);
+    EXPECT_TRUE(frame.GuardsIntact());
   }
 }
 

@@ -35,13 +35,23 @@ struct DialogState {
   INT_PTR result = 0;
   int defId = 0;  // 0: the first default push button, else IDOK
   HWND savedFocus = nullptr;
-  int baseX = 6, baseY = 13;  // dialog units of the dialog's font
+  int baseX = 6, baseY = 13;  // the base units: pixels of 4 dialog units across, 8 down
   HFONT font = nullptr;       // made from the template's font, deleted with the dialog
 };
 
 // Pixel sizes the controls work with, shared with the drawing.
 constexpr int kListRowHeight = 13;
 constexpr int kComboClosedHeight = 20;
+
+// The one font the host draws menus and dialogs in, whatever face a template names
+// (HOST_FONT, DejaVu Sans by default, at UiFontPixels): text widths, the line height.
+int UiFontPixels();
+int UiTextWidth(const std::string& text);
+int UiTextHeight();
+// A static control's text as drawn, a line a row: word-wrapped at the width unless
+// its style says not.
+std::vector<std::string> StaticTextLines(const std::string& text, int width, DWORD style);
+void UiDialogBaseUnits(int& baseX, int& baseY);
 
 ControlKind KindOf(const Window& w);
 ControlState& StateOf(Window& w);

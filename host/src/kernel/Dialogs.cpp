@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "host/resources.h"
+#include "host/testing.h"
 #include "host/winbase.h"
 #include "host/wingdi.h"
 #include "kernel/Backend.h"
@@ -59,10 +60,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogResource& t, HWND owner,
                         bool modal) {
   auto state = std::make_shared<DialogState>();
   state->modal = modal;
-  if (t.pointSize && t.pointSize != 8) {
-    state->baseX = 6 * t.pointSize / 8;
-    state->baseY = 13 * t.pointSize / 8;
-  }
+  UiDialogBaseUnits(state->baseX, state->baseY);
   DWORD style = t.style & ~WS_VISIBLE;
   DWORD exStyle = t.exStyle;
   if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
@@ -694,3 +692,39 @@ BOOL MapDialogRect(HWND dlg, LPRECT r) {
 }
 
 LONG GetDialogBaseUnits() { return MAKELONG(8, 16); }  // the system font's
+
+namespace host::test {
+namespace {
+INT_PTR CALLBACK QuietDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+}  // namespace
+
+std::vector<DialogText> DialogStaticTexts() {
+  std::vector<DialogText> out;
+  const ProgramResources* r = ProgramResourceTables();
+  for (size_t i = 0; r && i < r->dialogCount; ++i) {
+    const DialogResource& d = r->dialogs[i];
+    LPCSTR name = d.name ? d.name : MAKEINTRESOURCE(d.id);
+    HWND dialog = CreateDialogParamA(ProgramInstance(), name, nullptr, QuietDialog, 0);
+    if (!dialog) continue;
+    for (HWND c : FindWindowObject(dialog)->children) {
+      auto w = FindWindowObject(c);
+      const DWORD type = w->style & SS_TYPEMASK;
+      if (KindOf(*w) != ControlKind::Static || w->text.empty() || type == SS_ICON || type == SS_BLACKRECT ||
+          type == SS_GRAYRECT || type == SS_WHITERECT || type == SS_BLACKFRAME)
+        continue;
+      RECT rc;
+      GetClientRect(c, &rc);
+      DialogText t{d.name ? d.name : std::to_string(d.id), GetDlgCtrlID(c), w->text, rc.right - rc.left,
+                   rc.bottom - rc.top};
+      // The text with its '&' marks, a little wider than drawn where it has any.
+      const std::vector<std::string> lines = StaticTextLines(w->text, t.width, w->style);
+      for (const std::string& l : lines) t.textWidth = std::max(t.textWidth, UiTextWidth(l));
+      t.textHeight = UiTextHeight() * static_cast<int>(lines.size());
+      out.push_back(t);
+    }
+    DestroyWindow(dialog);
+  }
+  return out;
+}
+
+}  // namespace host::test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "kernel/Controls.h"
 #include "kernel/Gdi.h"
 #include "kernel/Internal.h"
 #include "kernel/Paths.h"
@@ -271,6 +272,85 @@ void Reset() {
 }
 
 }  // namespace host::fonts
+
+namespace host {
+namespace {
+
+constexpr int kUiFontPixels = 11;
+
+// The menus' and dialogs' face, loaded apart from the GDI faces (a test's font reset
+// leaves it be), hinted as the backends draw it.
+FT_Face UiFace() {
+  static FT_Face face = nullptr;
+  static bool tried = false;
+  if (tried) return face;
+  tried = true;
+  if (!fonts::EnsureLibrary()) return nullptr;
+  std::string path = Setting("FONT", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  if (FT_New_Face(fonts::g_library, path.c_str(), 0, &face) != 0) {
+    face = nullptr;
+    return nullptr;
+  }
+  FT_Set_Pixel_Sizes(face, 0, kUiFontPixels);
+  return face;
+}
+
+}  // namespace
+
+int UiFontPixels() { return kUiFontPixels; }
+
+int UiTextWidth(const std::string& text) {
+  FT_Face face = UiFace();
+  if (!face) return static_cast<int>(text.size()) * 6;
+  int width = 0;
+  for (unsigned char c : text)
+    if (!FT_Load_Char(face, c, FT_LOAD_DEFAULT)) width += static_cast<int>(face->glyph->advance.x >> 6);
+  return width;
+}
+
+int UiTextHeight() {
+  FT_Face face = UiFace();
+  return face ? static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) >> 6) : 12;
+}
+
+std::vector<std::string> StaticTextLines(const std::string& text, int width, DWORD style) {
+  const DWORD type = style & SS_TYPEMASK;
+  const bool wraps = type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE;
+  std::vector<std::string> lines;
+  std::string line, word;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : '\n';
+    if (c == '\r') continue;
+    if (c != ' ' && c != '\n') {
+      word += c;
+      continue;
+    }
+    std::string next = line.empty() ? word : line + " " + word;
+    if (!line.empty() && wraps && UiTextWidth(next) > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = next;
+    }
+    word.clear();
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  return lines;
+}
+
+// Windows takes a dialog's base units from its font: the mean width of the 52
+// letters, rounded, and the cell height. The host draws every dialog in its one UI
+// font, so they come from that.
+void UiDialogBaseUnits(int& baseX, int& baseY) {
+  const int letters = UiTextWidth("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  baseX = std::max(1, (letters / 26 + 1) / 2);
+  baseY = std::max(1, UiTextHeight());
+}
+
+}  // namespace host
 
 namespace host::display {
 void ResetFonts() { fonts::Reset(); }

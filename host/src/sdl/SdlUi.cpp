@@ -24,7 +24,6 @@ namespace {
 constexpr int kBarHeight = 19;
 constexpr int kRowHeight = 17;
 constexpr int kSeparatorHeight = 8;
-constexpr int kFontPixels = 11;
 
 struct Rgb {
   Uint8 r, g, b;
@@ -47,7 +46,7 @@ bool Font() {
     g_face = nullptr;
     return false;
   }
-  FT_Set_Pixel_Sizes(g_face, 0, kFontPixels);
+  FT_Set_Pixel_Sizes(g_face, 0, UiFontPixels());
   return true;
 }
 
@@ -81,13 +80,7 @@ char Mnemonic(const std::string& s) {
   return 0;
 }
 
-int TextWidth(const std::string& s) {
-  if (!Font()) return static_cast<int>(s.size()) * 6;
-  int w = 0;
-  for (unsigned char c : s)
-    if (!FT_Load_Char(g_face, CodePoint(c), FT_LOAD_DEFAULT)) w += static_cast<int>(g_face->glyph->advance.x >> 6);
-  return w;
-}
+int TextWidth(const std::string& s) { return UiTextWidth(s); }
 
 struct CachedText {
   SDL_Texture* texture;
@@ -170,7 +163,7 @@ void Text(SDL_Renderer* r, const std::string& s, int x, int y, Rgb c, int centre
   SDL_RenderCopy(r, t.texture, nullptr, &to);
 }
 
-int TextHeight() { return Font() ? static_cast<int>((g_face->size->metrics.ascender - g_face->size->metrics.descender) >> 6) : 12; }
+int TextHeight() { return UiTextHeight(); }
 
 // ---- menus
 
@@ -393,32 +386,12 @@ void DrawControl(SDL_Renderer* r, HWND c, int ox, int oy) {
         Edge(r, x, y, cw, ch, true);
       } else {
         // One line a row, word-wrapped at the control's width.
-        std::string line, word;
         int ly = y;
-        auto flush = [&] {
+        for (const std::string& line : StaticTextLines((w->style & SS_NOPREFIX) ? w->text : text, cw, w->style)) {
           if (type == SS_CENTER) Text(r, line, x, ly, ink, cw);
           else if (type == SS_RIGHT) Text(r, line, x, ly, ink, cw, true);
           else Text(r, line, x, ly, ink);
           ly += th;
-          line.clear();
-        };
-        std::string all = (w->style & SS_NOPREFIX) ? w->text : text;
-        for (size_t i = 0; i <= all.size(); ++i) {
-          char ch2 = i < all.size() ? all[i] : '\n';
-          if (ch2 == '\r') continue;
-          if (ch2 == ' ' || ch2 == '\n') {
-            std::string next = line.empty() ? word : line + " " + word;
-            if (!line.empty() && TextWidth(next) > cw && type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE) {
-              flush();
-              line = word;
-            } else {
-              line = next;
-            }
-            word.clear();
-            if (ch2 == '\n') flush();
-          } else {
-            word += ch2;
-          }
         }
       }
       break;
