@@ -458,7 +458,7 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "  SET_MESSAGE_INTERACTOR _2_ id_MSG_3 { CHANGE_TO_BEHAVIOR _1_ \"Carry\" }   # a pass caught",
            "  SET_BEHAVIOR_PARAM _4_ id_BPS_Animation AA_Skate 0.1 _1_   # after a shot or pass has played",
            "  SET_BEHAVIOR_PARAM _2_ id_BPS_FirstField id_PRN_OtherGoal   # the goal this dromer keeps: the one it attacks",
-           "  SET_LOC_COLLISION_INTERACTOR _4_ _6_ id_PRN_Self   # the rok meets this dromer where it is played (a copy: its machine's states)",
+           "  SET_LOC_COLLISION_INTERACTOR _4_ id_PRN_OwnFirstBubble _27_   # the rok meets this dromer where it is played (a copy: its machine's states)",
            "  {",
            "    SET_INTERACTOR_PARAM _2_ id_SET_InteractorName \"rokTouch\"",
            "    CHANGE_TO_BEHAVIOR _1_ \"Carry\"   # the rok's own plan takes it",
