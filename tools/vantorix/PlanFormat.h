@@ -1005,7 +1005,7 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "}",
            "DECLARE_BEHAVIOR _10_ id_BEH_UpdateAttached \"Held\"   # a rival may steal it; each test starts the hold again",
            "{",
-           "  SET_BEHAVIOR_PARAM _2_ id_BPS_Timeout 5   # the rivals in reach test again a quarter second on",
+           "  SET_BEHAVIOR_PARAM _2_ id_BPS_Timeout 84   # the rivals in reach test again a quarter second on: counted in steps at the set-up's 18 a second (15), so 250 ms at 60",
            "  SET_COLLISION_INTERACTOR _4_ _0_ _27_ { Enable _1_ { DECIDE_BY_AMONG _2_ id_DEC_StealCheck { DO_ACTION _2_ id_ACT_TakeRok _1_ } } CHANGE_TO_BEHAVIOR _1_ \"Held\" }",
            "  SET_COLLISION_INTERACTOR _4_ _3_ _27_ { Enable _1_ { DECIDE_BY_AMONG _2_ id_DEC_StealCheck { DO_ACTION _2_ id_ACT_TakeRok _4_ } } CHANGE_TO_BEHAVIOR _1_ \"Held\" }",
            "  SET_COLLISION_INTERACTOR _4_ _6_ _27_ { Enable _1_ { DECIDE_BY_AMONG _2_ id_DEC_StealCheck { DO_ACTION _2_ id_ACT_TakeRok _7_ } } CHANGE_TO_BEHAVIOR _1_ \"Held\" }",
