@@ -323,7 +323,9 @@ uint32_t KickRok(ActionSource source, const Instruction& in, int16_t*, uint32_t)
     const float P = (static_cast<float>(camera->charge) + 100) * 0.5f;
     const float D = Length(v);
     const bool longShot = r.GetRating(kLongShotEnable) != 0;
-    const float top = m->baseSpeed * (longShot ? 1.5f : 1.0f);
+    // The base speed is per second; the shot's pace, like its lift and the goalie's
+    // flight time in frames, is per frame.
+    const float top = m->baseSpeed * t * (longShot ? 1.5f : 1.0f);
     const float R = longShot ? 2 * b : (r.GetRating(kShotPower) + 5) * P * 0.12333f + 30;
     // A shot with no distance or no pace leaves the rok as it was.
     if (D == 0) return 0;
