@@ -63,10 +63,11 @@ inline std::string GameConfigText() {
                 std::string("Environment = ") + EnvironmentName(), "HomeTeam = Vipers.tea", "AwayTeam = Ravens.tea"});
 }
 
-// The environment: the rok (6) on the centre spot, goal 7 at the -y end and goal 8 at
-// the +y end (behind the points the teams shoot at; a goal's frame has y up and its
-// net toward +z, so its bubbles are placed in that frame: the zone behind the goal
-// line, the case round the whole frame), the main camera (9), the drome
+// The environment: the rok (6) on the centre spot, goal 7 (the home team's, whose
+// skaters keep goal 8, the one they attack) at the +y end and goal 8 at the -y end (a
+// goal's frame has y up and its net toward +z, so its bubbles are placed in that
+// frame: the zone behind the goal line, the case round the whole frame), the main
+// camera (9) behind the home half, the drome
 // (10), the God object (23), the sound receiver (24), the shot camera (25), a mine
 // (54), a swarf (55), an explosion (60), the keyboard (86), a coach (92), a ramp and the
 // skaters' detachable pieces (94-99), each with its plan of the sample roster. Along
@@ -77,15 +78,15 @@ inline std::vector<SampleObject> EnvironmentObjects() {
   return {
       {"type=Rok modfile=Rok mat=Rok name=Rok", "name = Rok " + FloorPos(0, 0, 0.5f) + " accel = 0.0 speed = 60.0 fric = 0.05 elas = 0.8",
        {}, {"type=RokBubble radius=1.0 centroid=0.0 0.0 0.0"}, "Rok"},
-      {"type=NGoal modfile=Goal mat=Goal name=NorthGoal", "pos = 0.0 -185.0 -14.0 " + still, {},
+      {"type=NGoal modfile=Goal mat=Goal name=NorthGoal", "pos = 0.0 185.0 -14.0 azim = 180.0 " + still, {},
        {"type=GoalZoneBubble radius=8.0 centroid=0.0 0.0 4.0", "type=GoalCaseBubble radius=7.5 centroid=0.0 5.5 0.0",
         "type=GoalPortBubble radius=3.0 centroid=0.0 2.0 1.0", "type=GoalSideBubble radius=6.0 centroid=0.0 2.0 -2.0"},
        "HomeGoal"},
-      {"type=SGoal modfile=Goal mat=Goal name=SouthGoal", "pos = 0.0 185.0 -14.0 azim = 180.0 " + still, {},
+      {"type=SGoal modfile=Goal mat=Goal name=SouthGoal", "pos = 0.0 -185.0 -14.0 " + still, {},
        {"type=GoalZoneBubble radius=8.0 centroid=0.0 0.0 4.0", "type=GoalCaseBubble radius=7.5 centroid=0.0 5.5 0.0",
         "type=GoalPortBubble radius=3.0 centroid=0.0 2.0 1.0", "type=GoalSideBubble radius=6.0 centroid=0.0 2.0 -2.0"},
        "AwayGoal"},
-      {"type=MainCamera modfile=null name=MainCamera", "pos = 0.0 -140.0 -60.0 accel = 40.0 speed = 50.0 " + still, {},
+      {"type=MainCamera modfile=null name=MainCamera", "pos = 0.0 140.0 -60.0 accel = 40.0 speed = 50.0 " + still, {},
        {"type=CameraBubble radius=2.0 centroid=0.0 0.0 0.0"}, "Camera"},
       {"type=Drome modfile=Drome mat=Drome name=Drome", "pos = 0.0 0.0 0.0 fric = 0.1 elas = 0.6", {}, {}, "Default"},
       {"type=God modfile=null name=God", "pos = 0.0 0.0 0.0 " + still, {}, {}, "God"},
@@ -136,16 +137,16 @@ struct SampleTeam {
   const char* name;
   const char* prefix;  // of the logo, selection bitmap and text names
   const char* players[3];
-  float side;  // -1: the -y half, defending goal 7; +1: the +y half, defending goal 8
+  float side;  // +1: the +y half, defending goal 7 (the home team); -1: the -y half, defending goal 8
   const char* material = nullptr;  // the colours' list; the team's name when none
 };
 
 inline const std::vector<SampleTeam>& SampleTeams() {
   static const std::vector<SampleTeam> teams = {
-      {"Vipers.tea", "Vipers", "VIP", {"Kessa", "Marrow", "Dunmore"}, -1.0f},
-      {"Ravens.tea", "Ravens", "RAV", {"Oyelaran", "Brisk", "Tallow"}, 1.0f},
+      {"Vipers.tea", "Vipers", "VIP", {"Kessa", "Marrow", "Dunmore"}, 1.0f},
+      {"Ravens.tea", "Ravens", "RAV", {"Oyelaran", "Brisk", "Tallow"}, -1.0f},
       // The third team wears the first one's colours: a catalogue entry for the set-up screens.
-      {"Jammers.tea", "Jammers", "JAM", {"Quillon", "Fenwick", "Ashdown"}, 1.0f, "Vipers"},
+      {"Jammers.tea", "Jammers", "JAM", {"Quillon", "Fenwick", "Ashdown"}, -1.0f, "Vipers"},
   };
   return teams;
 }

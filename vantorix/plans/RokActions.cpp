@@ -102,6 +102,16 @@ void Log(const char* event, int by = -1) {
   if (theSceneman) theSceneman->LogMatchEvent(event, by);
 }
 
+bool IsGoalie(int slot) { return slot == 4 || slot == 5; }
+
+// A goalie that stops or gathers the rok while a shot is away: the match log calls it a
+// save, once for that shot.
+void LogSave(int goalie, CGameObject* rok) {
+  if (!theSceneman || !theSceneman->shotUnstopped) return;
+  theSceneman->shotUnstopped = false;
+  LogMatchEventWith("save", "by=%d speed=%.2f", goalie, Length(rok->GetMotion()->velocity));
+}
+
 Behavior* CurrentBehavior(CGameObject* o) {
   Plan* plan = o ? o->GetPlan() : nullptr;
   return plan ? plan->currentBehavior : nullptr;
@@ -247,6 +257,8 @@ uint32_t TakeRok(ActionSource source, const Instruction& in, int16_t*, uint32_t 
     if (holder & 1) rok->lastOddHolder = holder;
     Post(kEventReceiverSlot, kChangedHandsMessage, 0);
     Log("take");
+    if (IsGoalie(holder)) LogSave(holder, rok);
+    if (theSceneman) theSceneman->shotUnstopped = false;
   } else if (auto* mine = dynamic_cast<CMine*>(owner); mine && owner->GetIndex() == kExtraHolderA) {
     mine->holderBefore = mine->lastHolder;
     mine->lastHolder = holder;
@@ -323,7 +335,9 @@ uint32_t KickRok(ActionSource source, const Instruction& in, int16_t*, uint32_t)
     const float P = (static_cast<float>(camera->charge) + 100) * 0.5f;
     const float D = Length(v);
     const bool longShot = r.GetRating(kLongShotEnable) != 0;
-    const float top = m->baseSpeed * (longShot ? 1.5f : 1.0f);
+    // The base speed is per second; the shot's pace, like its lift and the goalie's
+    // flight time in frames, is per frame.
+    const float top = m->baseSpeed * t * (longShot ? 1.5f : 1.0f);
     const float R = longShot ? 2 * b : (r.GetRating(kShotPower) + 5) * P * 0.12333f + 30;
     // A shot with no distance or no pace leaves the rok as it was.
     if (D == 0) return 0;
@@ -345,6 +359,7 @@ uint32_t KickRok(ActionSource source, const Instruction& in, int16_t*, uint32_t)
   }
   Log("kick");
   LogMatchEventWith("shot", "shooter=%d power=%.0f speed=%.2f", holderId, power, Length(m->velocity));
+  theSceneman->shotUnstopped = true;
   return 0;
 }
 
@@ -454,9 +469,7 @@ uint32_t Hit(ActionSource source, const Instruction& in, uint32_t value, bool da
     v.z += (Draw() / 32767 - 0.5f) * spread;
   }
   m->velocity = v;
-  // A loose rok off a goalie's body or reach: the match log calls it a save.
-  if (q->GetIndex() == kRokSlotId && !m->attachment && owner && (owner->GetIndex() == 4 || owner->GetIndex() == 5))
-    LogMatchEventWith("save", "by=%d speed=%.2f", owner->GetIndex(), Length(v));
+  if (q->GetIndex() == kRokSlotId && !m->attachment && owner && IsGoalie(owner->GetIndex())) LogSave(owner->GetIndex(), q);
   if (q->GetIndex() >= 6) return 0;
   if (!damped) StartSpin(q);
   ReactToHit(q, v);

@@ -210,6 +210,16 @@ TEST_F(Kinds, ExplosionDebrisIsClampedSteppedAndHidden) {
   EXPECT_FALSE(e->flags & 0x10);
 }
 
+// Made, the explosion has no piece alive, so it is hidden until its first burst.
+TEST_F(Kinds, AnExplosionIsHiddenUntilItsFirstBurst) {
+  auto* e = dynamic_cast<CExplosion*>(Create(ModelDefinition("Explosion", "Explosion", 18), 60));
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->flags & 0x10);
+  EXPECT_EQ(e->piecesAlive, 0);
+  e->InitDebris(20, 50);
+  EXPECT_FALSE(e->flags & 0x10);
+}
+
 TEST_F(Kinds, ExplosionReadsOnlyTheTrianglesItsModelHas) {
   // The rok's ball has fewer than 100 polygons.
   auto* e = dynamic_cast<CExplosion*>(Create(ModelDefinition("Rok", "Rok", 18), 61));

@@ -157,38 +157,49 @@ TEST_F(RokPlay, TheMatchLogGivesALineForEachTakeStealPassKickAndShot) {
 
 // ---- kicks
 
+// The rok's base speed is per second: the shot leaves at a frame's share of it, the
+// same pace in units a second at 18, 30 or 60 frames a second; its lift and the
+// goalie's flight time are counted in frames.
 TEST_F(RokPlay, TheControlledHoldersShotAimsByTheReticleAndTellsTheGoalAndItsGoalie) {
-  Hold(0);  // dromer 0 keeps goal 7 and shoots at goal 8's end
-  M(rok).position = {2, 5, -1};
-  M(rok).baseSpeed = 3;
-  M(rok).velocity = {0.1f, 0.1f, 0};
-  M(camera).heading = {0, 1, 0};
-  camera->reticleX = 0.75f;
-  camera->reticleY = 0.25f;
-  camera->charge = 60;
-  dromers[0]->ratings.SetRating(5, 4);  // shot power
-  dromers[0]->ratings.SetRating(9, 0);  // no long shots
-  host::SetSetting("MATCH_LOG", "1");
-  Message(KickRok, rok, 0);
-  host::SetSetting("MATCH_LOG", "");
-  const float b = fieldEllipsoid.b, t = world->frameTime;
-  // u = (1, 0, 0): the reticle's x moves the aim sideways.
-  const CVector v{-2 + 0.25f * 16, b - 5, (0.5f - 0.25f) * 16 + 1 - 10};
-  const float P = (60 + 100) * 0.5f, D = Length(v);
-  const float k = (P * 0.015f + 0.1f) * 3 / D;
-  const float R = (4 + 5) * P * 0.12333f + 30;
-  EXPECT_NEAR(M(rok).velocity.x, v.x * k, 1e-4);
-  EXPECT_NEAR(M(rok).velocity.y, v.y * k, 1e-4);
-  EXPECT_NEAR(M(rok).velocity.z, v.z * k + (R >= D ? 16 * t * t / k : 0), 1e-4);
-  EXPECT_EQ(PostedValue(7, 80), 0);
-  EXPECT_EQ(PostedValue(4, 80), static_cast<int>(1 / k));
-  // The match log's shot line: the shooter, the charge it shot with, the rok's pace.
-  char fields[64];
-  std::snprintf(fields, sizeof fields, " shooter=0 power=60 speed=%.2f", Length(M(rok).velocity));
-  ASSERT_FALSE(host::LogLines().empty());
-  const std::string shot = host::LogLines().back();
-  EXPECT_EQ(shot.rfind("match shot t=", 0), 0u) << shot;
-  EXPECT_NE(shot.find(fields), std::string::npos) << shot;
+  for (const float t : {1.0f / 18, 1.0f / 30, 1.0f / 60}) {
+    SCOPED_TRACE(1 / t);
+    world->frameTime = t;
+    world->frameTimeSquared = t * t;
+    ClearPosted();
+    Hold(0);  // dromer 0 keeps goal 7 and shoots at goal 8's end
+    M(rok).position = {2, 5, -1};
+    M(rok).baseSpeed = 90;
+    M(rok).velocity = {0.1f, 0.1f, 0};
+    M(camera).heading = {0, 1, 0};
+    camera->reticleX = 0.75f;
+    camera->reticleY = 0.25f;
+    camera->charge = 60;
+    dromers[0]->ratings.SetRating(5, 4);  // shot power
+    dromers[0]->ratings.SetRating(9, 0);  // no long shots
+    host::SetSetting("MATCH_LOG", "1");
+    Message(KickRok, rok, 0);
+    host::SetSetting("MATCH_LOG", "");
+    const float b = fieldEllipsoid.b;
+    // u = (1, 0, 0): the reticle's x moves the aim sideways.
+    const CVector v{-2 + 0.25f * 16, b - 5, (0.5f - 0.25f) * 16 + 1 - 10};
+    const float P = (60 + 100) * 0.5f, D = Length(v);
+    const float k = (P * 0.015f + 0.1f) * 90 * t / D;
+    const float R = (4 + 5) * P * 0.12333f + 30;
+    EXPECT_NEAR(M(rok).velocity.x, v.x * k, 1e-4);
+    EXPECT_NEAR(M(rok).velocity.y, v.y * k, 1e-4);
+    EXPECT_NEAR(M(rok).velocity.z, v.z * k + (R >= D ? 16 * t * t / k : 0), 1e-4);
+    // At (0.6 x 2 + 0.1) x 90 a second along the aim, whatever the frame rate.
+    EXPECT_NEAR(Length(CVector{M(rok).velocity.x, M(rok).velocity.y, v.z * k}) / t, 1.3f * 90, 1e-2);
+    EXPECT_EQ(PostedValue(7, 80), 0);
+    EXPECT_EQ(PostedValue(4, 80), static_cast<int>(1 / k));  // the flight in frames
+    // The match log's shot line: the shooter, the charge it shot with, the rok's pace.
+    char fields[64];
+    std::snprintf(fields, sizeof fields, " shooter=0 power=60 speed=%.2f", Length(M(rok).velocity));
+    ASSERT_FALSE(host::LogLines().empty());
+    const std::string shot = host::LogLines().back();
+    EXPECT_EQ(shot.rfind("match shot t=", 0), 0u) << shot;
+    EXPECT_NE(shot.find(fields), std::string::npos) << shot;
+  }
 }
 
 TEST_F(RokPlay, AComputerHoldersShotHeadsForTheGoalItAttacksWithoutMessage80) {

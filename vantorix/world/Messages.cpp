@@ -23,6 +23,7 @@ constexpr int kRokPlayer = 6;
 constexpr int kNetworkMode = 3;
 constexpr int kLocalMode = 1;
 constexpr int kDrivenSlots = 6;  // the dromers and the goalies
+constexpr int kFirstGoalieSlot = 4;
 constexpr int32_t kPlanChange = -2;
 constexpr int32_t kBehaviorChange = -3;
 
@@ -358,6 +359,14 @@ void Sceneman::LogMatchEvent(const char* event, int by) {
         const CVector& d = player->GetPosition();
         at += std::snprintf(tail + at, sizeof tail - static_cast<size_t>(at), " driven=%d:%.2f,%.2f,%.2f", slot, d.x,
                             d.y, d.z);
+      }
+    // The goalies last, so that a loose rok lying against one shows.
+    for (int slot = kFirstGoalieSlot; slot <= kFirstGoalieSlot + 1 && at >= 0 && at < static_cast<int>(sizeof tail);
+         ++slot)
+      if (CGameObject* goalie = ObjectAt(slot)) {
+        const CVector& g = goalie->GetPosition();
+        at += std::snprintf(tail + at, sizeof tail - static_cast<size_t>(at), " goalie=%d:%.2f,%.2f,%.2f", slot, g.x,
+                            g.y, g.z);
       }
   } else if (by >= 0) {
     std::snprintf(tail, sizeof tail, " by=%d", by);

@@ -144,6 +144,8 @@ CExplosion::CExplosion(int slot, CObjectDef& definition) : CGameObject(slot, def
     triangleCount = static_cast<int16_t>(i + 1);
   }
   for (CDebrisPiece& piece : pieces) piece = CDebrisPiece();
+  // No piece is alive before the first burst: hidden until then, as after each.
+  flags |= kObjectHidden;
 }
 
 void CExplosion::InitDebris(float speed, float spread) {

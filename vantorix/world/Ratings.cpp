@@ -132,7 +132,9 @@ bool AddGoal(int kind) {
 }  // namespace
 
 void ScoreGoal(int kind) {
-  if (AddGoal(kind) && theSceneman) theSceneman->LogMatchEvent("goal");
+  if (!AddGoal(kind) || !theSceneman) return;
+  theSceneman->LogMatchEvent("goal");
+  theSceneman->shotUnstopped = false;
 }
 
 void ResetScore() {

@@ -130,6 +130,7 @@ class Sceneman {
   int16_t runState = 0;  // 0 not started, 1 running, 2 paused
   uint32_t runningFrames = 0;
   uint32_t periodEndLogged = 0xFFFFFFFFu;  // the period whose end the match log has
+  bool shotUnstopped = false;  // the match log: a shot away that no goalie has stopped and no one has taken
   FrameMessages MessagesToProcess;
   float frameRate = 0, previousFrameRate = 0;
   float frameRateSquared = 0, previousFrameRateSquared = 0;
