@@ -32,7 +32,7 @@ const host::StringResource kStrings[] = {
 const host::DialogControlResource kAboutControls[] = {
     {"BUTTON", "OK", IDOK, 49, 66, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
     {"STATIC", "Marrowick 2 for Windows 95 / Direct X demo program.", -1, 6, 36, 136, 8, SS_CENTER},
-    {"STATIC", "Glimmer adventure engine, rebuilt for Linux.", -1, 3, 51, 141, 10, SS_CENTER},
+    {"STATIC", "Glimmer engine, rebuilt for Linux.", -1, 3, 51, 141, 10, SS_CENTER},
     {"STATIC", "#999", -1, 65, 9, 0, 0, SS_ICON},
 };
 const host::DialogResource kDialogs[] = {

@@ -325,8 +325,9 @@ std::vector<std::string> StaticTextLines(const std::string& text, int width, DWO
       word += c;
       continue;
     }
+    // Only a word breaks a line: blanks past the edge stay on it, and no line ends in them.
     std::string next = line.empty() ? word : line + " " + word;
-    if (!line.empty() && wraps && UiTextWidth(next) > width) {
+    if (!line.empty() && !word.empty() && wraps && UiTextWidth(next) > width) {
       lines.push_back(line);
       line = word;
     } else {
@@ -338,6 +339,8 @@ std::vector<std::string> StaticTextLines(const std::string& text, int width, DWO
       line.clear();
     }
   }
+  for (std::string& l : lines)
+    while (!l.empty() && l.back() == ' ') l.pop_back();
   return lines;
 }
 
