@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/testing.h"
+#include "host/testing_dialogs.h"
 
 namespace {
 

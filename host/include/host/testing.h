@@ -207,19 +207,3 @@ std::vector<int16_t> CapturedLeft(const std::string& path);
 int PeakLevel(const std::vector<int16_t>& left, uint32_t fromMs, uint32_t toMs);
 
 }  // namespace host::test
-
-namespace host::test {
-
-// Each static text of the program's dialog templates as the host lays the dialog out
-// and draws it: the control's size and what its text takes, in pixels, word-wrapped
-// a line a row in the host's dialog font.
-struct DialogText {
-  std::string dialog;  // the template's number, or its name
-  int control = 0;
-  std::string text;
-  int width = 0, height = 0;
-  int textWidth = 0, textHeight = 0;
-};
-std::vector<DialogText> DialogStaticTexts();
-
-}  // namespace host::test

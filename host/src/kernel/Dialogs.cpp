@@ -9,7 +9,7 @@
 
 #include "host/host.h"
 #include "host/resources.h"
-#include "host/testing.h"
+#include "host/testing_dialogs.h"
 #include "host/winbase.h"
 #include "host/wingdi.h"
 #include "kernel/Backend.h"
