@@ -252,6 +252,15 @@ std::string IntroClicks() {
   return lines;
 }
 
+// The way in, then Up held and Left tapped every three and a half seconds until the
+// time: the controlled dromer wanders the drome and now and then comes by the rok.
+std::string WanderingKeys(int untilMs) {
+  std::string keys = IntroClicks() + "12300 keydown UP\n";
+  for (int t = 13000; t < untilMs; t += 3500)
+    keys += std::to_string(t) + " keydown LEFT\n" + std::to_string(t + 500) + " keyup LEFT\n";
+  return keys;
+}
+
 // A player at the keys, the front end's way in and the default clock: Up held for three
 // seconds skates the controlled dromer on, Left held with it turns it to its left.
 TEST(MatchProgram, TheArrowKeysSkateAndTurnTheControlledDromer) {
@@ -524,6 +533,19 @@ float Along(float x, float y, float ux, float uy) {
   return n > 0 ? (x * ux + y * uy) / n : 0;
 }
 
+// The passes of the controlled dromer (slot 0) in the match lines from one time to
+// before another.
+int PassesBy0(const std::vector<std::string>& lines, unsigned from, unsigned to) {
+  int passes = 0;
+  for (const std::string& l : lines) {
+    unsigned t = 0;
+    if (l.rfind("match pass ", 0) == 0 && l.find(" by=0") != std::string::npos &&
+        std::sscanf(l.c_str(), "match pass t=%u", &t) == 1)
+      passes += t >= from && t < to;
+  }
+  return passes;
+}
+
 // Pixels of palette entry `index` in a screenshot's rectangle (x0, y0 inclusive, x1, y1
 // exclusive); -1 when the picture cannot be read.
 int PixelsOf(const std::string& path, int index, int x0, int y0, int x1, int y1) {
@@ -604,9 +626,7 @@ TEST(MatchProgram, AtTheFaceOffEachTeamsSkatersWearTheirTeamsColours) {
 // for a second and a quarter at the other time: the pass meter shows under the
 // clock with its needle while C is down, and is gone once the pass is off.
 TEST(MatchProgram, AHumanChargingAShotOrAPassSeesItsMeterAndTheCameraWatchesAndFollowsTheRok) {
-  std::string keys = IntroClicks() + "12300 keydown UP\n";
-  for (int t = 13000; t < 120000; t += 3500)
-    keys += std::to_string(t) + " keydown LEFT\n" + std::to_string(t + 500) + " keyup LEFT\n";
+  const std::string keys = WanderingKeys(120000);
   host::test::RunResult probe = host::test::RunProgram(
       DX_PROGRAM_EXE, {"-w"},
       {{"HOST_SCRIPT", WriteScript("match-meters-probe", keys)}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "120000"}});
@@ -710,14 +730,7 @@ TEST(MatchProgram, AHumanChargingAShotOrAPassSeesItsMeterAndTheCameraWatchesAndF
   EXPECT_EQ(frame[3], 0);
   EXPECT_GT(needle[1], 10);
   EXPECT_GT(needle[2], 10);
-  int passes = 0;
-  for (const std::string& l : passLines) {
-    unsigned t = 0;
-    if (l.rfind("match pass ", 0) == 0 && l.find(" by=0") != std::string::npos &&
-        std::sscanf(l.c_str(), "match pass t=%u", &t) == 1)
-      passes += t >= passAt + 1250 && t < passAt + 1450;
-  }
-  EXPECT_GT(passes, 0);
+  EXPECT_GT(PassesBy0(passLines, passAt + 1250, passAt + 1450), 0);
   std::filesystem::remove_all(dir);
 }
 
@@ -727,9 +740,7 @@ INSTANTIATE_TEST_SUITE_P(StartUpPaces, MatchFromTheStartAtClockStep, testing::Va
 // right) and then passes instead (C while Space is still held): the aim ends with the
 // pass, and a second on the inset is gone though Space is only let go later.
 TEST(MatchProgram, AShotLinedUpAndGivenUpForAPassTakesTheShotCamerasInsetAway) {
-  std::string keys = IntroClicks() + "12300 keydown UP\n";
-  for (int t = 13000; t < 90000; t += 3500)
-    keys += std::to_string(t) + " keydown LEFT\n" + std::to_string(t + 500) + " keyup LEFT\n";
+  const std::string keys = WanderingKeys(90000);
   host::test::RunResult probe = host::test::RunProgram(
       DX_PROGRAM_EXE, {"-w"},
       {{"HOST_SCRIPT", WriteScript("match-inset-probe", keys)}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "90000"}});
@@ -756,14 +767,7 @@ TEST(MatchProgram, AShotLinedUpAndGivenUpForAPassTakesTheShotCamerasInsetAway) {
        {"HOST_EXIT_AFTER_MS", std::to_string(pictures.back() + 100)}});
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
-  int passes = 0;
-  for (const std::string& l : MatchLines(r.log)) {
-    unsigned t = 0;
-    if (l.rfind("match pass ", 0) == 0 && l.find(" by=0") != std::string::npos &&
-        std::sscanf(l.c_str(), "match pass t=%u", &t) == 1)
-      passes += t >= passAt && t < passAt + 200;
-  }
-  EXPECT_EQ(passes, 1);
+  EXPECT_EQ(PassesBy0(MatchLines(r.log), passAt, passAt + 200), 1);
   // The inset's frame: green (entry 250), two pixels wide, its left edge at x 440.
   std::vector<int> edge;
   for (unsigned t : pictures) edge.push_back(PixelsOf(shot(t), 250, 440, 10, 442, 140));
