@@ -1407,6 +1407,36 @@ TEST_F(SampleMatch, AShotLinedUpIsWatchedFromBehindTheShooterAndThePathFollowsTh
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+// The controlled holder lines a shot up (Space held: the shot camera aims from his
+// head, drawing its inset on every frame of its tracking chain) and then gives it up
+// by another road than the shot: a pass (C let go while Space is still held). The aim
+// ends with the pass, the shot camera's chain is gone a second on, and letting Space
+// go later, without the rok, starts nothing again.
+TEST_F(SampleMatch, AShotLinedUpAndGivenUpForAPassEndsTheShotCamerasAim) {
+  ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
+  auto* shotCamera = dynamic_cast<CCamera*>(world->ObjectAt(25));
+  ASSERT_NE(shotCamera, nullptr);
+  ASSERT_NO_FATAL_FAILURE(HandTheRokTo(0, 1));
+  theKeyboardController->KeyDown(VK_SPACE);
+  for (int frame = 0; frame < 6; ++frame) Frame();
+  EXPECT_EQ(BehaviourName(shotCamera), "Aim");
+  EXPECT_TRUE(Chained(shotCamera, 23));  // CTrackStep: the inset is drawn
+  theKeyboardController->KeyDown('C');
+  for (int frame = 0; frame < 4; ++frame) Frame();
+  theKeyboardController->KeyUp('C');
+  for (int frame = 0; frame < 3; ++frame) Frame();
+  EXPECT_NE(RokHolder(), 0);  // passed
+  for (int frame = 0; frame < 18; ++frame) Frame();  // a second on, Space still held
+  EXPECT_EQ(BehaviourName(shotCamera), "Ready");
+  EXPECT_FALSE(Chained(shotCamera, 23));
+  EXPECT_FALSE(Chained(shotCamera, 25));
+  theKeyboardController->KeyUp(VK_SPACE);
+  for (int frame = 0; frame < 5; ++frame) Frame();
+  EXPECT_EQ(BehaviourName(shotCamera), "Ready");
+  EXPECT_FALSE(Chained(shotCamera, 23));
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
 // The controlled holder holds the pass key: the main camera watches the pass prepared,
 // from behind him at his mate, the pass meter's display on its chain; let go, the rok
 // flies to the mate, the display is gone and the camera takes the path after the rok.
