@@ -32,24 +32,33 @@ inline std::vector<uint8_t> NameField(uint8_t flags, const char* name) {
   return f;
 }
 
-// DirectPlay as the game reaches it: "dplay.dll" by ordinal, and its one provider.
+// DirectPlay as the game reaches it: "dplay.dll" by ordinal, and the provider of
+// that name (the first listed when none is given).
 struct DirectPlayLibrary {
   LPDIRECTPLAYCREATE create = nullptr;
   GUID provider{};
 };
-inline std::string LoadDirectPlay(DirectPlayLibrary& out) {
+inline std::string LoadDirectPlay(DirectPlayLibrary& out, const std::string& providerName = "") {
   HMODULE library = LoadLibraryA("dplay.dll");
   out.create = reinterpret_cast<LPDIRECTPLAYCREATE>(reinterpret_cast<void (*)()>(GetProcAddress(library, MAKEINTRESOURCE(1))));
   auto enumerate =
       reinterpret_cast<LPDIRECTPLAYENUMERATE>(reinterpret_cast<void (*)()>(GetProcAddress(library, MAKEINTRESOURCE(2))));
   if (!out.create || !enumerate) return "dplay.dll has no DirectPlayCreate or DirectPlayEnumerate";
+  struct Wanted {
+    const std::string& name;
+    GUID* guid;
+    bool found;
+  } wanted{providerName, &out.provider, false};
   enumerate(
-      [](LPGUID g, LPSTR, DWORD, DWORD, LPVOID c) -> BOOL {
-        *static_cast<GUID*>(c) = *g;
+      [](LPGUID g, LPSTR name, DWORD, DWORD, LPVOID c) -> BOOL {
+        auto* w = static_cast<Wanted*>(c);
+        if (!w->name.empty() && w->name != name) return TRUE;
+        *w->guid = *g;
+        w->found = true;
         return FALSE;
       },
-      &out.provider);
-  return "";
+      &wanted);
+  return wanted.found ? "" : "no provider \"" + providerName + "\"";
 }
 
 // The host's side: the match opened under this name, its lead named and the carrier

@@ -80,6 +80,20 @@ void SetSetting(const char* name, const std::string& value) {
   g_settings[std::string("HOST_") + name] = value;
 }
 
+void ClearSetting(const char* name) {
+  std::lock_guard<std::mutex> lock(g_settingsLock);
+  g_settings.erase(std::string("HOST_") + name);
+}
+
+bool HasSetting(const char* name) {
+  std::string key = std::string("HOST_") + name;
+  {
+    std::lock_guard<std::mutex> lock(g_settingsLock);
+    if (g_settings.count(key)) return true;
+  }
+  return std::getenv(key.c_str()) != nullptr;
+}
+
 // ---- log
 
 void Log(const char* format, ...) {
