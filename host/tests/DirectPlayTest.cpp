@@ -645,6 +645,16 @@ uint32_t Ip(const char* text) {
   return ntohl(a.s_addr);
 }
 
+// A member of the TCP/IP provider at the address that made the session "game"; null
+// when it could not.
+LPDIRECTPLAY HostAt(const Api& api, const char* bind) {
+  LPDIRECTPLAY dp = CreateAt(api, bind, "");
+  DPSESSIONDESC made = Described("game", DPOPEN_CREATESESSION);
+  if (dp->Open(&made) == DP_OK) return dp;
+  dp->Release();
+  return nullptr;
+}
+
 DPSESSIONDESC Joinable(const DPSESSIONDESC& found) {
   DPSESSIONDESC join = found;
   join.dwFlags = DPOPEN_OPENSESSION;
@@ -657,9 +667,8 @@ DPSESSIONDESC Joinable(const DPSESSIONDESC& found) {
 TEST(DirectPlayTcpIp, MembersAtTheirOwnAddressesFindTheGameByAddressAndLinkFromTheirOwn) {
   const uint16_t base = StartOwnPorts("dplay-tcpip");
   Api api = LoadDirectPlay();
-  LPDIRECTPLAY host = CreateAt(api, "127.0.0.2", "");
-  DPSESSIONDESC made = Described("game", DPOPEN_CREATESESSION);
-  ASSERT_EQ(host->Open(&made), DP_OK);
+  LPDIRECTPLAY host = HostAt(api, "127.0.0.2");
+  ASSERT_NE(host, nullptr);
   Player h = MakePlayer(host, "h");
   std::vector<TcpSocket> sockets = TcpSocketsOf(base);
   auto listening = [&](uint32_t ip) {
@@ -770,9 +779,8 @@ TEST(DirectPlayTcpIp, AnAddressWithoutAGameGivesALineInTheLogAndAnEmptyList) {
 TEST(DirectPlayTcpIp, TheFirstSearchAsksForTheAddressInADialogAndTheLaterOnesKeepIt) {
   StartOwnPorts("dplay-dialog");
   Api api = LoadDirectPlay();
-  LPDIRECTPLAY host = CreateAt(api, "127.0.0.2", "");
-  DPSESSIONDESC made = Described("game", DPOPEN_CREATESESSION);
-  ASSERT_EQ(host->Open(&made), DP_OK);
+  LPDIRECTPLAY host = HostAt(api, "127.0.0.2");
+  ASSERT_NE(host, nullptr);
   host::SetSetting("DPLAY_BIND", "127.0.0.3");
   host::ClearSetting("DPLAY_ADDRESS");
   LPDIRECTPLAY guest = Create(api, kTcpIp);
@@ -820,9 +828,8 @@ int ConnectTo(uint32_t ip, uint16_t port) {
 TEST(DirectPlayTcpIp, AJoinerJoinsWhileTwoHundredIdleConnectionsAreHeld) {
   const uint16_t base = StartOwnPorts("dplay-flood");
   Api api = LoadDirectPlay();
-  LPDIRECTPLAY host = CreateAt(api, "127.0.0.2", "");
-  DPSESSIONDESC made = Described("game", DPOPEN_CREATESESSION);
-  ASSERT_EQ(host->Open(&made), DP_OK);
+  LPDIRECTPLAY host = HostAt(api, "127.0.0.2");
+  ASSERT_NE(host, nullptr);
   Player h = MakePlayer(host, "h");
   std::vector<int> idle;
   for (int i = 0; i < 200; ++i) {
@@ -861,9 +868,8 @@ size_t AllocatedBytes() {
 TEST(DirectPlayTcpIp, TenThousandConnectionsThatCloseAtOnceLeaveTheMemoryAsItWas) {
   const uint16_t base = StartOwnPorts("dplay-churn");
   Api api = LoadDirectPlay();
-  LPDIRECTPLAY host = CreateAt(api, "127.0.0.2", "");
-  DPSESSIONDESC made = Described("game", DPOPEN_CREATESESSION);
-  ASSERT_EQ(host->Open(&made), DP_OK);
+  LPDIRECTPLAY host = HostAt(api, "127.0.0.2");
+  ASSERT_NE(host, nullptr);
   LPDIRECTPLAY looker = CreateAt(api, "127.0.0.3", "127.0.0.2");
   ASSERT_EQ(Sessions(looker).size(), 1u);  // the searches' own memory is taken before
   const size_t before = AllocatedBytes();
@@ -907,14 +913,13 @@ TEST(DirectPlayInNamespace, TheJoinerFindsTheHostByBroadcast) {
   if (!std::getenv("DX_IN_NAMESPACE")) GTEST_SKIP() << "runs inside the namespace that the broadcast test makes";
   StartOwnPorts("dplay-in-namespace");
   Api api = LoadDirectPlay();
-  LPDIRECTPLAY host = CreateAt(api, "10.77.0.1", "");
-  DPSESSIONDESC made = Described("local", DPOPEN_CREATESESSION);
-  ASSERT_EQ(host->Open(&made), DP_OK);
+  LPDIRECTPLAY host = HostAt(api, "10.77.0.1");
+  ASSERT_NE(host, nullptr);
   Player h = MakePlayer(host, "h");
   LPDIRECTPLAY guest = CreateAt(api, "10.77.0.2", "");
   const std::vector<DPSESSIONDESC> found = Sessions(guest);
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_STREQ(found[0].szSessionName, "local");
+  EXPECT_STREQ(found[0].szSessionName, "game");
   DPSESSIONDESC join = Joinable(found[0]);
   ASSERT_EQ(guest->Open(&join), DP_OK);
   Player g = MakePlayer(guest, "g");

@@ -92,11 +92,8 @@ inline std::vector<DPSESSIONDESC> FindMatches(LPDIRECTPLAY dp) {
   return found;
 }
 
-// The joiner's side: the session joined, the players there learnt, the carrier
-// receiving and the lead named to the others.
-inline std::string JoinMatch(LPDIRECTPLAY dp, const DPSESSIONDESC& found, CDirectPlay*& out) {
-  out = new CDirectPlay(nullptr, dp);
-  if (out->Open(CDirectPlay::kJoinSession, &found) != 1) return "the joiner could not open the session";
+// The players of the session the object has open.
+inline std::vector<DPID> PlayersOf(LPDIRECTPLAY dp) {
   std::vector<DPID> there;
   dp->EnumPlayers(0,
                   [](DPID id, LPSTR, LPSTR, DWORD, LPVOID c) -> BOOL {
@@ -104,6 +101,15 @@ inline std::string JoinMatch(LPDIRECTPLAY dp, const DPSESSIONDESC& found, CDirec
                     return TRUE;
                   },
                   &there, 0);
+  return there;
+}
+
+// The joiner's side: the session joined, the players there learnt, the carrier
+// receiving and the lead named to the others.
+inline std::string JoinMatch(LPDIRECTPLAY dp, const DPSESSIONDESC& found, CDirectPlay*& out) {
+  out = new CDirectPlay(nullptr, dp);
+  if (out->Open(CDirectPlay::kJoinSession, &found) != 1) return "the joiner could not open the session";
+  const std::vector<DPID> there = PlayersOf(dp);
   if (there.size() != 1) return "the joiner found " + std::to_string(there.size()) + " players, not the host's carrier";
   for (DPID id : there)
     if (out->AddDPID(id) != 1) return "the joiner could not keep the host's carrier id";

@@ -257,13 +257,7 @@ TEST(NetProgram, TheHostsSetUpHoldsAgainstAJoinedPeersForgedMessagesAndARealJoin
   ASSERT_TRUE(AwaitReceived([&] { return (found = FindMatches(dp)).size() == 1; }, 150)) << "no game found";
   found[0].dwFlags = DPOPEN_OPENSESSION;
   ASSERT_EQ(dp->Open(&found[0]), DP_OK);
-  std::vector<DPID> there;
-  dp->EnumPlayers(0,
-                  [](DPID id, LPSTR, LPSTR, DWORD, LPVOID c) -> BOOL {
-                    static_cast<std::vector<DPID>*>(c)->push_back(id);
-                    return TRUE;
-                  },
-                  &there, 0);
+  const std::vector<DPID> there = PlayersOf(dp);
   ASSERT_EQ(there.size(), 1u);  // the host's carrier
   DPID probe = 0;
   HANDLE event = nullptr;
