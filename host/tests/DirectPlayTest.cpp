@@ -24,7 +24,9 @@
 #include "host/host.h"
 #include "host/testing.h"
 #include "host/windows.h"
+#include "host/testports.h"
 #include "kernel/DirectPlayWire.h"
+#include "kernel/Settings.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define DX_SANITIZER_ALLOCATOR 1

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/testing.h"
+#include "host/testports.h"
 #include "NetPlaySteps.h"
 #include "host/winbase.h"
 #include "PictureSupport.h"

@@ -18,6 +18,7 @@
 #include "host/host.h"
 #include "host/mmsystem.h"
 #include "host/testing.h"
+#include "host/testports.h"
 #include "net/NetSession.h"
 #include "net/NetSetup.h"
 #include "net/Player.h"

@@ -16,7 +16,7 @@
 #include "host/dplay.h"
 #include "host/host.h"
 #include "host/mmsystem.h"
-#include "host/testing.h"
+#include "host/testports.h"
 #include "net/NetSession.h"
 #include "net/NetSetup.h"
 #include "net/Packet.h"

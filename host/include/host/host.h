@@ -16,10 +16,6 @@ namespace host {
 std::string Setting(const char* name, const char* deflt = "");
 long SettingInt(const char* name, long deflt);
 void SetSetting(const char* name, const std::string& value);
-// Takes back what SetSetting gave (the environment's stands again).
-void ClearSetting(const char* name);
-// Whether the setting is given at all: an empty one is.
-bool HasSetting(const char* name);
 
 // The host log: one line per event a test may want to check (message boxes, the
 // set-up library, restarts, exits). Written to HOST_LOG when set, and kept in memory.

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "host/host.h"
 
@@ -26,19 +25,6 @@ void QueueMessageBoxAnswer(int answer);
 
 // Loads script lines as HOST_SCRIPT would.
 void LoadScript(const std::string& text);
-
-// The first of count ports, from `from` on in steps of count and below `below`, that
-// are all free for TCP and UDP on every address; 0 when no such range is left.
-uint16_t FreePortRange(int count, uint16_t from, uint16_t below = 60000);
-
-// The TCP sockets of this network namespace with a port of [first, first + count) at
-// either end, as ss lists them: addresses in host order.
-struct TcpSocket {
-  uint32_t localIp, remoteIp;
-  uint16_t localPort, remotePort;
-  int state;  // 1 established, 10 listening
-};
-std::vector<TcpSocket> TcpSocketsOf(uint16_t first, int count);
 
 int LastPriorityClass();
 int LastThreadPriority();

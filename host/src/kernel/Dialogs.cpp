@@ -14,6 +14,7 @@
 #include "kernel/Backend.h"
 #include "kernel/Controls.h"
 #include "kernel/Internal.h"
+#include "kernel/TextDialog.h"
 #include "kernel/WindowInput.h"
 
 namespace host {

@@ -15,6 +15,7 @@
 #include "host/handles.h"
 #include "host/host.h"
 #include "host/screen.h"
+#include "kernel/Settings.h"
 #include "host/testing.h"
 #include "host/winbase.h"
 #include "kernel/AudioBackend.h"

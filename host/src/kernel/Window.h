@@ -158,11 +158,6 @@ INT_PTR RunModal(HINSTANCE instance, const DialogResource& t, HWND owner, DLGPRO
 // when none is shown; 0 off the main thread.
 int RunMessageBoxDialog(HWND owner, const std::string& text, const std::string& caption, UINT type,
                         int defaultAnswer);
-// A host dialog that asks for one line of text: the prompt, an edit field (control
-// kTextDialogEdit) holding text, OK and Cancel. True on OK, with text what was typed;
-// false on Cancel or off the main thread.
-constexpr int kTextDialogEdit = 1000;
-bool RunTextDialog(const std::string& caption, const std::string& prompt, std::string& text);
 void RegisterScriptKindsOfWindows();
 
 // ---- start-up: an empty window system, the built-in classes and the script kinds

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "host/testing.h"
+#include "host/testports.h"
 
 namespace host::test {
 namespace {
