@@ -58,10 +58,11 @@ Api LoadDirectPlay() {
 }
 
 // Each test process looks at its own 16 ports, all free, so that parallel runs and
-// other programs' listeners do not meet it. The members listen on every address.
+// other programs' listeners do not meet it; below the ports the system hands out to
+// connections, which may hold any of those. The members listen on every address.
 uint16_t StartOwnPorts(const char* name) {
   host::test::Start(host::test::TempDir(name));
-  const uint16_t base = host::test::FreePortRange(16, static_cast<uint16_t>(20000 + (::getpid() % 2400) * 16));
+  const uint16_t base = host::test::FreePortRange(16, static_cast<uint16_t>(10000 + (::getpid() % 500) * 16));
   EXPECT_NE(base, 0) << "no 16 free ports";
   host::SetSetting("DPLAY_PORT", std::to_string(base));
   host::SetSetting("DPLAY_BIND", "0.0.0.0");
@@ -824,6 +825,14 @@ int ConnectTo(uint32_t ip, uint16_t port) {
   return fd;
 }
 
+// Closes a connection with a reset, which leaves no socket waiting out its close: ten
+// thousand of those would hold ports that other tests' listeners want.
+void CloseAtOnce(int fd) {
+  linger now{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+  ::close(fd);
+}
+
 // Connections that never say what they are do not keep a joiner out: the host takes
 // every waiting connection on each wake, holds only a few of them and each for a
 // short while, and closes all of them.
@@ -878,7 +887,7 @@ TEST(DirectPlayTcpIp, TenThousandConnectionsThatCloseAtOnceLeaveTheMemoryAsItWas
   for (int i = 0; i < 10000; ++i) {
     const int fd = ConnectTo(Ip("127.0.0.2"), base);
     ASSERT_GE(fd, 0) << i;
-    ::close(fd);
+    CloseAtOnce(fd);
   }
   // Answered after the host has taken the ones before it.
   ASSERT_EQ(Sessions(looker).size(), 1u);

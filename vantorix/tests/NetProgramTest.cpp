@@ -31,7 +31,7 @@ std::string FreePorts(int from) {
 TEST(NetProgram, TwoProcessesJoinKeepEachOthersStatesAndOneTakesOverWhenTheOtherIsKilled) {
   // This test process's own 16 ports, apart from those of the in-process game.
   const std::map<std::string, std::string> env = {
-      {"HOST_DPLAY_PORT", FreePorts(40000)},
+      {"HOST_DPLAY_PORT", FreePorts(22000)},
       {"HOST_PROGRAM_DIR", host::test::TempDir("net-program")}};
   host::test::StartedProgram hostMachine(DX_NET_PEER_EXE, {"create"}, env);
   host::test::StartedProgram joiner(DX_NET_PEER_EXE, {"join"}, env);
@@ -88,7 +88,7 @@ std::pair<int, int> Messages(const std::vector<std::string>& log) {
 TEST(NetProgram, TwoCopiesOfTheGameSetUpAMatchThroughTheDialogPlayAPeriodAndTheHostRunsOnAlone) {
   const std::string atoms = host::test::TempDir("net-match-atoms");
   const std::string shots = host::test::TempDir("net-match-shots");
-  const std::string port = FreePorts(42000);
+  const std::string port = FreePorts(24000);
   // The host names its game and its Home Striker, and starts once the joiner's name shows.
   const std::string hostScript = ToNetworkDialog() +
                                  "12020 dlgtext 1224 \"Match\"\n12040 dlgpress 3\n"
@@ -214,7 +214,7 @@ int Listening(uint16_t first, uint32_t ip) {
 // address into it. While the host's game is on its listener is at its own address,
 // and once both ended there is none.
 TEST(NetProgram, TwoCopiesAtTheirOwnAddressesMeetOverTcpIpWithTheJoinerTypingTheHostsAddress) {
-  const std::string port = FreePorts(46000);
+  const std::string port = FreePorts(28000);
   auto hostEnv = TcpIpEnv("net-tcpip", "host", port, "127.0.0.2", TcpIpHostScript());
   hostEnv["HOST_DPLAY_ADDRESS"] = "127.0.0.2";
   host::test::StartedProgram hostMachine(DX_PROGRAM_EXE, {"-w"}, hostEnv);
@@ -239,7 +239,7 @@ TEST(NetProgram, TwoCopiesAtTheirOwnAddressesMeetOverTcpIpWithTheJoinerTypingThe
 // on, and a real joiner then joins and plays.
 TEST(NetProgram, TheHostsSetUpHoldsAgainstAJoinedPeersForgedMessagesAndARealJoinerStillJoins) {
   using namespace netplay;
-  const std::string port = FreePorts(48000);
+  const std::string port = FreePorts(30000);
   auto hostEnv = TcpIpEnv("net-probe", "host", port, "127.0.0.2", TcpIpHostScript());
   hostEnv["HOST_DPLAY_ADDRESS"] = "127.0.0.2";
   host::test::StartedProgram hostMachine(DX_PROGRAM_EXE, {"-w"}, hostEnv);
@@ -354,7 +354,7 @@ Place LastPlace(const std::vector<std::string>& log, const std::string& lead) {
 TEST(NetProgram, TheHostsCopyOfTheJoinersDromerFollowsTheStatesTheJoinerSends) {
   const std::string atoms = host::test::TempDir("net-remote-atoms");
   const std::string marks = host::test::TempDir("net-remote-marks");
-  const std::string port = FreePorts(44000);
+  const std::string port = FreePorts(26000);
   const std::string hostScript = ToNetworkDialog() +
                                  "12020 dlgtext 1224 \"Match\"\n12040 dlgpress 3\n"
                                  "12060 dlgtext 1217 \"Ann\"\n12080 dlgpress 3\n"

@@ -101,7 +101,7 @@ class NetSetupDialog : public WorldFolderTest {
     fs::copy(std::string(DX_PROGRAM_DIR) + "/Data", dir + "/Data",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     // This process's own 16 ports, all free, so that parallel runs and other listeners do not meet it.
-    host::SetSetting("DPLAY_PORT", std::to_string(host::test::FreePortRange(16, 50000 + GetCurrentProcessId() % 600 * 16)));
+    host::SetSetting("DPLAY_PORT", std::to_string(host::test::FreePortRange(16, 20000 + GetCurrentProcessId() % 100 * 16)));
     host::SetSetting("SCRIPT_WAIT_S", "30");  // a wait that never comes fails sooner
     ASSERT_TRUE(world->Init("game.cfg"));
     SelectedHomeTeam = 0;

@@ -808,7 +808,7 @@ TEST_F(Net, ShutdownDestroysTheCarrierAndEndsTheSession) {
 TEST_F(Net, TwoMachinesKeepEachOthersDromersInStepAndOneTakesOverWhenTheOtherLeaves) {
   using namespace netplay;
   // This process's own 16 ports, all free, so that parallel runs and other listeners do not meet it.
-  host::SetSetting("DPLAY_PORT", std::to_string(host::test::FreePortRange(16, 30000 + GetCurrentProcessId() % 600 * 16)));
+  host::SetSetting("DPLAY_PORT", std::to_string(host::test::FreePortRange(16, 18000 + GetCurrentProcessId() % 100 * 16)));
   DirectPlayLibrary lib;
   ASSERT_EQ(LoadDirectPlay(lib), "");
   CGameObject* hostsDromer = MakeObject(0);

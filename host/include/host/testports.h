@@ -7,8 +7,9 @@
 namespace host::test {
 
 // The first of count ports, from `from` on in steps of count and below `below`, that
-// are all free for TCP and UDP on every address; 0 when no such range is left.
-uint16_t FreePortRange(int count, uint16_t from, uint16_t below = 60000);
+// are all free for TCP and UDP on every address; 0 when no such range is left. The
+// default limit keeps below the ports connections are given (32768 on).
+uint16_t FreePortRange(int count, uint16_t from, uint16_t below = 32768);
 
 // The TCP sockets of this network namespace with a port of [first, first + count) at
 // either end, as ss lists them: addresses in host order.
