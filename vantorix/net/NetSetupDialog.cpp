@@ -604,18 +604,19 @@ bool FillPosition(CDirectPlay* s, int position, int teammate) {
 // Set-up messages naming a position outside 1-4 come from no sound peer.
 bool DromerPosition(int position) { return position >= 1 && position <= 4; }
 
-// Whether a machine may name the position: no one names a position played here; the
-// host takes a name only from the machine it granted the position to (or that holds
-// it), and never one that claims to be the host's.
+// Whether a machine may name the position: no one names a position played or granted
+// here but the machine it was granted to; the host takes no name that claims to be
+// the host's, nor one for a position another machine holds.
 bool MayName(CDirectPlay* s, DPID sender, int position, uint8_t flags) {
   EnterCriticalSection(&s->idLock);
   const CPlayer* p = s->players[position];
   const PlayerRecord& r = p->record;
   bool may;
-  if (s->host)
-    may = !(flags & kFlagHost) && (r.remote ? r.playerId == static_cast<int32_t>(sender) : p->grantedTo == sender);
+  if (r.remote)
+    may = !s->host || r.playerId == static_cast<int32_t>(sender);
   else
-    may = r.remote || !r.position;
+    may = !r.position || (s->host && p->grantedTo == sender);
+  if (s->host && (flags & kFlagHost)) may = false;
   LeaveCriticalSection(&s->idLock);
   return may;
 }
