@@ -520,6 +520,11 @@ TEST(DirectPlay, AMemberMayOnlySpeakForItsOwnBlockAndOneThatBreaksTheWireIsDropp
       EXPECT_TRUE(Logged(c.logged));
       sessionGoesOn();
     }
+    // A message of no bytes arrives as one (the sanitizers watch the empty copy).
+    peer.Send(DataFrame(raw, h.id, {}));
+    Received empty = Next(host, h);
+    EXPECT_EQ(empty.from, raw);
+    EXPECT_TRUE(empty.bytes.empty());
     std::vector<DPID> known;
     host->EnumPlayers(0, [](DPID id, LPSTR, LPSTR, DWORD, LPVOID c) -> BOOL {
       static_cast<std::vector<DPID>*>(c)->push_back(id);

@@ -495,7 +495,7 @@ class DirectPlay final : public IDirectPlay {
       *size = static_cast<DWORD>(m.bytes.size());
       return DPERR_BUFFERTOOSMALL;
     }
-    std::memcpy(data, m.bytes.data(), m.bytes.size());
+    if (!m.bytes.empty()) std::memcpy(data, m.bytes.data(), m.bytes.size());  // a message of no bytes has none
     *size = static_cast<DWORD>(m.bytes.size());
     *from = m.from;
     *to = m.to;
