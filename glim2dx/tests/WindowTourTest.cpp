@@ -126,7 +126,7 @@ TEST(WindowTour, OnePointerTheCatsTagTheSatchelsKeyOnTheDoorAndTheSaveWindowWith
   ASSERT_TRUE(session.MovePointer(345, 405));
   const int catText = GlyphPixels("ACATONABOLLARD");
   EXPECT_TRUE(Await(
-      session, [&](const Shot& s) { return CountIndex(s, glimdata::kGlyphColour, 294, 398, 396, 404) == catText; },
+      session, [&](const Shot& s) { return CountIndex(s, glimdata::kTagGlyphColour, 294, 398, 396, 404) == catText; },
       &shot));
 
   // A plain click on the satchel opens its inventory, INV_1 at (100, 100): the key and
