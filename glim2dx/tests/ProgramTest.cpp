@@ -5,6 +5,7 @@
 #include <set>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "glim2dx/tests/TextContrast.h"
 #include "host/stoptest.h"
 #include "host/sound.h"
 #include "platform/DDraw.h"
@@ -517,15 +518,7 @@ int CountIndex(const host::test::Bmp8& shot, uint8_t index, int left, int top, i
   return n;
 }
 
-// The pixels a text shows in the sample font (its spaces show none).
-int GlyphPixels(const std::string& text) {
-  int n = 0;
-  for (char c : text)
-    if (c != ' ')
-      for (uint8_t p : glimdata::GlyphPicture(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))).pixels)
-        n += p != 0;
-  return n;
-}
+using glimtest::GlyphPixels;
 
 }  // namespace
 
@@ -846,10 +839,12 @@ host::test::RunResult RunScriptIn(const std::string& dir, const std::string& scr
 }
 
 // The cat's conversation window (mode 0) is centred on the cat's middle, x 346, and 140
-// wide: from (276, 283), its icons 12 and 40 in from there, the harbour's (the map) at
-// (288, 323) and the coin at (340, 323).
-constexpr int kCatConversationX = 276, kCatConversationY = 283;
-constexpr int kCatMapIconX = 288, kCatIconY = 323, kCatCoinIconX = 340;
+// wide; 115 above the cat's top (398) it would end below the play area, so it stands
+// 10 above its foot, its background's bottom (146 below its top) at 422: from
+// (276, 276), its icons 12 and 40 in from there, the harbour's (the map) at (288, 316)
+// and the coin at (340, 316).
+constexpr int kCatConversationX = 276, kCatConversationY = 276;
+constexpr int kCatMapIconX = 288, kCatIconY = 316, kCatCoinIconX = 340;
 
 // The cat's conversation opened by two clicks on it and the harbour's icon chosen
 // (script lines from `at` ms on): screenshots `open` at +1 s, `answer` at +2.2 s.

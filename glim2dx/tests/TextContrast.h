@@ -13,12 +13,23 @@
 #include "host/testing.h"
 #include "platform/DDraw.h"
 #include "platform/Sprites.h"
+#include "tools/glim2dx/Art.h"
 
 namespace glimtest {
 
 // The palette entries the sample fonts' glyphs are drawn in: the talk font's (the talk
 // entry, 233) and the tag font's (254).
 constexpr int kTalkGlyphEntry = 233, kTagGlyphEntry = 254;
+
+// The pixels a text shows in the sample fonts (its spaces show none).
+inline int GlyphPixels(const std::string& text) {
+  int n = 0;
+  for (char c : text)
+    if (c != ' ')
+      for (uint8_t p : glimdata::GlyphPicture(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))).pixels)
+        n += p != 0;
+  return n;
+}
 
 // Brightness as the eye weighs red, green and blue.
 inline double Luminance(const std::vector<uint8_t>& rgb) { return 0.3 * rgb[0] + 0.59 * rgb[1] + 0.11 * rgb[2]; }
@@ -32,7 +43,7 @@ struct ShownText {
   int left = 0, top = 0, right = 0, bottom = 0;  // play-area box of its glyph pixels
   int pixels = 0;                              // glyph pixels
   double glyph = 0;                            // the glyphs' luminance
-  double behind = 0;                           // mean luminance of the box's other pixels
+  double behind = 0;                           // mean luminance of what lies behind it
   std::string Describe() const {
     return "entry " + std::to_string(entry) + " (" + std::to_string(left) + "," + std::to_string(top) + ")-(" +
            std::to_string(right) + "," + std::to_string(bottom) + ") " + std::to_string(pixels) + " pixels, glyph " +
@@ -74,10 +85,11 @@ inline std::vector<ShownText> ShownTexts(const host::test::Bmp8& shot) {
             }
         }
         t.glyph = Luminance(shot.Entry(entry));
+        // Behind it: the other pixels of its box and of a pixel's margin round it.
         double sum = 0;
         int n = 0;
-        for (int y = t.top; y <= t.bottom; ++y)
-          for (int x = t.left; x <= t.right; ++x)
+        for (int y = std::max(0, t.top - 1); y <= std::min(kPlayAreaRows - 1, t.bottom + 1); ++y)
+          for (int x = std::max(0, t.left - 1); x <= std::min(kDrawWidth - 1, t.right + 1); ++x)
             if (!glyph(x, y)) {
               sum += Luminance(shot.Colour(x, y + kPlayAreaTop));
               ++n;

@@ -1,7 +1,6 @@
 // The README's tour of the sample adventure, played as it is written, by the real
 // program headless on its sample data: every text it shows on the way stands out from
 // what lies behind it.
-#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,16 +10,6 @@
 #include "tools/glim2dx/Art.h"
 
 namespace {
-
-// The pixels a text shows in the sample fonts (its spaces show none).
-int TextPixels(const std::string& text) {
-  int n = 0;
-  for (char c : text)
-    if (c != ' ')
-      for (uint8_t p : glimdata::GlyphPicture(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))).pixels)
-        n += p != 0;
-  return n;
-}
 
 // The tour, in the README's order, as the player's input (times in ms).
 std::string TourScript() {
@@ -102,7 +91,7 @@ TEST(Tour, TheReadmesTourShowsEveryTextReadableOverWhatLiesBehindIt) {
       ++texts;
       EXPECT_GE(std::abs(text.glyph - text.behind), 100) << "at " << t << " ms: " << text.Describe();
       for (const auto& [words, entry] : expected)
-        if (text.entry == entry && text.pixels == TextPixels(words) && !seenAt.count(words)) seenAt[words] = t;
+        if (text.entry == entry && text.pixels == glimtest::GlyphPixels(words) && !seenAt.count(words)) seenAt[words] = t;
     }
   }
   for (const auto& e : expected) EXPECT_TRUE(seenAt.count(e.first)) << "never shown whole: " << e.first;
