@@ -1206,12 +1206,12 @@ TEST(Program, ARightClickOnTheSatchelOpensThePocketsWhoseCoinUsedOnTheKeyDoesNot
   // INV_2 at (100, 100): its title "POCKETS" and the coin in its first cell.
   const int right = 100 + glimdata::FrameWidthFor(3) - 1;
   EXPECT_EQ(pockets.Index(100, 100 + kPlayAreaTop), glimdata::kFrameColour);
-  EXPECT_EQ(CountIndex(pockets, glimdata::kGlyphColour, 110, 110, right - 10, 118), GlyphPixels("POCKETS"));
+  EXPECT_EQ(CountIndex(pockets, glimdata::kTagGlyphColour, 110, 110, right - 10, 118), GlyphPixels("POCKETS"));
   EXPECT_TRUE(ShowsIcon(pockets, "coin", 112, 140));
   // Used on the key: the satchel's title and "Nothing happens." show (the pointer hidden
   // while the line holds control); the key and the map stay in their cells.
-  EXPECT_EQ(CountIndex(used, glimdata::kGlyphColour, 110, 110, right - 10, 118), GlyphPixels("SATCHEL"));
-  EXPECT_GE(CountIndex(used, glimdata::kGlyphColour, 0, 0, 639, kPlayAreaRows - 1),
+  EXPECT_EQ(CountIndex(used, glimdata::kTagGlyphColour, 110, 110, right - 10, 118), GlyphPixels("SATCHEL"));
+  EXPECT_GE(CountIndex(used, glimdata::kTagGlyphColour, 0, 0, 639, kPlayAreaRows - 1),
             GlyphPixels("SATCHEL") + GlyphPixels("Nothing happens."));
   EXPECT_TRUE(ShowsIcon(used, "key", 112, 140));
   EXPECT_TRUE(ShowsIcon(used, "map", 164, 140));
@@ -1251,9 +1251,9 @@ TEST(Program, ASaveThatCannotBeWrittenIsToldOnAWindowAndKeepsTheEarlierSave) {
   // on its top edge, its tick below.
   const int right = 196 + glimdata::FrameWidthFor(4) - 1;
   EXPECT_EQ(told.Index(196, 53 + kPlayAreaTop), glimdata::kFrameColour);
-  EXPECT_EQ(CountIndex(told, glimdata::kGlyphColour, 196, 60, right, 72), GlyphPixels("The game could not be saved."));
+  EXPECT_EQ(CountIndex(told, glimdata::kTagGlyphColour, 196, 60, right, 72), GlyphPixels("The game could not be saved."));
   EXPECT_NE(closed.Index(196, 53 + kPlayAreaTop), glimdata::kFrameColour);
-  EXPECT_EQ(CountIndex(closed, glimdata::kGlyphColour, 196, 60, right, 72), 0);
+  EXPECT_EQ(CountIndex(closed, glimdata::kTagGlyphColour, 196, 60, right, 72), 0);
 }
 
 namespace {
