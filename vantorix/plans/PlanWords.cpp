@@ -59,9 +59,11 @@ bool WritePlanWordsFile(const std::string& path, const uint32_t* words, size_t c
   PutLE32(bytes.data(), static_cast<uint32_t>(n));
   for (size_t i = 0; i < n; ++i) PutLE32(bytes.data() + 4 + 4 * i, words[i]);
   // The old plan stays until the new one is whole.
-  return ReplaceFile(path.c_str(), [&bytes](CDiskFile& file) {
-           return file.Write(bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
-         }) == ReplaceResult::kReplaced;
+  auto write = [](CDiskFile& file, const void* data) {
+    const auto& all = *static_cast<const std::vector<unsigned char>*>(data);
+    return file.Write(all.data(), static_cast<unsigned>(all.size())) == static_cast<int>(all.size());
+  };
+  return ReplaceFile(path.c_str(), write, &bytes) == ReplaceResult::kReplaced;
 }
 
 PlanWords LoadBinaryPlanFile(const std::string& path, const char* name) {

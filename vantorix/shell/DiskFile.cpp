@@ -103,11 +103,11 @@ long CDiskFile::FileLength(const char* path) {
   return length < 0 ? 0 : length;
 }
 
-ReplaceResult ReplaceFile(const char* path, const std::function<bool(CDiskFile&)>& write) {
+ReplaceResult ReplaceFile(const char* path, bool (*write)(CDiskFile& file, const void* data), const void* data) {
   const std::string temporary = std::string(path) + ".tmp";
   CDiskFile file;
   if (!file.Open(temporary.c_str(), CDiskFile::kWrite)) return ReplaceResult::kNotOpened;
-  bool whole = write(file);
+  bool whole = write(file, data);
   whole = file.Close() && whole;
   ReplaceResult result = ReplaceResult::kReplaced;
   if (!whole) result = ReplaceResult::kNotWritten;

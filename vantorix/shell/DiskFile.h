@@ -2,8 +2,6 @@
 // reader for the text files and a formatted writer that ends lines with CR LF.
 #pragma once
 
-#include <functional>
-
 class CDiskFile {
  public:
   enum Mode { kRead = 1, kWrite = 2, kAppend = 3 };
@@ -37,8 +35,8 @@ class CDiskFile {
 };
 
 // Writes a file whole or leaves the old one as it was: `write` fills a temporary file
-// beside it and answers whether every byte went out; only then, once closed, does the
-// temporary file replace the old one. A failure removes the temporary file and keeps
-// the Win32 last error of the step that failed.
+// beside it from `data` and answers whether every byte went out; only then, once
+// closed, does the temporary file replace the old one. A failure removes the temporary
+// file and keeps the Win32 last error of the step that failed.
 enum class ReplaceResult { kReplaced, kNotOpened, kNotWritten, kNotReplaced };
-ReplaceResult ReplaceFile(const char* path, const std::function<bool(CDiskFile&)>& write);
+ReplaceResult ReplaceFile(const char* path, bool (*write)(CDiskFile& file, const void* data), const void* data);

@@ -105,11 +105,13 @@ bool SavePreferences(HWND, const char* name) {
   CRefString path = theApp.dataFolder + "Prefs.txt";
   // Written beside the old file and put in its place only once whole: a full disk or a
   // size limit never leaves an empty file that would end every later start.
-  ReplaceResult result = ReplaceFile(path, [name](CDiskFile& file) {
+  auto write = [](CDiskFile& file, const void* data) {
+    const char* text = static_cast<const char*>(data);
     int expected = 0;
-    for (const char* c = name; *c; ++c) expected += *c == '\n' ? 2 : 1;
-    return file.Printf("%s", name) == expected && expected > 0;
-  });
+    for (const char* c = text; *c; ++c) expected += *c == '\n' ? 2 : 1;
+    return file.Printf("%s", text) == expected && expected > 0;
+  };
+  ReplaceResult result = ReplaceFile(path, write, name);
   if (result == ReplaceResult::kNotOpened || result == ReplaceResult::kNotReplaced) {
     theApp.ShowLastError();
     return false;
