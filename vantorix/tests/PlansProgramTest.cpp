@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/testing.h"
+#include "ProgramCopy.h"
 
 namespace {
 
