@@ -246,13 +246,13 @@ TEST_F(SettingsTest, AScreenshotThatCannotBeWrittenLeavesNoFileAndTheNumberGoesO
   {
     // Files that cannot grow past their headers, as on a full disk.
     host::test::FileSizeLimit full(1078);
-    QueueKeys("pP");
+    QueueKeys("pP3");  // a swallowed last key would wait for another
     ReadInput();
   }
   EXPECT_FALSE(std::filesystem::exists(root_ + "/Scr00001.BMP"));
   EXPECT_FALSE(std::filesystem::exists(root_ + "/Scr00002.BMP"));
   EXPECT_EQ(ScreenshotNumber, 3u);
-  QueueKeys("p");
+  QueueKeys("p3");
   ReadInput();
   EXPECT_EQ(ReadFile("Scr00003.BMP").size(), 1078u + 640 * 480);
 }
