@@ -125,9 +125,11 @@ const char* BackendName() { return TheBackend().Name(); }
 
 uint64_t NowMicros() {
   Backend& b = TheBackend();
-  if (IsMainThread()) b.Poll();
+  const bool onMain = IsMainThread();
+  if (onMain) b.Poll();
   uint64_t now = b.Now();
-  if (IsMainThread()) {
+  if (onMain) {
+    now = SpinClockRead(now);
     RunDueScript(now);
     CheckExitDeadline(now);
     TakeStopOnClock();
