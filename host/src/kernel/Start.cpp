@@ -130,7 +130,7 @@ uint64_t NowMicros() {
   uint64_t now = b.Now();
   if (onMain) {
     now = SpinClockRead(now);
-    RunDueScript(now);
+    if (now >= NextScriptDue()) RunDueScript(now);
     CheckExitDeadline(now);
     TakeStopOnClock();
   }

@@ -10,37 +10,53 @@
 namespace host {
 namespace {
 
-// Clock reads that come closer together than this are a loop doing nothing else;
-// further apart, the program works between them.
-constexpr uint64_t kClockSpinGapUs = 10;
 // A tight loop that times the clock itself reads it ten thousand times or so in a
-// fraction of a millisecond; a run longer than that is a wait.
+// fraction of a millisecond; a run of reads longer than that, with nothing else
+// between, is a wait.
 constexpr uint32_t kSpinReads = 12000;
-// Looks at an empty queue in a row with no picture presented between: past this many,
-// whatever the loop does between them shows nothing, and each look waits a little.
+// ... when it reads the clock at least every 2 µs on average: a loop that works
+// between its reads is no wait. The run ends when no read comes for 20 ms (longer
+// than the processor is taken away from a busy loop on a loaded machine).
+constexpr uint64_t kSpinReadUs = 2;
+constexpr uint64_t kSpinGapUs = 20000;
+// Looks at an empty queue in a row with no picture presented for longer than a slow
+// frame takes: whatever the loop does between them shows nothing, and each further
+// look waits a little.
 constexpr uint32_t kSpinLooks = 8;
+constexpr uint64_t kSpinLooksUs = 50000;
 
 // Main thread only.
 uint64_t g_otherCalls = 0;  // host calls other than clock reads: each ends a run of reads
 uint64_t g_presents = 0;    // pictures presented: each ends a run of looks
 
-// Consecutive calls with nothing else between: how many, and when the last returned.
+// Consecutive calls with nothing else between.
 struct Run {
-  uint64_t last = 0;
-  uint64_t mark = 0;  // the counter that ends the run, as it was at its last call
+  // What makes a run a wait: this many calls over at least `spanUs`, at least one
+  // every `usPerCall` on average; a pause of `gapUs` with no call ends the run.
+  const uint32_t limit;
+  const uint64_t spanUs, usPerCall, gapUs;
+  uint64_t first = 0, last = 0;  // when it began, when the last call came
+  uint64_t mark = 0;             // the counter that ends the run, as it was at its last call
   uint32_t calls = 0;
+  bool waiting = false;  // found to be a wait: each further call waits
 
-  // One more call at `now`: answers whether the run has gone on longer than `limit`.
-  bool Step(uint64_t now, uint64_t mark, uint64_t gapUs, uint32_t limit) {
-    if (mark != this->mark || now < last || now - last > gapUs) calls = 0;
+  // One more call at `now`; true when the run is a wait.
+  bool Step(uint64_t now, uint64_t mark) {
+    if (mark != this->mark || now < last || now - last > gapUs) {
+      calls = 0;
+      first = now;
+      waiting = false;
+    }
     this->mark = mark;
     last = now;
     if (calls < limit) ++calls;
-    return calls >= limit;
+    if (!waiting && calls >= limit) waiting = now - first >= spanUs && (now - first) / calls <= usPerCall;
+    return waiting;
   }
 };
 
-Run g_reads, g_looks;
+Run g_reads{kSpinReads, 0, kSpinReadUs, kSpinGapUs};
+Run g_looks{kSpinLooks, kSpinLooksUs, UINT64_MAX, UINT64_MAX};
 
 }  // namespace
 
@@ -55,7 +71,7 @@ void NotePresented() {
 }
 
 uint64_t SpinClockRead(uint64_t now) {
-  if (!IsMainThread() || !g_reads.Step(now, g_otherCalls, kClockSpinGapUs, kSpinReads)) return now;
+  if (!IsMainThread() || !g_reads.Step(now, g_otherCalls)) return now;
   Backend& b = TheBackend();
   if (b.AwaitNextTick(now)) {
     now = b.Now();
@@ -65,7 +81,7 @@ uint64_t SpinClockRead(uint64_t now) {
 }
 
 bool SpinEmptyLook(uint64_t now, uint64_t untilUs) {
-  if (!IsMainThread() || !g_looks.Step(now, g_presents, UINT64_MAX, kSpinLooks)) return false;
+  if (!IsMainThread() || !g_looks.Step(now, g_presents)) return false;
   Backend& b = TheBackend();
   if (!b.AwaitInputBriefly(untilUs)) return false;
   g_looks.last = b.Now();
