@@ -71,7 +71,7 @@ void NotePresented() {
 }
 
 uint64_t SpinClockRead(uint64_t now) {
-  if (!IsMainThread() || !g_reads.Step(now, g_otherCalls)) return now;
+  if (!g_reads.Step(now, g_otherCalls)) return now;
   Backend& b = TheBackend();
   if (b.AwaitNextTick(now)) {
     now = b.Now();
