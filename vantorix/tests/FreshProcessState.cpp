@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "plans/Selectors.h"
+#include "shell/AppErrors.h"
+#include "shell/Application.h"
 
 namespace {
 
 class FreshProcessState : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { ForgetFieldReferencePoints(); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    ForgetFieldReferencePoints();
+    // A fatal box of an earlier test would make this one's quit end with 1.
+    theApp.fatalEnd = false;
+  }
 };
 
 const bool registered = [] {
