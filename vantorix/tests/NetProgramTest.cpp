@@ -306,7 +306,8 @@ TEST(NetProgram, TheHostsSetUpHoldsAgainstAJoinedPeersForgedMessagesAndARealJoin
     EXPECT_EQ(Count(h.log, refused), 2);  // to all and to the host's carrier
   }
   EXPECT_EQ(Count(h.log, "network: refused ADD_NAME for position 2" + from + ": the position is not its own"), 4);
-  EXPECT_EQ(Count(h.log, "DirectPlay: player " + std::to_string(probe) + " of another machine left"), 1);
+  // Its going is told (by its own delete and by its link closing, whichever comes first).
+  EXPECT_GE(Count(h.log, "DirectPlay: player " + std::to_string(probe) + " of another machine left"), 1);
 }
 
 // The first and last places of a slot in the frame lines' "<field>=<slot>:x,y,z" or,
