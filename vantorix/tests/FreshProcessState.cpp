@@ -3,6 +3,7 @@
 // suite run whole would otherwise hand one test's arena to the next.
 #include <gtest/gtest.h>
 
+#include "frontend/ScreenManager.h"
 #include "plans/Selectors.h"
 #include "shell/AppErrors.h"
 #include "shell/Application.h"
@@ -14,6 +15,8 @@ class FreshProcessState : public ::testing::EmptyTestEventListener {
     ForgetFieldReferencePoints();
     // A fatal box of an earlier test would make this one's quit end with 1.
     theApp.fatalEnd = false;
+    // The set-up screens' arena choice, which a network game's name carries.
+    SelectedArena = 0;
   }
 };
 
