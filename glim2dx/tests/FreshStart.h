@@ -12,6 +12,7 @@
 #include "runtime/Background.h"
 #include "runtime/Cursor.h"
 #include "runtime/Inventory.h"
+#include "runtime/LanguageTexts.h"
 #include "runtime/Library.h"
 #include "runtime/Movers.h"
 #include "runtime/Polygons.h"
@@ -22,6 +23,7 @@
 #include "runtime/Speech.h"
 #include "runtime/SystemVars.h"
 #include "runtime/Tags.h"
+#include "runtime/Text.h"
 #include "runtime/Timers.h"
 #include "runtime/UserEvents.h"
 #include "runtime/Walking.h"
@@ -44,6 +46,9 @@ inline void ForgetEarlierRun() {
   Loop = MainLoopState{};
   InitScheduler();
   ForgetBackground();
+  // Its background's palette named data of its own files, which reels of this one's
+  // scenes would take for theirs before this one's background comes.
+  SetBackgroundPalette(0);
   InitPlayfields();
   ResetInventories();
   ClearMovers();
@@ -64,6 +69,10 @@ inline void ForgetEarlierRun() {
   SceneEndingEvent = 0;
   SceneSaving = 0;
   ResetLibraryState();
+  // Its texts and fonts lay in its pool or named its files.
+  UseLanguageBytes(nullptr, 0);
+  SetTagFont(0);
+  SetTalkFont(0);
 }
 
 }  // namespace glimtest
