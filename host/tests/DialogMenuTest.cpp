@@ -9,6 +9,7 @@
 #include "host/mmsystem.h"
 #include "host/resources.h"
 #include "host/testing.h"
+#include "host/testing_dialogs.h"
 #include "host/windows.h"
 #include "kernel/Window.h"
 
@@ -287,6 +288,27 @@ TEST_F(DialogMenuTest, HostMessageBoxKeepsTheTimersGoing) {
   ShowWindow(main_, SW_HIDE);
   host::test::LoadScript(std::to_string(timeGetTime() + 100) + " dlgpress 2\n");
   EXPECT_EQ(host::RunMessageBoxDialog(main_, "No window to show it over", "x", MB_OKCANCEL, IDOK), IDCANCEL);
+}
+
+// A message box is as wide as its widest line takes in the font the host draws it in,
+// up to 300 dialog units, and as high as the lines the text wraps to there: wide
+// letters, long lines and many lines all fit.
+TEST_F(DialogMenuTest, AMessageBoxsTextFitsItsBox) {
+  const char* cases[] = {
+      "x",
+      "Are You Sure You Want to Quit the Game?",
+      "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+      "Could not find model: DROMER in model database.  Check model directory. The program cannot go on without it "
+      "and ends now, so that nothing is drawn without its model.",
+      "one\ntwo\n\nfour\nfive",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    const std::vector<host::test::DialogText> texts = host::test::MessageBoxStaticTexts(text, "Box", MB_YESNO);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_LE(texts[0].textWidth, texts[0].width);
+    EXPECT_LE(texts[0].textHeight, texts[0].height);
+  }
 }
 
 TEST_F(DialogMenuTest, MissingTemplateAnswersMinusOne) {

@@ -738,4 +738,45 @@ TEST(MatchProgram, AHumanChargingAShotOrAPassSeesItsMeterAndTheCameraWatchesAndF
 
 INSTANTIATE_TEST_SUITE_P(StartUpPaces, MatchFromTheStartAtClockStep, testing::Values(0, 1000));
 
+// A human lines a shot up (Space held, the shot camera's green-framed inset at the top
+// right) and then passes instead (C while Space is still held): the aim ends with the
+// pass, and a second on the inset is gone though Space is only let go later.
+TEST(MatchProgram, AShotLinedUpAndGivenUpForAPassTakesTheShotCamerasInsetAway) {
+  const std::string keys = WanderingKeys(90000);
+  host::test::RunResult probe = host::test::RunProgram(
+      DX_PROGRAM_EXE, {"-w"},
+      {{"HOST_SCRIPT", WriteScript("match-inset-probe", keys)}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "90000"}});
+  ASSERT_EQ(probe.exitCode, 0) << probe.stderrText;
+  const std::vector<FrameAt> frames = Frames(MatchLines(probe.log));
+  unsigned carryAt = 0;
+  for (size_t k = 0; k + 7 < frames.size() && !carryAt; ++k) {
+    bool carries = true;
+    for (size_t j = k; j < k + 7; ++j) carries = carries && frames[j].holder == 0 && frames[j].slot == 0;
+    if (carries) carryAt = frames[k].t + 50;
+  }
+  ASSERT_GT(carryAt, 0u);
+  const std::string dir = host::test::TempDir("match-inset-shots");
+  auto shot = [&](unsigned t) { return dir + "/inset-" + std::to_string(t) + ".bmp"; };
+  const unsigned passAt = carryAt + 400;
+  const std::vector<unsigned> pictures = {carryAt + 300, passAt + 1000, passAt + 2500};
+  std::string script = keys + std::to_string(carryAt) + " keydown SPACE\n" + std::to_string(carryAt + 200) +
+                       " keydown C\n" + std::to_string(passAt) + " keyup C\n" + std::to_string(passAt + 2000) +
+                       " keyup SPACE\n";
+  for (unsigned t : pictures) script += std::to_string(t) + " screenshot \"" + shot(t) + "\"\n";
+  host::test::RunResult r = host::test::RunProgram(
+      DX_PROGRAM_EXE, {"-w"},
+      {{"HOST_SCRIPT", WriteScript("match-inset", script)}, {"HOST_MATCH_LOG", "1"},
+       {"HOST_EXIT_AFTER_MS", std::to_string(pictures.back() + 100)}});
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
+  EXPECT_EQ(PassesBy0(MatchLines(r.log), passAt, passAt + 200), 1);
+  // The inset's frame: green (entry 250), two pixels wide, its left edge at x 440.
+  std::vector<int> edge;
+  for (unsigned t : pictures) edge.push_back(PixelsOf(shot(t), 250, 440, 10, 442, 140));
+  EXPECT_EQ(edge[0], 2 * 130);  // lined up: the inset shows
+  EXPECT_EQ(edge[1], 0);        // a second after the pass, Space still held
+  EXPECT_EQ(edge[2], 0);        // and after Space is let go
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -1408,33 +1408,61 @@ TEST_F(SampleMatch, AShotLinedUpIsWatchedFromBehindTheShooterAndThePathFollowsTh
 }
 
 // The controlled holder lines a shot up (Space held: the shot camera aims from his
-// head, drawing its inset on every frame of its tracking chain) and then gives it up
-// by another road than the shot: a pass (C let go while Space is still held). The aim
-// ends with the pass, the shot camera's chain is gone a second on, and letting Space
-// go later, without the rok, starts nothing again.
-TEST_F(SampleMatch, AShotLinedUpAndGivenUpForAPassEndsTheShotCamerasAim) {
-  ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
-  auto* shotCamera = dynamic_cast<CCamera*>(world->ObjectAt(25));
-  ASSERT_NE(shotCamera, nullptr);
-  ASSERT_NO_FATAL_FAILURE(HandTheRokTo(0, 1));
-  theKeyboardController->KeyDown(VK_SPACE);
-  for (int frame = 0; frame < 6; ++frame) Frame();
-  EXPECT_EQ(BehaviourName(shotCamera), "Aim");
-  EXPECT_TRUE(Chained(shotCamera, 23));  // CTrackStep: the inset is drawn
-  theKeyboardController->KeyDown('C');
-  for (int frame = 0; frame < 4; ++frame) Frame();
-  theKeyboardController->KeyUp('C');
-  for (int frame = 0; frame < 3; ++frame) Frame();
-  EXPECT_NE(RokHolder(), 0);  // passed
-  for (int frame = 0; frame < 18; ++frame) Frame();  // a second on, Space still held
-  EXPECT_EQ(BehaviourName(shotCamera), "Ready");
-  EXPECT_FALSE(Chained(shotCamera, 23));
-  EXPECT_FALSE(Chained(shotCamera, 25));
-  theKeyboardController->KeyUp(VK_SPACE);
-  for (int frame = 0; frame < 5; ++frame) Frame();
-  EXPECT_EQ(BehaviourName(shotCamera), "Ready");
-  EXPECT_FALSE(Chained(shotCamera, 23));
-  EXPECT_TRUE(BoxTexts().empty());
+// head, drawing its inset on every frame of its tracking chain) and then loses the rok
+// by another road than the shot: a pass (C let go while Space is still held), or a
+// rival's hard head-on check that pops it off his scoop. The aim ends with it, the
+// shot camera's chain is gone a second on, and letting Space go later, without the
+// rok, starts nothing again.
+TEST_F(SampleMatch, AShotLinedUpAndGivenUpByAnotherRoadEndsTheShotCamerasAim) {
+  struct Case {
+    const char* road;
+    bool pass;
+  } cases[] = {{"a pass", true}, {"a head-on check", false}};
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    ASSERT_NO_FATAL_FAILURE(StartCaseTwentyFramesIn(first));
+    first = false;
+    auto* shotCamera = dynamic_cast<CCamera*>(world->ObjectAt(25));
+    ASSERT_NE(shotCamera, nullptr);
+    ASSERT_NO_FATAL_FAILURE(HandTheRokTo(0, 1));
+    theKeyboardController->KeyDown(VK_SPACE);
+    for (int frame = 0; frame < 6; ++frame) Frame();
+    EXPECT_EQ(BehaviourName(shotCamera), "Aim");
+    EXPECT_TRUE(Chained(shotCamera, 23));  // CTrackStep: the inset is drawn
+    if (c.pass) {
+      theKeyboardController->KeyDown('C');
+      for (int frame = 0; frame < 4; ++frame) Frame();
+      theKeyboardController->KeyUp('C');
+      for (int frame = 0; frame < 3; ++frame) Frame();
+    } else {
+      // The rival fast at the holder's front, head-on, until the rok is off him.
+      CGameObject* holder = world->ObjectAt(0);
+      CGameObject* rival = world->ObjectAt(1);
+      for (int frame = 0; frame < 10 && RokHolder() == 0; ++frame) {
+        CMotion& h = *holder->GetMotion();
+        CMotion& r = *rival->GetMotion();
+        r.heading = h.heading * -1.0f;
+        r.position = h.position + h.heading * 2.0f;
+        r.velocity = r.heading * 3.0f;
+        r.speedMagnitude = 3.0f;
+        r.previousPosition = r.position - r.velocity;
+        holder->Render();
+        rival->Render();
+        Frame();
+      }
+    }
+    EXPECT_NE(RokHolder(), 0);
+    for (int frame = 0; frame < 18; ++frame) Frame();  // a second on, Space still held
+    EXPECT_EQ(BehaviourName(shotCamera), "Ready");
+    EXPECT_FALSE(Chained(shotCamera, 23));
+    EXPECT_FALSE(Chained(shotCamera, 25));
+    theKeyboardController->KeyUp(VK_SPACE);
+    for (int frame = 0; frame < 5; ++frame) Frame();
+    EXPECT_EQ(BehaviourName(shotCamera), "Ready");
+    EXPECT_FALSE(Chained(shotCamera, 23));
+    EXPECT_TRUE(BoxTexts().empty());
+  }
 }
 
 // The controlled holder holds the pass key: the main camera watches the pass prepared,

@@ -17,5 +17,7 @@ struct DialogText {
   int textWidth = 0, textHeight = 0;
 };
 std::vector<DialogText> DialogStaticTexts();
+// The same for the host's message box with that text, caption and type (MB_ flags).
+std::vector<DialogText> MessageBoxStaticTexts(const std::string& text, const std::string& caption, unsigned type);
 
 }  // namespace host::test

@@ -367,17 +367,15 @@ INT_PTR CALLBACK BoxProc(HWND d, UINT m, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
-}  // namespace
+// A message box's template: its text, the buttons its type names under it, the text
+// sized by the font the host draws it in.
+struct MessageBoxTemplate {
+  std::vector<DialogControlResource> controls;
+  DialogResource dialog{};
+};
 
-// A message box drawn by the host over the program's window, so that the program's
-// timers keep coming while it is up; with no window shown, in a window of its own.
-// 0 when called off the main thread, which the window system does not serve.
-int RunMessageBoxDialog(HWND owner, const std::string& text, const std::string& caption, UINT type,
-                        int defaultAnswer) {
-  if (!IsMainThread()) return 0;
-  HWND top = owner ? RootWindowOf(owner) : GetActiveWindow();
-  if (!top || !IsWindowVisible(top)) top = MainWindow();
-  if (!top || !IsWindowVisible(top)) top = nullptr;
+void LayOutMessageBox(const std::string& text, const std::string& caption, UINT type, int defaultAnswer,
+                      MessageBoxTemplate& out) {
   static const BoxButton ok[] = {{IDOK, "OK"}}, okCancel[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}},
                          ari[] = {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}},
                          ync[] = {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}},
@@ -392,35 +390,48 @@ int RunMessageBoxDialog(HWND owner, const std::string& text, const std::string& 
     case MB_RETRYCANCEL: buttons = rc, count = 2; break;
     default: break;
   }
-  // Size the text in dialog units: about 4 a character, 8 a line.
-  int lines = 1, longest = 0, run = 0;
-  for (char c : text) {
-    if (c == '\n') {
-      ++lines;
-      run = 0;
-    } else {
-      longest = std::max(longest, ++run);
-    }
-  }
-  int textW = std::clamp(longest * 4 + 8, 60, 300);
-  lines += longest * 4 + 8 > 300 ? (longest * 4 + 8) / 300 : 0;
-  int buttonsW = static_cast<int>(count) * 56 - 6;
-  int width = std::max(textW, buttonsW) + 20;
-  int textH = lines * 8;
-  std::vector<DialogControlResource> controls;
-  controls.push_back(DialogControlResource{"STATIC", text.c_str(), 0xFFFF, 10, 10, static_cast<short>(width - 20),
-                                           static_cast<short>(textH), SS_LEFT | SS_NOPREFIX});
+  // The text's widest line in dialog units, at most 300 across; the lines it takes
+  // wrapped at that width, each the font's line high.
+  int baseX = 6, baseY = 13;
+  UiDialogBaseUnits(baseX, baseY);
+  constexpr int kMostAcross = 300;
+  int widest = 0;
+  for (const std::string& line : StaticTextLines(text, kMostAcross * baseX / 4, SS_LEFT))
+    widest = std::max(widest, UiTextWidth(line));
+  const int textW = std::clamp((widest * 4 + baseX - 1) / baseX + 2, 60, kMostAcross);
+  const int lines = static_cast<int>(StaticTextLines(text, textW * baseX / 4, SS_LEFT).size());
+  const int textH = std::max(8, (lines * UiTextHeight() * 8 + baseY - 1) / baseY);
+  const int buttonsW = static_cast<int>(count) * 56 - 6;
+  const int width = std::max(textW, buttonsW) + 20;
+  out.controls.clear();
+  out.controls.push_back(DialogControlResource{"STATIC", text.c_str(), 0xFFFF, 10, 10, static_cast<short>(width - 20),
+                                               static_cast<short>(textH), SS_LEFT | SS_NOPREFIX});
   int x = (width - buttonsW) / 2;
   for (size_t i = 0; i < count; ++i, x += 56)
-    controls.push_back(DialogControlResource{
+    out.controls.push_back(DialogControlResource{
         "BUTTON", buttons[i].text, buttons[i].id, static_cast<short>(x), static_cast<short>(textH + 20), 50, 14,
         static_cast<DWORD>((buttons[i].id == defaultAnswer ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP |
                            (i == 0 ? WS_GROUP : 0))});
-  DialogResource t{nullptr, 0, DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0,
-                   static_cast<short>(width), static_cast<short>(textH + 44), caption.c_str(), "MS Sans Serif", 8,
-                   controls.data(), controls.size()};
+  out.dialog = DialogResource{nullptr, 0, DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0,
+                              static_cast<short>(width), static_cast<short>(textH + 44), caption.c_str(),
+                              "MS Sans Serif", 8, out.controls.data(), out.controls.size()};
+}
+
+}  // namespace
+
+// A message box drawn by the host over the program's window, so that the program's
+// timers keep coming while it is up; with no window shown, in a window of its own.
+// 0 when called off the main thread, which the window system does not serve.
+int RunMessageBoxDialog(HWND owner, const std::string& text, const std::string& caption, UINT type,
+                        int defaultAnswer) {
+  if (!IsMainThread()) return 0;
+  HWND top = owner ? RootWindowOf(owner) : GetActiveWindow();
+  if (!top || !IsWindowVisible(top)) top = MainWindow();
+  if (!top || !IsWindowVisible(top)) top = nullptr;
+  MessageBoxTemplate t;
+  LayOutMessageBox(text, caption, type, defaultAnswer, t);
   BoxState box{type, defaultAnswer};
-  INT_PTR r = RunModal(nullptr, t, top, BoxProc, reinterpret_cast<LPARAM>(&box));
+  INT_PTR r = RunModal(nullptr, t.dialog, top, BoxProc, reinterpret_cast<LPARAM>(&box));
   return r > 0 ? static_cast<int>(r) : defaultAnswer;
 }
 
@@ -746,6 +757,26 @@ LONG GetDialogBaseUnits() { return MAKELONG(8, 16); }  // the system font's
 namespace host::test {
 namespace {
 INT_PTR CALLBACK QuietDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The static texts of a dialog made from its template, as laid out and drawn.
+void CollectStaticTexts(HWND dialog, const std::string& name, std::vector<DialogText>& out) {
+  for (HWND c : FindWindowObject(dialog)->children) {
+    auto w = FindWindowObject(c);
+    const DWORD type = w->style & SS_TYPEMASK;
+    if (KindOf(*w) != ControlKind::Static || w->text.empty() || type == SS_ICON || type == SS_BLACKRECT ||
+        type == SS_GRAYRECT || type == SS_WHITERECT || type == SS_BLACKFRAME)
+      continue;
+    RECT rc;
+    GetClientRect(c, &rc);
+    DialogText t{name, GetDlgCtrlID(c), w->text, rc.right - rc.left, rc.bottom - rc.top};
+    // The text with its '&' marks, a little wider than drawn where it has any.
+    const std::vector<std::string> lines = StaticTextLines(w->text, t.width, w->style);
+    for (const std::string& l : lines) t.textWidth = std::max(t.textWidth, UiTextWidth(l));
+    t.textHeight = UiTextHeight() * static_cast<int>(lines.size());
+    out.push_back(t);
+  }
+}
+
 }  // namespace
 
 std::vector<DialogText> DialogStaticTexts() {
@@ -756,22 +787,18 @@ std::vector<DialogText> DialogStaticTexts() {
     LPCSTR name = d.name ? d.name : MAKEINTRESOURCE(d.id);
     HWND dialog = CreateDialogParamA(ProgramInstance(), name, nullptr, QuietDialog, 0);
     if (!dialog) continue;
-    for (HWND c : FindWindowObject(dialog)->children) {
-      auto w = FindWindowObject(c);
-      const DWORD type = w->style & SS_TYPEMASK;
-      if (KindOf(*w) != ControlKind::Static || w->text.empty() || type == SS_ICON || type == SS_BLACKRECT ||
-          type == SS_GRAYRECT || type == SS_WHITERECT || type == SS_BLACKFRAME)
-        continue;
-      RECT rc;
-      GetClientRect(c, &rc);
-      DialogText t{d.name ? d.name : std::to_string(d.id), GetDlgCtrlID(c), w->text, rc.right - rc.left,
-                   rc.bottom - rc.top};
-      // The text with its '&' marks, a little wider than drawn where it has any.
-      const std::vector<std::string> lines = StaticTextLines(w->text, t.width, w->style);
-      for (const std::string& l : lines) t.textWidth = std::max(t.textWidth, UiTextWidth(l));
-      t.textHeight = UiTextHeight() * static_cast<int>(lines.size());
-      out.push_back(t);
-    }
+    CollectStaticTexts(dialog, d.name ? d.name : std::to_string(d.id), out);
+    DestroyWindow(dialog);
+  }
+  return out;
+}
+
+std::vector<DialogText> MessageBoxStaticTexts(const std::string& text, const std::string& caption, unsigned type) {
+  std::vector<DialogText> out;
+  MessageBoxTemplate t;
+  LayOutMessageBox(text, caption, type, IDOK, t);
+  if (HWND dialog = CreateFromTemplate(ProgramInstance(), t.dialog, nullptr, QuietDialog, 0, false)) {
+    CollectStaticTexts(dialog, caption, out);
     DestroyWindow(dialog);
   }
   return out;
