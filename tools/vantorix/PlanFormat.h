@@ -737,7 +737,7 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "    }",
            "  }",
            "}",
-           "DECLARE_BEHAVIOR _7_ id_BEH_GlideToPosition \"Attack\"",
+           "DECLARE_BEHAVIOR _6_ id_BEH_GlideToPosition \"Attack\"",
            "{",
            "  SET_BEHAVIOR_PARAM _4_ id_BPS_Animation AA_Skate 0.1 _1_",
            "  SET_BEHAVIOR_PARAM _2_ id_BPS_TargetObject _6_",
