@@ -341,15 +341,41 @@ inline const std::vector<std::string>& CameraBackToFollowingLines() {
   return lines;
 }
 
-// The plans with each marker line (the hit reactions, the camera's ways out) replaced
-// by the lines it stands for.
+// A goalie's contact with the rok through one of its bubbles: a slow rok (under a unit a
+// frame) gathered, the rok asked for it (19 with 0 for goalie 4, 1 for goalie 5; a held
+// rok does not answer); a fast one hit as `hit` says, the goalie ducking.
+inline std::vector<std::string> GoalieContactLines(const char* bubble, const char* hit, const char* what) {
+  return {
+      std::string("  SET_COLLISION_INTERACTOR _3_ id_PRN_") + bubble + " _27_   # " + what,
+      "  {",
+      "    Enable _1_",
+      "    {",
+      "      DECIDE_BY_AMONG _3_ id_DEC_BubbleOwnerFastCheck",
+      "        DECIDE_BY_AMONG _3_ id_DEC_OddOwnerCheck",
+      "          DO_ACTION _4_ id_ACT_PostMessageTo _6_ 19 _0_",
+      "          DO_ACTION _4_ id_ACT_PostMessageTo _6_ 19 _1_",
+      std::string("        Block _3_ { DO_ACTION _1_ id_ACT_") + hit +
+          " DO_ACTION _2_ id_ACT_Action30 AA_QuikDuck DO_ACTION _4_ id_ACT_Action30 AA_Idle 0.1 _1_ }",
+      "    }",
+      "  }",
+  };
+}
+inline constexpr const char* kGoalieBodyContact = "  @goalie-body-contact";
+inline constexpr const char* kGoalieReachContact = "  @goalie-reach-contact";
+
+// The plans with each marker line (the hit reactions, the camera's ways out, the
+// goalie's contacts) replaced by the lines it stands for.
 inline std::vector<SamplePlan> ExpandHitReactions(std::vector<SamplePlan> plans) {
   for (SamplePlan& plan : plans) {
     std::vector<std::string> lines;
     for (const std::string& l : plan.lines) {
+      static const std::vector<std::string> body = GoalieContactLines("OwnThirdBubble", "DampedHit", "the rok at its body");
+      static const std::vector<std::string> reach = GoalieContactLines("OwnFirstBubble", "DeflectHit", "the rok in its reach");
       const std::vector<std::string>* with = l == kHitReactions          ? &HitReactionLines()
                                              : l == kCameraAfterTheRok     ? &CameraAfterTheRokLines()
                                              : l == kCameraBackToFollowing ? &CameraBackToFollowingLines()
+                                             : l == kGoalieBodyContact     ? &body
+                                             : l == kGoalieReachContact    ? &reach
                                                                            : nullptr;
       if (with)
         lines.insert(lines.end(), with->begin(), with->end());
@@ -906,28 +932,8 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "    }",
            "    CHANGE_TO_BEHAVIOR _1_ \"Guard\"",
            "  }",
-           "  SET_COLLISION_INTERACTOR _3_ id_PRN_OwnThirdBubble _27_   # the rok at its body",
-           "  {",
-           "    Enable _1_",
-           "    {",
-           "      DECIDE_BY_AMONG _3_ id_DEC_BubbleOwnerFastCheck",
-           "        DECIDE_BY_AMONG _3_ id_DEC_OddOwnerCheck   # slow: gathered (held already, the rok does not answer)",
-           "          DO_ACTION _4_ id_ACT_PostMessageTo _6_ 19 _0_",
-           "          DO_ACTION _4_ id_ACT_PostMessageTo _6_ 19 _1_",
-           "        Block _3_ { DO_ACTION _1_ id_ACT_DampedHit DO_ACTION _2_ id_ACT_Action30 AA_QuikDuck DO_ACTION _4_ id_ACT_Action30 AA_Idle 0.1 _1_ }",
-           "    }",
-           "  }",
-           "  SET_COLLISION_INTERACTOR _3_ id_PRN_OwnFirstBubble _27_   # the rok in its reach",
-           "  {",
-           "    Enable _1_",
-           "    {",
-           "      DECIDE_BY_AMONG _3_ id_DEC_BubbleOwnerFastCheck",
-           "        DECIDE_BY_AMONG _3_ id_DEC_OddOwnerCheck   # slow: gathered (held already, the rok does not answer)",
-           "          DO_ACTION _4_ id_ACT_PostMessageTo _6_ 19 _0_",
-           "          DO_ACTION _4_ id_ACT_PostMessageTo _6_ 19 _1_",
-           "        Block _3_ { DO_ACTION _1_ id_ACT_DeflectHit DO_ACTION _2_ id_ACT_Action30 AA_QuikDuck DO_ACTION _4_ id_ACT_Action30 AA_Idle 0.1 _1_ }",
-           "    }",
-           "  }",
+           kGoalieBodyContact,
+           kGoalieReachContact,
            "  SET_MESSAGE_INTERACTOR _2_ id_MSG_3 { CHANGE_TO_BEHAVIOR _1_ \"Hold\" }   # gathered",
            "DECLARE_BEHAVIOR _4_ id_BEH_SetInPlace \"Crease\"",
            "{",
