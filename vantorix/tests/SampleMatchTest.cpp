@@ -224,6 +224,7 @@ TEST_F(SampleMatch, EachSideKeepsTheGoalItAttacksAndStartsInTheHalfOfItsOwn) {
   srand(1);
   ASSERT_TRUE(world->Init("game.cfg"));
   world->StartMatch();
+  InitFieldReferencePoints();  // as the world's start-up does
   CVector start[6];
   for (int slot = 0; slot < 6; ++slot) start[slot] = world->ObjectAt(slot)->GetPosition();
   StartAsTheScreenDoes();
@@ -572,6 +573,7 @@ TEST_F(SampleMatch, AHumansRokTouchIsTheRoksNotAMatesBump) {
     Frame();
     ASSERT_STREQ(human->GetPlan()->currentBehavior->name, "Skate") << frame;
   }
+  world->ObjectAt(6)->GetMotion()->attachment = nullptr;  // loose, wherever it was
   ASSERT_NO_FATAL_FAILURE(HandTheRokTo(0, 1));
   EXPECT_STREQ(human->GetPlan()->currentBehavior->name, "Carry");
   EXPECT_TRUE(BoxTexts().empty());
