@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "glim2dx/tests/TextContrast.h"
 #include "platform/DDraw.h"
 #include "tools/glim2dx/Art.h"
 
@@ -18,14 +19,7 @@ int CountIndex(const Shot& shot, uint8_t index, int left, int top, int right, in
   return n;
 }
 
-int GlyphPixels(const std::string& text) {
-  int n = 0;
-  for (char c : text)
-    if (c != ' ')
-      for (uint8_t p : glimdata::GlyphPicture(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))).pixels)
-        n += p != 0;
-  return n;
-}
+using glimtest::GlyphPixels;
 
 // The game's own pointer (either frame of the cursor film) with its tip at (x, y) of
 // the play area.
@@ -126,7 +120,7 @@ TEST(WindowTour, OnePointerTheCatsTagTheSatchelsKeyOnTheDoorAndTheSaveWindowWith
   ASSERT_TRUE(session.MovePointer(345, 405));
   const int catText = GlyphPixels("ACATONABOLLARD");
   EXPECT_TRUE(Await(
-      session, [&](const Shot& s) { return CountIndex(s, glimdata::kGlyphColour, 294, 398, 396, 404) == catText; },
+      session, [&](const Shot& s) { return CountIndex(s, glimdata::kTagGlyphColour, 294, 398, 396, 404) == catText; },
       &shot));
 
   // A plain click on the satchel opens its inventory, INV_1 at (100, 100): the key and
