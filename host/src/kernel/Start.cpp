@@ -15,6 +15,7 @@
 #include "host/handles.h"
 #include "host/host.h"
 #include "host/screen.h"
+#include "kernel/Settings.h"
 #include "host/testing.h"
 #include "host/winbase.h"
 #include "kernel/AudioBackend.h"
@@ -80,6 +81,20 @@ void SetSetting(const char* name, const std::string& value) {
   g_settings[std::string("HOST_") + name] = value;
 }
 
+void ClearSetting(const char* name) {
+  std::lock_guard<std::mutex> lock(g_settingsLock);
+  g_settings.erase(std::string("HOST_") + name);
+}
+
+bool HasSetting(const char* name) {
+  std::string key = std::string("HOST_") + name;
+  {
+    std::lock_guard<std::mutex> lock(g_settingsLock);
+    if (g_settings.count(key)) return true;
+  }
+  return std::getenv(key.c_str()) != nullptr;
+}
+
 // ---- log
 
 void Log(const char* format, ...) {
@@ -125,10 +140,12 @@ const char* BackendName() { return TheBackend().Name(); }
 
 uint64_t NowMicros() {
   Backend& b = TheBackend();
-  if (IsMainThread()) b.Poll();
+  const bool onMain = IsMainThread();
+  if (onMain) b.Poll();
   uint64_t now = b.Now();
-  if (IsMainThread()) {
-    RunDueScript(now);
+  if (onMain) {
+    now = SpinClockRead(now);
+    if (now >= NextScriptDue()) RunDueScript(now);
     CheckExitDeadline(now);
     TakeStopOnClock();
   }
