@@ -341,15 +341,41 @@ inline const std::vector<std::string>& CameraBackToFollowingLines() {
   return lines;
 }
 
-// The plans with each marker line (the hit reactions, the camera's ways out) replaced
-// by the lines it stands for.
+// A goalie's contact with the rok through one of its bubbles: a slow rok (under a unit a
+// frame) gathered, the rok asked for it (19 with 0 for goalie 4, 1 for goalie 5; a held
+// rok does not answer); a fast one hit as `hit` says, the goalie ducking.
+inline std::vector<std::string> GoalieContactLines(const char* bubble, const char* hit, const char* what) {
+  return {
+      std::string("  SET_COLLISION_INTERACTOR _3_ id_PRN_") + bubble + " _27_   # " + what,
+      "  {",
+      "    Enable _1_",
+      "    {",
+      "      DECIDE_BY_AMONG _3_ id_DEC_BubbleOwnerFastCheck",
+      "        DECIDE_BY_AMONG _3_ id_DEC_OddOwnerCheck",
+      "          DO_ACTION _4_ id_ACT_PostMessageTo _6_ 19 _0_",
+      "          DO_ACTION _4_ id_ACT_PostMessageTo _6_ 19 _1_",
+      std::string("        Block _3_ { DO_ACTION _1_ id_ACT_") + hit +
+          " DO_ACTION _2_ id_ACT_Action30 AA_QuikDuck DO_ACTION _4_ id_ACT_Action30 AA_Idle 0.1 _1_ }",
+      "    }",
+      "  }",
+  };
+}
+inline constexpr const char* kGoalieBodyContact = "  @goalie-body-contact";
+inline constexpr const char* kGoalieReachContact = "  @goalie-reach-contact";
+
+// The plans with each marker line (the hit reactions, the camera's ways out, the
+// goalie's contacts) replaced by the lines it stands for.
 inline std::vector<SamplePlan> ExpandHitReactions(std::vector<SamplePlan> plans) {
   for (SamplePlan& plan : plans) {
     std::vector<std::string> lines;
     for (const std::string& l : plan.lines) {
+      static const std::vector<std::string> body = GoalieContactLines("OwnThirdBubble", "DampedHit", "the rok at its body");
+      static const std::vector<std::string> reach = GoalieContactLines("OwnFirstBubble", "DeflectHit", "the rok in its reach");
       const std::vector<std::string>* with = l == kHitReactions          ? &HitReactionLines()
                                              : l == kCameraAfterTheRok     ? &CameraAfterTheRokLines()
                                              : l == kCameraBackToFollowing ? &CameraBackToFollowingLines()
+                                             : l == kGoalieBodyContact     ? &body
+                                             : l == kGoalieReachContact    ? &reach
                                                                            : nullptr;
       if (with)
         lines.insert(lines.end(), with->begin(), with->end());
@@ -750,7 +776,7 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "    }",
            "  }",
            "}",
-           "DECLARE_BEHAVIOR _7_ id_BEH_GlideToPosition \"Attack\"",
+           "DECLARE_BEHAVIOR _6_ id_BEH_GlideToPosition \"Attack\"",
            "{",
            "  SET_BEHAVIOR_PARAM _4_ id_BPS_Animation AA_Skate 0.1 _1_",
            "  SET_BEHAVIOR_PARAM _2_ id_BPS_TargetObject _6_",
@@ -904,7 +930,7 @@ inline const std::vector<SamplePlan>& SamplePlans() {
       {"Goalie",
        {
            "// Goalie: defends its goal; the start of its first behaviour sets it on guard. On guard it",
-           "// comes out to a loose rok it sees close ahead or finds in its half, and goes back to its crease once it has",
+           "// comes out to a loose rok it sees close ahead or the other goalie finds in its half, and goes back to its crease once it has",
            "// met it, someone has taken it, it has left its half or two seconds have passed. A loose rok",
            "// that meets it slowly (under a unit a frame) it gathers onto its scoop (19 to the rok),",
            "// holds half a second and clears to its team's first skater; a fast one it stops.",
@@ -919,28 +945,8 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "    }",
            "    CHANGE_TO_BEHAVIOR _1_ \"Guard\"",
            "  }",
-           "  SET_COLLISION_INTERACTOR _3_ id_PRN_OwnThirdBubble _27_   # the rok at its body",
-           "  {",
-           "    Enable _1_",
-           "    {",
-           "      DECIDE_BY_AMONG _3_ id_DEC_BubbleOwnerFastCheck",
-           "        DECIDE_BY_AMONG _3_ id_DEC_OddOwnerCheck   # slow: gathered (held already, the rok does not answer)",
-           "          DO_ACTION _4_ id_ACT_PostMessageTo _6_ 19 _0_",
-           "          DO_ACTION _4_ id_ACT_PostMessageTo _6_ 19 _1_",
-           "        Block _3_ { DO_ACTION _1_ id_ACT_DampedHit DO_ACTION _2_ id_ACT_Action30 AA_QuikDuck DO_ACTION _4_ id_ACT_Action30 AA_Idle 0.1 _1_ }",
-           "    }",
-           "  }",
-           "  SET_COLLISION_INTERACTOR _3_ id_PRN_OwnFirstBubble _27_   # the rok in its reach",
-           "  {",
-           "    Enable _1_",
-           "    {",
-           "      DECIDE_BY_AMONG _3_ id_DEC_BubbleOwnerFastCheck",
-           "        DECIDE_BY_AMONG _3_ id_DEC_OddOwnerCheck   # slow: gathered (held already, the rok does not answer)",
-           "          DO_ACTION _4_ id_ACT_PostMessageTo _6_ 19 _0_",
-           "          DO_ACTION _4_ id_ACT_PostMessageTo _6_ 19 _1_",
-           "        Block _3_ { DO_ACTION _1_ id_ACT_DeflectHit DO_ACTION _2_ id_ACT_Action30 AA_QuikDuck DO_ACTION _4_ id_ACT_Action30 AA_Idle 0.1 _1_ }",
-           "    }",
-           "  }",
+           kGoalieBodyContact,
+           kGoalieReachContact,
            "  SET_MESSAGE_INTERACTOR _2_ id_MSG_3 { CHANGE_TO_BEHAVIOR _1_ \"Hold\" }   # gathered",
            "DECLARE_BEHAVIOR _4_ id_BEH_SetInPlace \"Crease\"",
            "{",
@@ -962,16 +968,22 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "    }",
            "  }",
            "  SET_MESSAGE_INTERACTOR _2_ id_MSG_76 { Enable _1_ { SET_TIMEOUTMSG _3_ 100 48 id_PRN_Self } }",
-           "  SET_MESSAGE_INTERACTOR _2_ id_MSG_48   # once a second: a loose rok in its half, out to clear it",
+           "  SET_MESSAGE_INTERACTOR _2_ id_MSG_48   # once a second: a loose rok in the other goalie's half, that one told to clear it",
            "  {",
            "    Enable _1_",
            "    {",
-           "      DECIDE_BY_AMONG _3_ id_DEC_RokAheadHalfCheck   # 1: in the half its team attacks",
+           "      DECIDE_BY_AMONG _3_ id_DEC_RokAheadHalfCheck   # 1: in the half its team attacks; 0 in its own or on the centre line",
+           "        SET_TIMEOUTMSG _3_ 100 48 id_PRN_Self",
            "        DECIDE_BY_AMONG _4_ id_DEC_RokHolderTeam",
            "          SET_TIMEOUTMSG _3_ 100 48 id_PRN_Self",
            "          SET_TIMEOUTMSG _3_ 100 48 id_PRN_Self",
-           "          DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 49 _0_",
-           "        SET_TIMEOUTMSG _3_ 100 48 id_PRN_Self",
+           "          Block _2_",
+           "          {",
+           "            DECIDE_BY_AMONG _3_ id_DEC_OddOwnerCheck   # out of a guard only (49)",
+           "              DO_ACTION _4_ id_ACT_PostMessageTo _5_ 49 _0_",
+           "              DO_ACTION _4_ id_ACT_PostMessageTo _4_ 49 _0_",
+           "            SET_TIMEOUTMSG _3_ 100 48 id_PRN_Self",
+           "          }",
            "    }",
            "  }",
            "  SET_MESSAGE_INTERACTOR _2_ id_MSG_49 { CHANGE_TO_BEHAVIOR _1_ \"Out\" }",

@@ -256,9 +256,9 @@ uint32_t TakeRok(ActionSource source, const Instruction& in, int16_t*, uint32_t 
     rok->lastHolder = holder;
     if (holder & 1) rok->lastOddHolder = holder;
     Post(kEventReceiverSlot, kChangedHandsMessage, 0);
-    Log("take");
-    if (IsGoalie(holder)) LogSave(holder, rok);
+    if (IsGoalie(holder)) LogSave(holder, rok);  // gathered: the save, then the take
     if (theSceneman) theSceneman->shotUnstopped = false;
+    Log("take");
   } else if (auto* mine = dynamic_cast<CMine*>(owner); mine && owner->GetIndex() == kExtraHolderA) {
     mine->holderBefore = mine->lastHolder;
     mine->lastHolder = holder;

@@ -252,11 +252,11 @@ std::string IntroClicks() {
   return lines;
 }
 
-// The way in, then Up held and Left tapped every three and a half seconds until the
-// time: the controlled dromer wanders the drome and now and then comes by the rok.
+// The way in, then Up held and Left tapped every three seconds until the time: the
+// controlled dromer wanders the drome and now and then comes by the rok.
 std::string WanderingKeys(int untilMs) {
   std::string keys = IntroClicks() + "12300 keydown UP\n";
-  for (int t = 13000; t < untilMs; t += 3500)
+  for (int t = 14000; t < untilMs; t += 3000)
     keys += std::to_string(t) + " keydown LEFT\n" + std::to_string(t + 500) + " keyup LEFT\n";
   return keys;
 }
@@ -337,6 +337,33 @@ TEST(MatchProgram, APeriodFromTheIntroShowsShotsAndTheDevelopersAnimationPeek) {
   }
   EXPECT_GT(goals, 1);
   EXPECT_GT(saved, 0);
+  // A new holder keeps the rok a quarter second at least, and no loose rok lies against
+  // a goalie (within 8) for more than two seconds of frame lines.
+  unsigned lastTake = 0, takes = 0, near[2] = {}, longest = 0;
+  for (const std::string& l : lines) {
+    unsigned t = 0;
+    if (std::sscanf(l.c_str(), "match take t=%u", &t) == 1) {
+      if (takes++) {
+        EXPECT_GE(t - lastTake, 250u) << l;
+      }
+      lastTake = t;
+    }
+    float x = 0, y = 0, z = 0;
+    int holder = 0;
+    if (std::sscanf(l.c_str(), "match t=%u rok=%f,%f,%f holder=%d", &t, &x, &y, &z, &holder) != 5) continue;
+    for (int g = 0; g < 2; ++g) {
+      const size_t at = l.find(" goalie=" + std::to_string(4 + g) + ":");
+      float gx = 0, gy = 0, gz = 0;
+      ASSERT_NE(at, std::string::npos) << l;
+      ASSERT_EQ(std::sscanf(l.c_str() + at + 10, "%f,%f,%f", &gx, &gy, &gz), 3) << l;
+      const bool against = holder < 0 && std::hypot(std::hypot(x - gx, y - gy), z - gz) < 8;
+      if (!against) near[g] = 0;
+      else if (!near[g]) near[g] = t;
+      else longest = std::max(longest, t - near[g]);
+    }
+  }
+  EXPECT_GT(takes, 10u);
+  EXPECT_LE(longest, 2000u);
 }
 
 // One explosion line of the log: when, and at whom.
@@ -618,13 +645,14 @@ TEST(MatchProgram, AtTheFaceOffEachTeamsSkatersWearTheirTeamsColours) {
 }
 
 // A player at the keys through a match entered the front end's way, Up held and Left
-// tapped every three and a half seconds, so that the controlled dromer circles and takes
+// tapped every three seconds, so that the controlled dromer circles and takes
 // the rok now and then. Found from that match's log: a time when it carries the rok
-// at its kept goal (which its shot mode faces) for two seconds, and one when it carries
-// it at all. The same match again, Space held there for a second and a half: the shot
-// power meter fills in the shot camera's frame as the charge climbs, the main camera
-// watches the shooter from behind against that goal, and let go, the shot flies, the
-// meter is gone and the camera leaves the shooter after the rok. Once more, C held
+// toward its kept goal, the one it attacks (which its shot mode faces), and one when it
+// carries it at all. The same match again, Space held there for a second and a half:
+// the shot camera is told (the charge line), the shot power meter fills in its frame as
+// the charge climbs, the main camera watches the shooter from behind against that goal,
+// and let go, the shot flies at that goal as hard as it charged, at a frame's pace from
+// its first step, the meter is gone and the camera leaves the shooter after the rok. Once more, C held
 // for a second and a quarter at the other time: the pass meter shows under the
 // clock with its needle while C is down, and is gone once the pass is off.
 TEST(MatchProgram, AHumanChargingAShotOrAPassSeesItsMeterAndTheCameraWatchesAndFollowsTheRok) {
@@ -636,7 +664,7 @@ TEST(MatchProgram, AHumanChargingAShotOrAPassSeesItsMeterAndTheCameraWatchesAndF
   const std::vector<std::string> probeLines = MatchLines(probe.log);
   const std::vector<FrameAt> frames = Frames(probeLines);
   ASSERT_GT(frames.size(), 300u);
-  const float goalX = 0, goalY = -181;  // goal 7, the home side's, kept by the controlled dromer (slot 0)
+  const float goalX = 0, goalY = -181;  // goal 8, the visitors', kept (attacked) by the controlled dromer (slot 0)
   unsigned shotAt = 0, passAt = 0;
   for (size_t k = 1; k + 7 < frames.size() && !shotAt; ++k) {
     bool carries = true, faces = true;
@@ -689,12 +717,22 @@ TEST(MatchProgram, AHumanChargingAShotOrAPassSeesItsMeterAndTheCameraWatchesAndF
   EXPECT_GT(filled[3], filled[2]);
   EXPECT_GT(filled[4], filled[3]);
   EXPECT_EQ(filled[5], 0);  // the shot away, the meter hidden
-  unsigned shotTime = 0;
-  for (const std::string& l : shotLines)
-    if (!shotTime && l.rfind("match shot ", 0) == 0 && l.find(" shooter=0 ") != std::string::npos)
-      std::sscanf(l.c_str(), "match shot t=%u", &shotTime);
+  unsigned shotTime = 0, chargeTime = 0;
+  float power = 0, firstStep = 0, kickX = 0, kickY = 0;
+  for (const std::string& l : shotLines) {
+    if (!chargeTime && l.rfind("match charge ", 0) == 0 && l.find(" by=0") != std::string::npos)
+      std::sscanf(l.c_str(), "match charge t=%u", &chargeTime);
+    const size_t fields = l.find(" shooter=0 ");
+    if (!shotTime && l.rfind("match shot ", 0) == 0 && fields != std::string::npos) {
+      std::sscanf(l.c_str(), "match shot t=%u rok=%f,%f", &shotTime, &kickX, &kickY);
+      std::sscanf(l.c_str() + fields, " shooter=0 power=%f speed=%f", &power, &firstStep);
+    }
+  }
+  EXPECT_GE(chargeTime, shotAt);
+  EXPECT_LT(chargeTime, shotAt + 300);
   EXPECT_GE(shotTime, shotAt + 1500);
   EXPECT_LT(shotTime, shotAt + 1700);
+  EXPECT_GE(power, 40.0f);
   const std::vector<FrameAt> shotFrames = Frames(shotLines);
   int watched = 0, charging = 0;
   FrameAt before, after;
@@ -710,6 +748,16 @@ TEST(MatchProgram, AHumanChargingAShotOrAPassSeesItsMeterAndTheCameraWatchesAndF
   }
   EXPECT_GT(charging, 2);
   EXPECT_EQ(watched, charging);
+  // The shot heads for the goal; its first step is about as long as those after it, up
+  // to the next frame line (a frame a sixtieth of a second).
+  FrameAt next;
+  for (const FrameAt& f : shotFrames)
+    if (f.t > shotTime && !next.t) next = f;
+  ASSERT_GT(next.t, shotTime);
+  const float sx = next.rokX - kickX, sy = next.rokY - kickY;
+  EXPECT_GT(Along(sx, sy, goalX - kickX, goalY - kickY), 0.9f * std::hypot(sx, sy));
+  EXPECT_GT(firstStep, 0.0f);
+  EXPECT_LE(firstStep, 1.6f * std::hypot(sx, sy) / (static_cast<float>(next.t - shotTime) * 0.06f));
   // Six hundred milliseconds on, the camera has gone more than 40 units along the rok's
   // way and is more than 50 from the shooter, whom it followed 12 behind before.
   const float rx = after.rokX - before.rokX, ry = after.rokY - before.rokY;

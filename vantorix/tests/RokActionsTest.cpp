@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +154,62 @@ TEST_F(RokPlay, TheMatchLogGivesALineForEachTakeStealPassKickAndShot) {
   EXPECT_EQ(logged, (std::vector<std::string>{"match take holder=1", "match steal holder=1", "match take holder=0",
                                               "match pass holder=0", "match kick holder=0",
                                               "match shot holder=0"}));
+}
+
+// A goalie that stops a shot, by body, reach or gathering it, is logged as one save;
+// the rok lying against it afterwards, or a shot someone else took first, adds none.
+TEST_F(RokPlay, AGoalieStoppingAShotIsLoggedAsOneSave) {
+  CBoundBubble rokBubble, goalieScoop;
+  PlaceBubble(rokBubble, rok, {0, 0, 0});
+  world->bubbleTable[27] = &rokBubble;
+  CGameObject* goalie = world->ObjectAt(4);
+  PlaceBubble(goalieScoop, goalie, goalie->GetPosition());
+  goalieScoop.attach = std::make_unique<CAttachRecord>();
+  goalieScoop.attach->slot = 4;
+  world->bubbleTable[13] = &goalieScoop;
+  auto saves = [] {
+    int n = 0;
+    for (const std::string& l : host::LogLines()) n += l.rfind("match save ", 0) == 0 && l.find(" by=4 ") != std::string::npos;
+    return n;
+  };
+  auto shoot = [&] {
+    Hold(1);  // a computer holder
+    M(rok).speedMagnitude = 1;
+    Message(KickRok, rok, 0);
+    M(rok).attachment = nullptr;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> play;
+    int saves;
+  } cases[] = {
+      {"a loose rok no one shot", [&] { Collide(DampedHit, 14, 27, goalie); }, 0},
+      {"a shot off its body, then lying against it",
+       [&] {
+         shoot();
+         for (int k = 0; k < 3; ++k) Collide(DampedHit, 14, 27, goalie);
+       },
+       1},
+      {"a shot off its reach", [&] { shoot(); Collide(DeflectHit, 12, 27, goalie); Collide(DeflectHit, 12, 27, goalie); }, 1},
+      {"a shot it gathers", [&] { shoot(); Message(TakeRok, rok, 0, {13}); }, 1},
+      {"a shot a skater took first",
+       [&] {
+         shoot();
+         Collide(TakeRok, 4, 27, rok);
+         M(rok).attachment = nullptr;
+         Collide(DampedHit, 14, 27, goalie);
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world->shotUnstopped = false;
+    host::SetSetting("MATCH_LOG", "1");
+    const int before = saves();
+    c.play();
+    host::SetSetting("MATCH_LOG", "");
+    EXPECT_EQ(saves() - before, c.saves);
+  }
 }
 
 // ---- kicks

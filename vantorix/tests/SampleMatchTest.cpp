@@ -25,6 +25,7 @@
 #include "plans/MessageActions.h"
 #include "plans/Plan.h"
 #include "plans/RokActions.h"
+#include "plans/Selectors.h"
 #include "shell/KeyboardController.h"
 #include "shell/SoundManager.h"
 #include "shell/SoundSystem.h"
@@ -154,7 +155,7 @@ TEST_F(SampleMatch, AMinuteOfPlayDeliversTheStartMessagesAndTakesTheRok) {
   for (int slot = 0; slot < 6; ++slot) {
     SCOPED_TRACE(slot);
     const CVector& p = world->ObjectAt(slot)->GetPosition();
-    EXPECT_EQ(p.y < 0, slot % 2 == 0);
+    EXPECT_EQ(p.y > 0, slot % 2 == 0);
     EXPECT_NEAR(p.z, fieldEllipsoid.HeightAt(p.x, p.y), 0.1f);
   }
   auto* skater = dynamic_cast<CDromer*>(world->ObjectAt(0));
@@ -210,6 +211,43 @@ TEST_F(SampleMatch, AMinuteOfPlayDeliversTheStartMessagesAndTakesTheRok) {
   ScoreGoal(4);
   EXPECT_EQ(MatchLines("match goal t="), goals + 1);
   EXPECT_NE(host::LogLines().back().find(after), std::string::npos);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// The sample's goals and teams as the rules read them: the kept goal is the goal a
+// dromer attacks, the other team's (goal 8 at the -y end for the home team, slots 0, 2
+// and 4; goal 7 at the +y end for the visitors); each side starts in the half of its own
+// goal; the radar points a holder at its kept goal (7 for an odd slot, 8 for an even
+// one), the shot's lift and the passes' "ahead" (+1 for goal 7) run toward it, and the
+// point where a goalie meets a shot (field point 8 for an even one) lies at its own goal.
+TEST_F(SampleMatch, EachSideKeepsTheGoalItAttacksAndStartsInTheHalfOfItsOwn) {
+  srand(1);
+  ASSERT_TRUE(world->Init("game.cfg"));
+  world->StartMatch();
+  InitFieldReferencePoints();  // as the world's start-up does
+  CVector start[6];
+  for (int slot = 0; slot < 6; ++slot) start[slot] = world->ObjectAt(slot)->GetPosition();
+  StartAsTheScreenDoes();
+  Frame();
+  struct Case {
+    int slot;
+    int own, attacked;
+    float ahead;  // the y direction of the goal it attacks
+  } cases[] = {{0, 7, 8, -1}, {1, 8, 7, 1}, {2, 7, 8, -1}, {3, 8, 7, 1}, {4, 7, 8, -1}, {5, 8, 7, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    auto* d = dynamic_cast<CDromer*>(world->ObjectAt(c.slot));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->keptGoal, c.attacked);
+    EXPECT_EQ(c.slot % 2 ? 7 : 8, d->keptGoal);  // the radar's target goal
+    EXPECT_EQ(d->keptGoal == 7 ? 1.0f : -1.0f, c.ahead);  // "ahead" for passes and the avoidance's side
+    EXPECT_GT(world->ObjectAt(c.attacked)->GetPosition().y * c.ahead, 150.0f);
+    EXPECT_LT(world->ObjectAt(c.own)->GetPosition().y * c.ahead, -150.0f);
+    EXPECT_LT(start[c.slot].y * c.ahead, 0.0f);  // in its own goal's half
+    if (c.slot >= 4) {
+      EXPECT_LT(FieldReferencePoint(c.slot & 1 ? 9 : 8)->y * c.ahead, -150.0f);
+    }
+  }
   EXPECT_TRUE(BoxTexts().empty());
 }
 
@@ -452,7 +490,7 @@ TEST_F(SampleMatch, TheRokInAGoalZoneScoresForTheOtherTeamOnceAndGoesBackToTheCe
 TEST_F(SampleMatch, AGoalieDampsTheRokOffItsBodyAndTurnsItBackOffItsReach) {
   struct Case {
     const char* what;
-    float gap;  // from the goalie's middle, up the field
+    float gap;  // from the goalie's middle, up the field (goalie 4 defends the +y end)
     bool back;  // turned back, else slowed on its way
   } cases[] = {{"off its body", 2.0f, false}, {"off its reach", 3.2f, true}};
   for (const Case& k : cases) {
@@ -462,16 +500,83 @@ TEST_F(SampleMatch, AGoalieDampsTheRokOffItsBodyAndTurnsItBackOffItsReach) {
     CGameObject* goalie = world->ObjectAt(4);
     CMotion& m = *rok->GetMotion();
     const CVector g = goalie->GetPosition();
-    m.position = m.previousPosition = CVector{g.x, g.y + k.gap, g.z + 1.5f};
-    m.velocity = CVector{0, -1.0f, 0};
+    m.position = m.previousPosition = CVector{g.x, g.y - k.gap, g.z + 1.5f};
+    m.velocity = CVector{0, 1.5f, 0};  // a shot's pace: over a unit a frame
+    m.speedMagnitude = 1.5f;
     rok->Render();
     goalie->Render();
     Frame();
     // Half the speed back with a little spread, or three tenths of it on its way.
-    EXPECT_NEAR(m.velocity.y, k.back ? 0.5f : -0.3f, 0.07f);
+    EXPECT_NEAR(m.velocity.y, k.back ? -0.75f : 0.45f, 0.1f);
     EXPECT_EQ(Behavior(6), 1);  // still loose
     EXPECT_TRUE(BoxTexts().empty());
   }
+}
+
+// A loose rok that meets a goalie slowly, or lies still against it, is gathered onto its
+// scoop; half a second on the goalie clears it to its team's first skater and goes back
+// to its crease: no loose rok stays against it.
+TEST_F(SampleMatch, AGoalieGathersASlowRokAndClearsItToItsFirstSkater) {
+  struct Case {
+    const char* what;
+    int goalie, first;
+    float speed;  // toward it, a frame
+  } cases[] = {{"lying still against goalie 4", 4, 0, 0.0f}, {"rolling slowly into goalie 5", 5, 1, 0.3f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_NO_FATAL_FAILURE(StartCaseTwentyFramesIn(&k == cases));
+    CGameObject* rok = world->ObjectAt(6);
+    CGameObject* goalie = world->ObjectAt(k.goalie);
+    CMotion& m = *rok->GetMotion();
+    const float up = k.goalie == 4 ? -1.0f : 1.0f;  // up the field from its goal
+    for (int frame = 0; RokHolder() != k.goalie && frame < 20; ++frame) {
+      const CVector g = goalie->GetPosition();
+      m.position = m.previousPosition = CVector{g.x, g.y + up * 2.0f, g.z + 1.5f};
+      m.velocity = CVector{0, -up * k.speed, 0};
+      m.speedMagnitude = k.speed;
+      rok->Render();
+      goalie->Render();
+      Frame();
+    }
+    ASSERT_EQ(RokHolder(), k.goalie);
+    EXPECT_STREQ(goalie->GetPlan()->currentBehavior->name, "Hold");
+    int frames = 0;
+    while (RokHolder() == k.goalie && frames++ < 18 * 2) Frame();
+    EXPECT_GT(frames, 18 * 4 / 10);  // held about half a second
+    EXPECT_LT(frames, 18 * 7 / 10);
+    EXPECT_EQ(Behavior(6), 3);  // "Pass": on its way to the first skater
+    EXPECT_STREQ(goalie->GetPlan()->currentBehavior->name, "Back");
+    auto* fly = dynamic_cast<CFlyToward*>(rok->GetPlan()->currentBehavior->processes[0]);
+    ASSERT_NE(fly, nullptr);
+    EXPECT_EQ(fly->target, world->ObjectAt(k.first));  // to its team's first skater
+    for (int frame = 0; frame < 18; ++frame) Frame();
+    EXPECT_GT(Apart(rok->GetPosition(), goalie->GetPosition()), 8.0f);  // away from it
+    EXPECT_TRUE(BoxTexts().empty());
+  }
+}
+
+// The pairs of the Human plan's rok touch are its own first bubble and the rok's: a
+// bump with its mate leaves it skating; the rok on its scoop has it carry.
+TEST_F(SampleMatch, AHumansRokTouchIsTheRoksNotAMatesBump) {
+  ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
+  CGameObject* human = world->ObjectAt(0);
+  CGameObject* mate = world->ObjectAt(2);
+  ASSERT_EQ(human->GetPlan()->name, "Human");
+  ASSERT_STREQ(human->GetPlan()->currentBehavior->name, "Skate");
+  for (int frame = 0; frame < 10; ++frame) {
+    CMotion& h = *human->GetMotion();
+    CMotion& k = *mate->GetMotion();
+    h.position = h.previousPosition = CVector{-50, 100, fieldEllipsoid.HeightAt(-50, 100)};
+    k.position = k.previousPosition = CVector{-48.5f, 100, fieldEllipsoid.HeightAt(-48.5f, 100)};
+    human->Render();
+    mate->Render();
+    Frame();
+    ASSERT_STREQ(human->GetPlan()->currentBehavior->name, "Skate") << frame;
+  }
+  world->ObjectAt(6)->GetMotion()->attachment = nullptr;  // loose, wherever it was
+  ASSERT_NO_FATAL_FAILURE(HandTheRokTo(0, 1));
+  EXPECT_STREQ(human->GetPlan()->currentBehavior->name, "Carry");
+  EXPECT_TRUE(BoxTexts().empty());
 }
 
 // A rival running head-on into the holder checks it hard enough: the rok pops off the

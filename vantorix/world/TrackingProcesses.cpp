@@ -127,6 +127,7 @@ void CTracking::ChooseTarget(CGameObject*& target) {
       shot->chargeEnabled = 1;
       Post(kKeyboardSlot, kShotModeMessage, 1);
       Post(Sceneman::kMainCameraSlot, kShotMessage, 0);
+      World().LogMatchEvent("charge", target->GetIndex());  // the shot camera told (78)
     }
     return;
   }
