@@ -59,13 +59,14 @@ TEST(DxPrep, EveryRoadEndsWithExitCodeZero) {
 // box in a window of its own, and waits for the player: the answer is the button
 // clicked, and only Yes restarts.
 TEST(DxPrep, TheRestartQuestionWaitsForThePlayersClickInAWindowOfItsOwn) {
-  // The box's client area is 160x76 dialog units (240x123 pixels at 6x13 pixels per
-  // 4x8 units); Yes and No are 50x14 units at x 27 and 83, y 52.
+  // The box's client area is 129x76 dialog units, as wide as its text's widest line
+  // takes in the host's dialog font (225x133 pixels at that font's 7x14 pixels per 4x8
+  // units); Yes and No are 50x14 units at x 11 and 67, y 52.
   struct Case {
     const char* button;
     int x, y;
     bool restarts;
-  } cases[] = {{"no", 162, 96, false}, {"yes", 78, 96, true}};
+  } cases[] = {{"no", 160, 103, false}, {"yes", 62, 103, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {}, {{"HOST_DXSETUP_RESULT", "restart"}});
@@ -76,7 +77,7 @@ TEST(DxPrep, TheRestartQuestionWaitsForThePlayersClickInAWindowOfItsOwn) {
     const std::string box = found->substr(0, found->find('\n'));
     auto size = session.Xdo({"getwindowgeometry", box});
     ASSERT_TRUE(size.has_value());
-    EXPECT_NE(size->find("Geometry: 240x123"), std::string::npos) << *size;
+    EXPECT_NE(size->find("Geometry: 225x133"), std::string::npos) << *size;
     // The box is up and no one has answered it.
     for (const std::string& line : session.Log()) EXPECT_EQ(line.find("MessageBox"), std::string::npos) << line;
     ASSERT_TRUE(session.MovePointer(box, c.x, c.y));

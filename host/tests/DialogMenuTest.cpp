@@ -197,9 +197,10 @@ TEST_F(DialogMenuTest, KeysInADialogMoveFocusAndPressItsButtons) {
       {"10 key TAB\n20 key SPACE\n30 key RETURN\n", 42, "", 1},  // Tab to the check box, Space ticks it
       {"10 sysmenu close\n", 0, "", 0},                       // closing the dialog is Cancel
       // A click goes through the window under the mouse: the check box, at (10, 30)
-      // dialog units of a dialog whose client area starts at (33, 54) of the main window's.
-      {"10 click 53 110\n20 key RETURN\n", 42, "", 1},
-      {"10 click 53 110\n20 click 53 110\n30 key RETURN\n", 42, "", 0},
+      // dialog units (17, 52 pixels at the host font's 7x14 a 4x8) of a dialog whose
+      // client area starts at (38, 57) of the main window's.
+      {"10 click 60 117\n20 key RETURN\n", 42, "", 1},
+      {"10 click 60 117\n20 click 60 117\n30 key RETURN\n", 42, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

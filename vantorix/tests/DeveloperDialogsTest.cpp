@@ -248,7 +248,7 @@ TEST_F(PlanDebugger, ListsFollowTheObjectPlanAndBehaviour) {
   EXPECT_EQ(seen[0], models + "@0");
   EXPECT_EQ(seen[1], "Defense|Human@1");  // the current plan selected
   EXPECT_EQ(seen[2], "Skate|Carry@0");
-  EXPECT_EQ(seen[3], "id_MSG_40|id_MSG_73|id_MSG_15|id_MSG_28|id_MSG_95|id_MSG_33|id_MSG_34|id_MSG_39|id_MSG_37|id_MSG_38|id_MSG_36|id_MSG_76|id_MSG_3|id_MSG_12@0");  // the global interactors', then Skate's
+  EXPECT_EQ(seen[3], "id_MSG_40|id_MSG_73|id_MSG_15|id_MSG_28|id_MSG_95|id_MSG_33|id_MSG_34|id_MSG_39|id_MSG_37|id_MSG_38|id_MSG_36|id_MSG_43|id_MSG_76|id_MSG_3|id_MSG_12@0");  // the global interactors', then Skate's
   EXPECT_EQ(seen[4], "Chase|Attack|Cover|Mark|Dodge|Carry|Wait|FaceOff|Down|Rise@0");
   EXPECT_EQ(seen[5], "id_MSG_15|id_MSG_28|id_MSG_23|id_MSG_29|id_MSG_45|id_MSG_46|id_MSG_3|id_MSG_2|id_MSG_41|id_MSG_42|id_MSG_95|id_MSG_30|id_MSG_76|id_MSG_44|id_MSG_50|id_MSG_47|id_MSG_40@0");  // the global interactors', then Chase's
   EXPECT_EQ(seen[6], "id_MSG_40|id_MSG_73|id_MSG_15|id_MSG_28|id_MSG_95|id_MSG_33|id_MSG_34|id_MSG_39|id_MSG_37|id_MSG_38|id_MSG_36|id_MSG_2|id_MSG_45|id_MSG_76|id_MSG_42|id_MSG_35|id_MSG_43|id_MSG_57@0");

@@ -304,9 +304,12 @@ TEST_F(PaletteInstalled, SampleModelsCarryTeamColours) {
     EXPECT_EQ(palette->LoadPaletteEntries("Goalie", false), 32);
     for (int i = 128; i < 192; ++i) EXPECT_EQ(Gdi(i).peFlags, PC_NOCOLLAPSE) << i;
     // Dromer's first ramp went to team B, dark to bright; Goalie's stayed in team A.
-    EXPECT_LT(Gdi(160).peRed, Gdi(167).peRed);
-    EXPECT_EQ(Gdi(167).peRed, 230);
-    EXPECT_EQ(Gdi(135).peGreen, 200);
+    // Both files hold both teams' ramps: the first is the home team's body colour.
+    const vxdata::Rgb top = vxdata::SampleTeamColours()[0];
+    EXPECT_LT(Gdi(160).peBlue, Gdi(167).peBlue);
+    EXPECT_EQ(Gdi(167).peRed, top.red);
+    EXPECT_EQ(Gdi(167).peBlue, top.blue);
+    EXPECT_EQ(Gdi(135).peGreen, top.green);
   }
   EXPECT_TRUE(Boxes().empty());
 }

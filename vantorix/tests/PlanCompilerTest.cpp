@@ -268,10 +268,11 @@ TEST_F(PlanCompilerTest, DeclarationsFillTheNameTables) {
   EXPECT_STREQ(compiler->MessageName(0, 0), "id_MSG_40");
   EXPECT_STREQ(compiler->MessageName(0, 1), "id_MSG_73");
   EXPECT_STREQ(compiler->MessageName(0, 2), "id_MSG_15");
-  EXPECT_STREQ(compiler->MessageName(1, 0), "id_MSG_76");
-  EXPECT_STREQ(compiler->MessageName(1, 1), "id_MSG_3");
-  EXPECT_STREQ(compiler->MessageName(1, 2), "id_MSG_12");
-  EXPECT_STREQ(compiler->MessageName(1, 3), "");
+  EXPECT_STREQ(compiler->MessageName(1, 0), "id_MSG_43");
+  EXPECT_STREQ(compiler->MessageName(1, 1), "id_MSG_76");
+  EXPECT_STREQ(compiler->MessageName(1, 2), "id_MSG_3");
+  EXPECT_STREQ(compiler->MessageName(1, 3), "id_MSG_12");
+  EXPECT_STREQ(compiler->MessageName(1, 4), "");
   EXPECT_STREQ(compiler->MessageName(2, 0), "id_MSG_2");
   EXPECT_STREQ(compiler->MessageName(2, 1), "id_MSG_45");
   EXPECT_STREQ(compiler->MessageName(2, 2), "id_MSG_76");

@@ -89,6 +89,24 @@ class SampleMatch : public WorldFolderTest {
     }
     ASSERT_EQ(RokHolder(), slot);
   }
+  // The rival fast at the holder's front, head-on, frame by frame until the rok is
+  // loose (its "Loose" behaviour), for at most ten frames; whether it came off.
+  bool ChargeHeadOn(CGameObject* rival, CGameObject* holder) {
+    for (int frame = 0; frame < 10; ++frame) {
+      CMotion& h = *holder->GetMotion();
+      CMotion& r = *rival->GetMotion();
+      r.heading = h.heading * -1.0f;
+      r.position = h.position + h.heading * 2.0f;
+      r.velocity = r.heading * 3.0f;
+      r.speedMagnitude = 3.0f;
+      r.previousPosition = r.position - r.velocity;
+      holder->Render();
+      rival->Render();
+      Frame();
+      if (Behavior(6) == 1) return true;
+    }
+    return false;
+  }
   // A case of a table: a fresh world for each after the first, twenty frames in.
   void StartCaseTwentyFramesIn(bool first) {
     if (!first) {
@@ -588,21 +606,7 @@ TEST_F(SampleMatch, AHardHeadOnCheckPopsTheRokOffItsHolder) {
   ASSERT_NO_FATAL_FAILURE(HandTheRokTo(1, 4));  // skater 1's scoop
   ASSERT_EQ(Behavior(6), 2);  // "Held"
   // The rival fast at the holder's front, head-on.
-  bool popped = false;
-  for (int frame = 0; !popped && frame < 10; ++frame) {
-    CMotion& h = *holder->GetMotion();
-    CMotion& r = *rival->GetMotion();
-    r.heading = h.heading * -1.0f;
-    r.position = h.position + h.heading * 2.0f;
-    r.velocity = r.heading * 3.0f;
-    r.speedMagnitude = 3.0f;
-    r.previousPosition = r.position - r.velocity;
-    holder->Render();
-    rival->Render();
-    Frame();
-    popped = Behavior(6) == 1;
-  }
-  EXPECT_TRUE(popped);
+  EXPECT_TRUE(ChargeHeadOn(rival, holder));
   EXPECT_EQ(RokHolder(), -1);
   // Robbed, the holder is marked so (flag B) until it has the rok again.
   auto* robbed = dynamic_cast<CDromer*>(holder);
@@ -1541,21 +1545,7 @@ TEST_F(SampleMatch, AShotLinedUpAndGivenUpByAnotherRoadEndsTheShotCamerasAim) {
       theKeyboardController->KeyUp('C');
       for (int frame = 0; frame < 3; ++frame) Frame();
     } else {
-      // The rival fast at the holder's front, head-on, until the rok is off him.
-      CGameObject* holder = world->ObjectAt(0);
-      CGameObject* rival = world->ObjectAt(1);
-      for (int frame = 0; frame < 10 && RokHolder() == 0; ++frame) {
-        CMotion& h = *holder->GetMotion();
-        CMotion& r = *rival->GetMotion();
-        r.heading = h.heading * -1.0f;
-        r.position = h.position + h.heading * 2.0f;
-        r.velocity = r.heading * 3.0f;
-        r.speedMagnitude = 3.0f;
-        r.previousPosition = r.position - r.velocity;
-        holder->Render();
-        rival->Render();
-        Frame();
-      }
+      EXPECT_TRUE(ChargeHeadOn(world->ObjectAt(1), world->ObjectAt(0)));
     }
     EXPECT_NE(RokHolder(), 0);
     for (int frame = 0; frame < 18; ++frame) Frame();  // a second on, Space still held
