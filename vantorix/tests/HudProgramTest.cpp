@@ -147,7 +147,7 @@ TEST(HudProgram, ASkaterFarAwayInTheTeamFileNeverFreezesTheMatch) {
     std::ifstream in(team, std::ios::binary);
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  const std::string near = "SetMotionParams pos = 8.0 -40.0", far = "SetMotionParams pos = -4294967295999.0 -40.0";
+  const std::string near = "SetMotionParams pos = 8.0 40.0", far = "SetMotionParams pos = -4294967295999.0 40.0";
   ASSERT_NE(text.find(near), std::string::npos);
   text.replace(text.find(near), near.size(), far);
   std::ofstream(team, std::ios::binary | std::ios::trunc) << text;
