@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "host/testing.h"
 #include "host/wintypes.h"
 
 namespace host {
@@ -92,6 +93,9 @@ class Backend {
   // Opens the attached joysticks and answers how many there are; they are numbered
   // from 0 and report through JoystickMoved and JoystickButton (kernel/Window.h).
   virtual int OpenJoysticks() = 0;
+
+  // What it did to show pictures since it started; none where nothing is shown.
+  virtual test::ShownPictures ShownPictureCounts() const { return {}; }
 };
 
 Backend& TheBackend();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/testing.h"
 #include "host/wintypes.h"
 
 namespace host::sdl {
@@ -32,6 +33,7 @@ void SetMouseGrab(bool grab);
 void SetScreenSaver(bool enabled);
 bool SavePicture(HWND top, const std::string& path);
 void CloseAll();
+test::ShownPictures ShownPictureCounts();
 void InitEvents();
 
 }  // namespace host::sdl
