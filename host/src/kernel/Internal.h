@@ -31,10 +31,10 @@ void NotePresented();      // a picture was presented
 // A clock read at `now`: in a long run of reads with nothing else between, waits for
 // the clock's next millisecond first, where the backend can. Answers the time.
 uint64_t SpinClockRead(uint64_t now);
-// A look at the queue found it empty at `now`: in a long run of such looks with no
-// picture presented, waits a little for input, another thread or `untilUs`, where the
-// backend can. Answers whether it waited.
-bool SpinEmptyLook(uint64_t now, uint64_t untilUs);
+// A look at the queue found it empty at `now`: in a long or tight run of such looks
+// with no picture presented, waits a little for input, another thread, a timer or the
+// clock's next millisecond, where the backend can. Answers whether it waited.
+bool SpinEmptyLook(uint64_t now);
 
 // ---- exit
 [[noreturn]] void EndProgram(UINT code);
