@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kernel/Backend.h"
+#include "kernel/Display.h"
 #include "kernel/Internal.h"
 #include "kernel/Window.h"
 
@@ -30,7 +31,8 @@ constexpr uint64_t kSpinLooksUs = 50000;
 // about one, so the loop does nothing else between them (a fade step waiting for its
 // tick), however short the wait. A loop that reads the clock between its looks waits
 // at most until the clock's next millisecond, so it sees the clock move on time;
-// one that does not waits for a timer (whose callback wakes it) or input.
+// one that does not waits for a timer (whose callback wakes it), input or the
+// display's next refresh.
 constexpr uint32_t kTightLooks = 200;
 constexpr uint64_t kTightLookUs = 4;
 
@@ -102,7 +104,9 @@ bool SpinEmptyLook(uint64_t now) {
   const bool tight = g_tightLooks.Step(now, g_presents);
   if (!slow && !tight) return false;
   Backend& b = TheBackend();
-  const uint64_t until = watchesClock ? (now / 1000 + 1) * 1000 : UINT64_MAX;
+  // A loop that shows nothing has nothing to show sooner than the display's next
+  // refresh.
+  const uint64_t until = watchesClock ? (now / 1000 + 1) * 1000 : display::NextBlank(now);
   if (!b.AwaitInputBriefly(std::min({until, NextWindowTimerDue(), NextTimerDue()}))) return false;
   g_looks.last = g_tightLooks.last = b.Now();  // the wait is no gap in the loop
   return true;

@@ -448,11 +448,12 @@ void PumpInput() {
   }
 }
 
-void WaitInput(uint64_t untilUs, uint64_t nowUs) {
+void WaitInput(uint64_t untilUs, uint64_t nowUs, int longestMs) {
   if (!IsMainThread()) return;
   uint64_t until = std::min(untilUs, NextScriptDue());
-  int ms = 10;
-  if (until != UINT64_MAX) ms = until <= nowUs ? 0 : static_cast<int>(std::min<uint64_t>((until - nowUs + 999) / 1000, 10));
+  int ms = longestMs;
+  if (until != UINT64_MAX)
+    ms = until <= nowUs ? 0 : static_cast<int>(std::min<uint64_t>((until - nowUs + 999) / 1000, longestMs));
   if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
 }
 

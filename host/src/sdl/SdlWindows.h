@@ -24,7 +24,8 @@ void PumpInput();
 // ---- joysticks (SdlJoysticks.cpp)
 int OpenJoysticks();
 void OnJoystickEvent(const SDL_Event& e);
-void WaitInput(uint64_t untilUs, uint64_t nowUs);
+// Waits for input, a wake or `untilUs`, for at most `longestMs`.
+void WaitInput(uint64_t untilUs, uint64_t nowUs, int longestMs = 10);
 void WakeInput();
 void SetCursorVisible(bool visible);
 void SetCursorShape(int systemId);
