@@ -29,10 +29,7 @@ constexpr uint32_t kSpinLooks = 8;
 constexpr uint64_t kSpinLooksUs = 50000;
 // ... or two hundred such looks at least every 4 µs on average: a look itself takes
 // about one, so the loop does nothing else between them (a fade step waiting for its
-// tick), however short the wait. A loop that reads the clock between its looks waits
-// at most until the clock's next millisecond, so it sees the clock move on time;
-// one that does not waits for a timer (whose callback wakes it), input or the
-// display's next refresh.
+// tick), however short the wait.
 constexpr uint32_t kTightLooks = 200;
 constexpr uint64_t kTightLookUs = 4;
 
@@ -40,7 +37,7 @@ constexpr uint64_t kTightLookUs = 4;
 uint64_t g_otherCalls = 0;  // host calls other than clock reads: each ends a run of reads
 uint64_t g_presents = 0;    // pictures presented: each ends a run of looks
 uint64_t g_clockReads = 0;  // reads of the clock, the host's own included
-uint64_t g_readsAtLook = 0; // ... as they were at the last empty look
+uint64_t g_readsAtLook = 0;  // ... as they were at the last empty look
 
 // Consecutive calls with nothing else between.
 struct Run {
@@ -104,8 +101,10 @@ bool SpinEmptyLook(uint64_t now) {
   const bool tight = g_tightLooks.Step(now, g_presents);
   if (!slow && !tight) return false;
   Backend& b = TheBackend();
-  // A loop that shows nothing has nothing to show sooner than the display's next
-  // refresh.
+  // A loop that reads the clock between its looks waits at most until the clock's next
+  // millisecond, so that it sees the clock move on time; one that does not waits for
+  // a timer (whose callback wakes it), input, or the display's next refresh, before
+  // which what it does shows nothing anyway.
   const uint64_t until = watchesClock ? (now / 1000 + 1) * 1000 : display::NextBlank(now);
   if (!b.AwaitInputBriefly(std::min({until, NextWindowTimerDue(), NextTimerDue()}))) return false;
   g_looks.last = g_tightLooks.last = b.Now();  // the wait is no gap in the loop
