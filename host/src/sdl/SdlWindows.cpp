@@ -142,11 +142,17 @@ void Render(View& v, bool present = true, bool update = true) {
   if (!v.renderer || v.minimized) return;
   int s = Scale();
   SDL_RenderSetScale(v.renderer, static_cast<float>(s), static_cast<float>(s));
-  SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(v.renderer);
   ScreenFrame f;
-  if (PresentedFrame(v, f)) {
-    if (update) UpdateTexture(v, f);
+  const bool picture = PresentedFrame(v, f);
+  if (picture && update) UpdateTexture(v, f);
+  // Black around the picture, where it does not cover the window.
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(v.renderer, &outW, &outH);
+  if (!picture || !v.texture || v.strip > 0 || v.picW * s < outW || v.picH * s < outH) {
+    SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(v.renderer);
+  }
+  if (picture) {
     if (v.texture) {
       SDL_Rect to{0, v.strip, v.picW, v.picH};
       SDL_RenderCopy(v.renderer, v.texture, nullptr, &to);
