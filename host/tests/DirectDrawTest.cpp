@@ -265,7 +265,7 @@ TEST_F(DirectDraw, ASourceKeyRangeKeepsEveryPixelInsideItOnLongRows) {
   for (const auto& k : keys) {
     SCOPED_TRACE(std::to_string(k.low) + ".." + std::to_string(k.high));
     DDCOLORKEY key{k.low, k.high};
-    ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT | DDCKEY_COLORSPACE, &key), DD_OK);
     Fill(dst, nullptr, 5);
     ASSERT_EQ(dst->BltFast(0, 0, src, nullptr, DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY), DD_OK);
     const DWORD high = std::max(k.low, k.high);  // a high end below the low one is the low one

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "host/screen.h"
 #include "host/testing.h"
 #include "host/windows.h"
+#include "kernel/Backend.h"
 
 namespace {
 
