@@ -4,7 +4,8 @@
 # on the sdl backend on a virtual display of its own (Xvfb), driven by a script into the
 # state the case names, and its user and system time (all its threads) is read from
 # /proc/<pid>/stat over 2-second windows. Cases: vantorix-splash vantorix-paused
-# vantorix-keys vantorix-play quelldemo-title quelldemo-options glim2dx-options.
+# vantorix-keys vantorix-play quelldemo-title quelldemo-play quelldemo-options
+# glim2dx-options.
 # PERF=1 records the first window with perf (kept with KEEP=1).
 # Prints one line a window: case, window start (s), share of a core (%), load average.
 set -euo pipefail
@@ -74,6 +75,7 @@ for c in "$@"; do
     vantorix-paused) measure "$c" vantorix "-w -k" "$(clicks 1000 16)27000 key Q\n" 42000 32 35 38 ;;
     vantorix-keys) measure "$c" vantorix "-w -k" "$(clicks 1000 16)27000 key Q\n28000 menu 106\n" 42000 32 35 38 ;;
     quelldemo-title) measure "$c" quelldemo "" "" 20000 ${TITLE_AT:-4 8 11 14} ;;
+    quelldemo-play) measure "$c" quelldemo "" "2000 key ESC\n" 20000 8 11 14 ;;
     quelldemo-options) measure "$c" quelldemo "" "2000 key ESC\n9000 key RETURN\n12000 key F1\n" 24000 15 18 21 ;;
     glim2dx-options) measure "$c" glim2dx "" "12000 key F1\n" 24000 15 18 21 ;;
     *) echo "unknown case $c" >&2; exit 2 ;;
