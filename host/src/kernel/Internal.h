@@ -41,6 +41,7 @@ bool SpinEmptyLook(uint64_t now);
 void WatchStopSignals();  // SIGTERM and SIGINT, for a program's own process
 void TakeStopOnClock();   // a stop the message calls left untaken ends the program here
 void ResetExitState(bool catchExits);
+void ReleaseHeldAtoms();  // a process's end lets go of every atom it holds
 
 // ---- message boxes
 int DefaultMessageBoxAnswer(UINT type);
