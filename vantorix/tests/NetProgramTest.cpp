@@ -522,8 +522,9 @@ Place LastPlace(const std::vector<std::string>& log, const std::string& lead) {
 
 // The joiner's player at the keys skates its Away Striker on; the host's copy of that
 // dromer is driven by the states the joiner sends. Each copy keeps time by its own
-// clock, so the joiner skates until the host has played six seconds of its own since
-// the skating began. Each copy names the other's dromers as driven, and neither its
+// clock and either may run ahead of the other: the joiner skates three seconds of its
+// own and then stands, and the host, once it stands, plays two seconds of its own
+// before both leave. Each copy names the other's dromers as driven, and neither its
 // own.
 TEST(NetProgram, TheHostsCopyOfTheJoinersDromerFollowsTheStatesTheJoinerSends) {
   const std::string atoms = host::test::TempDir("net-remote-atoms");
@@ -534,17 +535,18 @@ TEST(NetProgram, TheHostsCopyOfTheJoinersDromerFollowsTheStatesTheJoinerSends) {
                                  "12060 dlgtext 1217 \"Ann\"\n12080 dlgpress 3\n"
                                  "12100 waittext 1218 \"Bob\"\n12120 dlgpress 1\n"
                                  "12140 waitlog \"dialog 602\"\n15200 pollstep 5000\n"
-                                 "15240 waitfile \"" + marks + "/joiner-skates.bmp\"\n"
-                                 "21240 screenshot " + marks + "/host-watched.bmp\n"
-                                 "21260 waitlog \"of another machine left\"\n" + Quit(21360);
-  // Up held from a second into the match until the joiner leaves.
+                                 "15240 waitfile \"" + marks + "/joiner-stands.bmp\"\n"
+                                 "17240 screenshot " + marks + "/host-watched.bmp\n"
+                                 "17260 waitlog \"of another machine left\"\n" + Quit(17360);
+  // Up held from a second into the match for three seconds.
   const std::string joinerScript = ToNetworkDialog() +
                                    "12020 waitcount 1068 1\n12040 dlgselect 1068 0\n"
                                    "12060 dlgtext 1218 \"Bob\"\n12080 dlgpress 3\n"
                                    "12100 waittext 1233 \"Waiting for you to press the [Start] button\"\n"
                                    "12120 dlgpress 1\n12140 waitlog \"dialog 602\"\n15200 pollstep 5000\n"
-                                   "16200 keydown UP\n16220 screenshot " + marks + "/joiner-skates.bmp\n"
-                                   "16240 waitfile \"" + marks + "/host-watched.bmp\"\n" + Quit(16340);
+                                   "16200 keydown UP\n19200 keyup UP\n"
+                                   "20200 screenshot " + marks + "/joiner-stands.bmp\n"
+                                   "20220 waitfile \"" + marks + "/host-watched.bmp\"\n" + Quit(20320);
   auto env = [&](const char* name, const std::string& script) {
     return std::map<std::string, std::string>{{"HOST_DPLAY_PORT", port},
                                               {"HOST_ATOM_DIR", atoms + "/" + name},
