@@ -108,6 +108,8 @@ TEST(WindowTour, OnePointerTheCatsTagTheSatchelsKeyOnTheDoorAndTheSaveWindowWith
   host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {}, {{"HOST_PROGRAM_DIR", dir}});
   if (!session.Unavailable().empty()) GTEST_SKIP() << session.Unavailable();
   ASSERT_FALSE(session.MainWindow().empty());
+  // The game takes the screen: the pointer is aimed at its picture as the full screen shows it.
+  ASSERT_TRUE(session.AwaitLayout(session.MainWindow(), true)) << LogText(session.Log());
   ASSERT_TRUE(session.MovePointer(200, 150));
   ASSERT_TRUE(session.AwaitLog("cursor none")) << LogText(session.Log());
   Shot shot;

@@ -111,6 +111,9 @@ std::set<Surface*> g_surfaces;
 std::set<DDraw*> g_objects;
 unsigned long g_videoUsed = 0;
 
+// The window system hears which window holds the screen after each change of level or mode.
+void UpdateScreenHolder();
+
 template <typename Base>
 class Counted : public Base {
  public:
@@ -260,6 +263,7 @@ class DDraw final : public Counted<IDirectDraw> {
   HRESULT RestoreDisplayMode() override {
     SetMode(DesktopMode());
     modeSet_ = false;
+    UpdateScreenHolder();
     return DD_OK;
   }
   HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
@@ -270,6 +274,7 @@ class DDraw final : public Counted<IDirectDraw> {
     window_ = window;
     exclusive_ = exclusive;
     levelSet_ = true;
+    UpdateScreenHolder();
     return DD_OK;
   }
   HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp) override {
@@ -288,6 +293,7 @@ class DDraw final : public Counted<IDirectDraw> {
     SetMode(m);
     modeSet_ = true;
     Log("ddraw: display mode %ux%ux%u", width, height, bpp);
+    UpdateScreenHolder();
     return DD_OK;
   }
   HRESULT WaitForVerticalBlank(DWORD flags, HANDLE) override {
@@ -299,6 +305,8 @@ class DDraw final : public Counted<IDirectDraw> {
   bool exclusive_ = false;
   HWND window_ = nullptr;
   Surface* primary_ = nullptr;
+  // The program holds the screen: the exclusive level with a display mode of its own.
+  bool HoldsScreen() const { return exclusive_ && modeSet_ && window_; }
 
  protected:
   void Destroy() override;
@@ -981,6 +989,14 @@ void DDraw::Destroy() {
   if (primary_ && window_) SetShown(PlaceOf(window_).top, nullptr);
   g_objects.erase(this);
   delete this;
+  UpdateScreenHolder();
+}
+
+void UpdateScreenHolder() {
+  HWND holder = nullptr;
+  for (DDraw* d : g_objects)
+    if (d->HoldsScreen()) holder = PlaceOf(d->window_).top;
+  SetScreenHolder(holder);
 }
 
 }  // namespace
@@ -1004,6 +1020,7 @@ void ResetDirectDraw() {
   for (Surface* s : g_surfaces) s->Orphan();
   g_surfaces.clear();
   g_objects.clear();
+  SetScreenHolder(nullptr);
   g_videoUsed = 0;
   g_controls = Controls{};
   ResetDirect3D();

@@ -29,4 +29,9 @@ void ConvertFrame(const ScreenFrame& frame, uint32_t* out, int outPitch);
 // Called by the display model each time a program presents to a top-level window.
 void NotifyPresented(HWND top);
 
+// Whether `top` holds the screen: its program has DirectDraw's exclusive full-screen
+// level with a display mode set, and the window shows no caption (one with a caption,
+// as a paused game shows, is a window on the desktop again).
+bool HoldsScreen(HWND top);
+
 }  // namespace host
