@@ -1,6 +1,7 @@
 // The sdl backend's windows: one SDL window per shown top-level window (a dialog is
-// drawn over the window it belongs to), at an integer scale of the program's pixels,
-// showing the presented picture; and what a person does there, as Windows input.
+// drawn over the window it belongs to), at a whole scale of the program's pixels or,
+// while its program holds the screen, filling the display; showing the presented
+// picture; and what a person does there, as Windows input.
 #include "sdl/SdlWindows.h"
 
 #include <algorithm>
