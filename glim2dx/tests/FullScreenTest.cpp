@@ -6,35 +6,18 @@
 #include <string>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "glim2dx/tests/ShotSupport.h"
+#include "host/screentest.h"
 #include "platform/DDraw.h"
 #include "tools/glim2dx/Art.h"
 
 namespace {
 
 using Shot = host::test::Bmp8;
+using glimtest::GlyphPixels;
+using glimtest::PointerAt;
 
-int GlyphPixels(const std::string& text) {
-  int n = 0;
-  for (char c : text)
-    if (c != ' ')
-      for (uint8_t p : glimdata::GlyphPicture(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))).pixels)
-        n += p != 0;
-  return n;
-}
 
-// The game's own pointer (either frame of the cursor film) with its tip at (x, y) of
-// the play area.
-bool PointerAt(const Shot& shot, int x, int y) {
-  for (int frame : {0, 1}) {
-    const glimdata::IndexedPicture p = glimdata::PointerPicture(frame);
-    bool all = true;
-    for (int py = 0; py < p.height && all; ++py)
-      for (int px = 0; px < p.width && all; ++px)
-        if (const uint8_t c = p.At(px, py)) all = shot.Index(x + px, y + py + kPlayAreaTop) == c;
-    if (all) return true;
-  }
-  return false;
-}
 
 int TextPixels(const Shot& shot) {
   int n = 0;
@@ -65,27 +48,27 @@ TEST(FullScreen, TheWindowFillsTheScreenWithThePictureScaledAndThePointerFindsTh
     SCOPED_TRACE(std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height));
     const std::string dir = host::test::TempDir("full-screen-" + std::to_string(c.screen.width));
     glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
-    host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {}, {{"HOST_PROGRAM_DIR", dir}}, c.screen);
+    host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {}, host::test::OnScreen(c.screen, {{"HOST_PROGRAM_DIR", dir}}));
     if (!session.Unavailable().empty()) GTEST_SKIP() << session.Unavailable();
     const std::string window = session.MainWindow();
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(session.AwaitLog("view " + window + " full screen")) << LogText(session.Log());
     const host::test::WindowPlace whole{0, 0, c.screen.width, c.screen.height};
-    EXPECT_EQ(session.AwaitPlace(window, whole), whole);
+    EXPECT_EQ(host::test::AwaitPlace(session, window, whole), whole);
 
     // Once he has arrived and spoken the player has control; the screen shows the
     // picture with the game's pointer on it.
     const auto [awayX, awayY] = host::test::ScreenPointOf(c.picture, 200, 150);
-    ASSERT_TRUE(session.MovePointerOnScreen(awayX, awayY));
+    ASSERT_TRUE(host::test::MovePointerOnScreen(session, awayX, awayY));
     ASSERT_TRUE(Await(session, [](const Shot& s) { return TextPixels(s) == GlyphPixels("The tide is out."); }));
     ASSERT_TRUE(Await(session, [](const Shot& s) { return TextPixels(s) == 0; }));
-    EXPECT_EQ(session.ScreenShowsPicture(c.picture), "");
+    EXPECT_EQ(host::test::ScreenShowsPicture(session, c.picture), "");
 
     // The door spans columns 50-75 of the play area: at column 45 no tag shows, at its
     // middle "The harbour door" does.
     const int doorY = (glimdata::kDoorTop + glimdata::kDoorBottom) / 2;
     const auto [besideX, besideY] = host::test::ScreenPointOf(c.picture, 45, doorY + kPlayAreaTop);
-    ASSERT_TRUE(session.MovePointerOnScreen(besideX, besideY));
+    ASSERT_TRUE(host::test::MovePointerOnScreen(session, besideX, besideY));
     // The game's pointer stands there: no tag.
     ASSERT_TRUE(Await(session, [&](const Shot& s) { return PointerAt(s, 45, doorY); }));
     Shot beside;
@@ -93,7 +76,7 @@ TEST(FullScreen, TheWindowFillsTheScreenWithThePictureScaledAndThePointerFindsTh
     EXPECT_EQ(TextPixels(beside), 0);
     const auto [doorX, doorScreenY] =
         host::test::ScreenPointOf(c.picture, (glimdata::kDoorLeft + glimdata::kDoorRight) / 2, doorY + kPlayAreaTop);
-    ASSERT_TRUE(session.MovePointerOnScreen(doorX, doorScreenY));
+    ASSERT_TRUE(host::test::MovePointerOnScreen(session, doorX, doorScreenY));
     EXPECT_TRUE(Await(session, [](const Shot& s) { return TextPixels(s) == GlyphPixels("The harbour door"); }))
         << LogText(session.Log());
     auto r = session.End();
@@ -111,8 +94,8 @@ TEST(FullScreen, HostFullscreenOffKeepsTheGameInAWindow) {
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(session.AwaitLog("screen held by"));
   const host::test::WindowPlace middle{192, 144, 640, 480};
-  EXPECT_EQ(session.AwaitPlace(window, middle), middle);
-  EXPECT_EQ(session.ScreenShowsPicture(middle), "");
+  EXPECT_EQ(host::test::AwaitPlace(session, window, middle), middle);
+  EXPECT_EQ(host::test::ScreenShowsPicture(session, middle), "");
   for (const std::string& line : session.Log()) EXPECT_EQ(line.find("full screen"), std::string::npos) << line;
   auto r = session.End();
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;

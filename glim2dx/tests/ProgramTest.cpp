@@ -5,6 +5,7 @@
 #include <set>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "glim2dx/tests/ShotSupport.h"
 #include "host/stoptest.h"
 #include "host/sound.h"
 #include "platform/DDraw.h"
@@ -509,6 +510,8 @@ bool ShowsIcon(const host::test::Bmp8& shot, const std::string& object, int x, i
   return false;
 }
 
+using glimtest::GlyphPixels;
+
 int CountIndex(const host::test::Bmp8& shot, uint8_t index, int left, int top, int right, int bottom) {
   int n = 0;
   for (int y = top; y <= bottom; ++y)
@@ -516,15 +519,6 @@ int CountIndex(const host::test::Bmp8& shot, uint8_t index, int left, int top, i
   return n;
 }
 
-// The pixels a text shows in the sample font (its spaces show none).
-int GlyphPixels(const std::string& text) {
-  int n = 0;
-  for (char c : text)
-    if (c != ' ')
-      for (uint8_t p : glimdata::GlyphPicture(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))).pixels)
-        n += p != 0;
-  return n;
-}
 
 }  // namespace
 

@@ -4,12 +4,16 @@
 #include <functional>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "glim2dx/tests/ShotSupport.h"
+#include "host/screentest.h"
 #include "platform/DDraw.h"
 #include "tools/glim2dx/Art.h"
 
 namespace {
 
 using Shot = host::test::Bmp8;
+using glimtest::GlyphPixels;
+using glimtest::PointerAt;
 
 int CountIndex(const Shot& shot, uint8_t index, int left, int top, int right, int bottom) {
   int n = 0;
@@ -18,28 +22,7 @@ int CountIndex(const Shot& shot, uint8_t index, int left, int top, int right, in
   return n;
 }
 
-int GlyphPixels(const std::string& text) {
-  int n = 0;
-  for (char c : text)
-    if (c != ' ')
-      for (uint8_t p : glimdata::GlyphPicture(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))).pixels)
-        n += p != 0;
-  return n;
-}
 
-// The game's own pointer (either frame of the cursor film) with its tip at (x, y) of
-// the play area.
-bool PointerAt(const Shot& shot, int x, int y) {
-  for (int frame : {0, 1}) {
-    const glimdata::IndexedPicture p = glimdata::PointerPicture(frame);
-    bool all = true;
-    for (int py = 0; py < p.height && all; ++py)
-      for (int px = 0; px < p.width && all; ++px)
-        if (const uint8_t c = p.At(px, py)) all = shot.Index(x + px, y + py + kPlayAreaTop) == c;
-    if (all) return true;
-  }
-  return false;
-}
 
 // The icon of `object` with its top-left corner at (x, y) of the play area; the
 // pointer may stand over it.
@@ -109,7 +92,7 @@ TEST(WindowTour, OnePointerTheCatsTagTheSatchelsKeyOnTheDoorAndTheSaveWindowWith
   if (!session.Unavailable().empty()) GTEST_SKIP() << session.Unavailable();
   ASSERT_FALSE(session.MainWindow().empty());
   // The game takes the screen: the pointer is aimed at its picture as the full screen shows it.
-  ASSERT_TRUE(session.AwaitLayout(session.MainWindow(), true)) << LogText(session.Log());
+  ASSERT_TRUE(host::test::AwaitLayout(session, session.MainWindow(), true)) << LogText(session.Log());
   ASSERT_TRUE(session.MovePointer(200, 150));
   ASSERT_TRUE(session.AwaitLog("cursor none")) << LogText(session.Log());
   Shot shot;

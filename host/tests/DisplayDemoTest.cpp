@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/screentest.h"
 #include "host/testing.h"
 
 namespace {

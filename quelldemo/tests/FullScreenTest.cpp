@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "host/screentest.h"
 #include "host/testing.h"
 #include "tools/quelldemo/SampleArt.h"
 
@@ -31,7 +32,7 @@ bool AwaitPicture(host::test::VirtualDisplaySession& s, const std::function<bool
 
 bool Click(host::test::VirtualDisplaySession& s, const host::test::WindowPlace& picture, int x, int y) {
   const auto [sx, sy] = host::test::ScreenPointOf(picture, x, y);
-  return s.MovePointerOnScreen(sx, sy) && s.Click();
+  return host::test::MovePointerOnScreen(s, sx, sy) && s.Click();
 }
 
 }  // namespace
@@ -44,13 +45,13 @@ TEST(FullScreen, TheWindowFillsTheScreenAndClicksOnTheScaledOptionsHitTheirButto
     SCOPED_TRACE(std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height));
     std::string dir = host::test::TempDir("full-screen-" + std::to_string(c.screen.width));
     std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/QuelDemo.Rez", dir + "/QuelDemo.Rez");
-    host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {}, {{"HOST_PROGRAM_DIR", dir}}, c.screen);
+    host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {}, host::test::OnScreen(c.screen, {{"HOST_PROGRAM_DIR", dir}}));
     if (!session.Unavailable().empty()) GTEST_SKIP() << session.Unavailable();
     const std::string window = session.MainWindow();
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(session.AwaitLog("view " + window + " full screen"));
     const host::test::WindowPlace whole{0, 0, c.screen.width, c.screen.height};
-    EXPECT_EQ(session.AwaitPlace(window, whole), whole);
+    EXPECT_EQ(host::test::AwaitPlace(session, window, whole), whole);
 
     // Esc skips the intro, Return leaves the title for level 1, F1 opens the options.
     ASSERT_TRUE(session.Key("Escape"));
@@ -61,16 +62,16 @@ TEST(FullScreen, TheWindowFillsTheScreenAndClicksOnTheScaledOptionsHitTheirButto
     ASSERT_TRUE(session.Key("F1"));
     // The pointer aside, on no button.
     const auto [asideX, asideY] = host::test::ScreenPointOf(c.picture, 600, 100);
-    ASSERT_TRUE(session.MovePointerOnScreen(asideX, asideY));
+    ASSERT_TRUE(host::test::MovePointerOnScreen(session, asideX, asideY));
     host::test::Bmp8 options;
     ASSERT_TRUE(AwaitPicture(session, [](const host::test::Bmp8& b) { return Shows(b, sample::OptionsPalette()); },
                              &options));
-    EXPECT_EQ(session.ScreenShowsPicture(c.picture), "");
+    EXPECT_EQ(host::test::ScreenShowsPicture(session, c.picture), "");
 
     // The second control device's button is 367-491 by 247-297: a click in it, the
     // pointer back aside, and the screen shows the choice.
     ASSERT_TRUE(Click(session, c.picture, 430, 272));
-    ASSERT_TRUE(session.MovePointerOnScreen(asideX, asideY));
+    ASSERT_TRUE(host::test::MovePointerOnScreen(session, asideX, asideY));
     EXPECT_TRUE(AwaitPicture(session, [&](const host::test::Bmp8& b) {
       return Shows(b, sample::OptionsPalette()) && b.bytes != options.bytes;
     }));

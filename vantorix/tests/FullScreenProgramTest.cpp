@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "host/screentest.h"
 #include "host/testing.h"
 #include "PictureSupport.h"
 #include "TestSupport.h"
@@ -42,7 +43,7 @@ bool AwaitScreen(host::test::VirtualDisplaySession& session, const std::function
                  int timeoutSeconds = 30) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   for (;;) {
-    if (test(session.GrabScreen())) return true;
+    if (test(host::test::GrabScreen(session))) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
   }
 }
@@ -57,19 +58,19 @@ bool AwaitScreen(host::test::VirtualDisplaySession& session, const std::function
 TEST(FullScreenProgram, TheGameFillsTheScreenAndThePauseGivesItBackToAWindowWithMenus) {
   for (const host::test::FullScreenCase& c : host::test::kFullScreenCases) {
     SCOPED_TRACE(std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height));
-    host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {"-k"}, {}, c.screen);
+    host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {"-k"}, host::test::OnScreen(c.screen, {}));
     if (!session.Unavailable().empty()) GTEST_SKIP() << session.Unavailable();
     const std::string window = session.MainWindow();
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(session.AwaitLog("view " + window + " full screen")) << LogText(session.Log());
     const host::test::WindowPlace whole{0, 0, c.screen.width, c.screen.height};
-    EXPECT_EQ(session.AwaitPlace(window, whole), whole);
+    EXPECT_EQ(host::test::AwaitPlace(session, window, whole), whole);
     ASSERT_TRUE(AwaitSlide(session, "DemoInt1"));
-    EXPECT_EQ(session.ScreenShowsPicture(c.picture), "");
+    EXPECT_EQ(host::test::ScreenShowsPicture(session, c.picture), "");
     for (int slide = 2; slide <= 6; ++slide) {
       SCOPED_TRACE(slide);
       const auto [x, y] = host::test::ScreenPointOf(c.picture, 100 * slide, 300);
-      ASSERT_TRUE(session.MovePointerOnScreen(x, y));
+      ASSERT_TRUE(host::test::MovePointerOnScreen(session, x, y));
       ASSERT_TRUE(session.Click());
       ASSERT_TRUE(AwaitSlide(session, "DemoInt" + std::to_string(slide)));
     }
@@ -79,15 +80,15 @@ TEST(FullScreenProgram, TheGameFillsTheScreenAndThePauseGivesItBackToAWindowWith
     // The pause: a window of the picture's size with the menu bar above it.
     ASSERT_TRUE(session.Key("q"));
     ASSERT_TRUE(session.AwaitLog("view " + window + " window")) << LogText(session.Log());
-    std::optional<host::test::ViewLayout> layout = session.Layout(window);
+    std::optional<host::test::ViewLayout> layout = host::test::LayoutOf(session, window);
     ASSERT_TRUE(layout.has_value());
     EXPECT_EQ(layout->pictureWidth, 640);
     EXPECT_EQ(layout->pictureHeight, 480 + 19);
-    std::optional<host::test::WindowPlace> place = session.Place(window);
+    std::optional<host::test::WindowPlace> place = host::test::PlaceOf(session, window);
     ASSERT_TRUE(place.has_value());
     EXPECT_EQ(place->width, 640);
     EXPECT_EQ(place->height, 499);
-    host::test::ScreenImage screen = session.GrabScreen();
+    host::test::ScreenImage screen = host::test::GrabScreen(session);
     ASSERT_GT(screen.width, 0);
     EXPECT_GT(MenuGrey(screen, place->x + 200, place->y, 400, 19), 400 * 15);
     // File, the bar's first item, opens its menu below it, over the paused picture:
@@ -103,12 +104,12 @@ TEST(FullScreenProgram, TheGameFillsTheScreenAndThePauseGivesItBackToAWindowWith
     // Resumed, the game fills the screen again.
     ASSERT_TRUE(session.Key("q"));
     ASSERT_TRUE(session.AwaitLog("view " + window + " full screen")) << LogText(session.Log());
-    EXPECT_EQ(session.AwaitPlace(window, whole), whole);
+    EXPECT_EQ(host::test::AwaitPlace(session, window, whole), whole);
 
     // Paused again, File and then its second item, Exit, end the game.
     ASSERT_TRUE(session.Key("q"));
     ASSERT_TRUE(session.AwaitLog("view " + window + " window"));
-    ASSERT_TRUE(session.AwaitPlace(window, *place).has_value());
+    ASSERT_TRUE(host::test::AwaitPlace(session, window, *place).has_value());
     ASSERT_TRUE(session.MovePointer(10, 9));
     ASSERT_TRUE(session.Click());
     ASSERT_TRUE(session.MovePointer(30, 19 + 2 + 17 + 8));
@@ -132,13 +133,13 @@ TEST(FullScreenProgram, WindowedTheWindowIsSizedForTheScreen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height));
-    host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {"-w"}, {}, c.screen);
+    host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {"-w"}, host::test::OnScreen(c.screen, {}));
     if (!session.Unavailable().empty()) GTEST_SKIP() << session.Unavailable();
     const std::string window = session.MainWindow();
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(AwaitSlide(session, "DemoInt1"));
-    EXPECT_EQ(session.AwaitPlace(window, c.window), c.window);
-    EXPECT_EQ(session.ScreenShowsPicture(c.window), "");
+    EXPECT_EQ(host::test::AwaitPlace(session, window, c.window), c.window);
+    EXPECT_EQ(host::test::ScreenShowsPicture(session, c.window), "");
     for (const std::string& line : session.Log()) EXPECT_EQ(line.find("full screen"), std::string::npos) << line;
     auto r = session.End();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;

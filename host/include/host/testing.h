@@ -34,7 +34,6 @@ int LastThreadPriority();
 #include <functional>
 #include <map>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace host::test {
@@ -103,37 +102,6 @@ RunResult RunOnVirtualDisplay(const std::string& exe, const std::vector<std::str
 // ends it as a close request (code 0), or for good when it did not close.
 std::string FaultInEndingFromOutside(const RunResult& r, EndFromOutside how);
 
-// The size of a virtual display's screen.
-struct ScreenSize {
-  int width = 1024;
-  int height = 768;
-};
-
-// An X window's place on the screen (xdotool getwindowgeometry).
-struct WindowPlace {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const WindowPlace&) const = default;
-};
-
-// Where the sdl backend shows a window's picture, as its log says: the picture in
-// program pixels (the menu bar above it included), its place and size in the window,
-// and the window's size.
-struct ViewLayout {
-  bool full = false;  // the window fills the display
-  int pictureWidth = 0, pictureHeight = 0;
-  int x = 0, y = 0, width = 0, height = 0;
-  int windowWidth = 0, windowHeight = 0;
-};
-
-struct Bmp8;
-
-// What an X screen shows, 0x00RRGGBB a pixel, rows from the top.
-struct ScreenImage {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
 // A program on the sdl backend on a virtual X display of its own (Xvfb), played from
 // outside with the display's real pointer and keyboard (xdotool), as a player would.
 // The test waits on what the program writes to its host log and on the pictures it
@@ -143,9 +111,6 @@ class VirtualDisplaySession {
  public:
   VirtualDisplaySession(const std::string& exe, const std::vector<std::string>& args,
                         const std::map<std::string, std::string>& env, int timeoutSeconds = 240);
-  // The same on a screen of another size than 1024 x 768.
-  VirtualDisplaySession(const std::string& exe, const std::vector<std::string>& args,
-                        const std::map<std::string, std::string>& env, ScreenSize screen, int timeoutSeconds = 240);
   ~VirtualDisplaySession();
   VirtualDisplaySession(const VirtualDisplaySession&) = delete;
   VirtualDisplaySession& operator=(const VirtualDisplaySession&) = delete;
@@ -161,33 +126,14 @@ class VirtualDisplaySession {
   std::optional<std::string> Xdo(const std::vector<std::string>& args);
   // The X window the program showed first (its main window), waiting until it is mapped.
   std::string MainWindow();
-  // The real pointer moves to a point of the main window's picture, in program pixels
-  // (the menu bar's rows first when it has one), wherever and at whatever scale the
-  // window shows it; buttons (1 left, 2 middle, 3
+  // The real pointer moves to a point of the main window as the display shows it
+  // (its client area, below the menu bar when it has one; program pixels at
+  // HOST_SCALE 1); buttons (1 left, 2 middle, 3
   // right) and keys (X key names: Tab, Escape, Return, a, F1) as a player presses them.
   bool MovePointer(int x, int y);
   // The same over another X window of the program (a box or dialog in a window of its
-  // own, found with Xdo search).
+  // own, found with Xdo search), in that window's own pixels.
   bool MovePointer(const std::string& window, int x, int y);
-  // The real pointer to a point of the X screen.
-  bool MovePointerOnScreen(int x, int y);
-  // Where the window's picture shows, from the last layout the log gave for it.
-  std::optional<ViewLayout> Layout(const std::string& window) const;
-  // Waits until the window's last layout fills the display (or, `full` false, is a
-  // window); false when it does not within the limit. It leaves AwaitLog's place alone.
-  bool AwaitLayout(const std::string& window, bool full, int timeoutSeconds = 60);
-  // The window's place on the screen; nullopt when xdotool could not say.
-  std::optional<WindowPlace> Place(const std::string& window);
-  // Waits until the window stands at `place` (the window system moves it a little after
-  // the program asks); its last place, which differs when it never got there.
-  std::optional<WindowPlace> AwaitPlace(const std::string& window, const WindowPlace& place, int timeoutSeconds = 30);
-  // What the X screen shows now (XGetImage of the root window); empty when it cannot be read.
-  ScreenImage GrabScreen();
-  // Whether the X screen shows the program's picture scaled into `picture` with black
-  // all around it (ScreenMismatches), compared with a picture the program took just
-  // before the grab and found the same just after it: empty when it does, else what
-  // was wrong with the last of `tries` grabs.
-  std::string ScreenShowsPicture(const WindowPlace& picture, int tries = 10);
   bool Click(int button = 1);
   bool ButtonDown(int button = 1);
   bool ButtonUp(int button = 1);
@@ -204,10 +150,8 @@ class VirtualDisplaySession {
   // HOST_EXIT_AFTER_MS), then its exit code, stderr and host log.
   RunResult End(bool terminate = true, int timeoutSeconds = 60);
   int Pid() const { return pid_; }
-  const ScreenSize& Screen() const { return screen_; }
 
  private:
-  ScreenSize screen_;
   std::string unavailable_;
   std::string dir_, display_, window_;
   int xvfb_ = -1, pid_ = -1;
@@ -217,32 +161,6 @@ class VirtualDisplaySession {
   bool ended_ = false;
   int exitCode_ = -1;
 };
-
-// Pixels of `screen` that do not show `picture` scaled into the rectangle at (x, y) of
-// width x height, with black all around it. A screen pixel shows the picture's pixel
-// under its centre; where that lies within a quarter of a picture pixel of its edge, a
-// neighbour passes too (a renderer's nearest filter may round either way there).
-// Up to `samples` wrong pixels are described in `why`.
-int ScreenMismatches(const ScreenImage& screen, const Bmp8& picture, int x, int y, int width, int height,
-                     std::string* why = nullptr, int samples = 5);
-// Reads an X display's whole screen, as VirtualDisplaySession::GrabScreen does.
-ScreenImage GrabXScreen(const std::string& display);
-
-// The screens the full-screen tests run on, and where a program's 640 x 480 picture
-// shows on each while it holds the screen: stretched 1.6 times to fill 1024 x 768
-// (no whole multiple of two fits), twice its size in the middle of 1920 x 1080.
-struct FullScreenCase {
-  ScreenSize screen;
-  WindowPlace picture;
-};
-inline const FullScreenCase kFullScreenCases[] = {
-    {{1024, 768}, {0, 0, 1024, 768}},
-    {{1920, 1080}, {320, 60, 1280, 960}},
-};
-// The screen point under the centre of program pixel (x, y) of a 640 x 480 picture shown at `picture`.
-inline std::pair<int, int> ScreenPointOf(const WindowPlace& picture, int x, int y, int width = 640, int height = 480) {
-  return {picture.x + (2 * x + 1) * picture.width / (2 * width), picture.y + (2 * y + 1) * picture.height / (2 * height)};
-}
 
 // A fresh empty folder under the test's temporary folder, removed when the process
 // exits unless HOST_KEEP_TEST_DIRS=1.

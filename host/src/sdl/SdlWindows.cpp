@@ -252,11 +252,12 @@ View* Create(HWND top) {
     return nullptr;
   }
   v.shown = SDL_Rect{0, 0, CanvasWidth(v) * s, CanvasHeight(v) * s};
-  v.native = NativeWindowId(v.window);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (!v.renderer) v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   if (!v.renderer) std::fprintf(stderr, "host: SDL_CreateRenderer failed: %s\n", SDL_GetError());
+  // After the renderer: an OpenGL one may have made the window anew.
+  v.native = NativeWindowId(v.window);
   return &(g_views[top] = std::move(v));
 }
 

@@ -16,6 +16,7 @@
 
 #include "host/stoptest.h"
 #include "host/testing.h"
+#include "host/screentest.h"
 
 namespace host::test {
 
@@ -395,13 +396,14 @@ bool Available(const char* program) {
 }  // namespace
 
 VirtualDisplaySession::VirtualDisplaySession(const std::string& exe, const std::vector<std::string>& args,
-                                             const std::map<std::string, std::string>& env, int timeoutSeconds)
-    : VirtualDisplaySession(exe, args, env, ScreenSize{}, timeoutSeconds) {}
-
-VirtualDisplaySession::VirtualDisplaySession(const std::string& exe, const std::vector<std::string>& args,
-                                             const std::map<std::string, std::string>& env, ScreenSize screen,
-                                             int timeoutSeconds)
-    : screen_(screen) {
+                                             const std::map<std::string, std::string>& given, int timeoutSeconds) {
+  // OnScreen's size for the screen, not for the program.
+  std::map<std::string, std::string> env = given;
+  ScreenSize screen;
+  if (auto it = env.find(kScreenSizeKey); it != env.end()) {
+    std::sscanf(it->second.c_str(), "%dx%d", &screen.width, &screen.height);
+    env.erase(it);
+  }
   if (!Available("Xvfb")) {
     unavailable_ = "Xvfb is not installed";
     return;
@@ -513,88 +515,11 @@ bool VirtualDisplaySession::MovePointer(const std::string& window, int x, int y)
     return picture > 0 && shown > 0 ? static_cast<int>((2 * c + 1) * shown / (2 * picture)) : static_cast<int>(c);
   };
   int wx = x, wy = y;
-  if (auto l = Layout(window)) {
+  if (auto l = LayoutOf(*this, window)) {
     wx = l->x + toWindow(x, l->width, l->pictureWidth);
     wy = l->y + toWindow(y, l->height, l->pictureHeight);
   }
   return Xdo({"mousemove", "--sync", "--window", window, std::to_string(wx), std::to_string(wy)}).has_value();
-}
-
-bool VirtualDisplaySession::MovePointerOnScreen(int x, int y) {
-  return Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)}).has_value();
-}
-
-std::optional<ViewLayout> VirtualDisplaySession::Layout(const std::string& window) const {
-  const std::vector<std::string> lines = Log();
-  const std::string head = "view " + window + " ";
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-    if (it->rfind(head, 0) != 0) continue;
-    ViewLayout l;
-    char kind[16] = "";
-    if (std::sscanf(it->c_str() + head.size(), "%15[^:]: %dx%d at %d,%d as %dx%d in %dx%d", kind, &l.pictureWidth,
-                    &l.pictureHeight, &l.x, &l.y, &l.width, &l.height, &l.windowWidth, &l.windowHeight) != 9)
-      continue;
-    l.full = std::string(kind) == "full screen";
-    return l;
-  }
-  return std::nullopt;
-}
-
-bool VirtualDisplaySession::AwaitLayout(const std::string& window, bool full, int timeoutSeconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-  for (;;) {
-    std::optional<ViewLayout> l = Layout(window);
-    if (l && l->full == full) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
-std::optional<WindowPlace> VirtualDisplaySession::Place(const std::string& window) {
-  auto text = Xdo({"getwindowgeometry", window});
-  if (!text) return std::nullopt;
-  WindowPlace p;
-  const size_t at = text->find("Position:"), size = text->find("Geometry:");
-  if (at == std::string::npos || size == std::string::npos ||
-      std::sscanf(text->c_str() + at, "Position: %d,%d", &p.x, &p.y) != 2 ||
-      std::sscanf(text->c_str() + size, "Geometry: %dx%d", &p.width, &p.height) != 2)
-    return std::nullopt;
-  return p;
-}
-
-std::optional<WindowPlace> VirtualDisplaySession::AwaitPlace(const std::string& window, const WindowPlace& place,
-                                                            int timeoutSeconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-  for (;;) {
-    std::optional<WindowPlace> now = Place(window);
-    if ((now && *now == place) || std::chrono::steady_clock::now() > deadline) return now;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
-ScreenImage VirtualDisplaySession::GrabScreen() {
-  if (!unavailable_.empty()) return ScreenImage{};
-  return GrabXScreen(display_);
-}
-
-std::string VirtualDisplaySession::ScreenShowsPicture(const WindowPlace& picture, int tries) {
-  std::string why = "no picture came\n";
-  for (int i = 0; i < tries; ++i) {
-    Bmp8 before, after;
-    const std::string first = Screenshot();
-    const ScreenImage screen = GrabScreen();
-    const std::string second = Screenshot();
-    if (first.empty() || second.empty() || !LoadBmp8(first, before) || !LoadBmp8(second, after)) return why;
-    if (before.bytes != after.bytes) {
-      why = "the picture changed while the screen was read\n";
-      continue;
-    }
-    why.clear();
-    const int wrong = ScreenMismatches(screen, before, picture.x, picture.y, picture.width, picture.height, &why);
-    if (wrong == 0) return "";
-    why = std::to_string(wrong) + " pixels of the screen are wrong, against " + first + ":\n" + why;
-  }
-  return why;
 }
 
 bool VirtualDisplaySession::Click(int button) { return Xdo({"click", std::to_string(button)}).has_value(); }

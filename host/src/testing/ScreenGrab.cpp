@@ -1,6 +1,6 @@
 // What an X screen shows, read with Xlib, and how it compares with a program's own
 // picture scaled onto it. Apart from the rest of the test support: Xlib's macros stay here.
-#include "host/testing.h"
+#include "host/screentest.h"
 
 #include <algorithm>
 
