@@ -71,13 +71,15 @@ ScreenImage GrabXScreen(const std::string& display);
 // width x height, with black all around it. A screen pixel shows the picture's pixel
 // under its centre; where that lies within a quarter of a picture pixel of its edge, a
 // neighbour passes too (a renderer's nearest filter may round either way there).
-// Up to `samples` wrong pixels are described in `why`.
+// Up to `samples` wrong pixels are described in `why`. Screen pixels over a picture
+// pixel marked in `skip` (one byte a pixel, rows from the top) are not compared.
 int ScreenMismatches(const ScreenImage& screen, const Bmp8& picture, int x, int y, int width, int height,
-                     std::string* why = nullptr, int samples = 5);
+                     std::string* why = nullptr, int samples = 5, const std::vector<uint8_t>* skip = nullptr);
 // Whether the X screen shows the program's picture scaled into `picture` with black
-// all around it (ScreenMismatches), compared with a picture the program took just
-// before the grab and found the same just after it: empty when it does, else what was
-// wrong with the last of `tries` grabs.
+// all around it (ScreenMismatches), against pictures the program took just before and
+// just after the grab: what stood still between them must show as it was (what moved
+// may show any frame of its own). Empty when it does, else what was wrong with the last
+// of `tries` grabs.
 std::string ScreenShowsPicture(VirtualDisplaySession& session, const WindowPlace& picture, int tries = 10);
 
 // The screens the full-screen tests run on, and where a program's 640 x 480 picture

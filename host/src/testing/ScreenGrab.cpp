@@ -48,7 +48,7 @@ ScreenImage GrabXScreen(const std::string& display) {
 }
 
 int ScreenMismatches(const ScreenImage& screen, const Bmp8& picture, int left, int top, int width, int height,
-                     std::string* why, int samples) {
+                     std::string* why, int samples, const std::vector<uint8_t>* skip) {
   if (screen.width == 0 || picture.width == 0 || width <= 0 || height <= 0) {
     if (why) *why = "no screen or no picture\n";
     return screen.width * screen.height + 1;
@@ -72,6 +72,7 @@ int ScreenMismatches(const ScreenImage& screen, const Bmp8& picture, int left, i
       const int sx = static_cast<int>((2L * (x - left) + 1) * picture.width / (2L * width));
       const int sy = static_cast<int>((2L * (y - top) + 1) * picture.height / (2L * height));
       if (got == picture.Colour(sx, sy)) continue;
+      if (skip && (*skip)[static_cast<size_t>(sy) * picture.width + sx]) continue;
       // Within a quarter of a picture pixel of its edge a neighbour may be the one a
       // renderer chose: r / (2 width) is where the centre falls inside the picture pixel.
       const long rx = ((2L * (x - left) + 1) * picture.width) % (2L * width);

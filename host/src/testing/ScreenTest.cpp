@@ -89,12 +89,19 @@ std::string ScreenShowsPicture(VirtualDisplaySession& session, const WindowPlace
     const ScreenImage screen = GrabScreen(session);
     const std::string second = session.Screenshot();
     if (first.empty() || second.empty() || !LoadBmp8(first, before) || !LoadBmp8(second, after)) return why;
-    if (before.bytes != after.bytes) {
-      why = "the picture changed while the screen was read\n";
+    if (before.width != after.width || before.height != after.height) {
+      why = "the picture changed its size while the screen was read\n";
       continue;
     }
+    // What moved between the two pictures (a gull, the water) may show any frame of
+    // its own on the screen: those pixels take the screen's colour, so only what stood
+    // still all the while is compared.
+    std::vector<uint8_t> moved(static_cast<size_t>(before.width) * before.height);
+    for (int y = 0; y < before.height; ++y)
+      for (int x = 0; x < before.width; ++x) moved[static_cast<size_t>(y) * before.width + x] = before.Colour(x, y) != after.Colour(x, y);
     why.clear();
-    const int wrong = ScreenMismatches(screen, before, picture.x, picture.y, picture.width, picture.height, &why);
+    const int wrong =
+        ScreenMismatches(screen, before, picture.x, picture.y, picture.width, picture.height, &why, 5, &moved);
     if (wrong == 0) return "";
     why = std::to_string(wrong) + " pixels of the screen are wrong, against " + first + ":\n" + why;
   }
