@@ -132,6 +132,8 @@ bool ObjectRequest(const DisplayObject& o, int32_t x, int32_t y, const ClipRect&
   int32_t cutRight = std::max(0, at.right - clip.right);
   int32_t cutTop = std::max(0, clip.top - at.top);
   int32_t cutBottom = std::max(0, at.bottom - clip.bottom);
+  if (o.shownWidth > 0 && o.shownWidth < o.width) cutRight = std::max(cutRight, o.width - o.shownWidth);
+  if (o.shownHeight > 0 && o.shownHeight < o.height) cutBottom = std::max(cutBottom, o.height - o.shownHeight);
   uint32_t flags = o.flags;
   if (cutLeft || cutRight || cutTop || cutBottom) {
     if (cutLeft + cutRight >= o.width || cutTop + cutBottom >= o.height) return false;

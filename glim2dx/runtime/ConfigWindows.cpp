@@ -777,6 +777,15 @@ void ConfigStartDrag(POINT point) {
   if (code >= 0 && code & (HIT_KNOB | HIT_LEFT_ARROW | HIT_RIGHT_ARROW)) ConfigSlider(code, SLIDER_START);
 }
 
+namespace {
+void ShowAcross(DisplayObject* piece, int32_t width) {
+  if (piece) piece->shownWidth = width;
+}
+void ShowDown(DisplayObject* piece, int32_t height) {
+  if (piece) piece->shownHeight = height;
+}
+}  // namespace
+
 void ConfigWindowBuilt() {
   const InventoryWindow& w = Record();
   if (Shown().listSlider && WindowFilm()) {
@@ -786,10 +795,10 @@ void ConfigWindowBuilt() {
     AddWindowFramePiece(36, w.x + 30 + W + 312, w.y + 38);
     AddWindowFramePiece(17, w.x + 30, w.y + H + 246);
     AddWindowFramePiece(18, w.x + 30 + W + 312, w.y + H + 246);
-    AddWindowFramePiece(11, w.x + 30 + W, w.y + 38);
-    AddWindowFramePiece(11, w.x + 30 + W, w.y + H + 246);
-    AddWindowFramePiece(4, w.x + 30, w.y + 38 + H);
-    AddWindowFramePiece(4, w.x + 30 + W + 312, w.y + 38 + H);
+    // The edges' reels are those of a seven-column, five-row frame, longer than the
+    // gaps between these corners: each is cut off where the far corner starts.
+    for (int32_t top : {w.y + 38, w.y + H + 246}) ShowAcross(AddWindowFramePiece(11, w.x + 30 + W, top), 312);
+    for (int32_t left : {w.x + 30, w.x + 30 + W + 312}) ShowDown(AddWindowFramePiece(4, left, w.y + 38 + H), 208);
     AddWindowFramePiece(4, w.x + 412, w.y + kListTop);
     Remove(g_listKnobObject);
     g_listKnobObject = WindowReelObject(kListKnobReel, kListFrameDepth, w.x + 412, w.y + g_listKnob);

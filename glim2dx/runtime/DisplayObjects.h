@@ -34,6 +34,10 @@ struct DisplayObject {
   DataHandle image;
   DataHandle frame;  // first part: its frame, a 0-ended list of image handles
   DataHandle frameApplied;
+  // Drawn no further across or down than this (0: all of it), for a frame piece
+  // longer than the gap it fills.
+  int32_t shownWidth;
+  int32_t shownHeight;
 };
 
 // The six words in the game data an object is made from.

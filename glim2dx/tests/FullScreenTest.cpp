@@ -6,6 +6,7 @@
 #include <string>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "glim2dx/tests/TextContrast.h"
 #include "host/screentest.h"
 #include "platform/DDraw.h"
 #include "tools/glim2dx/Art.h"
@@ -17,10 +18,11 @@ using glimtest::GlyphPixels;
 
 
 
-int TextPixels(const Shot& shot) {
+// Pixels of the play area in a text colour: the talk font's or the tag font's.
+int TextPixels(const Shot& shot, uint8_t colour) {
   int n = 0;
   for (int y = 0; y < kPlayAreaRows; ++y)
-    for (int x = 0; x < 640; ++x) n += shot.Index(x, y + kPlayAreaTop) == glimdata::kGlyphColour;
+    for (int x = 0; x < 640; ++x) n += shot.Index(x, y + kPlayAreaTop) == colour;
   return n;
 }
 
@@ -58,8 +60,8 @@ TEST(FullScreen, TheWindowFillsTheScreenWithThePictureScaledAndThePointerFindsTh
     // picture with the game's pointer on it.
     const auto [awayX, awayY] = host::test::ScreenPointOf(c.picture, 200, 150);
     ASSERT_TRUE(host::test::MovePointerOnScreen(session, awayX, awayY));
-    ASSERT_TRUE(Await(session, [](const Shot& s) { return TextPixels(s) == GlyphPixels("The tide is out."); }));
-    ASSERT_TRUE(Await(session, [](const Shot& s) { return TextPixels(s) == 0; }));
+    ASSERT_TRUE(Await(session, [](const Shot& s) { return TextPixels(s, glimdata::kGlyphColour) == GlyphPixels("The tide is out."); }));
+    ASSERT_TRUE(Await(session, [](const Shot& s) { return TextPixels(s, glimdata::kGlyphColour) == 0; }));
     EXPECT_EQ(host::test::ScreenShowsPicture(session, c.picture), "");
 
     // The pointer on the door's middle (columns 50-75 of the play area) shows its tag.
@@ -67,7 +69,7 @@ TEST(FullScreen, TheWindowFillsTheScreenWithThePictureScaledAndThePointerFindsTh
     const auto [doorX, doorScreenY] =
         host::test::ScreenPointOf(c.picture, (glimdata::kDoorLeft + glimdata::kDoorRight) / 2, doorY + kPlayAreaTop);
     ASSERT_TRUE(host::test::MovePointerOnScreen(session, doorX, doorScreenY));
-    EXPECT_TRUE(Await(session, [](const Shot& s) { return TextPixels(s) == GlyphPixels("The harbour door"); }))
+    EXPECT_TRUE(Await(session, [](const Shot& s) { return TextPixels(s, glimdata::kTagGlyphColour) == GlyphPixels("The harbour door"); }))
         << LogText(session.Log());
     auto r = session.End();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;

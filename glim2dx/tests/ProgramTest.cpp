@@ -5,7 +5,7 @@
 #include <set>
 
 #include "glim2dx/tests/GlimTest.h"
-#include "glim2dx/tests/ShotSupport.h"
+#include "glim2dx/tests/TextContrast.h"
 #include "host/stoptest.h"
 #include "host/sound.h"
 #include "platform/DDraw.h"
@@ -359,7 +359,8 @@ HeronSeen FindHeron(const host::test::Bmp8& shot, const glimdata::IndexedPicture
           for (int x = kHeronStrip.left; x <= kHeronStrip.right && whole; ++x) {
             const bool on = x >= left && x < left + p.width && p.At(x - left, y - top) != 0;
             const int i = shot.Index(x, y + kPlayAreaTop);
-            whole = i == glimdata::kGlyphColour || i == (on ? p.At(x - left, y - top) : fen.At(x, y));
+            whole = i == glimdata::kGlyphColour || i == glimdata::kTagGlyphColour ||
+                    i == (on ? p.At(x - left, y - top) : fen.At(x, y));
           }
         if (whole) return {true, mirrored, left};
       }
@@ -510,8 +511,6 @@ bool ShowsIcon(const host::test::Bmp8& shot, const std::string& object, int x, i
   return false;
 }
 
-using glimtest::GlyphPixels;
-
 int CountIndex(const host::test::Bmp8& shot, uint8_t index, int left, int top, int right, int bottom) {
   int n = 0;
   for (int y = top; y <= bottom; ++y)
@@ -519,6 +518,7 @@ int CountIndex(const host::test::Bmp8& shot, uint8_t index, int left, int top, i
   return n;
 }
 
+using glimtest::GlyphPixels;
 
 }  // namespace
 
@@ -550,7 +550,7 @@ TEST(Program, TheSatchelOpensItsInventoryWhoseKeyIsTakenAndDroppedOnTheMapsCell)
   int titlePixels = 0;
   for (char c : std::string("SATCHEL"))
     for (uint8_t p : glimdata::GlyphPicture(c).pixels) titlePixels += p != 0;
-  EXPECT_EQ(CountIndex(open, glimdata::kGlyphColour, 110, 110, right - 10, 118), titlePixels);
+  EXPECT_EQ(CountIndex(open, glimdata::kTagGlyphColour, 110, 110, right - 10, 118), titlePixels);
   EXPECT_TRUE(ShowsIcon(open, "key", 112, 140));
   EXPECT_TRUE(ShowsIcon(open, "map", 164, 140));
   // Taken, the key leaves the window (the map moves up to the first cell).
@@ -570,15 +570,15 @@ TEST(Program, PointingAtTheDoorShowsItsTagTextOverItAndPointingAwayTakesItOff) {
   // "The harbour door" in the tag font, centred on the door's tag point (62, 200): 14
   // letters 5 wide and two spaces 4 wide, 1 apart, 93 wide from x 16, 7 rows high.
   const int textPixels = GlyphPixels("THEHARBOURDOOR");
-  EXPECT_EQ(CountIndex(on, glimdata::kGlyphColour, 16, 200, 108, 206), textPixels);
-  EXPECT_EQ(CountIndex(on, glimdata::kGlyphColour, 0, 190, 639, 199), 0);
-  EXPECT_EQ(CountIndex(on, glimdata::kGlyphColour, 109, 200, 639, 206), 0);
+  EXPECT_EQ(CountIndex(on, glimdata::kTagGlyphColour, 16, 200, 108, 206), textPixels);
+  EXPECT_EQ(CountIndex(on, glimdata::kTagGlyphColour, 0, 190, 639, 199), 0);
+  EXPECT_EQ(CountIndex(on, glimdata::kTagGlyphColour, 109, 200, 639, 206), 0);
   // The first letter stands at the text's left end.
   const std::vector<uint8_t> t = glimdata::GlyphPicture('T').pixels;
   for (int i = 0; i < 35; ++i)
-    EXPECT_EQ(on.Index(16 + i % 5, 200 + i / 5 + kPlayAreaTop) == glimdata::kGlyphColour, t[static_cast<size_t>(i)] != 0)
+    EXPECT_EQ(on.Index(16 + i % 5, 200 + i / 5 + kPlayAreaTop) == glimdata::kTagGlyphColour, t[static_cast<size_t>(i)] != 0)
         << i;
-  EXPECT_EQ(CountIndex(off, glimdata::kGlyphColour, 0, 190, 639, 210), 0);
+  EXPECT_EQ(CountIndex(off, glimdata::kTagGlyphColour, 0, 190, 639, 210), 0);
 }
 
 TEST(Program, TheArrivalShowsThePlaceNameThenTheLeadActorsLineAndNeitherAfterTheyEnd) {
@@ -678,7 +678,8 @@ bool ShowsCat(const host::test::Bmp8& shot, int frame) {
   for (int y = 0; y < cat.height; ++y)
     for (int x = 0; x < cat.width; ++x) {
       const int i = shot.Index(glimdata::kCatX + x, glimdata::kCatY + y + kPlayAreaTop);
-      if (const uint8_t c = cat.At(x, y); c && i != c && i != glimdata::kGlyphColour && !IsPointerColour(i))
+      if (const uint8_t c = cat.At(x, y);
+          c && i != c && i != glimdata::kGlyphColour && i != glimdata::kTagGlyphColour && !IsPointerColour(i))
         return false;
     }
   return true;
@@ -702,18 +703,19 @@ TEST(Program, PointingAtTheCatShowsItsTagTextAtItsTagPointAndAClickMakesItStretc
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/stretching.bmp", stretching));
   // From the scene's start the cat sits swinging its tail, and shows no text.
   EXPECT_TRUE(ShowsCat(sitting, 0) || ShowsCat(sitting, 1));
+  EXPECT_EQ(CountIndex(sitting, glimdata::kTagGlyphColour, 0, 380, 639, 431), 0);
   EXPECT_EQ(CountIndex(sitting, glimdata::kGlyphColour, 0, 380, 639, 431), 0);
   // "A cat on a bollard" in the tag font, centred on the cat's tag point: the middle of
   // its picture (338-353) and its top, 398. 14 letters 5 wide and 4 spaces 4 wide, 1
   // apart: 103 wide from x 294, 7 rows high.
   const int textPixels = GlyphPixels("ACATONABOLLARD");
-  EXPECT_EQ(CountIndex(pointed, glimdata::kGlyphColour, 294, 398, 396, 404), textPixels);
-  EXPECT_EQ(CountIndex(pointed, glimdata::kGlyphColour, 0, 380, 639, 397), 0);
-  EXPECT_EQ(CountIndex(pointed, glimdata::kGlyphColour, 397, 398, 639, 404), 0);
-  EXPECT_EQ(CountIndex(pointed, glimdata::kGlyphColour, 0, 398, 293, 404), 0);
+  EXPECT_EQ(CountIndex(pointed, glimdata::kTagGlyphColour, 294, 398, 396, 404), textPixels);
+  EXPECT_EQ(CountIndex(pointed, glimdata::kTagGlyphColour, 0, 380, 639, 397), 0);
+  EXPECT_EQ(CountIndex(pointed, glimdata::kTagGlyphColour, 397, 398, 639, 404), 0);
+  EXPECT_EQ(CountIndex(pointed, glimdata::kTagGlyphColour, 0, 398, 293, 404), 0);
   const std::vector<uint8_t> a = glimdata::GlyphPicture('A').pixels;
   for (int i = 0; i < 35; ++i)
-    EXPECT_EQ(pointed.Index(294 + i % 5, 398 + i / 5 + kPlayAreaTop) == glimdata::kGlyphColour, a[static_cast<size_t>(i)] != 0)
+    EXPECT_EQ(pointed.Index(294 + i % 5, 398 + i / 5 + kPlayAreaTop) == glimdata::kTagGlyphColour, a[static_cast<size_t>(i)] != 0)
         << i;
   // The click's stretch holds its longest frame.
   EXPECT_TRUE(ShowsCat(stretching, 3));
@@ -755,9 +757,9 @@ TEST(Program, F1SavesUnderATypedDescriptionAndRestoresThatSave) {
   // "HARBOUR" in slot 0 of the save window as typed with its cursor after it, and of the
   // restore window as listed, from x 98 at y 70.
   const int textPixels = GlyphPixels("HARBOUR");
-  EXPECT_EQ(CountIndex(typed, glimdata::kGlyphColour, 98, 70, 98 + 8 * 6, 76), GlyphPixels("HARBOUR_"));
-  EXPECT_EQ(CountIndex(typed, glimdata::kGlyphColour, 98 + 7 * 6, 76, 98 + 7 * 6 + 4, 76), 5);
-  EXPECT_EQ(CountIndex(restore, glimdata::kGlyphColour, 98, 70, 98 + 7 * 6, 76), textPixels);
+  EXPECT_EQ(CountIndex(typed, glimdata::kTagGlyphColour, 98, 70, 98 + 8 * 6, 76), GlyphPixels("HARBOUR_"));
+  EXPECT_EQ(CountIndex(typed, glimdata::kTagGlyphColour, 98 + 7 * 6, 76, 98 + 7 * 6 + 4, 76), 5);
+  EXPECT_EQ(CountIndex(restore, glimdata::kTagGlyphColour, 98, 70, 98 + 7 * 6, 76), textPixels);
   // The window's frame at (40, 16) while it is open, and gone after saving and restoring.
   EXPECT_EQ(typed.Index(40, 16 + kPlayAreaTop), glimdata::kFrameColour);
   EXPECT_NE(saved.Index(40, 16 + kPlayAreaTop), glimdata::kFrameColour);
@@ -837,10 +839,12 @@ host::test::RunResult RunScriptIn(const std::string& dir, const std::string& scr
 }
 
 // The cat's conversation window (mode 0) is centred on the cat's middle, x 346, and 140
-// wide: from (276, 283), its icons 12 and 40 in from there, the harbour's (the map) at
-// (288, 323) and the coin at (340, 323).
-constexpr int kCatConversationX = 276, kCatConversationY = 283;
-constexpr int kCatMapIconX = 288, kCatIconY = 323, kCatCoinIconX = 340;
+// wide; 115 above the cat's top (398) it would end below the play area, so it stands
+// 10 above its foot, its background's bottom (146 below its top) at 422: from
+// (276, 276), its icons 12 and 40 in from there, the harbour's (the map) at (288, 316)
+// and the coin at (340, 316).
+constexpr int kCatConversationX = 276, kCatConversationY = 276;
+constexpr int kCatMapIconX = 288, kCatIconY = 316, kCatCoinIconX = 340;
 
 // The cat's conversation opened by two clicks on it and the harbour's icon chosen
 // (script lines from `at` ms on): screenshots `open` at +1 s, `answer` at +2.2 s.
@@ -856,7 +860,7 @@ void ExpectCatConversation(const host::test::Bmp8& shot) {
   EXPECT_EQ(shot.Index(kCatConversationX, kCatConversationY + kPlayAreaTop), glimdata::kFrameColour);
   EXPECT_EQ(shot.Index(kCatConversationX + glimdata::FrameWidthFor(2) - 1, kCatConversationY + kPlayAreaTop),
             glimdata::kFrameColour);
-  EXPECT_EQ(CountIndex(shot, glimdata::kGlyphColour, kCatConversationX, kCatConversationY, kCatConversationX + 139,
+  EXPECT_EQ(CountIndex(shot, glimdata::kTagGlyphColour, kCatConversationX, kCatConversationY, kCatConversationX + 139,
                        kCatConversationY + 20),
             GlyphPixels("A cat on a bollard"));
   EXPECT_TRUE(ShowsIcon(shot, "map", kCatMapIconX, kCatIconY));
@@ -886,7 +890,7 @@ void ExpectCatCloseUp(const host::test::Bmp8& shot) {
   for (int y = 0; y < kPlayAreaRows; ++y)
     for (int x = 0; x < 640; ++x)
       if (const int i = shot.Index(x, y + kPlayAreaTop);
-          i != view.At(x, y) && i != glimdata::kGlyphColour && !IsPointerColour(i))
+          i != view.At(x, y) && i != glimdata::kGlyphColour && i != glimdata::kTagGlyphColour && !IsPointerColour(i))
         ++differ;
   EXPECT_EQ(differ, 0);
   EXPECT_EQ(LeadActorBox(shot).left, -1);
@@ -1024,7 +1028,7 @@ TEST(Program, ASaveTakenBeforeAWalkBringsTheActorAndTheMusicBackThenTheCatStillT
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/list2.bmp", list2));
   ASSERT_TRUE(host::test::LoadBmp8(dir + "/restored2.bmp", restored2));
   EXPECT_EQ(LeadActorBox(walked2).bottom, 420);
-  EXPECT_EQ(CountIndex(list2, glimdata::kGlyphColour, 98, 70, 98 + 7 * 6, 76), GlyphPixels("HARBOUR"));
+  EXPECT_EQ(CountIndex(list2, glimdata::kTagGlyphColour, 98, 70, 98 + 7 * 6, 76), GlyphPixels("HARBOUR"));
   ExpectHarbourAsBefore(restored2, atSave);
 }
 
@@ -1202,12 +1206,12 @@ TEST(Program, ARightClickOnTheSatchelOpensThePocketsWhoseCoinUsedOnTheKeyDoesNot
   // INV_2 at (100, 100): its title "POCKETS" and the coin in its first cell.
   const int right = 100 + glimdata::FrameWidthFor(3) - 1;
   EXPECT_EQ(pockets.Index(100, 100 + kPlayAreaTop), glimdata::kFrameColour);
-  EXPECT_EQ(CountIndex(pockets, glimdata::kGlyphColour, 110, 110, right - 10, 118), GlyphPixels("POCKETS"));
+  EXPECT_EQ(CountIndex(pockets, glimdata::kTagGlyphColour, 110, 110, right - 10, 118), GlyphPixels("POCKETS"));
   EXPECT_TRUE(ShowsIcon(pockets, "coin", 112, 140));
   // Used on the key: the satchel's title and "Nothing happens." show (the pointer hidden
   // while the line holds control); the key and the map stay in their cells.
-  EXPECT_EQ(CountIndex(used, glimdata::kGlyphColour, 110, 110, right - 10, 118), GlyphPixels("SATCHEL"));
-  EXPECT_GE(CountIndex(used, glimdata::kGlyphColour, 0, 0, 639, kPlayAreaRows - 1),
+  EXPECT_EQ(CountIndex(used, glimdata::kTagGlyphColour, 110, 110, right - 10, 118), GlyphPixels("SATCHEL"));
+  EXPECT_GE(CountIndex(used, glimdata::kTagGlyphColour, 0, 0, 639, kPlayAreaRows - 1),
             GlyphPixels("SATCHEL") + GlyphPixels("Nothing happens."));
   EXPECT_TRUE(ShowsIcon(used, "key", 112, 140));
   EXPECT_TRUE(ShowsIcon(used, "map", 164, 140));
@@ -1247,9 +1251,9 @@ TEST(Program, ASaveThatCannotBeWrittenIsToldOnAWindowAndKeepsTheEarlierSave) {
   // on its top edge, its tick below.
   const int right = 196 + glimdata::FrameWidthFor(4) - 1;
   EXPECT_EQ(told.Index(196, 53 + kPlayAreaTop), glimdata::kFrameColour);
-  EXPECT_EQ(CountIndex(told, glimdata::kGlyphColour, 196, 60, right, 72), GlyphPixels("The game could not be saved."));
+  EXPECT_EQ(CountIndex(told, glimdata::kTagGlyphColour, 196, 60, right, 72), GlyphPixels("The game could not be saved."));
   EXPECT_NE(closed.Index(196, 53 + kPlayAreaTop), glimdata::kFrameColour);
-  EXPECT_EQ(CountIndex(closed, glimdata::kGlyphColour, 196, 60, right, 72), 0);
+  EXPECT_EQ(CountIndex(closed, glimdata::kTagGlyphColour, 196, 60, right, 72), 0);
 }
 
 namespace {
@@ -1332,7 +1336,10 @@ TEST(Program, APlayersRoadFromTheDoorToTheFishermanHisHutTheTideASaveAndTheCatsF
       if (ShowsPicture(shot, glimdata::FisherPicture(frame), glimdata::kFisherX, glimdata::kFisherY, true)) return true;
     return false;
   };
-  auto texts = [](const host::test::Bmp8& shot) { return CountIndex(shot, glimdata::kGlyphColour, 0, 0, 639, kPlayAreaRows - 1); };
+  auto texts = [](const host::test::Bmp8& shot) {
+    return CountIndex(shot, glimdata::kGlyphColour, 0, 0, 639, kPlayAreaRows - 1) +
+           CountIndex(shot, glimdata::kTagGlyphColour, 0, 0, 639, kPlayAreaRows - 1);
+  };
   const Box fisherBox{glimdata::kFisherX, glimdata::kFisherY, glimdata::kFisherX + glimdata::kFisherWidth - 1,
                       glimdata::kFisherY + glimdata::kFisherHeight - 1};
   const Box tideBox{glimdata::kTideX, glimdata::kTideY, glimdata::kTideX + glimdata::kTideWidth - 1,

@@ -1,26 +1,13 @@
-// The sample art as the program's screenshots show it: the pixels a text takes in the
-// sample font, and the game's own pointer at a point of the play area.
+// The game's own pointer as the program's screenshots show it, at a point of the play area.
 #pragma once
 
-#include <cctype>
 #include <cstdint>
-#include <string>
 
 #include "host/testing.h"
 #include "platform/DDraw.h"
 #include "tools/glim2dx/Art.h"
 
 namespace glimtest {
-
-// The pixels a text shows in the sample font (its spaces show none).
-inline int GlyphPixels(const std::string& text) {
-  int n = 0;
-  for (char c : text)
-    if (c != ' ')
-      for (uint8_t p : glimdata::GlyphPicture(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))).pixels)
-        n += p != 0;
-  return n;
-}
 
 // The game's own pointer (either frame of the cursor film) with its tip at (x, y) of
 // the play area.

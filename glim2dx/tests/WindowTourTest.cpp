@@ -5,6 +5,7 @@
 
 #include "glim2dx/tests/GlimTest.h"
 #include "glim2dx/tests/ShotSupport.h"
+#include "glim2dx/tests/TextContrast.h"
 #include "host/screentest.h"
 #include "platform/DDraw.h"
 #include "tools/glim2dx/Art.h"
@@ -12,8 +13,6 @@
 namespace {
 
 using Shot = host::test::Bmp8;
-using glimtest::GlyphPixels;
-using glimtest::PointerAt;
 
 int CountIndex(const Shot& shot, uint8_t index, int left, int top, int right, int bottom) {
   int n = 0;
@@ -22,6 +21,8 @@ int CountIndex(const Shot& shot, uint8_t index, int left, int top, int right, in
   return n;
 }
 
+using glimtest::GlyphPixels;
+using glimtest::PointerAt;
 
 
 // The icon of `object` with its top-left corner at (x, y) of the play area; the
@@ -111,7 +112,7 @@ TEST(WindowTour, OnePointerTheCatsTagTheSatchelsKeyOnTheDoorAndTheSaveWindowWith
   ASSERT_TRUE(session.MovePointer(345, 405));
   const int catText = GlyphPixels("ACATONABOLLARD");
   EXPECT_TRUE(Await(
-      session, [&](const Shot& s) { return CountIndex(s, glimdata::kGlyphColour, 294, 398, 396, 404) == catText; },
+      session, [&](const Shot& s) { return CountIndex(s, glimdata::kTagGlyphColour, 294, 398, 396, 404) == catText; },
       &shot));
 
   // A plain click on the satchel opens its inventory, INV_1 at (100, 100): the key and

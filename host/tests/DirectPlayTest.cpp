@@ -8,7 +8,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <malloc.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
 
 #include <cstring>
 #include <string>
@@ -18,7 +24,20 @@
 #include "host/host.h"
 #include "host/testing.h"
 #include "host/windows.h"
+#include "host/testports.h"
 #include "kernel/DirectPlayWire.h"
+#include "kernel/Settings.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define DX_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define DX_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#ifdef DX_SANITIZER_ALLOCATOR
+extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizers' allocator
+#endif
 
 namespace {
 
@@ -38,28 +57,48 @@ Api LoadDirectPlay() {
   return api;
 }
 
-// Each test process looks at its own 16 ports so that parallel runs do not meet.
-void StartOwnPorts(const char* name) {
+// Each test process looks at its own 16 ports, all free, so that parallel runs and
+// other programs' listeners do not meet it; below the ports the system hands out to
+// connections, which may hold any of those. The members listen on every address.
+uint16_t StartOwnPorts(const char* name) {
   host::test::Start(host::test::TempDir(name));
-  host::SetSetting("DPLAY_PORT", std::to_string(20000 + (::getpid() % 2400) * 16));
+  const uint16_t base = host::test::FreePortRange(16, static_cast<uint16_t>(10000 + (::getpid() % 500) * 16));
+  EXPECT_NE(base, 0) << "no 16 free ports";
+  host::SetSetting("DPLAY_PORT", std::to_string(base));
+  host::SetSetting("DPLAY_BIND", "0.0.0.0");
+  return base;
 }
 
-GUID Provider(const Api& api) {
-  GUID found{};
+struct ProviderEntry {
+  GUID guid;
+  std::string name;
+};
+std::vector<ProviderEntry> Providers(const Api& api) {
+  std::vector<ProviderEntry> found;
   api.enumerate(
-      [](LPGUID g, LPSTR, DWORD, DWORD, LPVOID c) -> BOOL {
-        *static_cast<GUID*>(c) = *g;
+      [](LPGUID g, LPSTR name, DWORD, DWORD, LPVOID c) -> BOOL {
+        static_cast<std::vector<ProviderEntry>*>(c)->push_back({*g, name});
         return TRUE;
       },
       &found);
   return found;
 }
 
-LPDIRECTPLAY Create(const Api& api) {
-  GUID provider = Provider(api);
+constexpr int kLoopback = 0, kTcpIp = 1;  // the providers in the order they are listed
+
+LPDIRECTPLAY Create(const Api& api, int provider = kLoopback) {
+  GUID guid = Providers(api).at(static_cast<size_t>(provider)).guid;
   LPDIRECTPLAY dp = nullptr;
-  EXPECT_EQ(api.create(&provider, &dp, nullptr), DP_OK);
+  EXPECT_EQ(api.create(&guid, &dp, nullptr), DP_OK);
   return dp;
+}
+
+// A member of the TCP/IP provider that listens on and speaks from the address, and
+// looks for games where `lookAt` says (the answer to its address dialog).
+LPDIRECTPLAY CreateAt(const Api& api, const char* bind, const std::string& lookAt) {
+  host::SetSetting("DPLAY_BIND", bind);
+  host::SetSetting("DPLAY_ADDRESS", lookAt);
+  return Create(api, kTcpIp);
 }
 
 DPSESSIONDESC Described(const char* name, DWORD flags) {
@@ -126,10 +165,11 @@ TEST(DirectPlay, ProvidersAndInterfacesThroughTheLibraryOrdinals) {
   Api api = LoadDirectPlay();
   ASSERT_NE(api.create, nullptr);
   ASSERT_NE(api.enumerate, nullptr);
-  int providers = 0;
-  api.enumerate([](LPGUID, LPSTR, DWORD, DWORD, LPVOID c) -> BOOL { return ++*static_cast<int*>(c) > 0; },
-                &providers);
-  EXPECT_EQ(providers, 1);
+  const std::vector<ProviderEntry> providers = Providers(api);
+  ASSERT_EQ(providers.size(), 2u);
+  EXPECT_EQ(providers[0].name, "TCP/IP on this machine (127.0.0.1)");
+  EXPECT_EQ(providers[1].name, "TCP/IP");
+  EXPECT_FALSE(std::memcmp(&providers[0].guid, &providers[1].guid, sizeof(GUID)) == 0);
   GUID unknown = kGame;
   LPDIRECTPLAY dp = reinterpret_cast<LPDIRECTPLAY>(1);
   EXPECT_EQ(api.create(&unknown, &dp, nullptr), DPERR_UNAVAILABLE);
@@ -274,7 +314,7 @@ TEST(DirectPlay, ASessionMadeJustAfterOneEndedListensOnTheSameFirstPort) {
     DPSESSIONDESC made = Described("game", DPOPEN_CREATESESSION);
     ASSERT_EQ(a->Open(&made), DP_OK);
     Player pa = MakePlayer(a, "a");
-    EXPECT_EQ(pa.id, 256u);  // the ids of the first port's member
+    EXPECT_EQ(pa.id, 256u);  // the ids of the creator's block
     LPDIRECTPLAY b = Create(api);
     DPSESSIONDESC join = Sessions(b).at(0);
     join.dwFlags = DPOPEN_OPENSESSION;
@@ -329,16 +369,30 @@ class RawPeer {
       pending_.insert(pending_.end(), buffer, buffer + n);
     }
   }
-  // Joins as the member of the port; false when the host closes the connection instead.
-  bool Join(DWORD number, uint16_t port) {
+  // Joins as the member that listens on the port: the block of ids the host gave it
+  // and the other members it named; block 0 when the host closed the connection instead.
+  host::dplay::Frame Join(DWORD number, uint16_t port = 9) {
     host::dplay::Frame join;
     join.kind = host::dplay::kJoin;
     join.number = number;
     join.port = port;
     Send(join);
     host::dplay::Frame members, players;
-    return Read(members) && members.kind == host::dplay::kMembers && Read(players) &&
-           players.kind == host::dplay::kPlayers;
+    if (!Read(members) || members.kind != host::dplay::kMembers || !Read(players) ||
+        players.kind != host::dplay::kPlayers)
+      return {};
+    return members;
+  }
+  // Links as a joiner that holds the block; false when the member closes the connection instead.
+  bool Link(DWORD number, uint16_t block, uint16_t port = 9) {
+    host::dplay::Frame link;
+    link.kind = host::dplay::kLink;
+    link.number = number;
+    link.port = port;
+    link.block = block;
+    Send(link);
+    host::dplay::Frame players;
+    return Read(players) && players.kind == host::dplay::kPlayers;
   }
   void Add(DPID id) {
     host::dplay::Frame add;
@@ -371,28 +425,30 @@ bool Logged(const std::string& text) {
   return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
-// A third process on 127.0.0.1 that speaks the wire itself cannot pose as another
-// machine's player or as the system, nor take or remove players that are not its own;
-// each such frame is refused and logged, and one that breaks the format closes its
-// link. The host and its guest play on throughout.
-TEST(DirectPlay, AMemberMayOnlySpeakForItsOwnPlayersAndOneThatBreaksTheWireIsDropped) {
+// A third process that speaks the wire itself is given the lowest block of player
+// ids no member holds when it joins, and cannot pose as another machine's player or
+// as the system, nor take or remove players that are not its own; each such frame is
+// refused and logged, and one that breaks the format closes its link. A member that
+// links under a block another holds is refused. The host and its guest play on
+// throughout.
+TEST(DirectPlay, AMemberMayOnlySpeakForItsOwnBlockAndOneThatBreaksTheWireIsDropped) {
   using namespace host::dplay;
-  StartOwnPorts("dplay-refusals");
-  const auto base = static_cast<uint16_t>(host::SettingInt("DPLAY_PORT", 0));
+  const uint16_t base = StartOwnPorts("dplay-refusals");
   Api api = LoadDirectPlay();
   LPDIRECTPLAY host = Create(api);
   DPSESSIONDESC made = Described("game", DPOPEN_CREATESESSION);
   ASSERT_EQ(host->Open(&made), DP_OK);
   Player h = MakePlayer(host, "h");
+  EXPECT_EQ(h.id, 256u);  // the creator holds block 1
   LPDIRECTPLAY guest = Create(api);
   DPSESSIONDESC join = Sessions(guest).at(0);
   join.dwFlags = DPOPEN_OPENSESSION;
   ASSERT_EQ(guest->Open(&join), DP_OK);
   Player g = MakePlayer(guest, "g");
+  EXPECT_EQ(g.id, 512u);  // the first joiner block 2
   ASSERT_EQ(Next(host, h).Word(8), g.id);
-  const std::string hostPort = std::to_string(base), rawPort = std::to_string(base + 5);
-  const DPID raw = 256 * 6;  // the first id of the member of the sixth port
-  const std::string from = "DirectPlay: refused from the member at port " + rawPort + ": ";
+  const DPID raw = 256 * 3;  // the first id of block 3, the next to be handed out
+  const std::string from = "DirectPlay: refused from the member of block 3: ";
 
   // The guest's message reaches the host: the session is whole.
   auto sessionGoesOn = [&] {
@@ -403,7 +459,14 @@ TEST(DirectPlay, AMemberMayOnlySpeakForItsOwnPlayersAndOneThatBreaksTheWireIsDro
     EXPECT_EQ(r.bytes, std::vector<uint8_t>(ping, ping + 2));
   };
   auto joinAndAdd = [&](RawPeer& peer) {
-    ASSERT_TRUE(peer.Join(join.dwSession, static_cast<uint16_t>(base + 5)));
+    const Frame members = peer.Join(join.dwSession);
+    ASSERT_EQ(members.block, 3);
+    EXPECT_EQ(members.senderBlock, 1);
+    // The other member, where it listens, with its block.
+    ASSERT_EQ(members.members.size(), 1u);
+    EXPECT_EQ(members.members[0].ip, static_cast<uint32_t>(INADDR_LOOPBACK));
+    EXPECT_EQ(members.members[0].port, base + 1);
+    EXPECT_EQ(members.members[0].block, 2);
     peer.Add(raw);
     Received added = Next(host, h);
     EXPECT_EQ(added.Word(0), static_cast<uint32_t>(DPSYS_ADDPLAYER));
@@ -415,11 +478,12 @@ TEST(DirectPlay, AMemberMayOnlySpeakForItsOwnPlayersAndOneThatBreaksTheWireIsDro
     Frame frame;
     std::string logged;
   };
-  Frame addHosts, addGuests, addAgain, deleteHosts, deleteGuests;
-  addHosts.kind = addGuests.kind = addAgain.kind = kAdd;
+  Frame addHosts, addGuests, addAgain, addOutside, deleteHosts, deleteGuests;
+  addHosts.kind = addGuests.kind = addAgain.kind = addOutside.kind = kAdd;
   addHosts.players = {{h.id, "h", "h"}};
   addGuests.players = {{g.id, "g", "g"}};
   addAgain.players = {{raw, "raw", "raw"}};
+  addOutside.players = {{raw + 256, "raw", "raw"}};
   deleteHosts.kind = deleteGuests.kind = kDelete;
   deleteHosts.id = h.id;
   deleteGuests.id = g.id;
@@ -428,6 +492,8 @@ TEST(DirectPlay, AMemberMayOnlySpeakForItsOwnPlayersAndOneThatBreaksTheWireIsDro
        from + "an add of player " + std::to_string(h.id) + ", which is not one of its ids"},
       {"an add of the guest's id", addGuests,
        from + "an add of player " + std::to_string(g.id) + ", which is not one of its ids"},
+      {"an add of the next block's first id", addOutside,
+       from + "an add of player " + std::to_string(raw + 256) + ", which is not one of its ids"},
       {"its own id added twice", addAgain, from + "an add of player " + std::to_string(raw) + ", which is in the session already"},
       {"a delete of the host's player", deleteHosts,
        from + "a delete of player " + std::to_string(h.id) + ", which is not one of its players"},
@@ -454,34 +520,55 @@ TEST(DirectPlay, AMemberMayOnlySpeakForItsOwnPlayersAndOneThatBreaksTheWireIsDro
       EXPECT_TRUE(Logged(c.logged));
       sessionGoesOn();
     }
+    // A message of no bytes arrives as one (the sanitizers watch the empty copy).
+    peer.Send(DataFrame(raw, h.id, {}));
+    Received empty = Next(host, h);
+    EXPECT_EQ(empty.from, raw);
+    EXPECT_TRUE(empty.bytes.empty());
     std::vector<DPID> known;
     host->EnumPlayers(0, [](DPID id, LPSTR, LPSTR, DWORD, LPVOID c) -> BOOL {
       static_cast<std::vector<DPID>*>(c)->push_back(id);
       return TRUE;
     }, &known, 0);
     EXPECT_EQ(known, (std::vector<DPID>{h.id, g.id, raw}));
+
+    // While it holds block 3, links that give a block someone holds, or none, are
+    // refused by whichever member they reach.
+    struct BadLink {
+      const char* what;
+      uint16_t port;  // the member it reaches
+      uint16_t block;
+      std::string logged;
+    };
+    const std::string held = "DirectPlay: refused a member that gives block ";
+    for (const BadLink& c : std::vector<BadLink>{
+             {"the host's block at the host", base, 1, held + "1, which another member holds"},
+             {"the guest's block at the host", base, 2, held + "2, which another member holds"},
+             {"the host's block at the guest", static_cast<uint16_t>(base + 1), 1, held + "1, which another member holds"},
+             {"the guest's block at the guest", static_cast<uint16_t>(base + 1), 2, held + "2, which another member holds"},
+             {"block 0, the system's", base, 0, held + "0, which is not a block of player ids"},
+             {"a block past the last", base, 4097, held + "4097, which is not a block of player ids"},
+         }) {
+      SCOPED_TRACE(c.what);
+      RawPeer other(c.port);
+      EXPECT_FALSE(other.Link(join.dwSession, c.block));
+      EXPECT_TRUE(Logged(c.logged));
+      sessionGoesOn();
+    }
+    // A second joiner meanwhile gets the lowest block no member holds: 4.
+    RawPeer second(base);
+    EXPECT_EQ(second.Join(join.dwSession).block, 4);
   }
   Received left = Next(host, h);  // its connection closed: its player left
   EXPECT_EQ(left.Word(0), static_cast<uint32_t>(DPSYS_DELETEPLAYER));
   EXPECT_EQ(left.Word(4), raw);
 
-  // Joins under a port that names someone else's ids are refused at once.
-  struct BadJoin {
-    const char* what;
-    uint16_t port;
-    std::string logged;
-  };
-  for (const BadJoin& c : std::vector<BadJoin>{
-           {"the host's port", base, "DirectPlay: refused a member that gives port " + hostPort + ", which another member holds"},
-           {"the guest's port", static_cast<uint16_t>(base + 1),
-            "DirectPlay: refused a member that gives port " + std::to_string(base + 1) + ", which another member holds"},
-           {"a port outside the session's", static_cast<uint16_t>(base + 16),
-            "DirectPlay: refused a member that gives port " + std::to_string(base + 16) + ", which is not one of the session's"},
-       }) {
-    SCOPED_TRACE(c.what);
+  // A join for another session, or with no port to be reached at, is closed unanswered.
+  for (const auto& [what, number, port] : std::vector<std::tuple<const char*, DWORD, uint16_t>>{
+           {"another session's number", join.dwSession + 1, 9}, {"port 0", join.dwSession, 0}}) {
+    SCOPED_TRACE(what);
     RawPeer peer(base);
-    EXPECT_FALSE(peer.Join(join.dwSession, c.port));
-    EXPECT_TRUE(Logged(c.logged));
+    EXPECT_EQ(peer.Join(number, port).kind, 0);
     sessionGoesOn();
   }
 
@@ -489,7 +576,7 @@ TEST(DirectPlay, AMemberMayOnlySpeakForItsOwnPlayersAndOneThatBreaksTheWireIsDro
   Frame again;
   again.kind = kJoin;
   again.number = join.dwSession;
-  again.port = static_cast<uint16_t>(base + 5);
+  again.port = 9;
   struct Break {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -526,8 +613,7 @@ TEST(DirectPlay, AMemberMayOnlySpeakForItsOwnPlayersAndOneThatBreaksTheWireIsDro
 // thread reading the close, or a send that finds the link broken. A session that
 // ends at once on the failed send has still heard of the departure.
 TEST(DirectPlay, AMemberWhoseLinkBreaksHasLeftWhenASendFindsItSo) {
-  StartOwnPorts("dplay-broken");
-  const auto base = static_cast<uint16_t>(host::SettingInt("DPLAY_PORT", 0));
+  const uint16_t base = StartOwnPorts("dplay-broken");
   Api api = LoadDirectPlay();
   LPDIRECTPLAY host = Create(api);
   DPSESSIONDESC made = Described("game", DPOPEN_CREATESESSION);
@@ -536,10 +622,10 @@ TEST(DirectPlay, AMemberWhoseLinkBreaksHasLeftWhenASendFindsItSo) {
   LPDIRECTPLAY looker = Create(api);
   const DWORD number = Sessions(looker).at(0).dwSession;
   looker->Release();
-  const DPID raw = 256 * 3;  // the first id of the member of the third port
+  const DPID raw = 256 * 2;  // the first id of the block it is given
   {
     RawPeer peer(base);
-    ASSERT_TRUE(peer.Join(number, static_cast<uint16_t>(base + 2)));
+    ASSERT_EQ(peer.Join(number).block, 2);
     peer.Add(raw);
     ASSERT_EQ(Next(host, h).Word(8), raw);
   }  // gone without a word
@@ -556,6 +642,311 @@ TEST(DirectPlay, AMemberWhoseLinkBreaksHasLeftWhenASendFindsItSo) {
   host->Release();
   const std::vector<std::string> lines = host::LogLines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "DirectPlay: player " + std::to_string(raw) + " of another machine left"), 1);
+}
+
+using host::test::TcpSocket;
+std::vector<TcpSocket> TcpSocketsOf(uint16_t base) { return host::test::TcpSocketsOf(base, 16); }
+
+uint32_t Ip(const char* text) {
+  in_addr a{};
+  inet_pton(AF_INET, text, &a);
+  return ntohl(a.s_addr);
+}
+
+// A member of the TCP/IP provider at the address that made the session "game"; null
+// when it could not.
+LPDIRECTPLAY HostAt(const Api& api, const char* bind) {
+  LPDIRECTPLAY dp = CreateAt(api, bind, "");
+  DPSESSIONDESC made = Described("game", DPOPEN_CREATESESSION);
+  if (dp->Open(&made) == DP_OK) return dp;
+  dp->Release();
+  return nullptr;
+}
+
+DPSESSIONDESC Joinable(const DPSESSIONDESC& found) {
+  DPSESSIONDESC join = found;
+  join.dwFlags = DPOPEN_OPENSESSION;
+  return join;
+}
+
+// Three members of the "TCP/IP" provider, each at its own address: the host listens
+// only on its own, the others find the game at its address (with and without the
+// port) and link to each other where they listen, speaking from their own address.
+TEST(DirectPlayTcpIp, MembersAtTheirOwnAddressesFindTheGameByAddressAndLinkFromTheirOwn) {
+  const uint16_t base = StartOwnPorts("dplay-tcpip");
+  Api api = LoadDirectPlay();
+  LPDIRECTPLAY host = HostAt(api, "127.0.0.2");
+  ASSERT_NE(host, nullptr);
+  Player h = MakePlayer(host, "h");
+  std::vector<TcpSocket> sockets = TcpSocketsOf(base);
+  auto listening = [&](uint32_t ip) {
+    return std::count_if(sockets.begin(), sockets.end(), [&](const TcpSocket& t) {
+      return t.state == 10 && t.localIp == ip && t.localPort == base;
+    });
+  };
+  EXPECT_EQ(listening(Ip("127.0.0.2")), 1);
+  EXPECT_EQ(listening(INADDR_ANY), 0);
+
+  LPDIRECTPLAY guest = CreateAt(api, "127.0.0.3", "127.0.0.2");
+  std::vector<DPSESSIONDESC> found = Sessions(guest);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_STREQ(found[0].szSessionName, "game");
+  DPSESSIONDESC join = Joinable(found[0]);
+  ASSERT_EQ(guest->Open(&join), DP_OK);
+  Player g = MakePlayer(guest, "g");
+  EXPECT_EQ(Next(host, h).Word(8), g.id);
+  // The third looks at the host's first port only, and links to the guest too.
+  LPDIRECTPLAY third = CreateAt(api, "127.0.0.4", "127.0.0.2:" + std::to_string(base));
+  found = Sessions(third);
+  ASSERT_EQ(found.size(), 1u);
+  join = Joinable(found[0]);
+  ASSERT_EQ(third->Open(&join), DP_OK);
+  Player t = MakePlayer(third, "t");
+  EXPECT_EQ(Next(host, h).Word(8), t.id);
+  EXPECT_EQ(Next(guest, g).Word(8), t.id);
+  EXPECT_EQ(t.id, 256u * 3);
+  uint8_t hello[] = {3, 3};
+  ASSERT_EQ(third->Send(t.id, DPID_ALLPLAYERS, 0, hello, 2), DP_OK);
+  EXPECT_EQ(Next(host, h).from, t.id);
+  EXPECT_EQ(Next(guest, g).from, t.id);
+
+  // Each link runs between two of the members' own addresses, one end where a member
+  // listens.
+  sockets = TcpSocketsOf(base);
+  const std::vector<uint32_t> own = {Ip("127.0.0.2"), Ip("127.0.0.3"), Ip("127.0.0.4")};
+  auto isOwn = [&](uint32_t ip) { return std::find(own.begin(), own.end(), ip) != own.end(); };
+  int links = 0;
+  for (const TcpSocket& s : sockets) {
+    if (s.state != 1) continue;
+    ++links;
+    EXPECT_TRUE(isOwn(s.localIp) && isOwn(s.remoteIp)) << std::hex << s.localIp << " " << s.remoteIp;
+  }
+  EXPECT_EQ(links, 6);  // three links, each seen from both ends
+  for (HANDLE e : {h.event, g.event, t.event}) CloseHandle(e);
+  third->Release();
+  guest->Release();
+  host->Release();
+  sockets = TcpSocketsOf(base);
+  EXPECT_EQ(std::count_if(sockets.begin(), sockets.end(), [](const TcpSocket& s) { return s.state == 10; }), 0);
+}
+
+// An address where no game can be found gives one line in the log for each new
+// reason, and an empty list each time.
+TEST(DirectPlayTcpIp, AnAddressWithoutAGameGivesALineInTheLogAndAnEmptyList) {
+  const uint16_t base = StartOwnPorts("dplay-bad-address");
+  Api api = LoadDirectPlay();
+  struct Case {
+    std::string address;
+    std::string logged;  // the start of the line
+  };
+  const std::string cannot = "DirectPlay: no game can be looked for at \"";
+  for (const Case& c : std::vector<Case>{
+           {"no-such-host.invalid", cannot + "no-such-host.invalid\": its name was not found"},
+           {"127.0.0.2:0", cannot + "127.0.0.2:0\": its port is not a number from 1 to 65535"},
+           {"127.0.0.2:65536", cannot + "127.0.0.2:65536\": its port is not a number from 1 to 65535"},
+           {"127.0.0.2:http", cannot + "127.0.0.2:http\": its port is not a number from 1 to 65535"},
+           {"127.0.0.9", "DirectPlay: no game answered at \"127.0.0.9\""},
+           {" 127.0.0.9:" + std::to_string(base) + " ", "DirectPlay: no game answered at \"127.0.0.9:" + std::to_string(base) + "\""},
+       }) {
+    SCOPED_TRACE(c.address);
+    LPDIRECTPLAY dp = CreateAt(api, "127.0.0.3", c.address);
+    const size_t mark = host::LogLines().size();
+    for (int search = 0; search < 2; ++search) {
+      std::vector<DPSESSIONDESC> found{Described("x", 0)};
+      DPSESSIONDESC ask = Described("", 0);
+      int calls = 0;
+      EXPECT_EQ(dp->EnumSessions(&ask, search ? 500 : 2000,
+                                 [](LPDPSESSIONDESC s, LPVOID n, LPDWORD, DWORD flags) -> BOOL {
+                                   ++*static_cast<int*>(n);
+                                   return s == nullptr && (flags & DPESC_TIMEDOUT);
+                                 },
+                                 &calls, 0),
+                DP_OK);
+      EXPECT_EQ(calls, 1);  // only the time-out's
+    }
+    std::vector<std::string> lines = host::LogLines();
+    lines.erase(lines.begin(), lines.begin() + static_cast<long>(mark));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind(c.logged, 0), 0u) << lines[0];
+    // Nothing found there, so nothing can be joined.
+    DPSESSIONDESC join = Described("", DPOPEN_OPENSESSION);
+    join.dwSession = 1234;
+    EXPECT_EQ(dp->Open(&join), DPERR_NOSESSIONS);
+    dp->Release();
+  }
+  // The address to listen on must be one.
+  LPDIRECTPLAY dp = CreateAt(api, "every address", "");
+  DPSESSIONDESC made = Described("game", DPOPEN_CREATESESSION);
+  EXPECT_EQ(dp->Open(&made), DPERR_CANTCREATESESSION);
+  EXPECT_TRUE(Logged("DirectPlay: HOST_DPLAY_BIND \"every address\" is not an IPv4 address"));
+  dp->Release();
+}
+
+// Without a setting the first search asks for the address in a dialog of its own;
+// the answer holds for the object's later searches, and Cancel gives up the search.
+TEST(DirectPlayTcpIp, TheFirstSearchAsksForTheAddressInADialogAndTheLaterOnesKeepIt) {
+  StartOwnPorts("dplay-dialog");
+  Api api = LoadDirectPlay();
+  LPDIRECTPLAY host = HostAt(api, "127.0.0.2");
+  ASSERT_NE(host, nullptr);
+  host::SetSetting("DPLAY_BIND", "127.0.0.3");
+  host::ClearSetting("DPLAY_ADDRESS");
+  LPDIRECTPLAY guest = Create(api, kTcpIp);
+  host::test::LoadScript("100 dlgtext 1000 \"127.0.0.2\"\n200 dlgpress 1\n");
+  EXPECT_EQ(Sessions(guest).size(), 1u);
+  EXPECT_EQ(Sessions(guest).size(), 1u);
+  const std::vector<std::string> lines = host::LogLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "dialog \"TCP/IP\" ended with 1"), 1);
+  guest->Release();
+
+  LPDIRECTPLAY cancelled = Create(api, kTcpIp);
+  host::test::LoadScript("100 dlgtext 1000 \"127.0.0.2\"\n200 dlgpress 2\n");
+  DPSESSIONDESC ask = Described("", 0);
+  int calls = 0;
+  EXPECT_EQ(cancelled->EnumSessions(&ask, 2000,
+                                    [](LPDPSESSIONDESC, LPVOID n, LPDWORD, DWORD) -> BOOL {
+                                      ++*static_cast<int*>(n);
+                                      return TRUE;
+                                    },
+                                    &calls, 0),
+            DPERR_USERCANCEL);
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(Logged("dialog \"TCP/IP\" ended with 2"));
+  cancelled->Release();
+  host->Release();
+}
+
+// A plain TCP connection to a port, held until it goes.
+int ConnectTo(uint32_t ip, uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(ip);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Closes a connection with a reset, which leaves no socket waiting out its close: ten
+// thousand of those would hold ports that other tests' listeners want.
+void CloseAtOnce(int fd) {
+  linger now{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+  ::close(fd);
+}
+
+// Connections that never say what they are do not keep a joiner out: the host takes
+// every waiting connection on each wake, holds only a few of them and each for a
+// short while, and closes all of them.
+TEST(DirectPlayTcpIp, AJoinerJoinsWhileTwoHundredIdleConnectionsAreHeld) {
+  const uint16_t base = StartOwnPorts("dplay-flood");
+  Api api = LoadDirectPlay();
+  LPDIRECTPLAY host = HostAt(api, "127.0.0.2");
+  ASSERT_NE(host, nullptr);
+  Player h = MakePlayer(host, "h");
+  std::vector<int> idle;
+  for (int i = 0; i < 200; ++i) {
+    const int fd = ConnectTo(Ip("127.0.0.2"), base);
+    ASSERT_GE(fd, 0) << i;
+    idle.push_back(fd);
+  }
+  LPDIRECTPLAY guest = CreateAt(api, "127.0.0.3", "127.0.0.2");
+  const std::vector<DPSESSIONDESC> found = Sessions(guest);
+  ASSERT_EQ(found.size(), 1u);
+  DPSESSIONDESC join = Joinable(found[0]);
+  ASSERT_EQ(guest->Open(&join), DP_OK);
+  Player g = MakePlayer(guest, "g");
+  EXPECT_EQ(Next(host, h).Word(8), g.id);
+  // The host closes each idle one: given way to a newer one, or at its deadline.
+  for (int fd : idle) {
+    char byte;
+    EXPECT_EQ(::recv(fd, &byte, 1, 0), 0);
+    ::close(fd);
+  }
+  CloseHandle(h.event);
+  CloseHandle(g.event);
+  guest->Release();
+  host->Release();
+}
+
+// The bytes the program holds, not counting those a sanitizer keeps freed a while.
+size_t AllocatedBytes() {
+#ifdef DX_SANITIZER_ALLOCATOR
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+TEST(DirectPlayTcpIp, TenThousandConnectionsThatCloseAtOnceLeaveTheMemoryAsItWas) {
+  const uint16_t base = StartOwnPorts("dplay-churn");
+  Api api = LoadDirectPlay();
+  LPDIRECTPLAY host = HostAt(api, "127.0.0.2");
+  ASSERT_NE(host, nullptr);
+  LPDIRECTPLAY looker = CreateAt(api, "127.0.0.3", "127.0.0.2");
+  ASSERT_EQ(Sessions(looker).size(), 1u);  // the searches' own memory is taken before
+  const size_t before = AllocatedBytes();
+  for (int i = 0; i < 10000; ++i) {
+    const int fd = ConnectTo(Ip("127.0.0.2"), base);
+    ASSERT_GE(fd, 0) << i;
+    CloseAtOnce(fd);
+  }
+  // Answered after the host has taken the ones before it.
+  ASSERT_EQ(Sessions(looker).size(), 1u);
+  const size_t after = AllocatedBytes();
+  EXPECT_LT(after, before + 2 * 1024 * 1024) << before << " " << after;
+  looker->Release();
+  host->Release();
+}
+
+// The search of the local network, in a network namespace of its own with a pair of
+// linked interfaces: the host listens on one, the joiner speaks from the other and,
+// given no address, finds the game by a broadcast and joins it.
+TEST(DirectPlayTcpIp, AnEmptyAddressFindsTheGameByABroadcastOnTheLocalNetwork) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a network namespace of its own needs root";
+  if (std::system("command -v unshare >/dev/null && command -v ip >/dev/null") != 0)
+    GTEST_SKIP() << "unshare or ip is not installed";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  const std::string out = host::test::TempDir("dplay-broadcast") + "/out.txt";
+  const std::string command =
+      "unshare -n sh -c 'ip link set lo up && ip link add dpa type veth peer name dpb && "
+      "ip addr add 10.77.0.1/24 brd + dev dpa && ip addr add 10.77.0.2/24 brd + dev dpb && "
+      "ip link set dpa up && ip link set dpb up && "
+      "DX_IN_NAMESPACE=1 " + self + " --gtest_filter=DirectPlayInNamespace.* --gtest_brief=1' > " + out + " 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream read(out);
+  const std::string text((std::istreambuf_iterator<char>(read)), std::istreambuf_iterator<char>());
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 125) GTEST_SKIP() << "no network namespace: " << text;
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+}
+
+// Run by the test above inside its namespace; skipped elsewhere.
+TEST(DirectPlayInNamespace, TheJoinerFindsTheHostByBroadcast) {
+  if (!std::getenv("DX_IN_NAMESPACE")) GTEST_SKIP() << "runs inside the namespace that the broadcast test makes";
+  StartOwnPorts("dplay-in-namespace");
+  Api api = LoadDirectPlay();
+  LPDIRECTPLAY host = HostAt(api, "10.77.0.1");
+  ASSERT_NE(host, nullptr);
+  Player h = MakePlayer(host, "h");
+  LPDIRECTPLAY guest = CreateAt(api, "10.77.0.2", "");
+  const std::vector<DPSESSIONDESC> found = Sessions(guest);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_STREQ(found[0].szSessionName, "game");
+  DPSESSIONDESC join = Joinable(found[0]);
+  ASSERT_EQ(guest->Open(&join), DP_OK);
+  Player g = MakePlayer(guest, "g");
+  EXPECT_EQ(Next(host, h).Word(8), g.id);
+  uint8_t hello[] = {5, 5};
+  ASSERT_EQ(host->Send(h.id, g.id, 0, hello, 2), DP_OK);
+  EXPECT_EQ(Next(guest, g).from, h.id);
+  CloseHandle(h.event);
+  CloseHandle(g.event);
+  guest->Release();
+  host->Release();
 }
 
 TEST(DirectPlay, FramesReadWholeAndExactOrNotAtAll) {

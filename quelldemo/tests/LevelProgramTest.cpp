@@ -3,8 +3,9 @@
 // hall's monster after the start room's pickups, a session on the shipped sample
 // that fights the monster, runs through the door, the courtyard and up the lift to
 // the exit and back from level 2, a tour that goes on from level 2 through the keep
-// of level 3 and its tower back to level 1, and a level whose lines are cut short
-// ends the run with code 55 and the loader's message in the log.
+// of level 3 and its tower back to level 1, the README's walkthrough from the first
+// picture to level 3 played as written from two start moments, and a level whose
+// lines are cut short ends the run with code 55 and the loader's message in the log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/testing.h"
 #include "tools/quelldemo/SampleArt.h"
@@ -22,6 +25,72 @@ namespace {
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The health the bar shows: "N%" in the game font's yellow, centred on x 98 from row
+// 405; -1 when no number from 0 to 200 matches it pixel for pixel.
+int ShownHealth(const host::test::Bmp8& b) {
+  auto yellow = [&](int x, int y) {
+    uint32_t c = b.Colour(x, y);
+    return (c >> 16) > 150 && ((c >> 8) & 0xFF) > 150 && (c & 0xFF) < 120;
+  };
+  for (int n = 0; n <= 200; ++n) {
+    std::string text = std::to_string(n) + "%";
+    const int width = 7, left = 98 - width * static_cast<int>(text.size()) / 2;
+    auto lit = [&](int x, int y) {
+      int k = (x - left) / width, gx = (x - left) % width, gy = y - 405;
+      if (x < left || k >= static_cast<int>(text.size()) || gx >= 5 || gy < 0 || gy >= 7) return false;
+      const std::vector<std::string>* rows = sample::SmallGlyph(text[static_cast<size_t>(k)]);
+      return rows && (*rows)[static_cast<size_t>(gy)][static_cast<size_t>(gx)] == '#';
+    };
+    bool same = true;
+    for (int y = 400; y < 420 && same; ++y)
+      for (int x = 40; x < 160 && same; ++x) same = lit(x, y) == yellow(x, y);
+    if (same) return n;
+  }
+  return -1;
+}
+
+// Pixels of the view in one of the game palette's sixteen ramps.
+int RampPixels(const host::test::Bmp8& b, int ramp) {
+  int n = 0;
+  for (int y = 24; y < 400; ++y)
+    for (int x = 32; x < 608; ++x) n += b.Index(x, y) >> 4 == ramp;
+  return n;
+}
+
+// The README's "Try it" steps for quelldemo as a script, timed from the Esc that
+// starts it, with a picture at each level's entry and one in the fight.
+std::string ReadmeWalkthrough(int start, const std::string& dir) {
+  std::vector<std::pair<int, std::string>> steps;
+  auto at = [&](int ms, const std::string& what) { steps.emplace_back(start + ms, what); };
+  auto hold = [&](int ms, const std::string& key, int length) {
+    at(ms, "keydown " + key);
+    at(ms + length, "keyup " + key);
+  };
+  auto shot = [&](int ms, const std::string& name) { at(ms, "screenshot " + dir + "/" + name + ".bmp"); };
+  at(0, "key ESC");  // 1. Esc while the first picture shows: level 1
+  shot(2400, "level1");
+  hold(2500, "UP", 300);          // 2. one step takes the spread gun and the shells
+  hold(3500, "CONTROL", 5000);    // 3. fire while the monsters come through the archway
+  shot(5000, "fight");
+  at(9000, "keydown UP");         // 4. Up held: the archway, the hall, the door
+  hold(12500, "SPACE", 100);      //    Space when the door stops the player,
+  hold(15000, "SPACE", 100);      //    Space when the lift's step does; onto the lift and up
+  at(20500, "keyup UP");          // 5. at the switch Up let go, Space: level 2
+  hold(20800, "SPACE", 100);
+  shot(21600, "level2");
+  hold(23000, "LEFT", 575);       // 6. left to face the north door, up to it,
+  hold(23800, "UP", 800);
+  hold(24800, "SPACE", 100);      //    Space, and north along the passage: level 3
+  hold(25400, "UP", 1000);
+  shot(26900, "level3");
+  at(27500, "key ESC");
+  at(28500, "key RETURN");
+  std::stable_sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string script;
+  for (const auto& [ms, what] : steps) script += std::to_string(ms) + " " + what + "\n";
+  return script;
 }
 
 class LevelProgram : public ::testing::Test {
@@ -106,9 +175,10 @@ TEST_F(LevelProgram, MinusAndPlusResizeTheViewAndClearTheBorder) {
 }
 
 TEST_F(LevelProgram, AWalkThroughTheArchwaySixShotsTheFistAndTheMap) {
-  // Without the monsters, which would shoot back and drop ammunition.
+  // Without the monsters, which would shoot back and drop ammunition, and without the
+  // spread gun and shells in front of the start, so the pistol is the weapon in hand.
   std::string text = sample::ReadText(std::string(DX_SOURCE_DIR) + "/tools/quelldemo/sample/level1.txt");
-  for (const char* monster : {"thing 10 ", "thing 67 "}) {
+  for (const char* monster : {"thing 10 ", "thing 67 ", "thing 2001 ", "thing 2049 "}) {
     size_t at = text.find(monster);
     ASSERT_NE(at, std::string::npos);
     text.insert(at, "# ");
@@ -163,17 +233,26 @@ TEST_F(LevelProgram, AWalkThroughTheArchwaySixShotsTheFistAndTheMap) {
 TEST_F(LevelProgram, TheHallMonsterComesAndFiresThePlayerTakesThePickupsAndKillsIt) {
   // The hall without its glow, so that a corpse lying still looks the same in two
   // frames, and the courtyard without its flicker, which would draw on the random
-  // numbers the fight's course is made of.
+  // numbers the fight's course is made of. One monster, and the spread gun behind
+  // the start without the box of shells, so that its four shells run out.
   std::string text = sample::ReadText(std::string(DX_SOURCE_DIR) + "/tools/quelldemo/sample/level1.txt");
   for (std::string light : {"200 special 8", "224 special 1"}) {
     size_t at = text.find(light);
     ASSERT_NE(at, std::string::npos);
     text.replace(at, light.size(), light.substr(0, 3));
   }
+  for (const char* left : {"thing 67 ", "thing 2049 "}) {
+    size_t at = text.find(left);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, "# ");
+  }
+  const std::string gun = "thing 2001 104 128";
+  ASSERT_NE(text.find(gun), std::string::npos);
+  text.replace(text.find(gun), gun.size(), "thing 2001 6 128");
   WriteSampleFile(text);
   const char* const names[] = {"start", "armed", "killed", "still", "stocked"};
   // A step back onto the second weapon, fire while the monster comes through the
-  // archway, then sidestep south and north over the ammunition, health and an item.
+  // archway, then sidestep south and north over the ammunition and an item.
   auto script = [](const std::string& dir) {
     auto shot = [&](const char* name) { return " screenshot " + dir + "/" + name + ".bmp\n"; };
     return "2000 key ESC\n4000" + shot("start") + "9000 key RETURN\n9500 keydown DOWN\n9700 keyup DOWN\n10400" + shot("armed") +
@@ -241,28 +320,28 @@ TEST_F(LevelProgram, TheHallMonsterComesAndFiresThePlayerTakesThePickupsAndKills
 TEST_F(LevelProgram, OnTheShippedSampleTheHallMonsterFallsTheDoorOpensTheLiftRidesUpAndTheExitLeadsToLevelTwo) {
   std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/QuelDemo.Rez", dir_ + "/QuelDemo.Rez");
   auto shot = [&](const char* name) { return " screenshot " + dir_ + "/" + name + ".bmp\n"; };
-  // A step back onto the second weapon and fire while the hall's monster comes
-  // through the archway. Then east through the archway and the hall against the
-  // door, Space; through it, turn north and stand in the courtyard while its light
-  // flickers; north against the lift's step, Space, onto the lowered lift against
-  // the ledge; it rises; north against the switch and Space; in level 2 east over
-  // the line back.
+  // A step onto the second weapon in front of the start and fire while the hall's
+  // monsters come through the archway. Then east through the archway and the hall
+  // against the door, Space; through it and stand in the courtyard while its light
+  // flickers; on east against the lift's step, Space, onto the lowered lift against
+  // the ledge; it rises; on against the switch and Space; in level 2 east over the
+  // line back.
   std::string courtyard;
   std::vector<std::string> views;
-  for (int t = 20100; t < 21100; t += 50) {
+  for (int t = 21700; t < 23100; t += 50) {
     views.push_back("yard" + std::to_string(t));
     courtyard += std::to_string(t) + shot(views.back().c_str());
   }
-  auto r = Run("2000 key ESC\n4000" + shot("start") + "9000 key RETURN\n9500 keydown DOWN\n9700 keyup DOWN\n10400" +
+  auto r = Run("2000 key ESC\n4000" + shot("start") + "9000 key RETURN\n9500 keydown UP\n9800 keyup UP\n10400" +
                shot("armed") + "10600 keydown CONTROL\n12900" + shot("killed") + "14000 keyup CONTROL\n" +
                "15000 keydown UP\n17600 keyup UP\n17900" + shot("closed") +
                "18000 keydown SPACE\n18100 keyup SPACE\n18500" + shot("open") +
-               "18700 keydown UP\n19100 keyup UP\n19400 keydown LEFT\n19975 keyup LEFT\n" + courtyard +
-               "21300 keydown UP\n22300 keyup UP\n22500 keydown SPACE\n22600 keyup SPACE\n"
-               "22800 keydown UP\n23800 keyup UP\n24000" + shot("lowered") + "26400" + shot("raised") +
-               "26600 keydown UP\n27600 keyup UP\n27800 keydown SPACE\n27900 keyup SPACE\n29000" + shot("level2") +
-               "29200 keydown UP\n30400 keyup UP\n31000" + shot("back") +
-               "31500 key ESC\n33500 key RETURN\n");
+               "18700 keydown UP\n19100 keyup UP\n" + courtyard +
+               "23300 keydown UP\n24300 keyup UP\n24500 keydown SPACE\n24600 keyup SPACE\n"
+               "24800 keydown UP\n25800 keyup UP\n26000" + shot("lowered") + "28400" + shot("raised") +
+               "28600 keydown UP\n29600 keyup UP\n29800 keydown SPACE\n29900 keyup SPACE\n31000" + shot("level2") +
+               "31200 keydown UP\n32400 keyup UP\n33000" + shot("back") +
+               "33500 key ESC\n35500 key RETURN\n");
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/LogFile.Txt")) << ReadAll(dir_ + "/LogFile.Txt");
   std::map<std::string, host::test::Bmp8> b;
@@ -326,12 +405,15 @@ TEST_F(LevelProgram, OnTheShippedSampleTheHallMonsterFallsTheDoorOpensTheLiftRid
   EXPECT_GT(count(b["killed"], monsterRed), 200);
   EXPECT_LT(rows(b["killed"], monsterRed), rows(b["armed"], monsterRed) / 2);
   EXPECT_LT(health(b["killed"]), health(b["start"]));
+  EXPECT_EQ(ShownHealth(b["start"]), 100);
+  EXPECT_GT(ShownHealth(b["killed"]), 0);
+  EXPECT_LT(ShownHealth(b["killed"]), 100);
   // The shut door hides the courtyard; open, its sky shows through.
   EXPECT_EQ(count(b["closed"], sky), 0);
   EXPECT_GT(count(b["open"], sky), 20000);
   // The same view of the courtyard, standing still, in its dark and its bright light.
   double darkest = 1e9, brightest = 0;
-  for (int t = 20100; t < 21100; t += 50) {
+  for (int t = 21700; t < 23100; t += 50) {
     double v = brightness(b["yard" + std::to_string(t)]);
     darkest = std::min(darkest, v);
     brightest = std::max(brightest, v);
@@ -370,9 +452,9 @@ TEST_F(LevelProgram, ThroughLevelTwosNorthDoorTheKeepsGuardFallsItsCrusherWorksI
   // level 1's courtyard; there F1 for the options and Return back to play.
   std::string crusher;
   for (int t : {39600, 40300, 41000}) crusher += std::to_string(t) + shot(("crusher" + std::to_string(t)).c_str());
-  auto r = Run("2000 key ESC\n9000 key RETURN\n9500 keydown DOWN\n9700 keyup DOWN\n10600 keydown CONTROL\n14000 keyup CONTROL\n"
+  auto r = Run("2000 key ESC\n9000 key RETURN\n9500 keydown UP\n9800 keyup UP\n10600 keydown CONTROL\n14000 keyup CONTROL\n"
                "15000 keydown UP\n17600 keyup UP\n18000 keydown SPACE\n18100 keyup SPACE\n18700 keydown UP\n19100 keyup UP\n"
-               "19400 keydown LEFT\n19975 keyup LEFT\n21300 keydown UP\n22300 keyup UP\n22500 keydown SPACE\n22600 keyup SPACE\n"
+               "21300 keydown UP\n22300 keyup UP\n22500 keydown SPACE\n22600 keyup SPACE\n"
                "22800 keydown UP\n23800 keyup UP\n26600 keydown UP\n27600 keyup UP\n27800 keydown SPACE\n27900 keyup SPACE\n"
                "29200 keydown LEFT\n29775 keyup LEFT\n30000 keydown UP\n30800 keyup UP\n30900" + shot("northdoor") +
                "31000 keydown SPACE\n31100 keyup SPACE\n31500" + shot("passage") + "31600 keydown UP\n32600 keyup UP\n"
@@ -466,6 +548,38 @@ TEST_F(LevelProgram, ThroughLevelTwosNorthDoorTheKeepsGuardFallsItsCrusherWorksI
   EXPECT_TRUE(shows(b["options"], sample::OptionsPalette()));
   EXPECT_TRUE(shows(b["after"], sample::GamePalette()));
   EXPECT_GT(view("after", sky), 10000);
+}
+
+TEST_F(LevelProgram, TheReadmeWalkthroughReachesLevelsTwoAndThreeAliveFromEitherStartMoment) {
+  // Esc at 2.0 s and at 2.3 s: the same level start, with every step of the player
+  // 0.3 s later against the monsters, so the fight goes another way.
+  std::map<int, std::string> fights;
+  for (int start : {2000, 2300}) {
+    SCOPED_TRACE(start);
+    dir_ = host::test::TempDir("level-program-walkthrough-" + std::to_string(start));
+    std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/QuelDemo.Rez", dir_ + "/QuelDemo.Rez");
+    auto r = Run(ReadmeWalkthrough(start, dir_));
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/LogFile.Txt")) << ReadAll(dir_ + "/LogFile.Txt");
+    std::map<std::string, host::test::Bmp8> b;
+    for (const char* name : {"level1", "fight", "level2", "level3"})
+      ASSERT_TRUE(host::test::LoadBmp8(dir_ + "/" + name + ".bmp", b[name])) << name;
+    fights[start] = ReadAll(dir_ + "/fight.bmp");
+    // Level 1 at full health; level 2 facing its purple alcove, which only it has;
+    // level 3's hall facing its far wooden door, with none of the alcove.
+    EXPECT_EQ(ShownHealth(b["level1"]), 100);
+    EXPECT_EQ(RampPixels(b["level1"], 10), 0);
+    EXPECT_GT(RampPixels(b["level2"], 10), 5000);
+    EXPECT_EQ(RampPixels(b["level3"], 10), 0);
+    EXPECT_GT(RampPixels(b["level3"], 1), 8000);
+    EXPECT_GT(RampPixels(b["level3"], 1), 4 * RampPixels(b["level2"], 1));
+    for (const char* level : {"level2", "level3"}) {
+      int health = ShownHealth(b[level]);
+      EXPECT_GT(health, 0) << level;
+      EXPECT_LE(health, 200) << level;
+    }
+  }
+  EXPECT_NE(fights[2000], fights[2300]);
 }
 
 TEST_F(LevelProgram, ALevelTeleportToALevelThatIsMissingOrNotLevelDataEndsWithTheLoadersError) {

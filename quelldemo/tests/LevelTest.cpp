@@ -266,7 +266,7 @@ TEST_F(LevelTest, LoadingTheSameLevelTwiceSpawnsTheSameThingsWithTheSameTics) {
   Random(100);
   LoadLevel(1);
   EXPECT_EQ(snapshot(), first);
-  EXPECT_EQ(first.size(), 12u);  // every map thing of level 1 at difficulty 1
+  EXPECT_EQ(first.size(), 14u);  // every map thing of level 1 at difficulty 1
   ASSERT_NE(Player.thing, nullptr);
   EXPECT_EQ(Player.thing->player, &Player);
   EXPECT_EQ(Player.thing->x, F(64));

@@ -2,7 +2,8 @@
 // the glints on its water, and the fen beyond the wall, its fisherman, its tide and the
 // inside of his hut under the same colours. Colours are display-palette indexes; the
 // harbour palette holds indexes 1-236 (228-231 the dark shades translucent windows use,
-// 233 kept free for the talk colour, 234-236 the glints).
+// 233 kept free for the talk colour, 234-236 the glints, 254 kept free for the tag
+// colour).
 #pragma once
 
 #include <algorithm>
@@ -28,6 +29,9 @@ constexpr int kGlintsY = 262;
 constexpr int kGlintsWidth = 500;
 constexpr int kGlintsHeight = 80;
 constexpr uint8_t kTalkEntry = 233;
+// The entry the tag font's glyphs (tags and window titles) are drawn in: no spoken line
+// changes it, and the fades leave it alone.
+constexpr uint8_t kTagEntry = 254;
 // Things on the quay that the scene's polygons follow (inclusive bounds). The quay
 // covers x 0-359 from y 250 down; the landing along its foot runs on from there to the
 // harbour's right edge, from y 345 down.
@@ -62,7 +66,7 @@ constexpr int kGullColours = 2;
 // The pointer's colours, in the gaps round the gull's: its outline, its face and its trailer.
 constexpr uint8_t kPointerEdge = kCatFirst + kCatColours, kPointerFace = kGullFirst + kGullColours,
                   kTrailerColour = kPointerFace + 1;
-constexpr int kHarbourPaletteColours = kTrailerColour;
+constexpr int kHarbourPaletteColours = kTagEntry;
 // The lead actor's pictures: feet at the anchor, smaller at scale 2 (further off).
 inline int LeadWidth(int scale) { return scale == 1 ? 16 : 12; }
 inline int LeadHeight(int scale) { return scale == 1 ? 40 : 30; }
@@ -94,6 +98,7 @@ inline std::vector<uint32_t> HarbourPalette() {
   at(kPointerEdge) = Rgb(0, 0, 0);
   at(kPointerFace) = Rgb(255, 255, 255);
   at(kTrailerColour) = Rgb(255, 220, 60);
+  at(kTagEntry) = Rgb(255, 255, 255);
   return p;
 }
 
@@ -576,17 +581,23 @@ inline IndexedPicture TrailerPicture(int frame) {
 // corners, for 2-10 columns (reels 6-14); sides 9 wide and as high as the frame less
 // its corners, for 2-6 rows (reels 1-5). A window of c x r icons is 52c + 36 by 52r + 52.
 constexpr int kFrameCornerWidth = 24, kFrameTopHeight = 53, kFrameBottomHeight = 30, kFrameBorder = 9;
-constexpr uint8_t kFrameColour = 170, kFrameLight = 186, kKnobColour = 214, kGlyphColour = 233;
+constexpr uint8_t kFrameColour = 170, kFrameLight = 186, kKnobColour = 214, kGlyphColour = kTalkEntry,
+                  kTagGlyphColour = kTagEntry;
 inline int FrameWidthFor(int columns) { return 52 * columns + 36; }
 inline int FrameHeightFor(int rows) { return 52 * rows + 52; }
 
 
-// The border strip of a frame piece: the outer half dark, the inner half light.
+// Whether the border strip is light `d` pixels in from its outer side: dark at both
+// sides, light between, the same read from either side, since one reel serves the top
+// and the bottom edge and one both sides.
+inline bool BorderLight(int d) { return d >= 2 && d < kFrameBorder - 2; }
+
+// The border strip of a frame piece, across (a top or bottom edge) or down (a side).
 inline IndexedPicture EdgePicture(int width, int height, bool across) {
   IndexedPicture p = Filled(width, height, kFrameColour);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      if ((across ? y : x) % kFrameBorder >= kFrameBorder / 2) p.pixels[static_cast<size_t>(y) * width + x] = kFrameLight;
+      if (BorderLight((across ? y : x) % kFrameBorder)) p.pixels[static_cast<size_t>(y) * width + x] = kFrameLight;
   return p;
 }
 
@@ -598,7 +609,7 @@ inline IndexedPicture CornerPicture(bool top, bool left) {
     for (int x = 0; x < kFrameCornerWidth; ++x) {
       const int dx = left ? x : kFrameCornerWidth - 1 - x, dy = top ? y : height - 1 - y;
       if (dx < kFrameBorder || dy < kFrameBorder)
-        p.pixels[static_cast<size_t>(y) * p.width + x] = std::min(dx, dy) >= kFrameBorder / 2 ? kFrameLight : kFrameColour;
+        p.pixels[static_cast<size_t>(y) * p.width + x] = BorderLight(std::min(dx, dy)) ? kFrameLight : kFrameColour;
     }
   return p;
 }
@@ -646,6 +657,25 @@ inline IndexedPicture ButtonPicture(int reel) {
   return p;
 }
 
+// A slider's track, lying across its box as the knob moves: an arrow at each end (the
+// boxes' arrows are hit from 4 to 25 and from 173 to 194 pixels in) and the groove
+// between them that the knob (11 x 11, from 25 pixels in) runs along, 120 pixels and
+// the knob's width.
+constexpr int kTrackWidth = 195, kTrackHeight = 11;
+inline IndexedPicture SliderTrackPicture() {
+  IndexedPicture p = Filled(kTrackWidth, kTrackHeight, 0);
+  const int middle = kTrackHeight / 2;
+  for (int y = 0; y < kTrackHeight; ++y)
+    for (int x = 0; x < kTrackWidth; ++x) {
+      const int off = std::abs(y - middle);
+      const bool groove = x >= 25 && x < 25 + 120 + 11 && off <= 1;
+      const bool left = x >= 4 && x <= 20 && x - 4 >= off * 3;
+      const bool right = x >= 178 && x <= 194 && 194 - x >= off * 3;
+      if (groove || left || right) p.pixels[static_cast<size_t>(y) * kTrackWidth + x] = groove ? kFrameColour : kFrameLight;
+    }
+  return p;
+}
+
 // Reel n of the interface film (see the reel numbers above; 22-25 resize pointers,
 // 26 and 27 a slider's track and knob, 28-35 the buttons above, 36 a spare corner).
 inline IndexedPicture InterfacePicture(int reel) {
@@ -660,7 +690,7 @@ inline IndexedPicture InterfacePicture(int reel) {
     case 18: case 21: return CornerPicture(false, false);
   }
   if (reel >= 22 && reel <= 25) return Filled(9, 9, kFrameLight);
-  if (reel == 26) return Filled(11, 200, kFrameColour);
+  if (reel == 26) return SliderTrackPicture();
   if (reel >= 28 && reel <= 35) return ButtonPicture(reel);
   throw std::runtime_error("no interface reel " + std::to_string(reel));
 }
@@ -668,7 +698,7 @@ inline IndexedPicture InterfacePicture(int reel) {
 // The three inventory icons, 50 x 50 in two frames: a key, a map and a coin, each with
 // a glint that moves between the frames.
 constexpr int kIconSize = 50;
-constexpr uint8_t kKeyColour = 235, kMapColour = 210, kMapInk = 163, kCoinColour = 234, kIconGlint = 233;
+constexpr uint8_t kKeyColour = 235, kMapColour = 210, kMapInk = 163, kCoinColour = 234, kIconGlint = 236;
 inline IndexedPicture IconPicture(const std::string& object, int frame) {
   IndexedPicture p = Filled(kIconSize, kIconSize, 0);
   auto set = [&](int x, int y, uint8_t c) { p.pixels[static_cast<size_t>(y) * kIconSize + x] = c; };
@@ -731,12 +761,13 @@ inline const std::map<std::string, char>& GlyphNames() {
       {"dot", '.'}, {"comma", ','}, {"query", '?'}, {"bang", '!'}, {"quote", '\''}, {"underscore", '_'}};
   return names;
 }
-inline IndexedPicture GlyphPicture(char c) {
+// A character of the talk font (in the talk entry) or of the tag font (in the tag entry).
+inline IndexedPicture GlyphPicture(char c, uint8_t colour = kGlyphColour) {
   auto r = GlyphRows().find(c);
   if (r == GlyphRows().end()) throw std::runtime_error(std::string("no glyph ") + c);
   IndexedPicture p = Filled(5, 7, 0);
   for (int i = 0; i < 35; ++i)
-    if (r->second[i] == '#') p.pixels[static_cast<size_t>(i)] = kGlyphColour;
+    if (r->second[i] == '#') p.pixels[static_cast<size_t>(i)] = colour;
   return p;
 }
 
@@ -781,6 +812,10 @@ inline IndexedPicture ArtPicture(const std::string& name) {
     return IconPicture(name.substr(5, name.size() - 7), name.back() - '0');
   if (name.rfind("glyph_", 0) == 0 && name.size() == 7) return GlyphPicture(name[6]);
   if (name.rfind("glyph_", 0) == 0 && GlyphNames().count(name.substr(6))) return GlyphPicture(GlyphNames().at(name.substr(6)));
+  // tagglyph_A ...: the tag font's characters
+  if (name.rfind("tagglyph_", 0) == 0 && name.size() == 10) return GlyphPicture(name[9], kTagGlyphColour);
+  if (name.rfind("tagglyph_", 0) == 0 && GlyphNames().count(name.substr(9)))
+    return GlyphPicture(GlyphNames().at(name.substr(9)), kTagGlyphColour);
   throw std::runtime_error("no picture " + name);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "frontend/ScreenManager.h"
+#include "host/host.h"
 #include "net/NetSession.h"
 #include "net/NetReports.h"
 #include "net/NetSetup.h"
@@ -603,6 +604,23 @@ bool FillPosition(CDirectPlay* s, int position, int teammate) {
 // Set-up messages naming a position outside 1-4 come from no sound peer.
 bool DromerPosition(int position) { return position >= 1 && position <= 4; }
 
+// Whether a machine may name the position: no one names a position played or granted
+// here but the machine it was granted to; the host takes no name that claims to be
+// the host's, nor one for a position another machine holds.
+bool MayName(CDirectPlay* s, DPID sender, int position, uint8_t flags) {
+  EnterCriticalSection(&s->idLock);
+  const CPlayer* p = s->players[position];
+  const PlayerRecord& r = p->record;
+  bool may;
+  if (r.remote)
+    may = !s->host || r.playerId == static_cast<int32_t>(sender);
+  else
+    may = !r.position || (s->host && p->grantedTo == sender);
+  if (s->host && (flags & kFlagHost)) may = false;
+  LeaveCriticalSection(&s->idLock);
+  return may;
+}
+
 }  // namespace
 
 int ResetNetSetup(HWND dialog) {
@@ -669,8 +687,17 @@ void OnPositionRequest(DPID sender, int position) {
   CPlayer* carrier = s->players[kCarrierPosition];
   if (!p || !carrier) return;
   EnterCriticalSection(&s->idLock);
-  const bool grant = NetSetupState.state < 8 && !p->record.position;
-  if (grant) p->record.position = position;
+  // One position for each machine: one that holds or was granted one gets no other.
+  bool holds = false;
+  for (int other = 1; other <= 4; ++other) {
+    const CPlayer* q = s->players[other];
+    holds |= q && (q->grantedTo == sender || (q->record.remote && q->record.playerId == static_cast<int32_t>(sender)));
+  }
+  const bool grant = NetSetupState.state < 8 && !p->record.position && !holds;
+  if (grant) {
+    p->record.position = position;
+    p->grantedTo = sender;
+  }
   LeaveCriticalSection(&s->idLock);
   if (grant)
     carrier->SendAccept(sender, position);
@@ -741,6 +768,11 @@ void OnAddName(CDirectPlay* session, DPID sender, int position, const char* name
   }
   HWND dialog = NetSetupState.dialog.load();
   if (!DromerPosition(position) || (nameField[0] & kFlagPositionMask) != position) return;
+  if (!MayName(session, sender, position, static_cast<uint8_t>(nameField[0]))) {
+    host::Log("network: refused ADD_NAME for position %d from player %u: the position is not its own", position,
+              static_cast<unsigned>(sender));
+    return;
+  }
   if (!session->AddPlayer(sender, nameField)) {
     PostCancel(dialog);
     return;
@@ -776,6 +808,14 @@ void OnStartCheck() {
 
 void OnPlayerLeft(CDirectPlay* session, DPID id) {
   if (!session) return;
+  // A position granted to it and not yet named is free again.
+  for (int position = 1; position <= 4; ++position) {
+    CPlayer* p = session->players[position];
+    if (p && p->grantedTo == id && !p->record.remote) {
+      p->grantedTo = 0;
+      p->record.position = 0;
+    }
+  }
   for (CPlayer* p : session->players) {
     if (!p || p->record.playerId != static_cast<int32_t>(id)) continue;
     p->record.lead = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/host.h"
 #include "net/NetSession.h"
 #include "net/NetReports.h"
 #include "net/NetSetup.h"
@@ -119,6 +120,7 @@ void CPlayer::Reset() {
   std::memset(receiveBuffer, 0, kClearedBytes);
   std::memset(sendBuffer, 0, kClearedBytes);
   record.Reset();
+  grantedTo = 0;
   EnterCriticalSection(&queueLock);
   ringCount = ringHead = 0;
   LeaveCriticalSection(&queueLock);
@@ -256,11 +258,21 @@ HRESULT CPlayer::Receive() {
   }
   const int position = b[1];
   switch (b[0]) {
-    case kNetRequest:
     case kNetAccept:
     case kNetReject:
-    case kNetReady:
     case kNetStart:
+      // Only the host answers requests and starts the game: the host takes these from
+      // no one.
+      if (session && session->host) {
+        host::Log("network: refused %s for position %d from player %u: only the host sends it",
+                  b[0] == kNetAccept ? "ACCEPT" : b[0] == kNetReject ? "REJECT" : "START", position,
+                  static_cast<unsigned>(from));
+        break;
+      }
+      PostSetupMessage(b[0], position, from);
+      break;
+    case kNetRequest:
+    case kNetReady:
       PostSetupMessage(b[0], position, from);
       break;
     case kNetAddName: {

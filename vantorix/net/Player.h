@@ -61,6 +61,9 @@ class CPlayer : public CPacket {
   uint8_t lastReceivedPlan = 0;
   uint8_t lastReceivedBehavior = 0;
   PlayerRecord record;
+  // On the host: the carrier of the machine a position was granted to, until it names
+  // the position (0 when none). Guarded by the session's id lock.
+  DPID grantedTo = 0;
   LPDIRECTPLAY directPlay = nullptr;
   CDirectPlay* session = nullptr;
   HANDLE receiveEvent = nullptr;

@@ -32,24 +32,33 @@ inline std::vector<uint8_t> NameField(uint8_t flags, const char* name) {
   return f;
 }
 
-// DirectPlay as the game reaches it: "dplay.dll" by ordinal, and its one provider.
+// DirectPlay as the game reaches it: "dplay.dll" by ordinal, and the provider of
+// that name (the first listed when none is given).
 struct DirectPlayLibrary {
   LPDIRECTPLAYCREATE create = nullptr;
   GUID provider{};
 };
-inline std::string LoadDirectPlay(DirectPlayLibrary& out) {
+inline std::string LoadDirectPlay(DirectPlayLibrary& out, const std::string& providerName = "") {
   HMODULE library = LoadLibraryA("dplay.dll");
   out.create = reinterpret_cast<LPDIRECTPLAYCREATE>(reinterpret_cast<void (*)()>(GetProcAddress(library, MAKEINTRESOURCE(1))));
   auto enumerate =
       reinterpret_cast<LPDIRECTPLAYENUMERATE>(reinterpret_cast<void (*)()>(GetProcAddress(library, MAKEINTRESOURCE(2))));
   if (!out.create || !enumerate) return "dplay.dll has no DirectPlayCreate or DirectPlayEnumerate";
+  struct Wanted {
+    const std::string& name;
+    GUID* guid;
+    bool found;
+  } wanted{providerName, &out.provider, false};
   enumerate(
-      [](LPGUID g, LPSTR, DWORD, DWORD, LPVOID c) -> BOOL {
-        *static_cast<GUID*>(c) = *g;
+      [](LPGUID g, LPSTR name, DWORD, DWORD, LPVOID c) -> BOOL {
+        auto* w = static_cast<Wanted*>(c);
+        if (!w->name.empty() && w->name != name) return TRUE;
+        *w->guid = *g;
+        w->found = true;
         return FALSE;
       },
-      &out.provider);
-  return "";
+      &wanted);
+  return wanted.found ? "" : "no provider \"" + providerName + "\"";
 }
 
 // The host's side: the match opened under this name, its lead named and the carrier
@@ -83,11 +92,8 @@ inline std::vector<DPSESSIONDESC> FindMatches(LPDIRECTPLAY dp) {
   return found;
 }
 
-// The joiner's side: the session joined, the players there learnt, the carrier
-// receiving and the lead named to the others.
-inline std::string JoinMatch(LPDIRECTPLAY dp, const DPSESSIONDESC& found, CDirectPlay*& out) {
-  out = new CDirectPlay(nullptr, dp);
-  if (out->Open(CDirectPlay::kJoinSession, &found) != 1) return "the joiner could not open the session";
+// The players of the session the object has open.
+inline std::vector<DPID> PlayersOf(LPDIRECTPLAY dp) {
   std::vector<DPID> there;
   dp->EnumPlayers(0,
                   [](DPID id, LPSTR, LPSTR, DWORD, LPVOID c) -> BOOL {
@@ -95,6 +101,15 @@ inline std::string JoinMatch(LPDIRECTPLAY dp, const DPSESSIONDESC& found, CDirec
                     return TRUE;
                   },
                   &there, 0);
+  return there;
+}
+
+// The joiner's side: the session joined, the players there learnt, the carrier
+// receiving and the lead named to the others.
+inline std::string JoinMatch(LPDIRECTPLAY dp, const DPSESSIONDESC& found, CDirectPlay*& out) {
+  out = new CDirectPlay(nullptr, dp);
+  if (out->Open(CDirectPlay::kJoinSession, &found) != 1) return "the joiner could not open the session";
+  const std::vector<DPID> there = PlayersOf(dp);
   if (there.size() != 1) return "the joiner found " + std::to_string(there.size()) + " players, not the host's carrier";
   for (DPID id : there)
     if (out->AddDPID(id) != 1) return "the joiner could not keep the host's carrier id";

@@ -12,16 +12,26 @@
 #include <string>
 
 #include "host/testing.h"
+#include "host/testports.h"
+#include "NetPlaySteps.h"
 #include "host/winbase.h"
 #include "PictureSupport.h"
 #include "TestSupport.h"
 
 namespace {
 
+// The first of 16 ports, all free, from a place of this process's own, so that
+// parallel runs and other programs' listeners do not meet the copies.
+std::string FreePorts(int from) {
+  const uint16_t base = host::test::FreePortRange(16, static_cast<uint16_t>(from + GetCurrentProcessId() % 120 * 16));
+  EXPECT_NE(base, 0);
+  return std::to_string(base);
+}
+
 TEST(NetProgram, TwoProcessesJoinKeepEachOthersStatesAndOneTakesOverWhenTheOtherIsKilled) {
   // This test process's own 16 ports, apart from those of the in-process game.
   const std::map<std::string, std::string> env = {
-      {"HOST_DPLAY_PORT", std::to_string(40000 + GetCurrentProcessId() % 1500 * 16)},
+      {"HOST_DPLAY_PORT", FreePorts(22000)},
       {"HOST_PROGRAM_DIR", host::test::TempDir("net-program")}};
   host::test::StartedProgram hostMachine(DX_NET_PEER_EXE, {"create"}, env);
   host::test::StartedProgram joiner(DX_NET_PEER_EXE, {"join"}, env);
@@ -43,9 +53,11 @@ TEST(NetProgram, TwoProcessesJoinKeepEachOthersStatesAndOneTakesOverWhenTheOther
   EXPECT_EQ(j.stdoutText, "held\ntook over\n") << j.stderrText;
 }
 
-// The Lounge's "Multi" then "Netwrk": the set-up dialog, on its provider.
-std::string ToNetworkDialog() {
-  return "9000 screen 4\n10000 click 120 242\n11000 click 120 215\n12000 dlgselect 1069 0\n";
+// The Lounge's "Multi" then "Netwrk": the set-up dialog, on a provider (0 the one on
+// this machine, 1 "TCP/IP").
+std::string ToNetworkDialog(int provider = 0) {
+  return "9000 screen 4\n10000 click 120 242\n11000 click 120 215\n12000 dlgselect 1069 " + std::to_string(provider) +
+         "\n";
 }
 
 // Times after a wait count from its end. Once the set-up dialog ended the copy plays
@@ -76,7 +88,7 @@ std::pair<int, int> Messages(const std::vector<std::string>& log) {
 TEST(NetProgram, TwoCopiesOfTheGameSetUpAMatchThroughTheDialogPlayAPeriodAndTheHostRunsOnAlone) {
   const std::string atoms = host::test::TempDir("net-match-atoms");
   const std::string shots = host::test::TempDir("net-match-shots");
-  const std::string port = std::to_string(42000 + GetCurrentProcessId() % 1000 * 16);
+  const std::string port = FreePorts(24000);
   // The host names its game and its Home Striker, and starts once the joiner's name shows.
   const std::string hostScript = ToNetworkDialog() +
                                  "12020 dlgtext 1224 \"Match\"\n12040 dlgpress 3\n"
@@ -145,6 +157,158 @@ TEST(NetProgram, TwoCopiesOfTheGameSetUpAMatchThroughTheDialogPlayAPeriodAndTheH
   EXPECT_EQ(Count(h.log, "screenshot " + shots + "/host-alone.bmp written"), 1);
 }
 
+// The copies' scripts for a match over "TCP/IP": the host names its game and its Home
+// Striker and starts once the joiner's Bob shows; the joiner types the host's address
+// into the provider's dialog, finds the game and names its Away Striker. Both play a
+// period; the joiner then leaves, and the host once it has heard so.
+std::string TcpIpHostScript() {
+  return ToNetworkDialog(1) +
+         "12020 dlgtext 1224 \"Match\"\n12040 dlgpress 3\n"
+         "12060 dlgtext 1217 \"Ann\"\n12080 dlgpress 3\n"
+         "12100 waittext 1218 \"Bob\"\n12120 dlgpress 1\n" +
+         PlayAPeriod() + "18780 waitlog \"of another machine left\"\n" + Quit(18880);
+}
+std::string TcpIpJoinerScript(const std::string& hostAddress) {
+  return ToNetworkDialog(1) + "12005 dlgtext 1000 \"" + hostAddress + "\"\n12010 dlgpress 1\n" +
+         "12020 waitcount 1068 1\n12040 dlgselect 1068 0\n"
+         "12060 dlgtext 1218 \"Bob\"\n12080 dlgpress 3\n"
+         "12100 waittext 1233 \"Waiting for you to press the [Start] button\"\n"
+         "12120 dlgpress 1\n" +
+         PlayAPeriod() + Quit(18700);
+}
+std::map<std::string, std::string> TcpIpEnv(const std::string& test, const char* who, const std::string& port,
+                                            const char* bind, const std::string& script) {
+  std::map<std::string, std::string> env = {{"HOST_DPLAY_PORT", port},
+                                            {"HOST_DPLAY_BIND", bind},
+                                            {"HOST_ATOM_DIR", host::test::TempDir(test + "-atoms") + "/" + who},
+                                            {"HOST_SCRIPT", WriteScript(test + "-" + who, script)},
+                                            {"HOST_SCRIPT_WAIT_S", "80"},
+                                            {"HOST_EXIT_AFTER_MS", "900000"}};
+  return env;
+}
+
+// Both copies set up the match, played a period and ended well.
+void ExpectAMatchPlayed(const host::test::RunResult& h, const host::test::RunResult& j) {
+  for (const auto& [who, r] : {std::pair<std::string, const host::test::RunResult*>{"host", &h}, {"joiner", &j}}) {
+    SCOPED_TRACE(who);
+    EXPECT_EQ(r->exitCode, 0) << r->stderrText;
+    EXPECT_EQ(Count(r->log, "script wait gave up"), 0) << r->stderrText;
+    EXPECT_EQ(Count(r->log, "Multiplayer Setup (temporary placeholder; will have new holo-style art)\" ended with 1"), 1)
+        << r->stderrText;
+    EXPECT_EQ(Count(r->log, "dialog 603 \"Waiting for Network Players...\" ended with 1"), 1) << r->stderrText;
+    const auto [sent, received] = Messages(r->log);
+    EXPECT_GT(sent, 50);
+    EXPECT_GT(received, 50);
+  }
+}
+
+int Listening(uint16_t first, uint32_t ip) {
+  int n = 0;
+  for (const host::test::TcpSocket& s : host::test::TcpSocketsOf(first, 16))
+    n += s.state == 10 && (ip == 0xFFFFFFFF || s.localIp == ip);
+  return n;
+}
+
+// Two copies on "TCP/IP", each at an address of its own as two computers would be:
+// the host's setting answers its provider's dialog, the joiner types the host's
+// address into it. While the host's game is on its listener is at its own address,
+// and once both ended there is none.
+TEST(NetProgram, TwoCopiesAtTheirOwnAddressesMeetOverTcpIpWithTheJoinerTypingTheHostsAddress) {
+  const std::string port = FreePorts(28000);
+  auto hostEnv = TcpIpEnv("net-tcpip", "host", port, "127.0.0.2", TcpIpHostScript());
+  hostEnv["HOST_DPLAY_ADDRESS"] = "127.0.0.2";
+  host::test::StartedProgram hostMachine(DX_PROGRAM_EXE, {"-w"}, hostEnv);
+  host::test::StartedProgram joiner(DX_PROGRAM_EXE, {"-w"},
+                                    TcpIpEnv("net-tcpip", "joiner", port, "127.0.0.3", TcpIpJoinerScript("127.0.0.2")));
+  const uint16_t first = static_cast<uint16_t>(std::stoi(port));
+  ASSERT_TRUE(hostMachine.AwaitLog("Multiplayer Setup", 150));
+  EXPECT_EQ(Listening(first, 0x7F000002), 1);
+  EXPECT_EQ(Listening(first, 0), 0);  // not on every address
+  const host::test::RunResult j = joiner.Wait(150), h = hostMachine.Wait(150);
+  ExpectAMatchPlayed(h, j);
+  EXPECT_EQ(Count(j.log, "dialog \"TCP/IP\" ended with 1"), 1) << j.stderrText;
+  EXPECT_EQ(Count(h.log, "dialog \"TCP/IP\""), 0);
+  EXPECT_EQ(Count(h.log, "of another machine left"), 1);
+  EXPECT_EQ(Listening(first, 0xFFFFFFFF), 0);
+}
+
+// A machine joins the host's game during its set-up and sends what no copy of the
+// game would: every message type 0-40 at every length 0-512, the answers and the
+// start that only the host gives, names for the host's own position, and two
+// requests. The host refuses the answers, the start and the names and says so, its set-up goes
+// on, and a real joiner then joins and plays.
+TEST(NetProgram, TheHostsSetUpHoldsAgainstAJoinedPeersForgedMessagesAndARealJoinerStillJoins) {
+  using namespace netplay;
+  const std::string port = FreePorts(30000);
+  auto hostEnv = TcpIpEnv("net-probe", "host", port, "127.0.0.2", TcpIpHostScript());
+  hostEnv["HOST_DPLAY_ADDRESS"] = "127.0.0.2";
+  host::test::StartedProgram hostMachine(DX_PROGRAM_EXE, {"-w"}, hostEnv);
+
+  host::test::Start(host::test::TempDir("net-probe-peer"));
+  host::SetSetting("DPLAY_PORT", port);
+  host::SetSetting("DPLAY_BIND", "127.0.0.4");
+  host::SetSetting("DPLAY_ADDRESS", "127.0.0.2");
+  DirectPlayLibrary lib;
+  ASSERT_EQ(LoadDirectPlay(lib, "TCP/IP"), "");
+  LPDIRECTPLAY dp = nullptr;
+  ASSERT_EQ(lib.create(&lib.provider, &dp, nullptr), DP_OK);
+  // The host's game is there once the host named its player.
+  ASSERT_TRUE(hostMachine.AwaitLog("DirectPlay: no game answered", 150));
+  std::vector<DPSESSIONDESC> found;
+  ASSERT_TRUE(AwaitReceived([&] { return (found = FindMatches(dp)).size() == 1; }, 150)) << "no game found";
+  found[0].dwFlags = DPOPEN_OPENSESSION;
+  ASSERT_EQ(dp->Open(&found[0]), DP_OK);
+  const std::vector<DPID> there = PlayersOf(dp);
+  ASSERT_EQ(there.size(), 1u);  // the host's carrier
+  DPID probe = 0;
+  HANDLE event = nullptr;
+  char name[] = "probe";
+  ASSERT_EQ(dp->CreatePlayer(&probe, name, name, &event), DP_OK);
+  auto send = [&](std::vector<uint8_t> bytes, DPID to) {
+    EXPECT_EQ(dp->Send(probe, to, 0, bytes.data(), static_cast<DWORD>(bytes.size())), DP_OK);
+  };
+  for (int type = 0; type <= 40; ++type)
+    for (size_t length = 0; length <= 512; ++length) {
+      std::vector<uint8_t> bytes(length, 0);
+      if (length) bytes[0] = static_cast<uint8_t>(type);
+      send(bytes, DPID_ALLPLAYERS);
+    }
+  auto named = [](uint8_t position, uint8_t flags) {
+    std::vector<uint8_t> b(kAddNameSize, 0);
+    b[0] = kNetAddName;
+    b[1] = position;
+    b[2] = flags;
+    std::memcpy(&b[3], "Mallory", 7);
+    return b;
+  };
+  for (DPID to : {static_cast<DPID>(DPID_ALLPLAYERS), there[0]}) {
+    send({kNetAccept, 1}, to);
+    send({kNetReject, 2}, to);
+    send({kNetStart, 2}, to);
+    send(named(2, 0xD2), to);  // the host's own position, as the host
+    send(named(2, 0x52), to);  // the host's own position
+  }
+  send({kNetRequest, 3}, DPID_ALLPLAYERS);
+  send({kNetRequest, 4}, DPID_ALLPLAYERS);  // a second one, while it holds the first
+  CloseHandle(event);
+  dp->Release();
+
+  host::test::StartedProgram joiner(DX_PROGRAM_EXE, {"-w"},
+                                    TcpIpEnv("net-probe", "joiner", port, "127.0.0.3", TcpIpJoinerScript("127.0.0.2")));
+  const host::test::RunResult j = joiner.Wait(150), h = hostMachine.Wait(150);
+  ExpectAMatchPlayed(h, j);
+  const std::string from = " from player " + std::to_string(probe);
+  for (const std::string& refused :
+       {"network: refused ACCEPT for position 1" + from + ": only the host sends it",
+        "network: refused REJECT for position 2" + from + ": only the host sends it",
+        "network: refused START for position 2" + from + ": only the host sends it"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_EQ(Count(h.log, refused), 2);  // to all and to the host's carrier
+  }
+  EXPECT_EQ(Count(h.log, "network: refused ADD_NAME for position 2" + from + ": the position is not its own"), 4);
+  EXPECT_EQ(Count(h.log, "DirectPlay: player " + std::to_string(probe) + " of another machine left"), 1);
+}
+
 // The first and last places of a slot in the frame lines' "<field>=<slot>:x,y,z" or,
 // for the controlled dromer, "controlled=<slot> dromer=x,y,z"; how many lines had it,
 // and how far it went from the first.
@@ -189,7 +353,7 @@ Place LastPlace(const std::vector<std::string>& log, const std::string& lead) {
 TEST(NetProgram, TheHostsCopyOfTheJoinersDromerFollowsTheStatesTheJoinerSends) {
   const std::string atoms = host::test::TempDir("net-remote-atoms");
   const std::string marks = host::test::TempDir("net-remote-marks");
-  const std::string port = std::to_string(44000 + GetCurrentProcessId() % 1000 * 16);
+  const std::string port = FreePorts(26000);
   const std::string hostScript = ToNetworkDialog() +
                                  "12020 dlgtext 1224 \"Match\"\n12040 dlgpress 3\n"
                                  "12060 dlgtext 1217 \"Ann\"\n12080 dlgpress 3\n"

@@ -18,6 +18,7 @@
 #include "host/host.h"
 #include "host/mmsystem.h"
 #include "host/testing.h"
+#include "host/testports.h"
 #include "net/NetSession.h"
 #include "net/NetSetup.h"
 #include "net/Player.h"
@@ -99,8 +100,8 @@ class NetSetupDialog : public WorldFolderTest {
     WorldFolderTest::SetUp();
     fs::copy(std::string(DX_PROGRAM_DIR) + "/Data", dir + "/Data",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    // This process's own 16 ports, so that parallel runs do not meet.
-    host::SetSetting("DPLAY_PORT", std::to_string(50000 + GetCurrentProcessId() % 900 * 16));
+    // This process's own 16 ports, all free, so that parallel runs and other listeners do not meet it.
+    host::SetSetting("DPLAY_PORT", std::to_string(host::test::FreePortRange(16, 20000 + GetCurrentProcessId() % 100 * 16)));
     host::SetSetting("SCRIPT_WAIT_S", "30");  // a wait that never comes fails sooner
     ASSERT_TRUE(world->Init("game.cfg"));
     SelectedHomeTeam = 0;

@@ -16,6 +16,7 @@
 #include "host/dplay.h"
 #include "host/host.h"
 #include "host/mmsystem.h"
+#include "host/testports.h"
 #include "net/NetSession.h"
 #include "net/NetSetup.h"
 #include "net/Packet.h"
@@ -806,8 +807,8 @@ TEST_F(Net, ShutdownDestroysTheCarrierAndEndsTheSession) {
 
 TEST_F(Net, TwoMachinesKeepEachOthersDromersInStepAndOneTakesOverWhenTheOtherLeaves) {
   using namespace netplay;
-  // This process's own 16 ports, so that parallel runs do not meet.
-  host::SetSetting("DPLAY_PORT", std::to_string(30000 + GetCurrentProcessId() % 2000 * 16));
+  // This process's own 16 ports, all free, so that parallel runs and other listeners do not meet it.
+  host::SetSetting("DPLAY_PORT", std::to_string(host::test::FreePortRange(16, 18000 + GetCurrentProcessId() % 100 * 16)));
   DirectPlayLibrary lib;
   ASSERT_EQ(LoadDirectPlay(lib), "");
   CGameObject* hostsDromer = MakeObject(0);

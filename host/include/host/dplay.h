@@ -1,6 +1,8 @@
-// DirectPlay: sessions of players that exchange messages. The host offers one
-// service provider, which carries a session between processes over TCP on
-// 127.0.0.1 only. "dplay.dll" exports DirectPlayCreate (ordinal 1) and
+// DirectPlay: sessions of players that exchange messages. The host offers two
+// service providers over TCP: one between processes on 127.0.0.1, and "TCP/IP"
+// between computers (HOST_DPLAY_BIND: the address to listen on and speak from;
+// HOST_DPLAY_ADDRESS: where to look for games, else a dialog asks; HOST_DPLAY_PORT:
+// the first of the 16 ports). "dplay.dll" exports DirectPlayCreate (ordinal 1) and
 // DirectPlayEnumerate (ordinal 2).
 #pragma once
 
@@ -32,6 +34,7 @@ typedef DPID* LPDPID;
 #define DPERR_NOSESSIONS MAKE_DPHRESULT(220)
 #define DPERR_SENDTOOBIG MAKE_DPHRESULT(230)
 #define DPERR_UNAVAILABLE MAKE_DPHRESULT(250)
+#define DPERR_USERCANCEL MAKE_DPHRESULT(280)
 
 // Open's session flags.
 #define DPOPEN_OPENSESSION 0x00000001
@@ -120,8 +123,9 @@ struct IDirectPlay : IUnknown {
 };
 typedef IDirectPlay* LPDIRECTPLAY;
 
-// The service provider the host offers.
+// The service providers the host offers, in the order DirectPlayEnumerate lists them.
 extern const GUID DPSPGUID_TCPLOCAL;
+extern const GUID DPSPGUID_TCPIP;
 
 HRESULT WINAPI DirectPlayEnumerate(LPDPENUMDPCALLBACK callback, LPVOID context);
 HRESULT WINAPI DirectPlayCreate(LPGUID provider, LPDIRECTPLAY* out, IUnknown* outer);

@@ -14,6 +14,7 @@
 #include "kernel/Backend.h"
 #include "kernel/Controls.h"
 #include "kernel/Internal.h"
+#include "kernel/TextDialog.h"
 #include "kernel/WindowInput.h"
 
 namespace host {
@@ -423,6 +424,55 @@ int RunMessageBoxDialog(HWND owner, const std::string& text, const std::string& 
   BoxState box{type, defaultAnswer};
   INT_PTR r = RunModal(nullptr, t, top, BoxProc, reinterpret_cast<LPARAM>(&box));
   return r > 0 ? static_cast<int>(r) : defaultAnswer;
+}
+
+namespace {
+
+struct TextDialog {
+  std::string* text;
+};
+
+INT_PTR CALLBACK TextDialogProc(HWND d, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_INITDIALOG) {
+    SetWindowLongA(d, DWL_USER, lp);
+    auto* t = reinterpret_cast<TextDialog*>(lp);
+    SetDlgItemTextA(d, kTextDialogEdit, t->text->c_str());
+    SetFocus(GetDlgItem(d, kTextDialogEdit));
+    return FALSE;
+  }
+  if (m != WM_COMMAND || HIWORD(wp) != BN_CLICKED || (LOWORD(wp) != IDOK && LOWORD(wp) != IDCANCEL)) return FALSE;
+  if (LOWORD(wp) == IDOK) {
+    auto* t = reinterpret_cast<TextDialog*>(GetWindowLongA(d, DWL_USER));
+    char typed[256] = {};
+    GetDlgItemTextA(d, kTextDialogEdit, typed, sizeof typed);
+    *t->text = typed;
+  }
+  EndDialog(d, LOWORD(wp));
+  return TRUE;
+}
+
+}  // namespace
+
+bool RunTextDialog(const std::string& caption, const std::string& prompt, std::string& text) {
+  if (!IsMainThread()) return false;
+  HWND top = GetActiveWindow();
+  if (!top || !IsWindowVisible(top)) top = MainWindow();
+  if (!top || !IsWindowVisible(top)) top = nullptr;
+  const DialogControlResource controls[] = {
+      {"STATIC", prompt.c_str(), 0xFFFF, 10, 10, 200, 16, SS_LEFT | SS_NOPREFIX},
+      {"EDIT", "", kTextDialogEdit, 10, 30, 200, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
+      {"BUTTON", "OK", IDOK, 54, 50, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
+      {"BUTTON", "Cancel", IDCANCEL, 116, 50, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+  };
+  DialogResource t{nullptr, 0, DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 220, 72,
+                   caption.c_str(), "MS Sans Serif", 8, controls, sizeof controls / sizeof controls[0]};
+  std::string typed = text;
+  TextDialog state{&typed};
+  const INT_PTR r = RunModal(nullptr, t, top, TextDialogProc, reinterpret_cast<LPARAM>(&state));
+  host::Log("dialog \"%s\" ended with %ld", caption.c_str(), static_cast<long>(r));
+  if (r != IDOK) return false;
+  text = typed;
+  return true;
 }
 
 }  // namespace host

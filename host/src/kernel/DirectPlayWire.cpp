@@ -141,16 +141,29 @@ ReadResult ReadFrame(const uint8_t* bytes, size_t size, Frame& frame, size_t* us
       break;
     case kSession:
       f.session = r.Session();
+      f.port = static_cast<uint16_t>(r.U16());
       break;
     case kJoin:
-    case kLink:
       f.number = r.U32();
       f.port = static_cast<uint16_t>(r.U16());
       break;
+    case kLink:
+      f.number = r.U32();
+      f.port = static_cast<uint16_t>(r.U16());
+      f.block = static_cast<uint16_t>(r.U16());
+      break;
     case kMembers: {
       f.session = r.Session();
+      f.block = static_cast<uint16_t>(r.U16());
+      f.senderBlock = static_cast<uint16_t>(r.U16());
       const uint32_t count = r.U8();
-      for (uint32_t i = 0; r.ok && i < count; ++i) f.ports.push_back(static_cast<uint16_t>(r.U16()));
+      for (uint32_t i = 0; r.ok && i < count; ++i) {
+        MemberEntry m;
+        m.ip = r.U32();
+        m.port = static_cast<uint16_t>(r.U16());
+        m.block = static_cast<uint16_t>(r.U16());
+        f.members.push_back(m);
+      }
       break;
     }
     case kPlayers:
@@ -197,16 +210,27 @@ std::vector<uint8_t> WriteFrame(const Frame& f) {
       break;
     case kSession:
       w.Session(f.session);
+      w.U16(f.port);
       break;
     case kJoin:
-    case kLink:
       w.U32(f.number);
       w.U16(f.port);
       break;
+    case kLink:
+      w.U32(f.number);
+      w.U16(f.port);
+      w.U16(f.block);
+      break;
     case kMembers:
       w.Session(f.session);
-      w.U8(static_cast<uint32_t>(f.ports.size()));
-      for (uint16_t p : f.ports) w.U16(p);
+      w.U16(f.block);
+      w.U16(f.senderBlock);
+      w.U8(static_cast<uint32_t>(f.members.size()));
+      for (const MemberEntry& m : f.members) {
+        w.U32(m.ip);
+        w.U16(m.port);
+        w.U16(m.block);
+      }
       break;
     case kPlayers:
     case kAdd:

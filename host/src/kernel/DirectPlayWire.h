@@ -18,10 +18,11 @@ constexpr size_t kMaxName = 64;
 
 enum FrameKind : uint8_t {
   kEnum = 1,  // a prober asks a member for its session: application GUID
-  kSession,   // the answer: the session description
-  kJoin,      // a joiner to its first member: session number, the joiner's port
-  kMembers,   // the answer: the session description and the other members' ports
-  kLink,      // a joiner to each other member: session number, the joiner's port
+  kSession,   // the answer: the session description, the member's listening port
+  kJoin,      // a joiner to its first member: session number, the joiner's listening port
+  kMembers,   // the answer: the session description, the joiner's block of player ids,
+              // the answering member's block and the other members' addresses and blocks
+  kLink,      // a joiner to each other member: session number, its port, its block
   kPlayers,   // a member's players, sent on each new link
   kAdd,       // a player was created
   kDelete,    // a player was destroyed
@@ -33,13 +34,22 @@ struct PlayerEntry {
   std::string shortName, longName;
 };
 
+// A member as another sees it: where it listens (IPv4, host order) and its block.
+struct MemberEntry {
+  uint32_t ip = 0;
+  uint16_t port = 0;
+  uint16_t block = 0;
+};
+
 struct Frame {
   uint8_t kind = 0;
   GUID application{};
   DPSESSIONDESC session{};
   uint32_t number = 0;
   uint16_t port = 0;
-  std::vector<uint16_t> ports;
+  uint16_t block = 0;        // kMembers: the joiner's; kLink: the sender's
+  uint16_t senderBlock = 0;  // kMembers: the answering member's
+  std::vector<MemberEntry> members;
   std::vector<PlayerEntry> players;  // kPlayers; kAdd holds one
   DPID id = 0, from = 0, to = 0;
   std::vector<uint8_t> data;

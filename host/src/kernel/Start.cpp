@@ -15,6 +15,7 @@
 #include "host/handles.h"
 #include "host/host.h"
 #include "host/screen.h"
+#include "kernel/Settings.h"
 #include "host/testing.h"
 #include "host/winbase.h"
 #include "kernel/AudioBackend.h"
@@ -78,6 +79,20 @@ long SettingInt(const char* name, long deflt) {
 void SetSetting(const char* name, const std::string& value) {
   std::lock_guard<std::mutex> lock(g_settingsLock);
   g_settings[std::string("HOST_") + name] = value;
+}
+
+void ClearSetting(const char* name) {
+  std::lock_guard<std::mutex> lock(g_settingsLock);
+  g_settings.erase(std::string("HOST_") + name);
+}
+
+bool HasSetting(const char* name) {
+  std::string key = std::string("HOST_") + name;
+  {
+    std::lock_guard<std::mutex> lock(g_settingsLock);
+    if (g_settings.count(key)) return true;
+  }
+  return std::getenv(key.c_str()) != nullptr;
 }
 
 // ---- log

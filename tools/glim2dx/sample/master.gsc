@@ -40,6 +40,25 @@ start:
   PUSH_LIT 237
   PUSH_LIT 8
   CALL_LIBRARY ActorPalette
+# ---- the text colours (packed blue, green, red): the tag font's glyphs lie in entry
+# 254, which takes the default colour with every background and which fades leave
+# alone; the talk font's lie in the talk entry, which takes the speaker's colour with
+# every spoken line.
+  PUSH_LIT 22             # the tag colour's entry
+  PUSH_LIT 254
+  CALL_LIBRARY SetSystemVar
+  PUSH_ZERO               # the default: tags, window texts, and actors without a colour
+  PUSH_LIT 0xFFFFFF
+  CALL_LIBRARY ActorColour
+  PUSH_ONE                # the lead actor
+  PUSH_LIT 0xA0FFFF
+  CALL_LIBRARY ActorColour
+  PUSH_LIT 4              # the cat
+  PUSH_LIT 0x96E6FF
+  CALL_LIBRARY ActorColour
+  PUSH_LIT 6              # the fisherman
+  PUSH_LIT 0xAAFFAA
+  CALL_LIBRARY ActorColour
 # ---- the sample font, for tag texts, the windows' titles and spoken lines, declared
 # before any background: its palette follows the background's.
   PUSH_LIT @title_font
@@ -142,16 +161,16 @@ start:
   CALL_LIBRARY AddToInv1
   PUSH_LIT 3
   CALL_LIBRARY AddToInv2
-# The conversation window: one row of up to ten icons, its two permanent icons (4
-# and 5) at first.
+# The conversation window: up to ten icons in its first row, its two permanent icons
+# (4 and 5) at first; two rows high, the fewest its frame has side pieces for.
   PUSH_LIT -1
   PUSH_LIT 10
   PUSH_ONE
+  PUSH_LIT 2
   PUSH_ONE
-  PUSH_ONE
-  PUSH_ONE
+  PUSH_LIT 2
   PUSH_LIT 10
-  PUSH_ONE
+  PUSH_LIT 2
   CALL_LIBRARY DeclareConversationWindow
 # ---- end of the inventories
   LOAD_GLOBAL 1
