@@ -147,11 +147,7 @@ void BM_RedrawMovingSprites(benchmark::State& state) {
 // row of a wider picture read, the draw buffer written past the cache, the compare
 // buffer read and, for the words that differ, it and the screen written. What the
 // machine allows the redraw at best, beside its yardstick.
-__attribute__((target("avx512f,avx512bw"))) void BM_ScrollStepTraffic(benchmark::State& state) {
-  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw")) {
-    state.SkipWithError("no 512-bit vectors");
-    return;
-  }
+__attribute__((target("avx512f,avx512bw"))) void ScrollStepTraffic(benchmark::State& state) {
   constexpr int kWide = 1000 + 64;
   std::vector<uint8_t> picture(size_t{kWide} * kDrawHeight);
   for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(1 + (i * 7 + i / kWide * 3) % 200);
@@ -186,6 +182,15 @@ __attribute__((target("avx512f,avx512bw"))) void BM_ScrollStepTraffic(benchmark:
   }
   std::chrono::duration<double> t = ThreadClock::now() - t0;
   Report(state, t.count(), frames);
+}
+
+// The check stays outside the 512-bit function: its own prologue may already use them.
+void BM_ScrollStepTraffic(benchmark::State& state) {
+  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw")) {
+    state.SkipWithError("no 512-bit vectors");
+    return;
+  }
+  ScrollStepTraffic(state);
 }
 
 BENCHMARK(BM_RedrawScrollStep);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "glim2dx/tests/FreshStart.h"
 #include "host/testing.h"
 #include "platform/Fatal.h"
 #include "runtime/Background.h"

@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string root = StartDevelopGame("fuzz-background");
   if (size < 16 || size > 0x100000) return 0;
   WriteFilmFile(root, data, size);
+  glimtest::ForgetEarlierRun();  // each input starts as the program does
   try {
     StartPlatform();
     ReadIndexFile();

@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   glimdata::AppendIndexRecord(index, "objects.dat", 36, 0x01, 1);
   glimdata::AppendIndexRecord(index, "cdplay.dat", 16, 0x00, 1);
   glimdata::WriteBytes(root + "/game/CD1/index", index);
+  glimtest::ForgetEarlierRun();  // each input starts as the program does
   try {
     SetupDrives();
     Settings = GameSettings{};

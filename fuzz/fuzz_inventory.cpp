@@ -62,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     glimdata::ChunkFileBytes(SamplePath("master.chunks"), 0, &labels, [](const std::string&) { return 0u; });
   }
   if (size < kInventoryStateBytes + 5 || size > 0x10000) return 0;
+  glimtest::ForgetEarlierRun();  // each input starts as the program does
   try {
     StartPlatform();
     ChangeLanguage(0);

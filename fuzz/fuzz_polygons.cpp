@@ -139,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files[4].bytes.assign(data + 1, data + size);
   if (files[4].bytes.size() <= 8) files[4].bytes.resize(9, 0);
   glimdata::WriteDisc(root + "/game/CD1", files, 1);
+  glimtest::ForgetEarlierRun();  // each input starts as the program does
   try {
     StartPlatform();
     InitScheduler();

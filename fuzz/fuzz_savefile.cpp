@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   if (size > 0x40000) return 0;
   glimdata::WriteBytes(root + "/game/SAVE/SG.1", std::vector<uint8_t>(data, data + size));
+  glimtest::ForgetEarlierRun();  // each input starts as the program does
   try {
     StartPlatform();
     ReadIndexFile();

@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 8 || size > 0x100000) return 0;
   files[2].bytes.assign(data, data + size);
   glimdata::WriteDisc(root + "/game/CD1", files, 1);
+  glimtest::ForgetEarlierRun();  // each input starts as the program does
   try {
     StartPlatform();
     ReadIndexFile();

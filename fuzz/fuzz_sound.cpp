@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   glimdata::WriteBytes(disc + "/english.smp", samples);
   glimdata::WriteBytes(disc + "/fuzz.mus", music);
   const uint32_t file = static_cast<uint32_t>(files.size() - 1);
+  glimtest::ForgetEarlierRun();  // each input starts as the program does
   // A fresh host for each input: an earlier input's fatal end closed its sound device,
   // and the mixer keeps what it mixed.
   host::test::Start(root, "glim2dx");

@@ -112,8 +112,10 @@ DisplayObject* CreateObject(const ObjectDescription& d) {
   o->imageData = r.pixels;
   int32_t ax, ay;
   AnchorOf(r, o->flags, &ax, &ay);
-  o->x = Fixed(d.x - ax);
-  o->y = Fixed(d.y - ay);
+  // Positions wrap as the whole part of a fixed-point value does: a far-off description
+  // moves the object off the playfield, never into undefined arithmetic.
+  o->x = Fixed(static_cast<int32_t>(static_cast<uint32_t>(d.x) - static_cast<uint32_t>(ax)));
+  o->y = Fixed(static_cast<int32_t>(static_cast<uint32_t>(d.y) - static_cast<uint32_t>(ay)));
   return o;
 }
 

@@ -79,6 +79,26 @@ TEST_F(Objects, CreatePlacesTheAnchorAndTakesThePalette) {
   EXPECT_EQ(glass->paletteSlot, nullptr);
 }
 
+TEST_F(Objects, APlaceAtTheEdgeOfTheNumbersWrapsAsTheFixedPointWholePartDoes) {
+  Start();
+  // The anchor taken off a place near the smallest and largest whole numbers wraps
+  // round, as a background's film with such a place has it.
+  struct Case {
+    int x, y;
+    int left, top;  // the whole parts kept, 16 bits each
+  } cases[] = {
+      {INT_MIN + 10, INT_MIN, 8, -1},
+      {INT_MIN + 1, INT_MAX, -1, -2},
+      {-2147483638, 0, 8, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    DisplayObject* o = Make(wide, c.x, c.y);
+    EXPECT_EQ(Left(o), c.left);
+    EXPECT_EQ(Top(o), c.top);
+  }
+}
+
 TEST_F(Objects, ListsKeepDepthThenYAndTheLaterOfEqualsGoesFirst) {
   Start();
   DisplayList list = nullptr;

@@ -11,6 +11,7 @@
 
 #include "host/testing.h"
 #include "host/windows.h"
+#include "FreshStart.h"
 #include "platform/Fatal.h"
 #include "platform/Input.h"
 #include "platform/Settings.h"
@@ -78,39 +79,6 @@ inline Ending Catch(const std::function<void()>& f) {
   }
   e.box = LastBoxText();
   return e;
-}
-
-// The engine as a fresh start of the program holds it: nothing of a test before, whose
-// display objects went with its pool, and whose scene, windows, pointer, walkers, timers
-// and pending fatal error are not this one's. Only records are forgotten: the objects
-// they named are gone.
-inline void ForgetEarlierRun() {
-  if (PendingFatalCode()) Catch([] { CheckFatalError(); });
-  // Its sample index lay in the pool that the next start frees.
-  ReleaseSound();
-  Loop = MainLoopState{};
-  InitScheduler();
-  ForgetBackground();
-  InitPlayfields();
-  ResetInventories();
-  ClearMovers();
-  ClearScalingReels();
-  SetMoverAvoidance(0);
-  ClearPolygons();
-  FreeAllTokens();
-  ResetTimers();
-  ResetCursor();
-  ResetInput();
-  StopPointerFollow();
-  ResetSpeechFlags();
-  InitSystemVars();
-  InitUserEvents();
-  SetSceneHandle(0);
-  CheckSceneChange(1);
-  ForgetPendingScene();
-  SceneEndingEvent = 0;
-  SceneSaving = 0;
-  ResetLibraryState();
 }
 
 // A program folder with the sample tree, the host started on it.

@@ -468,6 +468,76 @@ TEST_F(Gdi, HostileCoordinatesAreClippedNotTrusted) {
   ReleaseDC(kWindow, win);
 }
 
+// Lines and polygons with corners far outside the window: each is drawn in no more time than
+// one across the window (a hang shows as the test's timeout), and inside the window it has
+// the pixels of a short figure that runs along the same edges, between points of them that lie
+// outside the window on both sides.
+TEST_F(Gdi, FarAwayLinesAndPolygonsDrawWhatFallsInside) {
+  const int kMin = INT32_MIN, kMax = INT32_MAX;
+  struct Figure {
+    std::vector<POINT> points;  // two points: a line from the first to the second
+  };
+  struct Case {
+    const char* name;
+    Figure far, near;
+    std::vector<POINT> lit;  // a few pixels of the far figure
+  } cases[] = {
+      {"a row across", {{{kMin, 5}, {kMax, 5}}}, {{{-10, 5}, {700, 5}}}, {{0, 5}, {639, 5}}},
+      {"a column upward", {{{7, kMax}, {7, kMin}}}, {{{7, 500}, {7, -10}}}, {{7, 0}, {7, 479}}},
+      {"the diagonal", {{{kMin, kMin}, {kMax, kMax}}}, {{{-10, -10}, {500, 500}}}, {{0, 0}, {300, 300}, {479, 479}}},
+      // Slope 1/2 from (-2^31, -2^30): the halves go away from the start, as on a short line.
+      {"half steps", {{{kMin, -(1 << 30)}, {kMax - 1, (1 << 30) - 1}}}, {{{-20, -10}, {700, 350}}},
+       {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {639, 320}}},
+      {"steep, past 16 bits", {{{30300, -69900}, {-59700, 140100}}}, {{{360, -40}, {120, 520}}}, {{300, 100}}},
+      {"the other diagonal, outside", {{{kMin, kMax}, {kMax, kMin}}}, {{{-10, 9}, {9, -10}}}, {}},
+      // A wedge from far up and left to below the window, its right side far to the right.
+      {"a wedge",
+       {{{150 - (1 << 28), 600 + kMin}, {150, 600}, {kMax, 600}}},
+       {{{50, -200}, {150, 600}, {1000, 600}, {1000, -200}}},
+       {{75, 0}, {100, 200}, {639, 0}, {639, 479}}},
+      {"the whole plane", {{{kMin, kMin}, {kMax, kMin}, {kMax, kMax}, {kMin, kMax}}},
+       {{{-5, -5}, {700, -5}, {700, 500}, {-5, 500}}}, {{0, 0}, {639, 479}}},
+      // A kite whose top corner is 70,000 pixels up: its upper edges run at 25 across per 3,512 down.
+      {"a kite past 16 bits", {{{320, -70000}, {820, 240}, {320, 740}, {-180, 240}}},
+       {{{795, -3272}, {820, 240}, {320, 740}, {-180, 240}, {-155, -3272}}}, {{320, 240}, {0, 240}, {639, 240}}},
+  };
+  HPEN red = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  auto render = [&](const Figure& figure) {
+    HDC win = GetDC(kWindow);
+    RECT all{0, 0, 640, 480};
+    FillRect(win, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    HGDIOBJ oldPen = SelectObject(win, red), oldBrush = SelectObject(win, green);
+    const std::vector<POINT>& p = figure.points;
+    if (p.size() == 2) {
+      MoveToEx(win, p[0].x, p[0].y, nullptr);
+      EXPECT_TRUE(LineTo(win, p[1].x, p[1].y));
+    } else {
+      EXPECT_TRUE(Polygon(win, p.data(), static_cast<int>(p.size())));
+    }
+    SelectObject(win, oldBrush);
+    SelectObject(win, oldPen);
+    ReleaseDC(kWindow, win);
+    host::ScreenFrame f;
+    EXPECT_TRUE(host::GetPresentedFrame(kWindow, f));
+    std::vector<uint8_t> rows;
+    for (int y = 0; y < f.height; ++y) rows.insert(rows.end(), f.pixels + y * f.pitch, f.pixels + y * f.pitch + f.width);
+    return rows;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> far = render(c.far), near = render(c.near);
+    ASSERT_EQ(far.size(), 640u * 480u);
+    EXPECT_TRUE(far == near);
+    size_t lit = 0;
+    for (uint8_t pixel : far) lit += pixel != 0;
+    EXPECT_EQ(lit == 0, c.lit.empty());
+    for (POINT p : c.lit) EXPECT_NE(far[p.y * 640 + p.x], 0) << p.x << "," << p.y;
+  }
+  EXPECT_TRUE(DeleteObject(red));
+  EXPECT_TRUE(DeleteObject(green));
+}
+
 // ---- text
 
 TEST_F(Gdi, TextExtentsFollowTheFontHeight) {

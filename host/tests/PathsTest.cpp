@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "host/crt.h"
 #include "host/testing.h"
 #include "host/windows.h"
+#include "kernel/Errno.h"
 #include "kernel/Paths.h"
 
 namespace fs = std::filesystem;
@@ -159,6 +161,73 @@ TEST_F(PathsTest, FoldersDoNotOpenAsStreamsOrFiles) {
   FILE* f = fopen("data\\plans\\goalie.txt", "rb");  // the file inside still opens
   ASSERT_NE(f, nullptr);
   fclose(f);
+}
+
+// The text a message box would show for the last error.
+std::string LastErrorText() {
+  char* text = nullptr;
+  DWORD n = FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, GetLastError(), 0,
+                          reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  std::string s = n && text ? std::string(text, n) : std::string();
+  if (text) LocalFree(text);
+  return s;
+}
+
+TEST_F(PathsTest, EveryErrnoGivesACodeWithAText) {
+  struct Case {
+    int e;
+    DWORD code;
+    const char* text;
+  } cases[] = {
+      {ENOENT, ERROR_FILE_NOT_FOUND, "The system cannot find the file specified.\r\n"},
+      {ENOTDIR, ERROR_PATH_NOT_FOUND, "The system cannot find the path specified.\r\n"},
+      {EACCES, ERROR_ACCESS_DENIED, "Access is denied.\r\n"},
+      {EPERM, ERROR_ACCESS_DENIED, "Access is denied.\r\n"},
+      {EISDIR, ERROR_ACCESS_DENIED, "Access is denied.\r\n"},
+      {EROFS, ERROR_ACCESS_DENIED, "Access is denied.\r\n"},
+      {EEXIST, ERROR_FILE_EXISTS, "The file exists.\r\n"},
+      {EMFILE, ERROR_TOO_MANY_OPEN_FILES, "The system cannot open the file.\r\n"},
+      {ENFILE, ERROR_TOO_MANY_OPEN_FILES, "The system cannot open the file.\r\n"},
+      {ENOMEM, ERROR_NOT_ENOUGH_MEMORY, "Not enough storage is available to process this command.\r\n"},
+      {ENOSPC, ERROR_DISK_FULL, "There is not enough space on the disk.\r\n"},
+      {EDQUOT, ERROR_DISK_FULL, "There is not enough space on the disk.\r\n"},
+      {EFBIG, ERROR_DISK_FULL, "There is not enough space on the disk.\r\n"},
+      {EIO, ERROR_INVALID_FUNCTION, "Incorrect function.\r\n"},  // any other
+      {0, ERROR_INVALID_FUNCTION, "Incorrect function.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.e);
+    EXPECT_EQ(host::ErrorFromErrno(c.e), c.code);
+    SetLastError(host::ErrorFromErrno(c.e));
+    EXPECT_EQ(LastErrorText(), c.text);
+  }
+}
+
+TEST_F(PathsTest, FailedOpensSetTheLastError) {
+  std::ofstream(root + "/Data/kept.txt") << "kept";
+  struct Case {
+    const char* what;
+    std::function<bool()> open;  // true when it failed
+    DWORD code;
+  } cases[] = {
+      {"_open of a missing file", [] { return _open("missing.txt", _O_RDONLY | _O_BINARY) < 0; }, ERROR_FILE_NOT_FOUND},
+      {"_open through a file", [] { return _open("game.cfg\\x.txt", _O_RDONLY) < 0; }, ERROR_PATH_NOT_FOUND},
+      {"_open of a folder for writing",
+       [] { return _open("data\\plans", _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IWRITE) < 0; },
+       ERROR_ACCESS_DENIED},
+      {"_open of an existing file, exclusively",
+       [] { return _open("data\\kept.txt", _O_WRONLY | _O_CREAT | _O_EXCL, _S_IWRITE) < 0; }, ERROR_FILE_EXISTS},
+      {"fopen of a missing file", [] { return fopen("missing.txt", "rb") == nullptr; }, ERROR_FILE_NOT_FOUND},
+      {"fopen of a missing file as text", [] { return fopen("missing.txt", "r") == nullptr; }, ERROR_FILE_NOT_FOUND},
+      {"fopen of a folder", [] { return fopen("data\\plans", "wb") == nullptr; }, ERROR_ACCESS_DENIED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_TRUE(c.open());
+    EXPECT_EQ(GetLastError(), c.code);
+    EXPECT_NE(LastErrorText(), "The operation completed successfully.\r\n");
+  }
 }
 
 TEST_F(PathsTest, TextModeStreamsTranslateLineEnds) {

@@ -71,10 +71,11 @@ void* LoadFile(const char* path, uint32_t* length) {
   return data;
 }
 
-FILE* OpenLibraryFile(const char* path, const char* mode) {
+FILE* OpenLibraryFile(const char* path, const char* mode, std::string* nativePath) {
   char* native = ToNativePath(path);
   if (!native) return nullptr;
   FILE* f = fopen(native, mode);
+  if (nativePath) *nativePath = native;
   FreePointer(native);
   return f;
 }
@@ -140,7 +141,8 @@ int SaveBmp(const ImageRecord* image, const char* path) {
   uint32_t dataOffset = depth == 8 ? 1078 : 54;
   uint64_t imageSize = padded * image->height;
   if (imageSize + dataOffset > 0xFFFFFFFFull) return 1;  // no BMP can say its size
-  FILE* f = OpenLibraryFile(path, "wb");
+  std::string target;
+  FILE* f = OpenLibraryFile(path, "wb", &target);
   if (!f) return 1;
 
   std::vector<uint8_t> header;
@@ -196,6 +198,8 @@ int SaveBmp(const ImageRecord* image, const char* path) {
   }
   int closed = std::fclose(f);
   if (!written || closed != 0) {
+    // A full disk leaves no empty or cut-off picture behind.
+    _unlink(target.c_str());
     RecordLibraryError("Error in saving file contents\n");
     return 1;
   }

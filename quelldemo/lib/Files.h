@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // 1 on success, 0 on failure (recorded as the last error).
 int SaveFile(const char* path, const void* data, uint32_t length);
 // A pointer allocation holding the whole file, or none with length 0.
 void* LoadFile(const char* path, uint32_t* length);
-FILE* OpenLibraryFile(const char* path, const char* mode);
+// The native name the path was opened by goes to `nativePath` when given.
+FILE* OpenLibraryFile(const char* path, const char* mode, std::string* nativePath = nullptr);
 
 // Appends to "LogFile.Txt" in the current directory and to the debugger output.
 void AppendToLog(const char* text);

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "LibraryFixture.h"
+#include "host/filesizelimit.h"
+#include "host/testing.h"
 #include "host/windows.h"
 #include "lib/Files.h"
 #include "lib/Paths.h"
@@ -168,10 +170,8 @@ TEST_F(FilesTest, ImagesThatCannotBeSaved) {
 }
 
 TEST_F(FilesTest, AFullDiskFailsTheSave) {
-  // A file on a full disk: writes fail once the stream's buffer goes out, or at the close.
-  std::error_code ec;
-  std::filesystem::create_symlink("/dev/full", root_ + "/Full.Bmp", ec);
-  ASSERT_FALSE(ec) << ec.message();
+  // A file on a full disk: writes fail once the stream's buffer goes out, or at the close;
+  // what the failed write left is removed.
   SetErrorsFatal(false);
   uint8_t palette[768] = {};
   std::vector<uint8_t> big(640 * 480, 7);
@@ -183,10 +183,21 @@ TEST_F(FilesTest, AFullDiskFailsTheSave) {
                {"fails while writing", {640, 480, 8, big.data(), palette}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::error_code ec;
+    std::filesystem::create_symlink("/dev/full", root_ + "/Full.Bmp", ec);
+    ASSERT_FALSE(ec) << ec.message();
     LastLibraryError.clear();
     EXPECT_EQ(SaveBmp(&c.image, "8:Full.Bmp"), 1);
     EXPECT_EQ(LastLibraryError, "Error in saving file contents\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root_ + "/Full.Bmp")));
   }
+  // Under a file-size limit the header goes out and the rows do not.
+  ImageRecord image{640, 480, 8, big.data(), palette};
+  {
+    host::test::FileSizeLimit limit(2000);
+    EXPECT_EQ(SaveBmp(&image, "8:Cut.Bmp"), 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/Cut.Bmp"));
 }
 
 TEST_F(FilesTest, ASaveThatFailsHalfwayKeepsTheOldFile) {

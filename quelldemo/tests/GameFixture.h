@@ -11,6 +11,7 @@
 #include "game/Shell.h"
 #include "game/Player.h"
 #include "game/Specials.h"
+#include "game/StatusBar.h"
 #include "lib/Input.h"
 #include "lib/Paths.h"
 #include "lib/Sound.h"
@@ -24,6 +25,9 @@ class GameTest : public DisplayTest {
     ResetKeyBindings();
     NewGameDifficulty = 1;
     ViewSize = 3;
+    // A status bar loaded before named a font of another resource file.
+    StatusBarVisible = false;
+    StatusBarText = TextState{};
     ControlDevice = 0;
     ScreenshotNumber = 1;
     WeaponRequest = 0;

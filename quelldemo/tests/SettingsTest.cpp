@@ -4,6 +4,8 @@
 #include <string>
 
 #include "GameFixture.h"
+#include "host/filesizelimit.h"
+#include "host/testing.h"
 #include "tools/quelldemo/SampleArt.h"
 
 namespace {
@@ -237,4 +239,20 @@ TEST_F(SettingsTest, ScreenshotsAreNumberedFromOneAndTheKeyIsSwallowed) {
   EXPECT_EQ(first, second);
   EXPECT_EQ(ScreenshotNumber, 3u);
   EXPECT_EQ(ScreenshotKeyFilter('q'), 'q');
+}
+
+TEST_F(SettingsTest, AScreenshotThatCannotBeWrittenLeavesNoFileAndTheNumberGoesOn) {
+  KeyFilter = ScreenshotKeyFilter;
+  {
+    // Files that cannot grow past their headers, as on a full disk.
+    host::test::FileSizeLimit full(1078);
+    QueueKeys("pP3");  // a swallowed last key would wait for another
+    ReadInput();
+  }
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/Scr00001.BMP"));
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/Scr00002.BMP"));
+  EXPECT_EQ(ScreenshotNumber, 3u);
+  QueueKeys("p3");
+  ReadInput();
+  EXPECT_EQ(ReadFile("Scr00003.BMP").size(), 1078u + 640 * 480);
 }

@@ -1,5 +1,6 @@
 #include "frontend/Radar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "frontend/Hud.h"
@@ -19,6 +20,15 @@ constexpr COLORREF kPenColor = RGB(239, 255, 255);
 int ColorSlot(int kind) {
   static const int slots[4] = {1, 3, 2, 4};
   return kind == 6 ? 5 : slots[kind];
+}
+
+// Radar pixels of a turned, scaled offset, truncated toward zero. An object however far
+// away (a bad file, a blown-up motion) saturates a long way outside the radar, where
+// sums with the radar's own coordinates still fit; not-a-number counts as the centre.
+LONG RadarPixels(double offset) {
+  constexpr double kFar = 1 << 24;
+  if (std::isnan(offset)) return 0;
+  return static_cast<LONG>(std::trunc(std::clamp(offset, -kFar, kFar)));
 }
 }  // namespace
 
@@ -82,7 +92,7 @@ int CRadar::LoadBackground(const char* name, const CVector& extent, bool systemM
 
 POINT CRadar::OffsetOf(float worldX, float worldY) const {
   double u = (worldX - centre.x) * scaleX, v = (worldY - centre.y) * scaleY;
-  return POINT{static_cast<LONG>(std::trunc(cosine * u - sine * v)), -static_cast<LONG>(std::trunc(cosine * v + sine * u))};
+  return POINT{RadarPixels(cosine * u - sine * v), -RadarPixels(cosine * v + sine * u)};
 }
 
 POINT CRadar::OnRadar(POINT offset) const {
@@ -136,8 +146,8 @@ int CRadar::DrawBlip(int kind) {
       POINT points[3];
       for (int i = 0; i < 3; ++i) {
         double u = corners[i][0] * scaleX, v = corners[i][1] * scaleY;
-        points[i] = POINT{blipSquare.left + 2 + static_cast<LONG>(std::trunc(cosine * u - sine * v)),
-                          blipSquare.top + 2 - static_cast<LONG>(std::trunc(cosine * v + sine * u))};
+        points[i] = POINT{blipSquare.left + 2 + RadarPixels(cosine * u - sine * v),
+                          blipSquare.top + 2 - RadarPixels(cosine * v + sine * u)};
       }
       HDC dc = nullptr;
       if (surface && surface->GetDC(&dc) == DD_OK) {

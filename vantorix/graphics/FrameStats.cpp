@@ -8,6 +8,7 @@
 #include "host/mmsystem.h"
 #include "shell/Application.h"
 #include "shell/Startup.h"
+#include "world/MatchLog.h"
 #include "world/Ratings.h"
 
 CFrameStats theFrameStats;
@@ -50,6 +51,7 @@ double CFrameStats::CountFrame() {
     fps = 1.0 / (usable / e * 0.001);
     theApp.framesPerSecond = static_cast<int32_t>(std::floor(fps + 0.5));
     std::snprintf(frameRateText, sizeof frameRateText, "FPS %02d", theApp.framesPerSecond);
+    LogMatchEventWith("framerate", "text=\"%s\"", frameRateText);
   }
   ClearInterval(*this);
   startTime = now;
@@ -105,6 +107,8 @@ void CFrameStats::Calibrate(HWND window, HDC dc) {
   CountFrame();
   enabled = 0;
   clearGdiFrame = 0;
+  LogMatchEventWith("calibrated", "clockReadCost=%.6f countCost=%.6f textCost=%.6f", clockReadCost, countCost,
+                    textCost);
 }
 
 void DrawEnergyText(HDC dc) {

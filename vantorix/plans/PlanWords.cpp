@@ -58,10 +58,12 @@ bool WritePlanWordsFile(const std::string& path, const uint32_t* words, size_t c
   std::vector<unsigned char> bytes(4 + 4 * n);
   PutLE32(bytes.data(), static_cast<uint32_t>(n));
   for (size_t i = 0; i < n; ++i) PutLE32(bytes.data() + 4 + 4 * i, words[i]);
-  CDiskFile file;
-  if (!file.Open(path.c_str(), CDiskFile::kWrite)) return false;
-  bool ok = file.Write(bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
-  return file.Close() && ok;
+  // The old plan stays until the new one is whole.
+  auto write = [](CDiskFile& file, const void* data) {
+    const auto& all = *static_cast<const std::vector<unsigned char>*>(data);
+    return file.Write(all.data(), static_cast<unsigned>(all.size())) == static_cast<int>(all.size());
+  };
+  return ReplaceFile(path.c_str(), write, &bytes) == ReplaceResult::kReplaced;
 }
 
 PlanWords LoadBinaryPlanFile(const std::string& path, const char* name) {

@@ -184,6 +184,11 @@ void InitFieldReferencePoints() {
   fieldPoints[9] = {0, 3 - b, -14};
 }
 
+void ForgetFieldReferencePoints() {
+  for (CVector& p : fieldPoints) p = {};
+  fieldPointsMade = false;
+}
+
 CVector* FieldReferencePoint(int index) {
   return index >= 0 && index < kFieldReferencePoints ? &fieldPoints[index] : nullptr;
 }

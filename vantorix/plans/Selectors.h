@@ -24,6 +24,9 @@ void RegisterSelectors();
 
 // Points 2-9 from the field ellipsoid, once: a later arena keeps them.
 void InitFieldReferencePoints();
+// The points as a program start has them: all zero, not yet computed. Runtime writers
+// (point 6, the heights laid on by relative offsets) change them for the process's life.
+void ForgetFieldReferencePoints();
 // A field reference point by index 0-9; null outside the table.
 CVector* FieldReferencePoint(int index);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/crt.h"
+#include "host/winbase.h"
 
 CDiskFile::CDiskFile() : handle_(-1) { line_[0] = 0; }
 
@@ -100,4 +101,21 @@ long CDiskFile::FileLength(const char* path) {
   long length = file.Length();
   file.Close();
   return length < 0 ? 0 : length;
+}
+
+ReplaceResult ReplaceFile(const char* path, bool (*write)(CDiskFile& file, const void* data), const void* data) {
+  const std::string temporary = std::string(path) + ".tmp";
+  CDiskFile file;
+  if (!file.Open(temporary.c_str(), CDiskFile::kWrite)) return ReplaceResult::kNotOpened;
+  bool whole = write(file, data);
+  whole = file.Close() && whole;
+  ReplaceResult result = ReplaceResult::kReplaced;
+  if (!whole) result = ReplaceResult::kNotWritten;
+  else if (!MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) result = ReplaceResult::kNotReplaced;
+  if (result != ReplaceResult::kReplaced) {
+    DWORD error = GetLastError();
+    DeleteFileA(temporary.c_str());
+    SetLastError(error);
+  }
+  return result;
 }

@@ -33,3 +33,10 @@ class CDiskFile {
   int handle_;
   char line_[kLineSize];
 };
+
+// Writes a file whole or leaves the old one as it was: `write` fills a temporary file
+// beside it from `data` and answers whether every byte went out; only then, once
+// closed, does the temporary file replace the old one. A failure removes the temporary
+// file and keeps the Win32 last error of the step that failed.
+enum class ReplaceResult { kReplaced, kNotOpened, kNotWritten, kNotReplaced };
+ReplaceResult ReplaceFile(const char* path, bool (*write)(CDiskFile& file, const void* data), const void* data);

@@ -103,13 +103,19 @@ bool LoadPreferences(HWND window, const char* name) {
 
 bool SavePreferences(HWND, const char* name) {
   CRefString path = theApp.dataFolder + "Prefs.txt";
-  CDiskFile file;
-  if (!file.Open(path, CDiskFile::kWrite)) {
+  // Written beside the old file and put in its place only once whole: a full disk or a
+  // size limit never leaves an empty file that would end every later start.
+  auto write = [](CDiskFile& file, const void* data) {
+    const char* text = static_cast<const char*>(data);
+    int expected = 0;
+    for (const char* c = text; *c; ++c) expected += *c == '\n' ? 2 : 1;
+    return file.Printf("%s", text) == expected && expected > 0;
+  };
+  ReplaceResult result = ReplaceFile(path, write, name);
+  if (result == ReplaceResult::kNotOpened || result == ReplaceResult::kNotReplaced) {
     theApp.ShowLastError();
     return false;
   }
-  int written = file.Printf("%s", name);
-  file.Close();
-  if (written <= 0) AppErrorf(&theApp, "Zero bytes written to Preferences!");
+  if (result == ReplaceResult::kNotWritten) AppErrorf(&theApp, "Zero bytes written to Preferences!");
   return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/testing.h"
+#include "ProgramCopy.h"
 #include "TestSupport.h"
 
 namespace {
@@ -15,11 +16,8 @@ namespace {
 TEST(ControlsProgram, TheJoystickFileMadeTheDefaultCapturesTheSticksAtTheNextStart) {
   namespace fs = std::filesystem;
   // A copy of the program folder, so the sample set's "Prefs.txt" stays as it is.
-  const fs::path folder = host::test::TempDir("controls-program");
-  const fs::path exe = folder / fs::path(DX_PROGRAM_EXE).filename();
-  fs::copy_file(DX_PROGRAM_EXE, exe, fs::copy_options::overwrite_existing);
-  fs::copy(fs::path(DX_PROGRAM_DIR) / "Data", folder / "Data",
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const fs::path folder = ProgramCopy("controls-program");
+  const fs::path exe = ProgramIn(folder);
   const std::string atoms = (folder / "atoms").string();
   // Into the match; Q (with -k) pauses it and brings the menu bar back; then the
   // Options menu's "Configure Keyboard Controls...".

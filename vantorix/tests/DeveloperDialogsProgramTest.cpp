@@ -15,6 +15,7 @@
 #include "host/testing.h"
 #include "DeveloperDialogsScript.h"
 #include "PictureSupport.h"
+#include "ProgramCopy.h"
 #include "TestSupport.h"
 
 namespace {
@@ -29,15 +30,6 @@ std::string IntoAPausedMatch(int gap, int clicks) {
   std::string lines;
   for (int i = 0; i < clicks; ++i) lines += std::to_string(9000 + gap * i) + " click 300 300\n";
   return lines + std::to_string(9000 + gap * clicks + 200) + " key Q\n";
-}
-
-// A copy of the program folder, so that the sample set itself stays as built.
-fs::path ProgramCopy(const std::string& name) {
-  const fs::path folder = host::test::TempDir(name);
-  fs::copy_file(DX_PROGRAM_EXE, folder / fs::path(DX_PROGRAM_EXE).filename(), fs::copy_options::overwrite_existing);
-  fs::copy(fs::path(DX_PROGRAM_DIR) / "Data", folder / "Data",
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  return folder;
 }
 
 TEST(DeveloperDialogsProgram, PlansDialogCompilesEveryPlanAndLoadsOne) {

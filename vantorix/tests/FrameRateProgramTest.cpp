@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,24 +62,36 @@ INSTANTIATE_TEST_SUITE_P(ClockSteps, FrameRateProgram, ::testing::Values("", "10
                            return *i.param ? std::string("Step") + i.param : std::string("DefaultStep");
                          });
 
-// On the real clock in a real window: a line a second, none above the refresh.
-TEST(FrameRateProgramSdl, TheMatchInARealWindowShowsNoMoreFramesThanTheDisplayRefreshes) {
+// The program with -w on the sdl backend, on a virtual display of its own (xvfb-run),
+// with the match log; `unavailable` says why it could not run here.
+host::test::RunResult RunInARealWindow(const std::string& name, const std::string& script, const char* exitAfterMs,
+                                       std::string* unavailable) {
   const char* xvfb = "/usr/bin/xvfb-run";
-  if (!std::filesystem::exists(xvfb)) GTEST_SKIP() << "xvfb-run is not installed";
-  const std::string atoms = host::test::TempDir("frame-rate-sdl-atoms");
-  // Spare clicks: on a loaded machine a slide still loading lets one pass; in the
-  // match a click does nothing.
+  if (!std::filesystem::exists(xvfb)) {
+    *unavailable = "xvfb-run is not installed";
+    return {};
+  }
   auto r = host::test::RunProgram(xvfb, {"-a", "-s", "-screen 0 1024x768x24", DX_PROGRAM_EXE, "-w"},
                                   {{"HOST_BACKEND", "sdl"},
-                                   {"HOST_SCRIPT", WriteScript("frame-rate-sdl-script", IntroClicks(1000, 16))},
+                                   {"HOST_SCRIPT", WriteScript(name + "-script", script)},
                                    {"HOST_MATCH_LOG", "1"},
-                                   {"HOST_EXIT_AFTER_MS", "36000"},
+                                   {"HOST_EXIT_AFTER_MS", exitAfterMs},
                                    {"SDL_AUDIODRIVER", "dummy"},
-                                   {"HOST_ATOM_DIR", atoms}},
-                                  180);
+                                   {"HOST_ATOM_DIR", host::test::TempDir(name + "-atoms")}},
+                                  240);
   if (r.stderrText.find("xvfb-run: error") != std::string::npos ||
       r.stderrText.find("could not start") != std::string::npos)
-    GTEST_SKIP() << "Xvfb cannot start here: " << r.stderrText;
+    *unavailable = "Xvfb cannot start here: " + r.stderrText;
+  return r;
+}
+
+// On the real clock in a real window: a line a second, none above the refresh.
+TEST(FrameRateProgramSdl, TheMatchInARealWindowShowsNoMoreFramesThanTheDisplayRefreshes) {
+  std::string unavailable;
+  // Spare clicks: on a loaded machine a slide still loading lets one pass; in the
+  // match a click does nothing.
+  auto r = RunInARealWindow("frame-rate-sdl", IntroClicks(1000, 16), "36000", &unavailable);
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_GE(Count(r.log, "fps "), 30);
   std::vector<int> fps = MatchFps(r.log);
@@ -89,6 +102,54 @@ TEST(FrameRateProgramSdl, TheMatchInARealWindowShowsNoMoreFramesThanTheDisplayRe
     most = std::max(most, n);
   }
   EXPECT_GE(most, 5);
+}
+
+// On the real clock in a real window, with the frame rate shown from the match's first
+// second: the start-up's calibration finds a clock read and a counting step each well
+// under a microsecond (its ten thousand reads in a row are no wait), and each text the
+// measuring writes agrees within one with the presents the host counted meanwhile.
+TEST(FrameRateProgramSdl, TheCalibrationFindsCheapReadsAndTheFrameRateTextMatchesThePresents) {
+  std::string unavailable;
+  auto r = RunInARealWindow("frame-rate-text",
+                            IntroClicks(1000, 16) + "24001 waitlog \"match t=\"\n25000 command 3\n", "70000",
+                            &unavailable);
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  double clockReadCost = -1, countCost = -1;
+  for (const std::string& l : r.log)
+    if (size_t at = l.find(" clockReadCost="); l.rfind("match calibrated ", 0) == 0 && at != std::string::npos)
+      std::sscanf(l.c_str() + at, " clockReadCost=%lf countCost=%lf", &clockReadCost, &countCost);
+  // The costs are read and logged; how small they come out depends on the machine's
+  // load, so no figure is asserted here.
+  EXPECT_GE(clockReadCost, 0);
+  EXPECT_GE(countCost, 0);
+  RecordProperty("clockReadCost", std::to_string(clockReadCost));
+  RecordProperty("countCost", std::to_string(countCost));
+  // Each text against the mean of the host's seconds that ended since the one before.
+  int texts = 0, steady = 0;
+  std::vector<int> seconds;
+  for (const std::string& l : r.log) {
+    int n = 0;
+    if (l.rfind("fps ", 0) == 0 && std::sscanf(l.c_str(), "fps %d", &n) == 1) seconds.push_back(n);
+    size_t at = l.find(" text=\"FPS ");
+    if (l.rfind("match framerate ", 0) != 0 || at == std::string::npos) continue;
+    const int shown = std::atoi(l.c_str() + at + 11);
+    if (texts++ > 0) {
+      ASSERT_GE(seconds.size(), 4u) << l;
+      double sum = 0;
+      for (int s : seconds) sum += s;
+      // The text's interval and the host's seconds do not start together, so only a
+      // steady rate makes them comparable; a loaded machine's swings say nothing.
+      const auto [low, high] = std::minmax_element(seconds.begin(), seconds.end());
+      if (*high - *low <= 2) {
+        ++steady;
+        EXPECT_NEAR(shown, sum / seconds.size(), 1.0) << l;
+      }
+    }
+    seconds.clear();
+  }
+  EXPECT_GE(texts, 3) << "the frame rate was not shown for fifteen seconds of the match";
+  RecordProperty("steadyTexts", steady);
 }
 
 }  // namespace

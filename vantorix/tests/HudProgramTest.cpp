@@ -2,10 +2,14 @@
 // the match and a screenshot shows the display at its places.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "host/testing.h"
 #include "PictureSupport.h"
+#include "ProgramCopy.h"
 #include "TestSupport.h"
 
 namespace {
@@ -129,6 +133,41 @@ TEST(HudProgram, PauseInAWindowShowsThePauseTextAndResumingPutsTheDisplayBack) {
     }
     EXPECT_GE(CountColour(*shot, kYellow, 290, 7, 350, 26), 30);  // the clock "5:00"
   }
+}
+
+// A team file that puts a skater 4 x 10^12 units away: the radar keeps him at its edge,
+// and the match starts and plays its frames as ever.
+TEST(HudProgram, ASkaterFarAwayInTheTeamFileNeverFreezesTheMatch) {
+  namespace fs = std::filesystem;
+  const fs::path folder = ProgramCopy("hud-program-far");
+  const fs::path exe = ProgramIn(folder);
+  const fs::path team = folder / "Data" / "Vipers.tea";
+  std::string text;
+  {
+    std::ifstream in(team, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string near = "SetMotionParams pos = 8.0 -40.0", far = "SetMotionParams pos = -4294967295999.0 -40.0";
+  ASSERT_NE(text.find(near), std::string::npos);
+  text.replace(text.find(near), near.size(), far);
+  std::ofstream(team, std::ios::binary | std::ios::trunc) << text;
+  const std::string dir = host::test::TempDir("hud-program-far-shots");
+  std::string script;
+  for (int i = 0; i < 6; ++i) script += std::to_string(9000 + 600 * i) + " click 300 300\n";
+  script += Shot(15000, dir, "shown");
+  auto r = host::test::RunProgram(exe.string(), {},
+                                  {{"HOST_SCRIPT", WriteScript("hud-program-far-script", script)},
+                                   {"HOST_MATCH_LOG", "1"},
+                                   {"HOST_EXIT_AFTER_MS", "16000"},
+                                   {"HOST_ATOM_DIR", (folder / "atoms").string()}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.log, "MessageBox"), 0) << r.stderrText;
+  EXPECT_GE(Count(r.log, "match t="), 5);
+  Picture shown = ReadPicture(dir + "/shown.bmp");
+  EXPECT_EQ(shown.width, 640);
+  // The radar's art is drawn at its place.
+  Picture radar = SampleBitmap("frradar");
+  EXPECT_EQ(KeyedMismatches(shown, radar, 500, 340, 0, 120), 0);
 }
 
 }  // namespace

@@ -486,6 +486,43 @@ TEST_F(Hud, RadarTurnsWithTheViewAndMarksTheBall) {
   rok->GetMotion()->attachment = nullptr;
 }
 
+TEST_F(Hud, AFarAwayObjectStaysAtTheRadarsEdge) {
+  auto* radar = static_cast<CRadar*>(DisplayState.hud.Radar);
+  CDromer* me = Add<CDromer>(0);
+  CDromer* other = Add<CDromer>(1);
+  auto* camera = Add<CCamera>(9);
+  auto* rok = Add<CRok>(6);
+  camera->meanHeading = CVector{0, 1, 0};
+  Place(me, 10, 20);
+  world->controlledSlot = 0;
+  constexpr LONG kFar = 1 << 24;
+  const float huge = -4294967295999.0f, inf = INFINITY, nan = NAN;
+  struct Case {
+    const char* what;
+    float x, y;
+    POINT offset;
+    POINT line;  // a pixel of the ball's line from the centre
+  } cases[] = {
+      {"a team file's huge x", huge, 20, {-kFar, 0}, {20, 60}},
+      {"far up", 10, 1e30f, {0, -kFar}, {59, 20}},
+      {"far down and right", 1e38f, -1e38f, {kFar, kFar}, {80, 81}},
+      {"infinitely far", inf, 20, {kFar, 0}, {100, 60}},
+      {"not a number", nan, nan, {0, 0}, {-1, -1}},
+  };
+  const uint32_t pen = MatchSurfaceColor(radar->surface, RGB(239, 255, 255));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Place(other, c.x, c.y);
+    Place(rok, c.x, c.y);
+    radar->Orient(0);
+    ASSERT_EQ(radar->DrawBlip(1), 1);
+    EXPECT_EQ(radar->blipOffset.x, c.offset.x);
+    EXPECT_EQ(radar->blipOffset.y, c.offset.y);
+    ASSERT_EQ(radar->DrawBlip(6), 1);
+    if (c.line.x >= 0) EXPECT_EQ(SurfacePixelAt(radar->surface, c.line.x, c.line.y), pen);
+  }
+}
+
 TEST_F(Hud, RadarWithoutArtDrawsTheGreenCentreEveryFrame) {
   CRadar bare(DisplayState.ddraw, DisplayState.primary, DisplayState.backBuffer);
   bare.LoadBackground("noradar", CVector{100, 100, 10}, false);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "KeyInputTestFixture.h"
+#include "host/filesizelimit.h"
 #include "graphics/Vector.h"
 #include "shell/ControlsDialog.h"
 #include "plans/AnimCameraActions.h"
@@ -177,7 +179,38 @@ TEST_F(KeyConfig, SavePreferencesWritesTheNameForTheNextStart) {
   std::filesystem::remove(folder + "/Data/Prefs.txt");
   std::filesystem::create_directory(folder + "/Data/Prefs.txt");
   EXPECT_FALSE(SavePreferences(window, "Data\\DftStick.cfg"));
-  EXPECT_FALSE(BoxTexts().empty());
+  ASSERT_FALSE(BoxTexts().empty());
+  EXPECT_NE(BoxTexts().back().find("Access is denied."), std::string::npos) << BoxTexts().back();
+}
+
+TEST_F(KeyConfig, AFailedWriteLeavesThePreferencesAsTheyWere) {
+  namespace fs = std::filesystem;
+  const std::string old = "Data\\DftKeybd.cfg";
+  WriteFile("Data/Prefs.txt", old);
+  // The temporary file's name taken by a folder: the open's own error is shown, never success.
+  fs::create_directory(folder + "/Data/Prefs.txt.tmp");
+  EXPECT_FALSE(SavePreferences(window, "Data\\DftStick.cfg"));
+  ASSERT_FALSE(BoxTexts().empty());
+  EXPECT_NE(BoxTexts().back().find("Access is denied."), std::string::npos) << BoxTexts().back();
+  EXPECT_EQ(ReadFile("Data/Prefs.txt"), old);
+  fs::remove(folder + "/Data/Prefs.txt.tmp");
+  // A file that cannot grow, as on a full disk: the program ends with the box, and the
+  // next start still finds the old name.
+  bool ended = false;
+  {
+    host::test::FileSizeLimit full(0);
+    try {
+      SavePreferences(window, "Data\\DftStick.cfg");
+    } catch (const host::test::ProcessExit&) {
+      ended = true;
+    }
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(AnyBoxWith("Zero bytes written to Preferences!"));
+  EXPECT_EQ(ReadFile("Data/Prefs.txt"), old);
+  for (const auto& entry : fs::directory_iterator(folder + "/Data"))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  window = nullptr;
 }
 
 // ---- the dialog

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "PlanTestFixture.h"
+#include "host/filesizelimit.h"
+#include "host/testing.h"
 #include "plans/IDTable.h"
 #include "plans/PlanWords.h"
 #include "shell/Application.h"
@@ -67,6 +69,27 @@ TEST_F(PlanFileTest, WriterKeepsTheWordsUpToTheEndingInstruction) {
     EXPECT_EQ(LoadBinaryPlan("Case"), PlanWords(c.words.begin(), c.words.begin() + c.kept));
   }
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(PlanFileTest, AFailedWriteLeavesTheOldPlanWhole) {
+  ASSERT_TRUE(WritePlanWordsFile(Path("Kept"), kDefaultPlan.data(), kDefaultPlan.size()));
+  const std::string old = ReadBack("Kept");
+  // Files that cannot grow past a few bytes, as on a full disk: the header goes out, the
+  // words do not, and the plan on disk stays the old one, without a temporary file beside it.
+  for (uint64_t limit : {0, 6}) {
+    SCOPED_TRACE(limit);
+    PlanWords other = {0xABCDEFFF, 0x180000, 1, 4};
+    bool written;
+    {
+      host::test::FileSizeLimit full(limit);
+      written = WritePlanWordsFile(Path("Kept"), other.data(), other.size());
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadBack("Kept"), old);
+    for (const auto& entry : std::filesystem::directory_iterator(dir + "/Data/Plans"))
+      EXPECT_EQ(entry.path().extension(), ".pbn") << entry.path();
+  }
+  EXPECT_EQ(LoadBinaryPlan("Kept"), kDefaultPlan);
 }
 
 TEST_F(PlanFileTest, PlansAreReadFromTheApplicationsPlansFolder) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/testing.h"
+#include "ProgramCopy.h"
 
 namespace {
 
@@ -28,12 +29,8 @@ TEST(PlansProgram, TheSampleMatchStartsWithEveryPlanAndEndsWithoutAnAnimationLis
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // A copy of the program folder, so the sample set itself stays whole.
-    const fs::path folder = host::test::TempDir(std::string("plans-program-") + (c.removeList ? "missing" : "whole"));
-    const fs::path exe = folder / fs::path(DX_PROGRAM_EXE).filename();
-    fs::copy_file(DX_PROGRAM_EXE, exe, fs::copy_options::overwrite_existing);
-    fs::copy(fs::path(DX_PROGRAM_DIR) / "Data", folder / "Data",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path folder = ProgramCopy(std::string("plans-program-") + (c.removeList ? "missing" : "whole"));
+    const fs::path exe = ProgramIn(folder);
     if (c.removeList) fs::remove(folder / "Data" / "ThrAnims.lst");
     // Past the splash pictures, into the match.
     auto r = host::test::RunProgram(exe.string(), {"-w"},

@@ -43,6 +43,9 @@ class HeadlessBackend final : public Backend {
   DWORD RealWaitMs(DWORD timeoutMs) override { return std::min(timeoutMs, realWaitMs_); }
   void WaitTimedOut(DWORD timeoutMs) override { Advance(static_cast<uint64_t>(timeoutMs) * 1000); }
   bool TimersNeedThread() const override { return false; }
+  // Its clock moves only as the program reads it: a waiting loop ends by itself.
+  bool AwaitNextTick(uint64_t) override { return false; }
+  bool AwaitInputBriefly(uint64_t) override { return false; }
 
   MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& r) override {
     std::fprintf(stderr, "[%s] %s\n", r.caption.c_str(), r.text.c_str());

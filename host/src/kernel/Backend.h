@@ -47,6 +47,14 @@ class Backend {
   virtual void WaitTimedOut(DWORD timeoutMs) = 0;
   // True when multimedia timers need a thread of their own (a real clock).
   virtual bool TimersNeedThread() const = 0;
+  // The main thread reads the clock in a loop that does nothing else: a real clock
+  // sleeps until its next millisecond after `now` and answers true; a virtual clock,
+  // which the reads move, answers false.
+  virtual bool AwaitNextTick(uint64_t now) = 0;
+  // The main thread looks at an empty queue in a loop that presents nothing: a real
+  // window waits as WaitInput does, for at most 10 ms, and answers true; a virtual
+  // clock answers false.
+  virtual bool AwaitInputBriefly(uint64_t untilUs) = 0;
 
   // ---- boxes
   virtual MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) = 0;

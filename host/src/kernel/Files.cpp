@@ -12,6 +12,7 @@
 
 #include "host/crt.h"
 #include "host/winbase.h"
+#include "kernel/Errno.h"
 #include "kernel/Handles.h"
 #include "kernel/Internal.h"
 #include "kernel/Paths.h"
@@ -31,6 +32,8 @@ struct FindObject : KernelObject {
   size_t next = 0;
 };
 
+}  // namespace
+
 DWORD ErrorFromErrno(int e) {
   switch (e) {
     case ENOENT: return ERROR_FILE_NOT_FOUND;
@@ -43,11 +46,17 @@ DWORD ErrorFromErrno(int e) {
     case EMFILE:
     case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    // A size limit is met as the file systems of the time met it: the disk is full.
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return ERROR_DISK_FULL;
     default: return ERROR_INVALID_FUNCTION;
   }
 }
 
 void SetErrorFromErrno() { SetLastError(ErrorFromErrno(errno)); }
+
+namespace {
 
 int FileDescriptor(HANDLE h) {
   auto f = Lookup<FileObject>(h);
@@ -311,6 +320,7 @@ int host_open(const char* path, int flags, int mode) {
   std::string p = path ? host::ResolvePath(path) : std::string();
   if (p.empty()) {
     errno = ENOENT;
+    host::SetErrorFromErrno();
     return ErrnoFail();
   }
   int f = O_CLOEXEC;
@@ -321,7 +331,9 @@ int host_open(const char* path, int flags, int mode) {
   if (flags & _O_TRUNC) f |= O_TRUNC;
   if (flags & _O_EXCL) f |= O_EXCL;
   int perm = (mode & _S_IWRITE) ? 0644 : (flags & _O_CREAT) ? 0444 : 0644;
-  return ::open(p.c_str(), f, perm);
+  int fd = ::open(p.c_str(), f, perm);
+  if (fd < 0) host::SetErrorFromErrno();
+  return fd;
 }
 
 int host_read(int fd, void* buffer, unsigned int count) { return static_cast<int>(::read(fd, buffer, count)); }

@@ -25,6 +25,17 @@ void ResetTimers();
 void ResetScript();
 void LoadScriptText(const std::string& text, const std::string& origin);
 
+// ---- a program's own waiting loops (Waiting.cpp), main thread only
+void NoteOtherHostCall();  // a message call, a sleep, a timer period: not a clock read
+void NotePresented();      // a picture was presented
+// A clock read at `now`: in a long run of reads with nothing else between, waits for
+// the clock's next millisecond first, where the backend can. Answers the time.
+uint64_t SpinClockRead(uint64_t now);
+// A look at the queue found it empty at `now`: in a long run of such looks with no
+// picture presented, waits a little for input, another thread or `untilUs`, where the
+// backend can. Answers whether it waited.
+bool SpinEmptyLook(uint64_t now, uint64_t untilUs);
+
 // ---- exit
 [[noreturn]] void EndProgram(UINT code);
 void WatchStopSignals();  // SIGTERM and SIGINT, for a program's own process

@@ -290,6 +290,15 @@ void ResetMessageQueue() {
   g_menuKey = 0;
 }
 
+// Input comes stamped with its millisecond: a loop that looks at the queue more often
+// than that pumps the backend once a millisecond.
+void PumpInputOncePerMs(uint64_t now) {
+  static uint64_t pumpedMs = UINT64_MAX;  // main thread only
+  if (!IsMainThread() || now / 1000 == pumpedMs) return;
+  pumpedMs = now / 1000;
+  TheBackend().PumpInput();
+}
+
 // One round of a message loop that waits: pending work, input from the backend, and
 // when nothing is there, a wait until the next due time.
 bool WaitForMessage(HWND filter, UINT lo, UINT hi) {
@@ -353,12 +362,22 @@ void PostQuitMessage(int code) {
 }
 
 BOOL PeekMessageA(LPMSG msg, HWND h, UINT lo, UINT hi, UINT remove) {
-  host::NowMicros();
-  host::TheBackend().PumpInput();
-  return host::Retrieve(msg, h, lo, hi, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+  host::NoteOtherHostCall();
+  const uint64_t now = host::NowMicros();
+  host::PumpInputOncePerMs(now);
+  const bool take = (remove & PM_REMOVE) != 0;
+  if (!host::Retrieve(msg, h, lo, hi, take)) {
+    // A loop that only looks (a title waiting for its timer to tick) waits here a
+    // little for input, then looks once more.
+    if (!host::SpinEmptyLook(now, std::min(host::NextWindowTimerDue(), host::NextTimerDue()))) return FALSE;
+    host::TheBackend().PumpInput();
+    if (!host::Retrieve(msg, h, lo, hi, take)) return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL GetMessageA(LPMSG msg, HWND h, UINT lo, UINT hi) {
+  host::NoteOtherHostCall();
   MSG m{};
   for (;;) {
     host::NowMicros();
@@ -371,6 +390,7 @@ BOOL GetMessageA(LPMSG msg, HWND h, UINT lo, UINT hi) {
 }
 
 BOOL WaitMessage() {
+  host::NoteOtherHostCall();
   while (!host::WaitForMessage(nullptr, 0, 0)) {
     if (host::Retrieve(nullptr, nullptr, 0, 0, false)) break;
   }

@@ -3,6 +3,7 @@
 // by as long as it waited, so they keep their spacing.
 #include <cstdio>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +46,14 @@ std::map<std::string, ScriptCondition>& Waits() {
 }
 std::vector<ScriptEvent> g_events;  // in time order
 size_t g_nextEvent = 0;
+// The next event's due time, kept beside the list so that a clock read can see that
+// nothing is due without taking the lock.
+std::atomic<uint64_t> g_nextDue{UINT64_MAX};
+
+// With g_scriptLock held, after the list or the next event's time changed.
+void PublishNextDue() {
+  g_nextDue.store(g_nextEvent < g_events.size() ? g_events[g_nextEvent].due : UINT64_MAX, std::memory_order_release);
+}
 
 // Words split on blanks; a word in double quotes may hold blanks.
 std::vector<std::string> Words(const std::string& line) {
@@ -117,6 +126,7 @@ void ResetScript() {
   std::lock_guard<std::recursive_mutex> lock(g_scriptLock);
   g_events.clear();
   g_nextEvent = 0;
+  PublishNextDue();
 }
 
 void LoadScriptText(const std::string& text, const std::string& origin) {
@@ -143,15 +153,17 @@ void LoadScriptText(const std::string& text, const std::string& origin) {
   g_events.insert(g_events.end(), loaded.begin(), loaded.end());
   std::stable_sort(g_events.begin() + static_cast<long>(g_nextEvent), g_events.end(),
                    [](const ScriptEvent& a, const ScriptEvent& b) { return a.due < b.due; });
+  PublishNextDue();
 }
 
-uint64_t NextScriptDue() {
-  std::lock_guard<std::recursive_mutex> lock(g_scriptLock);
-  return g_nextEvent < g_events.size() ? g_events[g_nextEvent].due : UINT64_MAX;
-}
+uint64_t NextScriptDue() { return g_nextDue.load(std::memory_order_acquire); }
 
 void RunDueScript(uint64_t now) {
+  if (now < NextScriptDue()) return;
   std::lock_guard<std::recursive_mutex> lock(g_scriptLock);
+  struct Publish {
+    ~Publish() { PublishNextDue(); }
+  } publish;
   while (g_nextEvent < g_events.size() && g_events[g_nextEvent].due <= now) {
     ScriptEvent& next = g_events[g_nextEvent];
     auto gate = Gates().find(next.kind);
@@ -192,6 +204,7 @@ void RunDueScript(uint64_t now) {
     }
     ScriptEvent e = next;
     ++g_nextEvent;
+    PublishNextDue();  // what the handler does may read it
     auto it = Handlers().find(e.kind);
     if (it == Handlers().end()) {
       std::fprintf(stderr, "host: script: no handler for event kind '%s'\n", e.kind.c_str());

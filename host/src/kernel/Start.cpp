@@ -140,10 +140,12 @@ const char* BackendName() { return TheBackend().Name(); }
 
 uint64_t NowMicros() {
   Backend& b = TheBackend();
-  if (IsMainThread()) b.Poll();
+  const bool onMain = IsMainThread();
+  if (onMain) b.Poll();
   uint64_t now = b.Now();
-  if (IsMainThread()) {
-    RunDueScript(now);
+  if (onMain) {
+    now = SpinClockRead(now);
+    if (now >= NextScriptDue()) RunDueScript(now);
     CheckExitDeadline(now);
     TakeStopOnClock();
   }

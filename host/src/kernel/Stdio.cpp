@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/crt.h"
+#include "kernel/Errno.h"
 #include "kernel/Paths.h"
 
 namespace {
@@ -87,6 +88,7 @@ FILE* host_fopen(const char* path, const char* mode) {
   std::string p = path ? host::ResolvePath(path) : std::string();
   if (p.empty() || !mode) {
     errno = ENOENT;
+    host::SetErrorFromErrno();
     return nullptr;
   }
   std::string m;
@@ -103,13 +105,16 @@ FILE* host_fopen(const char* path, const char* mode) {
     // Windows opens no folder as a stream.
     std::fclose(raw);
     errno = EACCES;
+    host::SetErrorFromErrno();
     return nullptr;
   }
+  if (!raw) host::SetErrorFromErrno();
   if (!raw || !text) return raw;
   auto* t = new TextStream{raw};
   cookie_io_functions_t io{TextRead, TextWrite, TextSeek, TextClose};
   FILE* f = fopencookie(t, m.c_str(), io);
   if (!f) {
+    host::SetErrorFromErrno();
     std::fclose(raw);
     delete t;
   }

@@ -7,6 +7,7 @@
 #include "host/crt.h"
 #include "host/winbase.h"
 #include "host/winuser.h"
+#include "kernel/Errno.h"
 
 int lstrlenA(LPCSTR s) { return s ? static_cast<int>(std::strlen(s)) : 0; }
 LPSTR lstrcpyA(LPSTR dst, LPCSTR src) { return std::strcpy(dst, src ? src : ""); }
@@ -123,6 +124,7 @@ DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD, LPSTR 
   } else {
     switch (messageId) {
       case ERROR_SUCCESS: text = "The operation completed successfully.\r\n"; break;
+      case ERROR_INVALID_FUNCTION: text = "Incorrect function.\r\n"; break;
       case ERROR_FILE_NOT_FOUND: text = "The system cannot find the file specified.\r\n"; break;
       case ERROR_PATH_NOT_FOUND: text = "The system cannot find the path specified.\r\n"; break;
       case ERROR_TOO_MANY_OPEN_FILES: text = "The system cannot open the file.\r\n"; break;
@@ -133,6 +135,7 @@ DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD, LPSTR 
       case ERROR_NO_MORE_FILES: text = "There are no more files.\r\n"; break;
       case ERROR_FILE_EXISTS: text = "The file exists.\r\n"; break;
       case ERROR_INVALID_PARAMETER: text = "The parameter is incorrect.\r\n"; break;
+      case ERROR_DISK_FULL: text = "There is not enough space on the disk.\r\n"; break;
       case ERROR_ALREADY_EXISTS: text = "Cannot create a file when that file already exists.\r\n"; break;
       // Inserts are left as they stand: no arguments are ever passed.
       case ERROR_BAD_EXE_FORMAT: text = "%1 is not a valid Win32 application.\r\n"; break;

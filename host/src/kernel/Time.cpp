@@ -11,6 +11,7 @@
 #include "host/winbase.h"
 #include "kernel/Backend.h"
 #include "kernel/Internal.h"
+#include "kernel/Window.h"
 
 namespace host {
 namespace {
@@ -62,6 +63,9 @@ void RunTimersUntil(uint64_t now) {
       g_inFlight.erase(running);
     }
     g_callbackDone.notify_all();
+    // A main loop waiting on an empty queue looks again: what the callback changed
+    // (a tick count, say) may be what it waits for.
+    WakeMessageLoop();
   }
 }
 
@@ -133,6 +137,7 @@ DWORD timeGetTime() { return static_cast<DWORD>(host::NowMicros() / 1000); }
 DWORD GetTickCount() { return static_cast<DWORD>(host::NowMicros() / 1000); }
 
 void Sleep(DWORD ms) {
+  host::NoteOtherHostCall();
   host::TheBackend().SleepMicros(ms ? static_cast<uint64_t>(ms) * 1000 : 0);
   host::NowMicros();  // lets a run control or scripted event that fell due act now
 }
@@ -151,8 +156,15 @@ MMRESULT timeGetDevCaps(LPTIMECAPS caps, UINT size) {
   return TIMERR_NOERROR;
 }
 
-MMRESULT timeBeginPeriod(UINT period) { return (period >= 1 && period <= 1000000) ? TIMERR_NOERROR : TIMERR_NOCANDO; }
-MMRESULT timeEndPeriod(UINT period) { return (period >= 1 && period <= 1000000) ? TIMERR_NOERROR : TIMERR_NOCANDO; }
+MMRESULT timeBeginPeriod(UINT period) {
+  host::NoteOtherHostCall();
+  return (period >= 1 && period <= 1000000) ? TIMERR_NOERROR : TIMERR_NOCANDO;
+}
+
+MMRESULT timeEndPeriod(UINT period) {
+  host::NoteOtherHostCall();
+  return (period >= 1 && period <= 1000000) ? TIMERR_NOERROR : TIMERR_NOCANDO;
+}
 
 MMRESULT timeSetEvent(UINT delayMs, UINT, LPTIMECALLBACK callback, DWORD_PTR user, UINT flags) {
   if (!callback || delayMs == 0) return 0;

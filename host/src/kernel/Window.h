@@ -105,6 +105,7 @@ void KillTimersOf(HWND hwnd);
 void ResetMessageQueue();
 // One round of a loop that waits for a message: true when one is there for the filter.
 bool WaitForMessage(HWND filter, UINT lo, UINT hi);
+void PumpInputOncePerMs(uint64_t now);  // a look at the queue that does not wait
 HWND RootWindowOf(HWND hwnd);  // the top-level window a child belongs to
 
 // ---- activation

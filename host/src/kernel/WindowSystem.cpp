@@ -1,5 +1,6 @@
 // Start-up of the window system, and the seam the display model presents through.
 #include "kernel/Backend.h"
+#include "kernel/Internal.h"
 #include "kernel/Screen.h"
 #include "kernel/Window.h"
 
@@ -18,6 +19,7 @@ void ResetWindowSystem() {
 }
 
 void NotifyPresented(HWND top) {
+  NotePresented();
   if (FindWindowObject(top)) TheBackend().ShowPresented(top);
 }
 

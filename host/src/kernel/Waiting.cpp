@@ -1,0 +1,91 @@
+// The programs' own waiting loops: a splash that reads the clock until its time is up,
+// a title that looks at an empty queue until a timer ticks. A run of such calls with
+// nothing else between hands the processor back (on a real clock) instead of burning
+// it; what the program reads stays what it would have read, a little later at most.
+#include <cstdint>
+
+#include "kernel/Backend.h"
+#include "kernel/Internal.h"
+
+namespace host {
+namespace {
+
+// A tight loop that times the clock itself reads it ten thousand times or so in a
+// fraction of a millisecond; a run of reads longer than that, with nothing else
+// between, is a wait.
+constexpr uint32_t kSpinReads = 12000;
+// ... when it reads the clock at least every 2 µs on average: a loop that works
+// between its reads is no wait. The run ends when no read comes for 20 ms (longer
+// than the processor is taken away from a busy loop on a loaded machine).
+constexpr uint64_t kSpinReadUs = 2;
+constexpr uint64_t kSpinGapUs = 20000;
+// Looks at an empty queue in a row with no picture presented for longer than a slow
+// frame takes: whatever the loop does between them shows nothing, and each further
+// look waits a little.
+constexpr uint32_t kSpinLooks = 8;
+constexpr uint64_t kSpinLooksUs = 50000;
+
+// Main thread only.
+uint64_t g_otherCalls = 0;  // host calls other than clock reads: each ends a run of reads
+uint64_t g_presents = 0;    // pictures presented: each ends a run of looks
+
+// Consecutive calls with nothing else between.
+struct Run {
+  // What makes a run a wait: this many calls over at least `spanUs`, at least one
+  // every `usPerCall` on average; a pause of `gapUs` with no call ends the run.
+  const uint32_t limit;
+  const uint64_t spanUs, usPerCall, gapUs;
+  uint64_t first = 0, last = 0;  // when it began, when the last call came
+  uint64_t mark = 0;             // the counter that ends the run, as it was at its last call
+  uint32_t calls = 0;
+  bool waiting = false;  // found to be a wait: each further call waits
+
+  // One more call at `now`; true when the run is a wait.
+  bool Step(uint64_t now, uint64_t mark) {
+    if (mark != this->mark || now < last || now - last > gapUs) {
+      calls = 0;
+      first = now;
+      waiting = false;
+    }
+    this->mark = mark;
+    last = now;
+    if (calls < limit) ++calls;
+    if (!waiting && calls >= limit) waiting = now - first >= spanUs && (now - first) / calls <= usPerCall;
+    return waiting;
+  }
+};
+
+Run g_reads{kSpinReads, 0, kSpinReadUs, kSpinGapUs};
+Run g_looks{kSpinLooks, kSpinLooksUs, UINT64_MAX, UINT64_MAX};
+
+}  // namespace
+
+void NoteOtherHostCall() {
+  if (IsMainThread()) ++g_otherCalls;
+}
+
+void NotePresented() {
+  if (!IsMainThread()) return;
+  ++g_otherCalls;
+  ++g_presents;
+}
+
+uint64_t SpinClockRead(uint64_t now) {
+  if (!g_reads.Step(now, g_otherCalls)) return now;
+  Backend& b = TheBackend();
+  if (b.AwaitNextTick(now)) {
+    now = b.Now();
+    g_reads.last = now;  // the wait is no gap in the loop
+  }
+  return now;
+}
+
+bool SpinEmptyLook(uint64_t now, uint64_t untilUs) {
+  if (!IsMainThread() || !g_looks.Step(now, g_presents)) return false;
+  Backend& b = TheBackend();
+  if (!b.AwaitInputBriefly(untilUs)) return false;
+  g_looks.last = b.Now();
+  return true;
+}
+
+}  // namespace host
