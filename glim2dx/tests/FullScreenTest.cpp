@@ -16,8 +16,6 @@ namespace {
 using Shot = host::test::Bmp8;
 using glimtest::GlyphPixels;
 
-
-
 // Pixels of the play area in a text colour: the talk font's or the tag font's.
 int TextPixels(const Shot& shot, uint8_t colour) {
   int n = 0;
@@ -32,11 +30,7 @@ bool Await(host::test::VirtualDisplaySession& session, const std::function<bool(
               .empty();
 }
 
-std::string LogText(const std::vector<std::string>& log) {
-  std::string all;
-  for (const std::string& l : log) all += l + "\n";
-  return all;
-}
+using host::test::LogText;
 
 }  // namespace
 

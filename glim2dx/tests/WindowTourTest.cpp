@@ -24,7 +24,6 @@ int CountIndex(const Shot& shot, uint8_t index, int left, int top, int right, in
 using glimtest::GlyphPixels;
 using glimtest::PointerAt;
 
-
 // The icon of `object` with its top-left corner at (x, y) of the play area; the
 // pointer may stand over it.
 bool ShowsIcon(const Shot& shot, const std::string& object, int x, int y) {
@@ -52,11 +51,7 @@ std::vector<std::string> ShownCursors(const std::vector<std::string>& log) {
   return shown;
 }
 
-std::string LogText(const std::vector<std::string>& log) {
-  std::string all;
-  for (const std::string& l : log) all += l + "\n";
-  return all;
-}
+using host::test::LogText;
 
 // Pictures until one shows what `shows` looks for; false when none did in time.
 bool Await(host::test::VirtualDisplaySession& session, const std::function<bool(const Shot&)>& shows, Shot* last,

@@ -15,6 +15,13 @@
 
 namespace host::test {
 
+// A session's log, a line each, as one text for a failure's message.
+inline std::string LogText(const std::vector<std::string>& log) {
+  std::string all;
+  for (const std::string& l : log) all += l + "\n";
+  return all;
+}
+
 // The size of a virtual display's screen: a session started with the environment
 // OnScreen gives runs on a screen of that size (1024 x 768 without).
 struct ScreenSize {

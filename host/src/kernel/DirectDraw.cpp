@@ -307,6 +307,7 @@ class DDraw final : public Counted<IDirectDraw> {
   Surface* primary_ = nullptr;
   // The program holds the screen: the exclusive level with a display mode of its own.
   bool HoldsScreen() const { return exclusive_ && modeSet_ && window_; }
+  bool held_ = false;  // HoldsScreen at the last change of level or mode
 
  protected:
   void Destroy() override;
@@ -642,6 +643,22 @@ class Surface final : public Counted<IDirectDrawSurface2> {
   std::shared_ptr<Chain> chain_;
   bool implicit_ = false;
   PixelsPtr buffer_;
+
+  // The primary's program took the screen again (`held`): the window shows the screen,
+  // and at 8 bits GDI draws into it again. Or it gave the screen back: the window shows
+  // its own picture, which keeps what the screen last showed.
+  void ShowHeld(bool held) {
+    if (!dd_ || !dd_->window_) return;
+    HWND top = PlaceOf(dd_->window_).top;
+    if (held) {
+      if (Depth() == 8) SetStore(top, chain_ ? chain_->gdiBuffer : buffer_);
+      ShowFront();
+      return;
+    }
+    SetShown(top, nullptr);
+    if (Depth() == 8) SetStore(top, std::make_shared<Pixels>(*buffer_));
+    Present(top);
+  }
 
  protected:
   void Destroy() override {
@@ -994,9 +1011,15 @@ void DDraw::Destroy() {
 
 void UpdateScreenHolder() {
   HWND holder = nullptr;
-  for (DDraw* d : g_objects)
-    if (d->HoldsScreen()) holder = PlaceOf(d->window_).top;
+  std::vector<DDraw*> changed;
+  for (DDraw* d : g_objects) {
+    const bool held = d->HoldsScreen();
+    if (held) holder = PlaceOf(d->window_).top;
+    if (held != d->held_ && d->primary_) changed.push_back(d);
+    d->held_ = held;
+  }
   SetScreenHolder(holder);
+  for (DDraw* d : changed) d->primary_->ShowHeld(d->held_);
 }
 
 }  // namespace

@@ -483,7 +483,7 @@ namespace host {
 
 bool HoldsScreen(HWND top) {
   auto w = top ? FindWindowObject(top) : nullptr;
-  return w && top == display::g_holder && (w->style & WS_CAPTION) != WS_CAPTION;
+  return w && top == display::g_holder;
 }
 
 bool GetPresentedFrame(HWND top, ScreenFrame& out) {

@@ -30,8 +30,8 @@ void ConvertFrame(const ScreenFrame& frame, uint32_t* out, int outPitch);
 void NotifyPresented(HWND top);
 
 // Whether `top` holds the screen: its program has DirectDraw's exclusive full-screen
-// level with a display mode set, and the window shows no caption (one with a caption,
-// as a paused game shows, is a window on the desktop again).
+// level with a display mode set. A caption and a menu put back on the window (a
+// paused game's) do not give the screen back: they show on the held screen.
 bool HoldsScreen(HWND top);
 
 }  // namespace host
