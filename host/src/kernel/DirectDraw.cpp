@@ -787,8 +787,20 @@ class Surface final : public Counted<IDirectDrawSurface2> {
             static_cast<uint8_t>(std::max(sk.key.dwColorSpaceHighValue, sk.key.dwColorSpaceLowValue) & mask);
         const uint8_t* sp = srow + s.left + (c.left - d.left);
         uint8_t* dp = drow + c.left;
-        for (LONG n = c.right - c.left; n > 0; --n, ++sp, ++dp)
-          if (*sp < low || *sp > high) *dp = *sp;
+        // Sixteen at a time: a byte of the key's range keeps the old value.
+        const uint8_t span = static_cast<uint8_t>(high - low);
+        LONG n = c.right - c.left, i = 0;
+        using Bytes = uint8_t __attribute__((vector_size(16)));
+        for (; i + 16 <= n; i += 16) {
+          Bytes v, old;
+          std::memcpy(&v, sp + i, 16);
+          std::memcpy(&old, dp + i, 16);
+          const Bytes shown = reinterpret_cast<Bytes>(static_cast<Bytes>(v - low) > span);
+          const Bytes out = (v & shown) | (old & ~shown);
+          std::memcpy(dp + i, &out, 16);
+        }
+        for (; i < n; ++i)
+          if (static_cast<uint8_t>(sp[i] - low) > span) dp[i] = sp[i];
         continue;
       }
       // The pixel size is a constant inside each loop, so a pixel is one load and store.

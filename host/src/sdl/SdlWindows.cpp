@@ -5,6 +5,7 @@
 #include "sdl/SdlWindows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,10 +40,18 @@ struct View {
   int windowX = SDL_WINDOWPOS_CENTERED, windowY = SDL_WINDOWPOS_CENTERED;
   unsigned long native = 0;   // the window system's id of the window, for the log
   std::string logged;         // the layout the log last gave
+  // The picture the texture holds: its rows as presented (8- or 16-bit) and its palette,
+  // to tell which rows a present changed; and those rows converted.
+  struct {
+    int width = 0, height = 0, depth = 0;
+    std::vector<uint8_t> rows;
+    std::vector<uint32_t> palette;
+  } uploaded;
   std::vector<uint32_t> pixels;
 };
 
 std::map<HWND, View> g_views;
+test::ShownPictures g_counts;
 bool g_focusLost = false;
 Uint32 g_wakeEvent = 0;
 
@@ -192,7 +201,62 @@ POINT PictureOrigin(const View& v) {
   return o;
 }
 
-void Render(View& v, bool present = true) {
+// Brings the texture up to the presented frame: only rows that differ from what it
+// holds are converted and uploaded, none when the frame and its palette are as shown.
+// True when it changed.
+bool UpdateTexture(View& v, const ScreenFrame& f) {
+  auto& s = v.uploaded;
+  if (!v.texture || v.texW != f.width || v.texH != f.height) {
+    if (v.texture) SDL_DestroyTexture(v.texture);
+    v.texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+    v.texW = f.width;
+    v.texH = f.height;
+    s.width = 0;
+  }
+  if (!v.texture) return false;
+  const size_t row = static_cast<size_t>(f.width) * (f.depth / 8);
+  const bool samePalette = f.depth != 8 || (s.palette.size() == 256 && f.palette &&
+                                            std::memcmp(s.palette.data(), f.palette, 1024) == 0);
+  const bool all = s.width != f.width || s.height != f.height || s.depth != f.depth || !samePalette;
+  if (all) {
+    s.width = f.width;
+    s.height = f.height;
+    s.depth = f.depth;
+    s.rows.resize(row * f.height);
+    v.pixels.resize(static_cast<size_t>(f.width) * f.height);
+    if (f.depth == 8 && f.palette)
+      s.palette.assign(f.palette, f.palette + 256);
+    else
+      s.palette.clear();
+  }
+  int first = f.height, last = -1;
+  for (int y = 0; y < f.height; ++y) {
+    const uint8_t* src = f.pixels + static_cast<ptrdiff_t>(y) * f.pitch;
+    uint8_t* kept = &s.rows[y * row];
+    if (!all && std::memcmp(kept, src, row) == 0) continue;
+    std::memcpy(kept, src, row);
+    first = std::min(first, y);
+    last = y;
+  }
+  if (last < first) return false;
+  ScreenFrame part = f;
+  part.pixels = f.pixels + static_cast<ptrdiff_t>(first) * f.pitch;
+  part.height = last - first + 1;
+  uint32_t* out = &v.pixels[static_cast<size_t>(first) * f.width];
+  ConvertFrame(part, out, f.width);
+  SDL_Rect rows{0, first, f.width, part.height};
+  SDL_UpdateTexture(v.texture, &rows, out, f.width * 4);
+  ++g_counts.uploads;
+  g_counts.rows += static_cast<uint64_t>(part.height);
+  return true;
+}
+
+bool PresentedFrame(const View& v, ScreenFrame& f) {
+  return GetPresentedFrame(v.hwnd, f) && f.width > 0 && f.height > 0 && f.pixels;
+}
+
+// `update`: the texture is to be brought up to the frame first (else it is already).
+void Render(View& v, bool present = true, bool update = true) {
   if (!v.renderer || v.minimized) return;
   const int cw = CanvasWidth(v), ch = CanvasHeight(v);
   if (!v.canvas || v.canvasW != cw || v.canvasH != ch) {
@@ -209,33 +273,49 @@ void Render(View& v, bool present = true) {
   }
   // The menu bar, picture and dialogs in program pixels, then scaled into the window.
   SDL_SetRenderTarget(v.renderer, v.canvas);
-  SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(v.renderer);
   ScreenFrame f;
-  if (GetPresentedFrame(v.hwnd, f) && f.width > 0 && f.height > 0 && f.pixels) {
-    if (!v.texture || v.texW != f.width || v.texH != f.height) {
-      if (v.texture) SDL_DestroyTexture(v.texture);
-      v.texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
-      v.texW = f.width;
-      v.texH = f.height;
-    }
+  const bool picture = PresentedFrame(v, f);
+  if (picture && update) UpdateTexture(v, f);
+  // Black where the picture does not cover the canvas.
+  if (!picture || !v.texture || v.strip > 0) {
+    SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(v.renderer);
+  }
+  if (picture) {
     if (v.texture) {
-      void* dst = nullptr;
-      int pitch = 0;
-      if (SDL_LockTexture(v.texture, nullptr, &dst, &pitch) == 0) {
-        ConvertFrame(f, static_cast<uint32_t*>(dst), pitch / 4);
-        SDL_UnlockTexture(v.texture);
-      }
       SDL_Rect to{0, v.strip, v.picW, v.picH};
       SDL_RenderCopy(v.renderer, v.texture, nullptr, &to);
     }
   }
   DrawUi(v.hwnd, v.renderer, v.strip, PictureOrigin(v));
   SDL_SetRenderTarget(v.renderer, nullptr);
-  SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(v.renderer);
+  // Black bars only where the scaled canvas leaves the window uncovered.
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(v.renderer, &outW, &outH);
+  if (v.shown.x > 0 || v.shown.y > 0 || v.shown.w < outW || v.shown.h < outH) {
+    SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(v.renderer);
+  }
   SDL_RenderCopy(v.renderer, v.canvas, nullptr, &v.shown);
-  if (present) SDL_RenderPresent(v.renderer);
+  if (present) {
+    SDL_RenderPresent(v.renderer);
+    ++g_counts.presents;
+  }
+}
+
+// An OpenGL renderer whose GL is a software rasteriser.
+bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned kGlRenderer = 0x1F01;
+  const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (std::strstr(name, soft)) return true;
+  return false;
 }
 
 View* Create(HWND top) {
@@ -254,6 +334,14 @@ View* Create(HWND top) {
   v.shown = SDL_Rect{0, 0, CanvasWidth(v) * s, CanvasHeight(v) * s};
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (v.renderer && DrawsOnTheProcessor(v.renderer)) {
+    // OpenGL drawn by the processor (a virtual display's) works a whole 3D pipeline
+    // and its threads for each picture; SDL's own renderer into the window's shared
+    // memory image costs a fraction of that.
+    SDL_DestroyRenderer(v.renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    v.renderer = nullptr;
+  }
   if (!v.renderer) v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   if (!v.renderer) std::fprintf(stderr, "host: SDL_CreateRenderer failed: %s\n", SDL_GetError());
   // After the renderer: an OpenGL one may have made the window anew.
@@ -473,7 +561,12 @@ void ShowPresented(HWND top) {
   int w = v->picW, h = v->picH;
   Measure(*v);
   if (w != v->picW || h != v->picH) Place(*v);
-  Render(*v);
+  if (!v->renderer || v->minimized) return;
+  // A program that presents the same picture again and again (a menu waiting for a
+  // key) costs no drawing: the window shows it already.
+  ScreenFrame f;
+  if (PresentedFrame(*v, f) && !UpdateTexture(*v, f) && w == v->picW && h == v->picH) return;
+  Render(*v, true, false);
 }
 
 void PumpInput() {
@@ -520,11 +613,12 @@ void PumpInput() {
   }
 }
 
-void WaitInput(uint64_t untilUs, uint64_t nowUs) {
+void WaitInput(uint64_t untilUs, uint64_t nowUs, int longestMs) {
   if (!IsMainThread()) return;
   uint64_t until = std::min(untilUs, NextScriptDue());
-  int ms = 10;
-  if (until != UINT64_MAX) ms = until <= nowUs ? 0 : static_cast<int>(std::min<uint64_t>((until - nowUs + 999) / 1000, 10));
+  int ms = longestMs;
+  if (until != UINT64_MAX)
+    ms = until <= nowUs ? 0 : static_cast<int>(std::min<uint64_t>((until - nowUs + 999) / 1000, longestMs));
   if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
 }
 
@@ -630,6 +724,8 @@ bool SavePicture(HWND top, const std::string& path) {
   SDL_RenderPresent(v->renderer);
   return ok;
 }
+
+test::ShownPictures ShownPictureCounts() { return g_counts; }
 
 void CloseAll() {
   for (auto& [h, v] : g_views) Destroy(v);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/testing.h"
 #include "host/wintypes.h"
 
 namespace host::sdl {
@@ -25,7 +26,8 @@ void PumpInput();
 // ---- joysticks (SdlJoysticks.cpp)
 int OpenJoysticks();
 void OnJoystickEvent(const SDL_Event& e);
-void WaitInput(uint64_t untilUs, uint64_t nowUs);
+// Waits for input, a wake or `untilUs`, for at most `longestMs`.
+void WaitInput(uint64_t untilUs, uint64_t nowUs, int longestMs = 10);
 void WakeInput();
 void SetCursorVisible(bool visible);
 void SetCursorShape(int systemId);
@@ -34,6 +36,7 @@ void SetMouseGrab(bool grab);
 void SetScreenSaver(bool enabled);
 bool SavePicture(HWND top, const std::string& path);
 void CloseAll();
+test::ShownPictures ShownPictureCounts();
 void InitEvents();
 
 }  // namespace host::sdl
