@@ -35,11 +35,7 @@ using host::test::LogText;
 // The window covers the screen; once he has arrived and spoken the player has control,
 // and the screen shows the picture scaled, with the game's pointer on it.
 void AwaitControlOnTheFullScreen(host::test::VirtualDisplaySession& session, const host::test::FullScreenCase& c) {
-  const std::string window = session.MainWindow();
-  ASSERT_FALSE(window.empty());
-  ASSERT_TRUE(session.AwaitLog("view " + window + " full screen")) << LogText(session.Log());
-  const host::test::WindowPlace whole{0, 0, c.screen.width, c.screen.height};
-  EXPECT_EQ(host::test::AwaitPlace(session, window, whole), whole);
+  ASSERT_EQ(host::test::AwaitScreenFilled(session, c.screen), "");
   const auto [awayX, awayY] = host::test::ScreenPointOf(c.picture, 200, 150);
   ASSERT_TRUE(host::test::MovePointerOnScreen(session, awayX, awayY));
   ASSERT_TRUE(Await(session, [](const Shot& s) { return TextPixels(s, glimdata::kGlyphColour) == GlyphPixels("The tide is out."); }));
