@@ -111,6 +111,9 @@ std::set<Surface*> g_surfaces;
 std::set<DDraw*> g_objects;
 unsigned long g_videoUsed = 0;
 
+// The window system hears which window holds the screen after each change of level or mode.
+void UpdateScreenHolder();
+
 template <typename Base>
 class Counted : public Base {
  public:
@@ -260,6 +263,7 @@ class DDraw final : public Counted<IDirectDraw> {
   HRESULT RestoreDisplayMode() override {
     SetMode(DesktopMode());
     modeSet_ = false;
+    UpdateScreenHolder();
     return DD_OK;
   }
   HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
@@ -270,6 +274,7 @@ class DDraw final : public Counted<IDirectDraw> {
     window_ = window;
     exclusive_ = exclusive;
     levelSet_ = true;
+    UpdateScreenHolder();
     return DD_OK;
   }
   HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp) override {
@@ -288,6 +293,7 @@ class DDraw final : public Counted<IDirectDraw> {
     SetMode(m);
     modeSet_ = true;
     Log("ddraw: display mode %ux%ux%u", width, height, bpp);
+    UpdateScreenHolder();
     return DD_OK;
   }
   HRESULT WaitForVerticalBlank(DWORD flags, HANDLE) override {
@@ -299,6 +305,9 @@ class DDraw final : public Counted<IDirectDraw> {
   bool exclusive_ = false;
   HWND window_ = nullptr;
   Surface* primary_ = nullptr;
+  // The program holds the screen: the exclusive level with a display mode of its own.
+  bool HoldsScreen() const { return exclusive_ && modeSet_ && window_; }
+  bool held_ = false;  // HoldsScreen at the last change of level or mode
 
  protected:
   void Destroy() override;
@@ -634,6 +643,22 @@ class Surface final : public Counted<IDirectDrawSurface2> {
   std::shared_ptr<Chain> chain_;
   bool implicit_ = false;
   PixelsPtr buffer_;
+
+  // The primary's program took the screen again (`held`): the window shows the screen,
+  // and at 8 bits GDI draws into it again. Or it gave the screen back: the window shows
+  // its own picture, which keeps what the screen last showed.
+  void ShowHeld(bool held) {
+    if (!dd_ || !dd_->window_) return;
+    HWND top = PlaceOf(dd_->window_).top;
+    if (held) {
+      if (Depth() == 8) SetStore(top, chain_ ? chain_->gdiBuffer : buffer_);
+      ShowFront();
+      return;
+    }
+    SetShown(top, nullptr);
+    if (Depth() == 8) SetStore(top, std::make_shared<Pixels>(*buffer_));
+    Present(top);
+  }
 
  protected:
   void Destroy() override {
@@ -993,6 +1018,20 @@ void DDraw::Destroy() {
   if (primary_ && window_) SetShown(PlaceOf(window_).top, nullptr);
   g_objects.erase(this);
   delete this;
+  UpdateScreenHolder();
+}
+
+void UpdateScreenHolder() {
+  HWND holder = nullptr;
+  std::vector<DDraw*> changed;
+  for (DDraw* d : g_objects) {
+    const bool held = d->HoldsScreen();
+    if (held) holder = PlaceOf(d->window_).top;
+    if (held != d->held_ && d->primary_) changed.push_back(d);
+    d->held_ = held;
+  }
+  SetScreenHolder(holder);
+  for (DDraw* d : changed) d->primary_->ShowHeld(d->held_);
 }
 
 }  // namespace
@@ -1016,6 +1055,7 @@ void ResetDirectDraw() {
   for (Surface* s : g_surfaces) s->Orphan();
   g_surfaces.clear();
   g_objects.clear();
+  SetScreenHolder(nullptr);
   g_videoUsed = 0;
   g_controls = Controls{};
   ResetDirect3D();

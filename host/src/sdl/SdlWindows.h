@@ -14,6 +14,8 @@ namespace host::sdl {
 // The SDL window and renderer that show a top-level window; null when it has none.
 SDL_Window* WindowFor(HWND top);
 SDL_Renderer* RendererFor(HWND top);
+// The window system's id of the window (X11's), 0 when it has none to give (SdlNative.cpp).
+unsigned long NativeWindowId(SDL_Window* window);
 
 // ---- the window side of the sdl backend (SdlWindows.cpp), called through its Backend
 void WindowChanged(HWND top);
