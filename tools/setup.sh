@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 DX_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libgtest-dev libbenchmark-dev
-  libfreetype-dev fonts-dejavu-core libboost-context-dev clang libclang-rt-14-dev xvfb xauth xdotool)
+  libfreetype-dev fonts-dejavu-core libboost-context-dev clang libclang-rt-14-dev xvfb xauth xdotool libx11-dev)
 
 dx_missing_packages() {
   local p missing=()

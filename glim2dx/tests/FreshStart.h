@@ -49,6 +49,12 @@ inline void ForgetEarlierRun() {
   // Its background's palette named data of its own files, which reels of this one's
   // scenes would take for theirs before this one's background comes.
   SetBackgroundPalette(0);
+  // A script's colour settings last for the process; a fresh start has none.
+  SetTranslucentIndex(228);
+  SetTalkPaletteIndex(233);
+  SetTalkColour(0);
+  SetTagColour(0);
+  SetGhostColour(0, 0);
   InitPlayfields();
   ResetInventories();
   ClearMovers();

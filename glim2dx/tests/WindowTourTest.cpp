@@ -4,7 +4,9 @@
 #include <functional>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "glim2dx/tests/ShotSupport.h"
 #include "glim2dx/tests/TextContrast.h"
+#include "host/screentest.h"
 #include "platform/DDraw.h"
 #include "tools/glim2dx/Art.h"
 
@@ -20,20 +22,7 @@ int CountIndex(const Shot& shot, uint8_t index, int left, int top, int right, in
 }
 
 using glimtest::GlyphPixels;
-
-// The game's own pointer (either frame of the cursor film) with its tip at (x, y) of
-// the play area.
-bool PointerAt(const Shot& shot, int x, int y) {
-  for (int frame : {0, 1}) {
-    const glimdata::IndexedPicture p = glimdata::PointerPicture(frame);
-    bool all = true;
-    for (int py = 0; py < p.height && all; ++py)
-      for (int px = 0; px < p.width && all; ++px)
-        if (const uint8_t c = p.At(px, py)) all = shot.Index(x + px, y + py + kPlayAreaTop) == c;
-    if (all) return true;
-  }
-  return false;
-}
+using glimtest::PointerAt;
 
 // The icon of `object` with its top-left corner at (x, y) of the play area; the
 // pointer may stand over it.
@@ -62,11 +51,7 @@ std::vector<std::string> ShownCursors(const std::vector<std::string>& log) {
   return shown;
 }
 
-std::string LogText(const std::vector<std::string>& log) {
-  std::string all;
-  for (const std::string& l : log) all += l + "\n";
-  return all;
-}
+using host::test::LogText;
 
 // Pictures until one shows what `shows` looks for; false when none did in time.
 bool Await(host::test::VirtualDisplaySession& session, const std::function<bool(const Shot&)>& shows, Shot* last,
@@ -102,6 +87,8 @@ TEST(WindowTour, OnePointerTheCatsTagTheSatchelsKeyOnTheDoorAndTheSaveWindowWith
   host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {}, {{"HOST_PROGRAM_DIR", dir}});
   if (!session.Unavailable().empty()) GTEST_SKIP() << session.Unavailable();
   ASSERT_FALSE(session.MainWindow().empty());
+  // The game takes the screen: the pointer is aimed at its picture as the full screen shows it.
+  ASSERT_TRUE(host::test::AwaitLayout(session, session.MainWindow(), true)) << LogText(session.Log());
   ASSERT_TRUE(session.MovePointer(200, 150));
   ASSERT_TRUE(session.AwaitLog("cursor none")) << LogText(session.Log());
   Shot shot;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/ddraw.h"
@@ -239,6 +241,40 @@ TEST_F(DirectDraw, ColourFillExcludesRightAndBottomAndClipsToTheSurface) {
       ASSERT_EQ(px[y * 8 + x], want) << x << "," << y;
     }
   s->Release();
+}
+
+// A source key's range on rows longer than the copy's sixteen-pixel steps, with their
+// tails: every pixel inside the range (ends included) keeps what was there.
+TEST_F(DirectDraw, ASourceKeyRangeKeepsEveryPixelInsideItOnLongRows) {
+  Exclusive();
+  const int width = 37;
+  LPDIRECTDRAWSURFACE src = Offscreen(width, 1);
+  LPDIRECTDRAWSURFACE dst = Offscreen(width, 1);
+  std::vector<uint8_t> row(width);
+  for (int x = 0; x < width; ++x) row[x] = static_cast<uint8_t>(x * 7);  // 0 .. 252, each step across a range
+  {
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(src->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    std::memcpy(d.lpSurface, row.data(), width);
+    src->Unlock(nullptr);
+  }
+  const struct {
+    DWORD low, high;
+  } keys[] = {{10, 20}, {0, 0}, {0, 100}, {200, 255}, {7, 7}, {0, 255}, {30, 20}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(std::to_string(k.low) + ".." + std::to_string(k.high));
+    DDCOLORKEY key{k.low, k.high};
+    ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT | DDCKEY_COLORSPACE, &key), DD_OK);
+    Fill(dst, nullptr, 5);
+    ASSERT_EQ(dst->BltFast(0, 0, src, nullptr, DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY), DD_OK);
+    const DWORD high = std::max(k.low, k.high);  // a high end below the low one is the low one
+    std::vector<uint8_t> want(width);
+    for (int x = 0; x < width; ++x) want[x] = row[x] >= k.low && row[x] <= high ? 5 : row[x];
+    EXPECT_EQ(Read(dst), want);
+  }
+  src->Release();
+  dst->Release();
 }
 
 TEST_F(DirectDraw, BltAndBltFastHonourColourKeys) {

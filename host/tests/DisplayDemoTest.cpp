@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/screentest.h"
 #include "host/testing.h"
 
 namespace {
@@ -99,11 +100,18 @@ TEST(DisplayDemo, ShowsTheSameStepsInARealWindowUnderXvfb) {
     SDL_FreeSurface(p);
     return c;
   };
+  // GDI draws in a window of the program's size; once DirectDraw takes the screen the
+  // window fills the 1024 x 768 screen, a program pixel 1.6 window pixels a side.
+  const host::test::WindowPlace full = host::test::kFullScreenCases[0].picture;
+  auto shownAt = [&](const std::string& path, int x, int y) {
+    const auto [wx, wy] = host::test::ScreenPointOf(full, x, y);
+    return colourAt(path, wx, wy);
+  };
   EXPECT_EQ(colourAt(dir + "/win-gdi.bmp", 120, 110), 0x140AEB) << r.stderrText;
   EXPECT_EQ(colourAt(dir + "/win-gdi.bmp", 320, 120), 0x000000);
-  EXPECT_EQ(colourAt(dir + "/win-flip.bmp", 120, 110), 0x140AEB);
-  EXPECT_EQ(colourAt(dir + "/win-flip.bmp", 300, 100), 0xC86437);
-  EXPECT_EQ(colourAt(dir + "/win-anim.bmp", 300, 100), 0xFFFFFF);
+  EXPECT_EQ(shownAt(dir + "/win-flip.bmp", 120, 110), 0x140AEB);
+  EXPECT_EQ(shownAt(dir + "/win-flip.bmp", 300, 100), 0xC86437);
+  EXPECT_EQ(shownAt(dir + "/win-anim.bmp", 300, 100), 0xFFFFFF);
   Bmp shot;
   ASSERT_TRUE(Load(dir + "/shot.bmp", shot));  // written as the program ends
   EXPECT_EQ(shot.Index(300, 100), 200);

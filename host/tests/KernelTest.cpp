@@ -304,6 +304,31 @@ TEST(Atoms, NamesWithTheSameShortHashStayApart) {
   host::SetSetting("ATOM_DIR", "");
 }
 
+// The in-process exit tests catch goes on in the same process: it lets go of the atoms
+// as the process's end does, so the next start there finds none held.
+TEST(Atoms, AnExitLetsGoOfEveryAtomTheProcessHolds) {
+  host::test::Start(host::test::TempDir("exit-atoms"));
+  host::SetSetting("ATOM_DIR", host::test::TempDir("exit-atoms-held"));
+  auto open = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+  auto before = open();
+  ATOM a = GlobalAddAtom("Vantorix Atom String");
+  ASSERT_NE(a, 0);
+  EXPECT_EQ(GlobalAddAtom("Vantorix Atom String"), a);  // added twice
+  ASSERT_NE(GlobalAddAtom("Another Atom"), 0);
+  try {
+    ExitProcess(0);
+    FAIL() << "ExitProcess returned";
+  } catch (const host::test::ProcessExit&) {
+  }
+  EXPECT_EQ(GlobalFindAtom("Vantorix Atom String"), 0);
+  EXPECT_EQ(GlobalFindAtom("Another Atom"), 0);
+  EXPECT_EQ(open(), before);
+  ATOM again = GlobalAddAtom("Vantorix Atom String");  // free to be taken again
+  EXPECT_NE(again, 0);
+  GlobalDeleteAtom(again);
+  host::SetSetting("ATOM_DIR", "");
+}
+
 TEST(Atoms, TheFolderIsTheUsersAlone) {
   std::string parent = host::test::TempDir("atoms-owner");
   std::string mine = parent + "/mine", theirs = parent + "/theirs", link = parent + "/link";

@@ -611,6 +611,8 @@ void DDReleaseAll() {
   D.gameDDraw = nullptr;
   DDSetDisplayMode(1);
   Delete(D.savedDesktopMode);
+  // The device went with the rest: drawing after this takes the software road.
+  D.Direct3DActive = false;
 }
 
 bool GetSurfaceDesc(IDirectDrawSurface* surface, DDSURFACEDESC* desc) {

@@ -144,6 +144,19 @@ TEST_F(Direct3DLayer, DriverAndModeChoice) {
   }
 }
 
+// Released with the rest of the display, the device no longer counts as active, so a
+// later frame or bring-up in the same process takes the software road until DDInit says otherwise.
+TEST_F(Direct3DLayer, ReleasingTheDisplayEndsDirect3D) {
+  emulatedCapsOnly = 1;
+  ASSERT_TRUE(BringUp());
+  ASSERT_TRUE(DisplayState.Direct3DActive);
+  DDReleaseAll();
+  EXPECT_FALSE(DisplayState.Direct3DActive);
+  noDirect3D = 1;
+  ASSERT_TRUE(BringUp());
+  EXPECT_FALSE(DisplayState.Direct3DActive);
+}
+
 TEST_F(Direct3DLayer, TextureFormatPrefers16BitRgbAndBilinearFollowsTheFilterCaps) {
   struct Case {
     std::vector<int> formats;

@@ -4,10 +4,17 @@
 // Then the game itself twice, each copy set up through the Lounge's network dialog.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -232,6 +239,251 @@ TEST(NetProgram, TwoCopiesAtTheirOwnAddressesMeetOverTcpIpWithTheJoinerTypingThe
   EXPECT_EQ(Listening(first, 0xFFFFFFFF), 0);
 }
 
+// A connection to a member's listener from an address of its own that speaks the
+// members' frames by hand, as no copy of the game would: a length, a kind, fields.
+class RawMember {
+ public:
+  RawMember(uint32_t from, uint32_t to, uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(from);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+    a.sin_addr.s_addr = htonl(to);
+    a.sin_port = htons(port);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~RawMember() { ::close(fd_); }
+  bool Connected() const { return connected_; }
+  // A frame of the kind with these fields, or bytes that are no frame at all.
+  void Send(uint8_t kind, std::vector<uint8_t> fields) {
+    std::vector<uint8_t> frame;
+    Put(frame, static_cast<uint32_t>(fields.size() + 1));
+    frame.push_back(kind);
+    frame.insert(frame.end(), fields.begin(), fields.end());
+    EXPECT_EQ(::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+  }
+  // The kind of the next whole frame the member sends; 0 when it closes first.
+  uint8_t NextKind(int limitSeconds = 60) {
+    while (pending_.size() < 5 || pending_.size() < 4 + Word(0)) {
+      if (!ReadSome(limitSeconds)) return 0;
+    }
+    const uint8_t kind = pending_[4];
+    pending_.erase(pending_.begin(), pending_.begin() + 4 + Word(0));
+    return kind;
+  }
+  // Waits until the member closes the connection, reading what it still sends.
+  bool AwaitClosed(int limitSeconds = 60) {
+    while (ReadSome(limitSeconds)) pending_.clear();
+    return closed_;
+  }
+  static void Put(std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  static void Put16(std::vector<uint8_t>& b, uint32_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+  }
+
+ private:
+  size_t Word(size_t at) const {
+    return pending_[at] | pending_[at + 1] << 8 | pending_[at + 2] << 16 | static_cast<size_t>(pending_[at + 3]) << 24;
+  }
+  // False once the connection closed or the limit, which only a failure reaches, passed.
+  bool ReadSome(int limitSeconds) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, limitSeconds * 1000) <= 0) return false;
+    uint8_t buffer[2048];
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      closed_ = true;
+      return false;
+    }
+    pending_.insert(pending_.end(), buffer, buffer + n);
+    return true;
+  }
+  int fd_ = -1;
+  bool connected_ = false, closed_ = false;
+  std::vector<uint8_t> pending_;
+};
+
+// The frames' kinds, as the members number them.
+enum : uint8_t { kRawJoin = 3, kRawMembers = 4, kRawLink = 5, kRawPlayers = 6, kRawDelete = 8, kRawData = 9 };
+
+uint16_t ListeningPort(uint16_t first, uint32_t ip) {
+  for (const host::test::TcpSocket& s : host::test::TcpSocketsOf(first, 16))
+    if (s.state == 10 && s.localIp == ip) return s.localPort;
+  return 0;
+}
+
+// A machine joins the host's game during its set-up and sends what no copy of the
+// game would: every message type 0-40 at every length 0-512, the answers and the
+// start that only the host gives, names for the host's own position (one claiming
+// to be the host), and two requests. A second machine speaks the members' frames by
+// hand: messages posing as the host's carrier and as the system, a delete of the
+// host's carrier, a link that claims the host's block of ids, and a frame of no
+// kind. The host refuses each and says so, its set-up goes on, and a real joiner
+// then joins and plays. Every step waits on what the other side does: a line of the
+// host's log, an answer, a closed connection.
+TEST(NetProgram, TheHostsSetUpHoldsAgainstAJoinedPeersForgedMessagesAndARealJoinerStillJoins) {
+  using namespace netplay;
+  const std::string port = FreePorts(30000);
+  auto hostEnv = TcpIpEnv("net-probe", "host", port, "127.0.0.2", TcpIpHostScript());
+  hostEnv["HOST_DPLAY_ADDRESS"] = "127.0.0.2";
+  // Its wait for the joiner's name spans the probes and the joiner's start-up.
+  hostEnv["HOST_SCRIPT_WAIT_S"] = "240";
+  host::test::StartedProgram hostMachine(DX_PROGRAM_EXE, {"-w"}, hostEnv);
+
+  host::test::Start(host::test::TempDir("net-probe-peer"));
+  host::SetSetting("DPLAY_PORT", port);
+  host::SetSetting("DPLAY_BIND", "127.0.0.4");
+  host::SetSetting("DPLAY_ADDRESS", "127.0.0.2");
+  DirectPlayLibrary lib;
+  ASSERT_EQ(LoadDirectPlay(lib, "TCP/IP"), "");
+  LPDIRECTPLAY dp = nullptr;
+  ASSERT_EQ(lib.create(&lib.provider, &dp, nullptr), DP_OK);
+  // The host's game is there once it named its player and waits for the others.
+  ASSERT_TRUE(hostMachine.AwaitLog("DirectPlay: no game answered", 150));
+  std::vector<DPSESSIONDESC> found;
+  ASSERT_TRUE(AwaitReceived([&] { return (found = FindMatches(dp)).size() == 1; }, 150)) << "no game found";
+  found[0].dwFlags = DPOPEN_OPENSESSION;
+  ASSERT_EQ(dp->Open(&found[0]), DP_OK);
+  // The host's carrier, which the host may make just after the session.
+  std::vector<DPID> there;
+  ASSERT_TRUE(AwaitReceived([&] { return (there = PlayersOf(dp)).size() == 1; }, 150));
+  DPID probe = 0;
+  HANDLE event = nullptr;
+  char name[] = "probe";
+  ASSERT_EQ(dp->CreatePlayer(&probe, name, name, &event), DP_OK);
+  auto send = [&](std::vector<uint8_t> bytes, DPID to) {
+    EXPECT_EQ(dp->Send(probe, to, 0, bytes.data(), static_cast<DWORD>(bytes.size())), DP_OK);
+  };
+  for (int type = 0; type <= 40; ++type)
+    for (size_t length = 0; length <= 512; ++length) {
+      std::vector<uint8_t> bytes(length, 0);
+      if (length) bytes[0] = static_cast<uint8_t>(type);
+      send(bytes, DPID_ALLPLAYERS);
+    }
+  auto named = [](uint8_t position, uint8_t flags) {
+    std::vector<uint8_t> b(kAddNameSize, 0);
+    b[0] = kNetAddName;
+    b[1] = position;
+    b[2] = flags;
+    std::memcpy(&b[3], "Mallory", 7);
+    return b;
+  };
+  for (DPID to : {static_cast<DPID>(DPID_ALLPLAYERS), there[0]}) {
+    send({kNetAccept, 1}, to);
+    send({kNetReject, 2}, to);
+    send({kNetStart, 2}, to);
+    send(named(2, 0xD2), to);  // the host's own position, as the host
+    send(named(2, 0x52), to);  // the host's own position
+  }
+  send({kNetRequest, 3}, DPID_ALLPLAYERS);
+  send({kNetRequest, 4}, DPID_ALLPLAYERS);  // a second one, while it holds the first
+  // The host takes a machine's messages in order: its answer to the last request
+  // comes once it has taken all of them.
+  std::vector<std::pair<int, int>> answers;
+  while (answers.size() < 2) {
+    ASSERT_EQ(WaitForSingleObject(event, 150000), WAIT_OBJECT_0) << "the host gave " << answers.size() << " answers";
+    for (;;) {
+      DPID from = 0, to = 0;
+      uint8_t bytes[600];
+      DWORD size = sizeof bytes;
+      if (dp->Receive(&from, &to, DPRECEIVE_ALL, bytes, &size) != DP_OK) break;
+      if (from == there[0] && size == kSetupMessageSize && (bytes[0] == kNetAccept || bytes[0] == kNetReject))
+        answers.emplace_back(bytes[0], bytes[1]);
+    }
+  }
+  EXPECT_EQ(answers, (std::vector<std::pair<int, int>>{{kNetAccept, 3}, {kNetReject, 4}}));
+  CloseHandle(event);
+  dp->Release();
+  // Its going is told (by its own delete and by its link closing, whichever comes first).
+  const std::string probeLeft = "DirectPlay: player " + std::to_string(probe) + " of another machine left";
+  ASSERT_TRUE(hostMachine.AwaitLog(probeLeft, 150));
+
+  // The second machine joins by hand.
+  const uint16_t hostPort = ListeningPort(static_cast<uint16_t>(std::stoi(port)), 0x7F000002);
+  ASSERT_NE(hostPort, 0);
+  const std::string refused = "DirectPlay: refused from the member of block ";
+  {
+    RawMember raw(0x7F000005, 0x7F000002, hostPort);
+    ASSERT_TRUE(raw.Connected());
+    std::vector<uint8_t> join;
+    RawMember::Put(join, found[0].dwSession);
+    RawMember::Put16(join, 1);  // where it would listen
+    raw.Send(kRawJoin, join);
+    ASSERT_EQ(raw.NextKind(), kRawMembers);
+    ASSERT_EQ(raw.NextKind(), kRawPlayers);
+    auto data = [](DPID from, DPID to, std::vector<uint8_t> bytes) {
+      std::vector<uint8_t> f;
+      RawMember::Put(f, from);
+      RawMember::Put(f, to);
+      f.insert(f.end(), bytes.begin(), bytes.end());
+      return f;
+    };
+    std::vector<uint8_t> systemDelete;
+    RawMember::Put(systemDelete, DPSYS_DELETEPLAYER);
+    RawMember::Put(systemDelete, there[0]);
+    std::vector<uint8_t> deleteCarrier;
+    RawMember::Put(deleteCarrier, there[0]);
+    const std::string carrier = std::to_string(there[0]);
+    const std::vector<std::pair<std::vector<uint8_t>, std::string>> forged = {
+        {data(there[0], DPID_ALLPLAYERS, {kNetStart, 2}), "a message from player " + carrier},
+        {data(there[0], there[0], {kNetAccept, 1}), "a message from player " + carrier},
+        {data(DPID_SYSMSG, there[0], systemDelete), "a message from player 0,"},
+    };
+    for (const auto& [fields, line] : forged) {
+      SCOPED_TRACE(line);
+      raw.Send(kRawData, fields);
+      EXPECT_TRUE(hostMachine.AwaitLog(refused, 150));
+    }
+    raw.Send(kRawDelete, deleteCarrier);
+    EXPECT_TRUE(hostMachine.AwaitLog(refused, 150));
+    raw.Send(200, {1, 2, 3});  // no kind of frame
+    EXPECT_TRUE(raw.AwaitClosed());
+  }
+  {
+    // A link that gives the host's own block, as though it held the host's ids.
+    RawMember raw(0x7F000005, 0x7F000002, hostPort);
+    ASSERT_TRUE(raw.Connected());
+    std::vector<uint8_t> link;
+    RawMember::Put(link, found[0].dwSession);
+    RawMember::Put16(link, 1);
+    RawMember::Put16(link, 1);
+    raw.Send(kRawLink, link);
+    EXPECT_TRUE(raw.AwaitClosed());
+  }
+
+  host::test::StartedProgram joiner(DX_PROGRAM_EXE, {"-w"},
+                                    TcpIpEnv("net-probe", "joiner", port, "127.0.0.3", TcpIpJoinerScript("127.0.0.2")));
+  const host::test::RunResult j = joiner.Wait(240), h = hostMachine.Wait(240);
+  ExpectAMatchPlayed(h, j);
+  const std::string from = " from player " + std::to_string(probe);
+  for (const std::string& line :
+       {"network: refused ACCEPT for position 1" + from + ": only the host sends it",
+        "network: refused REJECT for position 2" + from + ": only the host sends it",
+        "network: refused START for position 2" + from + ": only the host sends it"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Count(h.log, line), 2);  // to all and to the host's carrier
+  }
+  EXPECT_EQ(Count(h.log, "network: refused ADD_NAME for position 2" + from + ": the position is not its own"), 4);
+  EXPECT_GE(Count(h.log, probeLeft), 1);
+  const std::string carrier = std::to_string(there[0]);
+  for (const std::string& line :
+       {": a message from player " + carrier + ", which is not one of its players",
+        std::string(": a message from player 0, which is not one of its players"),
+        ": a delete of player " + carrier + ", which is not one of its players",
+        std::string("DirectPlay: bad frame from a member: unknown frame kind"),
+        std::string("DirectPlay: refused a member that gives block 1, which another member holds")}) {
+    SCOPED_TRACE(line);
+    EXPECT_GE(Count(h.log, line), 1);
+  }
+  // Neither the forged start nor the forged answer moved the host's set-up: it started
+  // once, with the real joiner.
+  EXPECT_EQ(Count(h.log, "The HOST machine disconected"), 0);
+}
+
 // The first and last places of a slot in the frame lines' "<field>=<slot>:x,y,z" or,
 // for the controlled dromer, "controlled=<slot> dromer=x,y,z"; how many lines had it,
 // and how far it went from the first.
@@ -270,8 +522,9 @@ Place LastPlace(const std::vector<std::string>& log, const std::string& lead) {
 
 // The joiner's player at the keys skates its Away Striker on; the host's copy of that
 // dromer is driven by the states the joiner sends. Each copy keeps time by its own
-// clock, so the joiner skates until the host has played six seconds of its own since
-// the skating began. Each copy names the other's dromers as driven, and neither its
+// clock and either may run ahead of the other: the joiner skates three seconds of its
+// own and then stands, and the host, once it stands, plays two seconds of its own
+// before both leave. Each copy names the other's dromers as driven, and neither its
 // own.
 TEST(NetProgram, TheHostsCopyOfTheJoinersDromerFollowsTheStatesTheJoinerSends) {
   const std::string atoms = host::test::TempDir("net-remote-atoms");
@@ -282,17 +535,18 @@ TEST(NetProgram, TheHostsCopyOfTheJoinersDromerFollowsTheStatesTheJoinerSends) {
                                  "12060 dlgtext 1217 \"Ann\"\n12080 dlgpress 3\n"
                                  "12100 waittext 1218 \"Bob\"\n12120 dlgpress 1\n"
                                  "12140 waitlog \"dialog 602\"\n15200 pollstep 5000\n"
-                                 "15240 waitfile \"" + marks + "/joiner-skates.bmp\"\n"
-                                 "21240 screenshot " + marks + "/host-watched.bmp\n"
-                                 "21260 waitlog \"of another machine left\"\n" + Quit(21360);
-  // Up held from a second into the match until the joiner leaves.
+                                 "15240 waitfile \"" + marks + "/joiner-stands.bmp\"\n"
+                                 "17240 screenshot " + marks + "/host-watched.bmp\n"
+                                 "17260 waitlog \"of another machine left\"\n" + Quit(17360);
+  // Up held from a second into the match for three seconds.
   const std::string joinerScript = ToNetworkDialog() +
                                    "12020 waitcount 1068 1\n12040 dlgselect 1068 0\n"
                                    "12060 dlgtext 1218 \"Bob\"\n12080 dlgpress 3\n"
                                    "12100 waittext 1233 \"Waiting for you to press the [Start] button\"\n"
                                    "12120 dlgpress 1\n12140 waitlog \"dialog 602\"\n15200 pollstep 5000\n"
-                                   "16200 keydown UP\n16220 screenshot " + marks + "/joiner-skates.bmp\n"
-                                   "16240 waitfile \"" + marks + "/host-watched.bmp\"\n" + Quit(16340);
+                                   "16200 keydown UP\n19200 keyup UP\n"
+                                   "20200 screenshot " + marks + "/joiner-stands.bmp\n"
+                                   "20220 waitfile \"" + marks + "/host-watched.bmp\"\n" + Quit(20320);
   auto env = [&](const char* name, const std::string& script) {
     return std::map<std::string, std::string>{{"HOST_DPLAY_PORT", port},
                                               {"HOST_ATOM_DIR", atoms + "/" + name},

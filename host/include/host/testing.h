@@ -1,6 +1,7 @@
 // In-process test controls for the host layer (headless backend only).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/host.h"
@@ -28,6 +29,14 @@ void LoadScript(const std::string& text);
 
 int LastPriorityClass();
 int LastThreadPriority();
+
+// What the backend did to show the programs' pictures since it started (the sdl
+// backend; headless shows none): pictures converted and sent to a window's texture,
+// the rows they held, and pictures put on the screen.
+struct ShownPictures {
+  uint64_t uploads = 0, rows = 0, presents = 0;
+};
+ShownPictures ShownPictureCounts();
 
 }  // namespace host::test
 

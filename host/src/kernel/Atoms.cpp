@@ -108,6 +108,13 @@ std::string Holders(int fd) {
 }
 
 }  // namespace
+
+void ReleaseHeldAtoms() {
+  std::lock_guard<std::mutex> lock(g_atomLock);
+  for (auto& [atom, held] : g_held) ::close(held.fd);
+  g_held.clear();
+}
+
 }  // namespace host
 
 ATOM GlobalAddAtomA(LPCSTR name) {

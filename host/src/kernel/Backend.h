@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "host/testing.h"
 #include "host/wintypes.h"
 
 namespace host {
@@ -52,8 +53,8 @@ class Backend {
   // which the reads move, answers false.
   virtual bool AwaitNextTick(uint64_t now) = 0;
   // The main thread looks at an empty queue in a loop that presents nothing: a real
-  // window waits as WaitInput does, for at most 10 ms, and answers true; a virtual
-  // clock answers false.
+  // window waits as WaitInput does, until `untilUs` at the latest (a refresh at most),
+  // and answers true; a virtual clock answers false.
   virtual bool AwaitInputBriefly(uint64_t untilUs) = 0;
 
   // ---- boxes
@@ -92,6 +93,9 @@ class Backend {
   // Opens the attached joysticks and answers how many there are; they are numbered
   // from 0 and report through JoystickMoved and JoystickButton (kernel/Window.h).
   virtual int OpenJoysticks() = 0;
+
+  // What it did to show pictures since it started; none where nothing is shown.
+  virtual test::ShownPictures ShownPictureCounts() const { return {}; }
 };
 
 Backend& TheBackend();

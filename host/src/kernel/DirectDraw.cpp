@@ -111,6 +111,9 @@ std::set<Surface*> g_surfaces;
 std::set<DDraw*> g_objects;
 unsigned long g_videoUsed = 0;
 
+// The window system hears which window holds the screen after each change of level or mode.
+void UpdateScreenHolder();
+
 template <typename Base>
 class Counted : public Base {
  public:
@@ -260,6 +263,7 @@ class DDraw final : public Counted<IDirectDraw> {
   HRESULT RestoreDisplayMode() override {
     SetMode(DesktopMode());
     modeSet_ = false;
+    UpdateScreenHolder();
     return DD_OK;
   }
   HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
@@ -270,6 +274,7 @@ class DDraw final : public Counted<IDirectDraw> {
     window_ = window;
     exclusive_ = exclusive;
     levelSet_ = true;
+    UpdateScreenHolder();
     return DD_OK;
   }
   HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp) override {
@@ -288,6 +293,7 @@ class DDraw final : public Counted<IDirectDraw> {
     SetMode(m);
     modeSet_ = true;
     Log("ddraw: display mode %ux%ux%u", width, height, bpp);
+    UpdateScreenHolder();
     return DD_OK;
   }
   HRESULT WaitForVerticalBlank(DWORD flags, HANDLE) override {
@@ -299,6 +305,9 @@ class DDraw final : public Counted<IDirectDraw> {
   bool exclusive_ = false;
   HWND window_ = nullptr;
   Surface* primary_ = nullptr;
+  // The program holds the screen: the exclusive level with a display mode of its own.
+  bool HoldsScreen() const { return exclusive_ && modeSet_ && window_; }
+  bool held_ = false;  // HoldsScreen at the last change of level or mode
 
  protected:
   void Destroy() override;
@@ -635,6 +644,22 @@ class Surface final : public Counted<IDirectDrawSurface2> {
   bool implicit_ = false;
   PixelsPtr buffer_;
 
+  // The primary's program took the screen again (`held`): the window shows the screen,
+  // and at 8 bits GDI draws into it again. Or it gave the screen back: the window shows
+  // its own picture, which keeps what the screen last showed.
+  void ShowHeld(bool held) {
+    if (!dd_ || !dd_->window_) return;
+    HWND top = PlaceOf(dd_->window_).top;
+    if (held) {
+      if (Depth() == 8) SetStore(top, chain_ ? chain_->gdiBuffer : buffer_);
+      ShowFront();
+      return;
+    }
+    SetShown(top, nullptr);
+    if (Depth() == 8) SetStore(top, std::make_shared<Pixels>(*buffer_));
+    Present(top);
+  }
+
  protected:
   void Destroy() override {
     if (chain_ && !chain_->members.empty() && chain_->members[0] == this) {
@@ -762,8 +787,20 @@ class Surface final : public Counted<IDirectDrawSurface2> {
             static_cast<uint8_t>(std::max(sk.key.dwColorSpaceHighValue, sk.key.dwColorSpaceLowValue) & mask);
         const uint8_t* sp = srow + s.left + (c.left - d.left);
         uint8_t* dp = drow + c.left;
-        for (LONG n = c.right - c.left; n > 0; --n, ++sp, ++dp)
-          if (*sp < low || *sp > high) *dp = *sp;
+        // Sixteen at a time: a byte of the key's range keeps the old value.
+        const uint8_t span = static_cast<uint8_t>(high - low);
+        LONG n = c.right - c.left, i = 0;
+        using Bytes = uint8_t __attribute__((vector_size(16)));
+        for (; i + 16 <= n; i += 16) {
+          Bytes v, old;
+          std::memcpy(&v, sp + i, 16);
+          std::memcpy(&old, dp + i, 16);
+          const Bytes shown = reinterpret_cast<Bytes>(static_cast<Bytes>(v - low) > span);
+          const Bytes out = (v & shown) | (old & ~shown);
+          std::memcpy(dp + i, &out, 16);
+        }
+        for (; i < n; ++i)
+          if (static_cast<uint8_t>(sp[i] - low) > span) dp[i] = sp[i];
         continue;
       }
       // The pixel size is a constant inside each loop, so a pixel is one load and store.
@@ -981,6 +1018,20 @@ void DDraw::Destroy() {
   if (primary_ && window_) SetShown(PlaceOf(window_).top, nullptr);
   g_objects.erase(this);
   delete this;
+  UpdateScreenHolder();
+}
+
+void UpdateScreenHolder() {
+  HWND holder = nullptr;
+  std::vector<DDraw*> changed;
+  for (DDraw* d : g_objects) {
+    const bool held = d->HoldsScreen();
+    if (held) holder = PlaceOf(d->window_).top;
+    if (held != d->held_ && d->primary_) changed.push_back(d);
+    d->held_ = held;
+  }
+  SetScreenHolder(holder);
+  for (DDraw* d : changed) d->primary_->ShowHeld(d->held_);
 }
 
 }  // namespace
@@ -1004,6 +1055,7 @@ void ResetDirectDraw() {
   for (Surface* s : g_surfaces) s->Orphan();
   g_surfaces.clear();
   g_objects.clear();
+  SetScreenHolder(nullptr);
   g_videoUsed = 0;
   g_controls = Controls{};
   ResetDirect3D();

@@ -67,6 +67,7 @@ uint64_t g_presents = 0;
 uint32_t g_lastPresented = 0;
 bool g_haveLast = false;
 bool g_initialised = false;
+HWND g_holder = nullptr;  // the window whose program holds the screen
 
 void InitSystemPalette() {
   ++g_systemVersion;
@@ -248,6 +249,20 @@ void SetMode(const Mode& m) {
   g_mode = m;
   SetDesktopSize(m.width, m.height);
 }
+void SetScreenHolder(HWND top) {
+  HWND old = g_holder;
+  if (old == top) return;
+  g_holder = top;
+  if (top) {
+    auto w = FindWindowObject(top);
+    Log("screen held by \"%s\"", w ? w->text.c_str() : "");
+  } else {
+    Log("screen given back");
+  }
+  for (HWND h : {old, top})
+    if (h && FindWindowObject(h)) TheBackend().WindowChanged(h);
+}
+
 Mode DesktopMode() {
   // HOST_DESKTOP=<w>x<h>, as the window system reads it.
   Mode m;
@@ -437,6 +452,7 @@ void Reset() {
   g_presentOrder.clear();
   g_haveLast = false;
   g_lastPresented = 0;
+  g_holder = nullptr;
   EnsureInit();
 }
 
@@ -464,6 +480,11 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 }  // namespace host::display
 
 namespace host {
+
+bool HoldsScreen(HWND top) {
+  auto w = top ? FindWindowObject(top) : nullptr;
+  return w && top == display::g_holder;
+}
 
 bool GetPresentedFrame(HWND top, ScreenFrame& out) {
   using namespace display;

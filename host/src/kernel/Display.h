@@ -120,6 +120,9 @@ struct Mode {
 Mode CurrentMode();
 void SetMode(const Mode& m);
 Mode DesktopMode();
+// The top-level window whose program took the screen (exclusive level, a mode set),
+// null when none did; the window system is told when it changes.
+void SetScreenHolder(HWND top);
 
 // ---- surface DCs: GDI drawing into a DirectDraw surface's pixels, matching colours
 // against the palette the surface shows with.

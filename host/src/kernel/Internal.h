@@ -31,16 +31,17 @@ void NotePresented();      // a picture was presented
 // A clock read at `now`: in a long run of reads with nothing else between, waits for
 // the clock's next millisecond first, where the backend can. Answers the time.
 uint64_t SpinClockRead(uint64_t now);
-// A look at the queue found it empty at `now`: in a long run of such looks with no
-// picture presented, waits a little for input, another thread or `untilUs`, where the
-// backend can. Answers whether it waited.
-bool SpinEmptyLook(uint64_t now, uint64_t untilUs);
+// A look at the queue found it empty at `now`: in a long or tight run of such looks
+// with no picture presented, waits a little for input, another thread, a timer or the
+// clock's next millisecond, where the backend can. Answers whether it waited.
+bool SpinEmptyLook(uint64_t now);
 
 // ---- exit
 [[noreturn]] void EndProgram(UINT code);
 void WatchStopSignals();  // SIGTERM and SIGINT, for a program's own process
 void TakeStopOnClock();   // a stop the message calls left untaken ends the program here
 void ResetExitState(bool catchExits);
+void ReleaseHeldAtoms();  // a process's end lets go of every atom it holds
 
 // ---- message boxes
 int DefaultMessageBoxAnswer(UINT type);

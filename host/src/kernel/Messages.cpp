@@ -369,7 +369,7 @@ BOOL PeekMessageA(LPMSG msg, HWND h, UINT lo, UINT hi, UINT remove) {
   if (!host::Retrieve(msg, h, lo, hi, take)) {
     // A loop that only looks (a title waiting for its timer to tick) waits here a
     // little for input, then looks once more.
-    if (!host::SpinEmptyLook(now, std::min(host::NextWindowTimerDue(), host::NextTimerDue()))) return FALSE;
+    if (!host::SpinEmptyLook(now)) return FALSE;
     host::TheBackend().PumpInput();
     if (!host::Retrieve(msg, h, lo, hi, take)) return FALSE;
   }

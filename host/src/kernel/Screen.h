@@ -29,4 +29,9 @@ void ConvertFrame(const ScreenFrame& frame, uint32_t* out, int outPitch);
 // Called by the display model each time a program presents to a top-level window.
 void NotifyPresented(HWND top);
 
+// Whether `top` holds the screen: its program has DirectDraw's exclusive full-screen
+// level with a display mode set. A caption and a menu put back on the window (a
+// paused game's) do not give the screen back: they show on the held screen.
+bool HoldsScreen(HWND top);
+
 }  // namespace host

@@ -242,6 +242,9 @@ void EndProgram(UINT code) {
   }
   for (auto& h : hooks) h();
   Log("ExitProcess %u", code);
+  // A caught exit goes on in this process: let go of the atoms as the process's end
+  // would, or the next in-process start would find its own atom held.
+  ReleaseHeldAtoms();
   if (catching) throw test::ProcessExit{code};
   std::fflush(nullptr);
 #ifdef DX_COVERAGE

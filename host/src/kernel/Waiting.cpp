@@ -2,10 +2,13 @@
 // a title that looks at an empty queue until a timer ticks. A run of such calls with
 // nothing else between hands the processor back (on a real clock) instead of burning
 // it; what the program reads stays what it would have read, a little later at most.
+#include <algorithm>
 #include <cstdint>
 
 #include "kernel/Backend.h"
+#include "kernel/Display.h"
 #include "kernel/Internal.h"
+#include "kernel/Window.h"
 
 namespace host {
 namespace {
@@ -24,10 +27,17 @@ constexpr uint64_t kSpinGapUs = 20000;
 // look waits a little.
 constexpr uint32_t kSpinLooks = 8;
 constexpr uint64_t kSpinLooksUs = 50000;
+// ... or two hundred such looks at least every 4 µs on average: a look itself takes
+// about one, so the loop does nothing else between them (a fade step waiting for its
+// tick), however short the wait.
+constexpr uint32_t kTightLooks = 200;
+constexpr uint64_t kTightLookUs = 4;
 
 // Main thread only.
 uint64_t g_otherCalls = 0;  // host calls other than clock reads: each ends a run of reads
 uint64_t g_presents = 0;    // pictures presented: each ends a run of looks
+uint64_t g_clockReads = 0;  // reads of the clock, the host's own included
+uint64_t g_readsAtLook = 0;  // ... as they were at the last empty look
 
 // Consecutive calls with nothing else between.
 struct Run {
@@ -57,6 +67,7 @@ struct Run {
 
 Run g_reads{kSpinReads, 0, kSpinReadUs, kSpinGapUs};
 Run g_looks{kSpinLooks, kSpinLooksUs, UINT64_MAX, UINT64_MAX};
+Run g_tightLooks{kTightLooks, 0, kTightLookUs, kSpinGapUs};
 
 }  // namespace
 
@@ -71,6 +82,7 @@ void NotePresented() {
 }
 
 uint64_t SpinClockRead(uint64_t now) {
+  ++g_clockReads;
   if (!g_reads.Step(now, g_otherCalls)) return now;
   Backend& b = TheBackend();
   if (b.AwaitNextTick(now)) {
@@ -80,11 +92,22 @@ uint64_t SpinClockRead(uint64_t now) {
   return now;
 }
 
-bool SpinEmptyLook(uint64_t now, uint64_t untilUs) {
-  if (!IsMainThread() || !g_looks.Step(now, g_presents)) return false;
+bool SpinEmptyLook(uint64_t now) {
+  if (!IsMainThread()) return false;
+  // The look's own read of the clock is one; any more came from the loop.
+  const bool watchesClock = g_clockReads - g_readsAtLook > 1;
+  g_readsAtLook = g_clockReads;
+  const bool slow = g_looks.Step(now, g_presents);
+  const bool tight = g_tightLooks.Step(now, g_presents);
+  if (!slow && !tight) return false;
   Backend& b = TheBackend();
-  if (!b.AwaitInputBriefly(untilUs)) return false;
-  g_looks.last = b.Now();
+  // A loop that reads the clock between its looks waits at most until the clock's next
+  // millisecond, so that it sees the clock move on time; one that does not waits for
+  // a timer (whose callback wakes it), input, or the display's next refresh, before
+  // which what it does shows nothing anyway.
+  const uint64_t until = watchesClock ? (now / 1000 + 1) * 1000 : display::NextBlank(now);
+  if (!b.AwaitInputBriefly(std::min({until, NextWindowTimerDue(), NextTimerDue()}))) return false;
+  g_looks.last = g_tightLooks.last = b.Now();  // the wait is no gap in the loop
   return true;
 }
 

@@ -23,4 +23,10 @@ void NotifyPresented(HWND top) {
   if (FindWindowObject(top)) TheBackend().ShowPresented(top);
 }
 
+namespace test {
+
+ShownPictures ShownPictureCounts() { return TheBackend().ShownPictureCounts(); }
+
+}  // namespace test
+
 }  // namespace host

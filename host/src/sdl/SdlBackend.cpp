@@ -87,7 +87,7 @@ class SdlBackend final : public Backend {
   }
   bool AwaitInputBriefly(uint64_t untilUs) override {
     if (Lost()) return false;
-    sdl::WaitInput(untilUs, Now());
+    sdl::WaitInput(untilUs, Now(), 17);  // a refresh
     return true;
   }
 
@@ -142,18 +142,16 @@ class SdlBackend final : public Backend {
 
   // ---- windows and input (SdlWindows.cpp); none once the display is gone
   void WindowChanged(HWND top) override {
-    shown_.erase(top);
     if (!Lost()) sdl::WindowChanged(top);
   }
   void WindowDestroyed(HWND top) override {
-    shown_.erase(top);
     if (!Lost()) sdl::WindowDestroyed(top);
   }
   void RedrawWindow(HWND top) override {
     if (!Lost()) sdl::Redraw(top);
   }
   void ShowPresented(HWND top) override {
-    if (!Lost() && !SameAsShown(top)) sdl::ShowPresented(top);
+    if (!Lost()) sdl::ShowPresented(top);
   }
   void PumpInput() override {
     if (!Lost()) sdl::PumpInput();
@@ -186,42 +184,10 @@ class SdlBackend final : public Backend {
     return !Lost() && sdl::SavePicture(top, path);
   }
   int OpenJoysticks() override { return Lost() ? 0 : sdl::OpenJoysticks(); }
+  test::ShownPictures ShownPictureCounts() const override { return sdl::ShownPictureCounts(); }
 
  private:
-  // The picture a window last showed, to tell a present that changes nothing.
-  struct Shown {
-    int width = 0, height = 0, depth = 0;
-    std::vector<uint8_t> pixels;
-    std::vector<uint32_t> palette;
-  };
-
-  // A program that presents the same picture again and again (a menu waiting for a
-  // key) costs no drawing: the window shows it already.
-  bool SameAsShown(HWND top) {
-    ScreenFrame f;
-    if (!GetPresentedFrame(top, f) || !f.pixels || f.width <= 0 || f.height <= 0) {
-      shown_.erase(top);
-      return false;
-    }
-    const size_t row = static_cast<size_t>(f.width) * (f.depth / 8);
-    Shown& s = shown_[top];
-    bool same = s.width == f.width && s.height == f.height && s.depth == f.depth &&
-                (f.palette ? s.palette.size() == 256 && std::memcmp(s.palette.data(), f.palette, 1024) == 0
-                           : s.palette.empty());
-    for (int y = 0; same && y < f.height; ++y)
-      same = std::memcmp(&s.pixels[y * row], f.pixels + static_cast<ptrdiff_t>(y) * f.pitch, row) == 0;
-    if (same) return true;
-    s.width = f.width;
-    s.height = f.height;
-    s.depth = f.depth;
-    s.palette.assign(f.palette, f.palette ? f.palette + 256 : f.palette);
-    s.pixels.resize(row * f.height);
-    for (int y = 0; y < f.height; ++y) std::memcpy(&s.pixels[y * row], f.pixels + static_cast<ptrdiff_t>(y) * f.pitch, row);
-    return false;
-  }
-
   std::chrono::steady_clock::time_point start_;
-  std::map<HWND, Shown> shown_;  // main thread only
 };
 
 }  // namespace

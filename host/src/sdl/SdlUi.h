@@ -10,8 +10,8 @@ namespace host::sdl {
 // Height of the menu bar strip drawn above the picture, in program pixels; 0 for none.
 int MenuBarHeight(HWND top);
 // Draws the menu bar, an open menu and the dialogs shown over `top`, in program pixels
-// (the renderer's scale is set); the picture starts `strip` pixels down and its top-left
-// pixel is the screen point `origin`.
+// (into the window's canvas, which is scaled into the window after); the picture
+// starts `strip` pixels down and its top-left pixel is the screen point `origin`.
 void DrawUi(HWND top, SDL_Renderer* renderer, int strip, POINT origin);
 // A person's mouse or key event at `top`, in program pixels: true when the menu took it.
 bool UiMouse(HWND top, int x, int y, int button, bool down, bool motion);

@@ -1,9 +1,11 @@
 // The sdl backend's windows: one SDL window per shown top-level window (a dialog is
-// drawn over the window it belongs to), at an integer scale of the program's pixels,
-// showing the presented picture; and what a person does there, as Windows input.
+// drawn over the window it belongs to), at a whole scale of the program's pixels or,
+// while its program holds the screen, filling the display; showing the presented
+// picture; and what a person does there, as Windows input.
 #include "sdl/SdlWindows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,18 +26,34 @@ struct View {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int texW = 0, texH = 0;
+  // The window's picture in program pixels, menu bar and dialogs drawn in, before it is
+  // scaled into the window.
+  SDL_Texture* canvas = nullptr;
+  int canvasW = 0, canvasH = 0;
   int picW = 0, picH = 0;     // picture size in program pixels
   bool screenFrame = false;   // the picture is the whole screen, not the client area
   int strip = 0;              // menu bar height above the picture
   bool minimized = false;
+  bool full = false;          // the window fills the display: its program holds the screen
+  SDL_Rect shown{0, 0, 0, 0};  // where the menu bar and picture show in the window, window pixels
+  // Where the window stood on the desktop before it filled the display.
+  int windowX = SDL_WINDOWPOS_CENTERED, windowY = SDL_WINDOWPOS_CENTERED;
+  unsigned long native = 0;   // the window system's id of the window, for the log
+  std::string logged;         // the layout the log last gave
+  // The picture the texture holds: its rows as presented (8- or 16-bit) and its palette,
+  // to tell which rows a present changed; and those rows converted.
+  struct {
+    int width = 0, height = 0, depth = 0;
+    std::vector<uint8_t> rows;
+    std::vector<uint32_t> palette;
+  } uploaded;
   std::vector<uint32_t> pixels;
 };
 
 std::map<HWND, View> g_views;
+test::ShownPictures g_counts;
 bool g_focusLost = false;
 Uint32 g_wakeEvent = 0;
-
-int Scale() { return static_cast<int>(std::clamp(SettingInt("SCALE", 1), 1L, 8L)); }
 
 View* ViewOf(HWND top) {
   auto it = g_views.find(top);
@@ -68,47 +86,236 @@ void Measure(View& v) {
   v.strip = MenuBarHeight(v.hwnd);
 }
 
+int CanvasWidth(const View& v) { return v.picW; }
+int CanvasHeight(const View& v) { return v.picH + v.strip; }
+
+// A program that holds the screen fills the display unless HOST_FULLSCREEN=0 keeps it
+// in a window.
+bool FillsDisplay(const View& v) { return SettingInt("FULLSCREEN", 1) != 0 && HoldsScreen(v.hwnd); }
+
+int DisplayOf(const View& v) {
+  int d = v.window ? SDL_GetWindowDisplayIndex(v.window) : 0;
+  return d < 0 ? 0 : d;
+}
+
+// The largest whole scale that keeps a w x h window, frame included, within 90% of the
+// display's usable area; at least 1.
+int ScaleWithin(int w, int h, const SDL_Rect& usable, int frameW, int frameH) {
+  int s = 1;
+  while (s < 8 && (static_cast<long>(w) * (s + 1) + frameW) * 10 <= static_cast<long>(usable.w) * 9 &&
+         (static_cast<long>(h) * (s + 1) + frameH) * 10 <= static_cast<long>(usable.h) * 9)
+    ++s;
+  return s;
+}
+
+// A window's whole scale: HOST_SCALE when set, else the largest that keeps the window
+// within 90% of its display, and no more than a window of the desktop's size gets
+// (so a small box is not blown up past the program's own window).
+int WindowScale(const View& v) {
+  long set = SettingInt("SCALE", 0);
+  if (set > 0) return static_cast<int>(std::min(set, 8L));
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(DisplayOf(v), &usable) != 0) return 1;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (v.window && SDL_GetWindowBordersSize(v.window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  SIZE desktop = DesktopSize();
+  return std::min(ScaleWithin(CanvasWidth(v), CanvasHeight(v), usable, left + right, top + bottom),
+                  ScaleWithin(desktop.cx, desktop.cy, usable, left + right, top + bottom));
+}
+
+// The picture fitted into an area of w x h with its shape kept and centred: by the
+// largest whole multiple of two or more that fits, else stretched to the area's width
+// or height (the nearest filter samples it).
+SDL_Rect FitInto(int cw, int ch, int w, int h) {
+  if (cw <= 0 || ch <= 0 || w <= 0 || h <= 0) return SDL_Rect{0, 0, std::max(w, 0), std::max(h, 0)};
+  int k = std::min(w / cw, h / ch);
+  int sw, sh;
+  if (k >= 2) {
+    sw = cw * k;
+    sh = ch * k;
+  } else if (static_cast<long>(w) * ch <= static_cast<long>(h) * cw) {
+    sw = w;
+    sh = static_cast<int>((static_cast<long>(ch) * w + cw / 2) / cw);
+  } else {
+    sh = h;
+    sw = static_cast<int>((static_cast<long>(cw) * h + ch / 2) / ch);
+  }
+  return SDL_Rect{(w - sw) / 2, (h - sh) / 2, sw, sh};
+}
+
+// The log says where a window's picture shows whenever that changes, so that a test
+// can aim at it.
+void LogLayout(View& v) {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(v.window, &ww, &wh);
+  char line[200];
+  std::snprintf(line, sizeof line, "view %lu %s: %dx%d at %d,%d as %dx%d in %dx%d", v.native,
+                v.full ? "full screen" : "window", CanvasWidth(v), CanvasHeight(v), v.shown.x, v.shown.y, v.shown.w,
+                v.shown.h, ww, wh);
+  if (v.logged == line) return;
+  v.logged = line;
+  Log("%s", line);
+}
+
+// The window's place: the whole display while its program holds the screen (SDL's
+// full-screen desktop, no change of the display's mode), else a window at its scale.
+void Place(View& v) {
+  bool full = FillsDisplay(v);
+  if (full) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(DisplayOf(v), &bounds) != 0) bounds = SDL_Rect{0, 0, v.shown.w, v.shown.h};
+    if (!v.full) {
+      if (SDL_GetWindowFlags(v.window) & SDL_WINDOW_SHOWN) SDL_GetWindowPosition(v.window, &v.windowX, &v.windowY);
+      // Placed over the display first: without a window manager no one answers the
+      // full-screen request.
+      SDL_SetWindowPosition(v.window, bounds.x, bounds.y);
+      SDL_SetWindowSize(v.window, bounds.w, bounds.h);
+      SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      v.full = true;
+    }
+    int ow = bounds.w, oh = bounds.h;
+    if (v.renderer) SDL_GetRendererOutputSize(v.renderer, &ow, &oh);
+    v.shown = FitInto(CanvasWidth(v), CanvasHeight(v), ow, oh);
+    SDL_SetWindowMouseRect(v.window, &v.shown);
+  } else {
+    int s = WindowScale(v);
+    v.shown = SDL_Rect{0, 0, CanvasWidth(v) * s, CanvasHeight(v) * s};
+    if (v.full) {
+      SDL_SetWindowFullscreen(v.window, 0);
+      SDL_SetWindowMouseRect(v.window, nullptr);
+      SDL_SetWindowSize(v.window, v.shown.w, v.shown.h);
+      SDL_SetWindowPosition(v.window, v.windowX, v.windowY);
+      v.full = false;
+    } else {
+      int cw = 0, ch = 0;
+      SDL_GetWindowSize(v.window, &cw, &ch);
+      if (cw != v.shown.w || ch != v.shown.h) SDL_SetWindowSize(v.window, v.shown.w, v.shown.h);
+    }
+  }
+  LogLayout(v);
+}
+
 POINT PictureOrigin(const View& v) {
   POINT o{0, 0};
   if (!v.screenFrame) ClientToScreen(v.hwnd, &o);
   return o;
 }
 
-void Render(View& v, bool present = true) {
+// Brings the texture up to the presented frame: only rows that differ from what it
+// holds are converted and uploaded, none when the frame and its palette are as shown.
+// True when it changed.
+bool UpdateTexture(View& v, const ScreenFrame& f) {
+  auto& s = v.uploaded;
+  if (!v.texture || v.texW != f.width || v.texH != f.height) {
+    if (v.texture) SDL_DestroyTexture(v.texture);
+    v.texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+    v.texW = f.width;
+    v.texH = f.height;
+    s.width = 0;
+  }
+  if (!v.texture) return false;
+  const size_t row = static_cast<size_t>(f.width) * (f.depth / 8);
+  const bool samePalette = f.depth != 8 || (s.palette.size() == 256 && f.palette &&
+                                            std::memcmp(s.palette.data(), f.palette, 1024) == 0);
+  const bool all = s.width != f.width || s.height != f.height || s.depth != f.depth || !samePalette;
+  if (all) {
+    s.width = f.width;
+    s.height = f.height;
+    s.depth = f.depth;
+    s.rows.resize(row * f.height);
+    v.pixels.resize(static_cast<size_t>(f.width) * f.height);
+    if (f.depth == 8 && f.palette)
+      s.palette.assign(f.palette, f.palette + 256);
+    else
+      s.palette.clear();
+  }
+  int first = f.height, last = -1;
+  for (int y = 0; y < f.height; ++y) {
+    const uint8_t* src = f.pixels + static_cast<ptrdiff_t>(y) * f.pitch;
+    uint8_t* kept = &s.rows[y * row];
+    if (!all && std::memcmp(kept, src, row) == 0) continue;
+    std::memcpy(kept, src, row);
+    first = std::min(first, y);
+    last = y;
+  }
+  if (last < first) return false;
+  ScreenFrame part = f;
+  part.pixels = f.pixels + static_cast<ptrdiff_t>(first) * f.pitch;
+  part.height = last - first + 1;
+  uint32_t* out = &v.pixels[static_cast<size_t>(first) * f.width];
+  ConvertFrame(part, out, f.width);
+  SDL_Rect rows{0, first, f.width, part.height};
+  SDL_UpdateTexture(v.texture, &rows, out, f.width * 4);
+  ++g_counts.uploads;
+  g_counts.rows += static_cast<uint64_t>(part.height);
+  return true;
+}
+
+bool PresentedFrame(const View& v, ScreenFrame& f) {
+  return GetPresentedFrame(v.hwnd, f) && f.width > 0 && f.height > 0 && f.pixels;
+}
+
+// `update`: the texture is to be brought up to the frame first (else it is already).
+void Render(View& v, bool present = true, bool update = true) {
   if (!v.renderer || v.minimized) return;
-  int s = Scale();
-  SDL_RenderSetScale(v.renderer, static_cast<float>(s), static_cast<float>(s));
-  SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(v.renderer);
-  ScreenFrame f;
-  if (GetPresentedFrame(v.hwnd, f) && f.width > 0 && f.height > 0 && f.pixels) {
-    if (!v.texture || v.texW != f.width || v.texH != f.height) {
-      if (v.texture) SDL_DestroyTexture(v.texture);
-      v.texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
-      v.texW = f.width;
-      v.texH = f.height;
+  const int cw = CanvasWidth(v), ch = CanvasHeight(v);
+  if (!v.canvas || v.canvasW != cw || v.canvasH != ch) {
+    if (v.canvas) SDL_DestroyTexture(v.canvas);
+    v.canvas = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, cw, ch);
+    v.canvasW = cw;
+    v.canvasH = ch;
+    if (!v.canvas) {
+      std::fprintf(stderr, "host: SDL_CreateTexture failed: %s\n", SDL_GetError());
+      return;
     }
+    SDL_SetTextureBlendMode(v.canvas, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(v.canvas, SDL_ScaleModeNearest);
+  }
+  // The menu bar, picture and dialogs in program pixels, then scaled into the window.
+  SDL_SetRenderTarget(v.renderer, v.canvas);
+  ScreenFrame f;
+  const bool picture = PresentedFrame(v, f);
+  if (picture && update) UpdateTexture(v, f);
+  // Black where the picture does not cover the canvas.
+  if (!picture || !v.texture || v.strip > 0) {
+    SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(v.renderer);
+  }
+  if (picture) {
     if (v.texture) {
-      void* dst = nullptr;
-      int pitch = 0;
-      if (SDL_LockTexture(v.texture, nullptr, &dst, &pitch) == 0) {
-        ConvertFrame(f, static_cast<uint32_t*>(dst), pitch / 4);
-        SDL_UnlockTexture(v.texture);
-      }
       SDL_Rect to{0, v.strip, v.picW, v.picH};
       SDL_RenderCopy(v.renderer, v.texture, nullptr, &to);
     }
   }
   DrawUi(v.hwnd, v.renderer, v.strip, PictureOrigin(v));
-  if (present) SDL_RenderPresent(v.renderer);
+  SDL_SetRenderTarget(v.renderer, nullptr);
+  // Black bars only where the scaled canvas leaves the window uncovered.
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(v.renderer, &outW, &outH);
+  if (v.shown.x > 0 || v.shown.y > 0 || v.shown.w < outW || v.shown.h < outH) {
+    SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(v.renderer);
+  }
+  SDL_RenderCopy(v.renderer, v.canvas, nullptr, &v.shown);
+  if (present) {
+    SDL_RenderPresent(v.renderer);
+    ++g_counts.presents;
+  }
 }
 
-void Resize(View& v) {
-  int s = Scale();
-  int w = v.picW * s, h = (v.picH + v.strip) * s;
-  int cw = 0, ch = 0;
-  SDL_GetWindowSize(v.window, &cw, &ch);
-  if (cw != w || ch != h) SDL_SetWindowSize(v.window, w, h);
+// An OpenGL renderer whose GL is a software rasteriser.
+bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned kGlRenderer = 0x1F01;
+  const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (std::strstr(name, soft)) return true;
+  return false;
 }
 
 View* Create(HWND top) {
@@ -117,22 +324,34 @@ View* Create(HWND top) {
   View v;
   v.hwnd = top;
   Measure(v);
-  int s = Scale();
-  v.window = SDL_CreateWindow(w->text.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, v.picW * s,
-                              (v.picH + v.strip) * s, SDL_WINDOW_HIDDEN);
+  int s = WindowScale(v);
+  v.window = SDL_CreateWindow(w->text.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, CanvasWidth(v) * s,
+                              CanvasHeight(v) * s, SDL_WINDOW_HIDDEN);
   if (!v.window) {
     std::fprintf(stderr, "host: SDL_CreateWindow failed: %s\n", SDL_GetError());
     return nullptr;
   }
+  v.shown = SDL_Rect{0, 0, CanvasWidth(v) * s, CanvasHeight(v) * s};
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED);
-  if (!v.renderer) v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_SOFTWARE);
+  v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (v.renderer && DrawsOnTheProcessor(v.renderer)) {
+    // OpenGL drawn by the processor (a virtual display's) works a whole 3D pipeline
+    // and its threads for each picture; SDL's own renderer into the window's shared
+    // memory image costs a fraction of that.
+    SDL_DestroyRenderer(v.renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    v.renderer = nullptr;
+  }
+  if (!v.renderer) v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   if (!v.renderer) std::fprintf(stderr, "host: SDL_CreateRenderer failed: %s\n", SDL_GetError());
+  // After the renderer: an OpenGL one may have made the window anew.
+  v.native = NativeWindowId(v.window);
   return &(g_views[top] = std::move(v));
 }
 
 void Destroy(View& v) {
   if (v.texture) SDL_DestroyTexture(v.texture);
+  if (v.canvas) SDL_DestroyTexture(v.canvas);
   if (v.renderer) SDL_DestroyRenderer(v.renderer);
   if (v.window) SDL_DestroyWindow(v.window);
   v = View{};
@@ -201,6 +420,24 @@ const SdlKey* KeyOf(SDL_Scancode sc) {
   return nullptr;
 }
 
+// Window pixels as canvas pixels (program pixels, the menu bar above the picture): the
+// one shown under the window pixel's centre. While the window fills the display a
+// point on the black bars is the picture's edge.
+POINT WindowToCanvas(const View& v, int wx, int wy) {
+  if (v.shown.w <= 0 || v.shown.h <= 0) return POINT{wx, wy};
+  auto toCanvas = [](long w, long shown, long canvas) {
+    long a = (2 * w + 1) * canvas, b = 2 * shown;
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+  };
+  long x = toCanvas(wx - v.shown.x, v.shown.w, CanvasWidth(v));
+  long y = toCanvas(wy - v.shown.y, v.shown.h, CanvasHeight(v));
+  if (v.full) {
+    x = std::clamp(x, 0L, static_cast<long>(CanvasWidth(v)) - 1);
+    y = std::clamp(y, 0L, static_cast<long>(CanvasHeight(v)) - 1);
+  }
+  return POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
+}
+
 // A mouse point on the view, in program pixels, as client coordinates of the view's window.
 POINT ToClient(const View& v, int px, int py) {
   POINT p{px, py - v.strip};
@@ -209,8 +446,8 @@ POINT ToClient(const View& v, int px, int py) {
 }
 
 void OnMouse(View& v, int wx, int wy, int button, bool down, bool motion) {
-  int s = Scale();
-  int px = wx / s, py = wy / s;
+  POINT at = WindowToCanvas(v, wx, wy);
+  int px = at.x, py = at.y;
   if (UiMouse(v.hwnd, px, py, button, down, motion)) {
     Render(v);
     return;
@@ -243,6 +480,13 @@ void OnWindowEvent(const SDL_WindowEvent& e) {
       if ((v = ViewOf(h))) Render(*v);
       break;
     case SDL_WINDOWEVENT_EXPOSED: Render(*v); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      // The display gave a window that fills it its size: the picture fits that.
+      if (v->full) {
+        Place(*v);
+        Render(*v);
+      }
+      break;
     case SDL_WINDOWEVENT_CLOSE:
       if (IsWindowEnabled(h)) PostMessageA(h, WM_SYSCOMMAND, 0xF060, 0);  // SC_CLOSE
       break;
@@ -282,7 +526,7 @@ void WindowChanged(HWND top) {
   }
   if (!v && !(v = Create(top))) return;
   Measure(*v);
-  Resize(*v);
+  Place(*v);
   if (w->text != SDL_GetWindowTitle(v->window)) SDL_SetWindowTitle(v->window, w->text.c_str());
   if (!(SDL_GetWindowFlags(v->window) & SDL_WINDOW_SHOWN)) SDL_ShowWindow(v->window);
   bool sdlMin = (SDL_GetWindowFlags(v->window) & SDL_WINDOW_MINIMIZED) != 0;
@@ -306,7 +550,7 @@ void Redraw(HWND top) {
   if (View* v = ViewOf(host)) {
     int strip = v->strip;
     Measure(*v);
-    if (strip != v->strip) Resize(*v);
+    if (strip != v->strip) Place(*v);
     Render(*v);
   }
 }
@@ -316,8 +560,13 @@ void ShowPresented(HWND top) {
   if (!v) return;
   int w = v->picW, h = v->picH;
   Measure(*v);
-  if (w != v->picW || h != v->picH) Resize(*v);
-  Render(*v);
+  if (w != v->picW || h != v->picH) Place(*v);
+  if (!v->renderer || v->minimized) return;
+  // A program that presents the same picture again and again (a menu waiting for a
+  // key) costs no drawing: the window shows it already.
+  ScreenFrame f;
+  if (PresentedFrame(*v, f) && !UpdateTexture(*v, f) && w == v->picW && h == v->picH) return;
+  Render(*v, true, false);
 }
 
 void PumpInput() {
@@ -364,11 +613,12 @@ void PumpInput() {
   }
 }
 
-void WaitInput(uint64_t untilUs, uint64_t nowUs) {
+void WaitInput(uint64_t untilUs, uint64_t nowUs, int longestMs) {
   if (!IsMainThread()) return;
   uint64_t until = std::min(untilUs, NextScriptDue());
-  int ms = 10;
-  if (until != UINT64_MAX) ms = until <= nowUs ? 0 : static_cast<int>(std::min<uint64_t>((until - nowUs + 999) / 1000, 10));
+  int ms = longestMs;
+  if (until != UINT64_MAX)
+    ms = until <= nowUs ? 0 : static_cast<int>(std::min<uint64_t>((until - nowUs + 999) / 1000, longestMs));
   if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
 }
 
@@ -440,8 +690,13 @@ void WarpCursor(HWND top, int x, int y) {
   if (!v) return;
   POINT p{x, y};
   if (v->screenFrame) ClientToScreen(v->hwnd, &p);
-  int s = Scale();
-  SDL_WarpMouseInWindow(v->window, p.x * s, (p.y + v->strip) * s);
+  p.y += v->strip;
+  // The window pixel under the program pixel's centre, which reads back as that pixel.
+  auto toWindow = [](long c, long shown, long canvas) {
+    return canvas > 0 ? static_cast<int>((2 * c + 1) * shown / (2 * canvas)) : static_cast<int>(c);
+  };
+  SDL_WarpMouseInWindow(v->window, v->shown.x + toWindow(p.x, v->shown.w, CanvasWidth(*v)),
+                        v->shown.y + toWindow(p.y, v->shown.h, CanvasHeight(*v)));
 }
 
 void SetMouseGrab(bool grab) {
@@ -469,6 +724,8 @@ bool SavePicture(HWND top, const std::string& path) {
   SDL_RenderPresent(v->renderer);
   return ok;
 }
+
+test::ShownPictures ShownPictureCounts() { return g_counts; }
 
 void CloseAll() {
   for (auto& [h, v] : g_views) Destroy(v);

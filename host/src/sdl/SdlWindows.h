@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/testing.h"
 #include "host/wintypes.h"
 
 namespace host::sdl {
@@ -13,6 +14,8 @@ namespace host::sdl {
 // The SDL window and renderer that show a top-level window; null when it has none.
 SDL_Window* WindowFor(HWND top);
 SDL_Renderer* RendererFor(HWND top);
+// The window system's id of the window (X11's), 0 when it has none to give (SdlNative.cpp).
+unsigned long NativeWindowId(SDL_Window* window);
 
 // ---- the window side of the sdl backend (SdlWindows.cpp), called through its Backend
 void WindowChanged(HWND top);
@@ -23,7 +26,8 @@ void PumpInput();
 // ---- joysticks (SdlJoysticks.cpp)
 int OpenJoysticks();
 void OnJoystickEvent(const SDL_Event& e);
-void WaitInput(uint64_t untilUs, uint64_t nowUs);
+// Waits for input, a wake or `untilUs`, for at most `longestMs`.
+void WaitInput(uint64_t untilUs, uint64_t nowUs, int longestMs = 10);
 void WakeInput();
 void SetCursorVisible(bool visible);
 void SetCursorShape(int systemId);
@@ -32,6 +36,7 @@ void SetMouseGrab(bool grab);
 void SetScreenSaver(bool enabled);
 bool SavePicture(HWND top, const std::string& path);
 void CloseAll();
+test::ShownPictures ShownPictureCounts();
 void InitEvents();
 
 }  // namespace host::sdl

@@ -16,6 +16,7 @@
 
 #include "host/stoptest.h"
 #include "host/testing.h"
+#include "host/screentest.h"
 
 namespace host::test {
 
@@ -280,7 +281,8 @@ RunResult RunAndSignal(const std::string& exe, const std::vector<std::string>& a
 
 // Starts Xvfb on a free display of its own: the display's number, "" when it cannot
 // start here.
-static std::string StartXvfb(pid_t* xvfb, std::chrono::steady_clock::time_point deadline) {
+static std::string StartXvfb(pid_t* xvfb, std::chrono::steady_clock::time_point deadline,
+                             ScreenSize screen = ScreenSize{}) {
   // Xvfb picks a free display itself and writes its number once it takes connections.
   int ready[2];
   *xvfb = -1;
@@ -293,7 +295,9 @@ static std::string StartXvfb(pid_t* xvfb, std::chrono::steady_clock::time_point 
     ::dup2(null, 1);
     ::dup2(null, 2);
     std::string fd = std::to_string(ready[1]);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+    std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
+    // -br: a black root window, so that black around a window is black on the screen.
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-br", "-nolisten", "tcp",
              static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -392,7 +396,14 @@ bool Available(const char* program) {
 }  // namespace
 
 VirtualDisplaySession::VirtualDisplaySession(const std::string& exe, const std::vector<std::string>& args,
-                                             const std::map<std::string, std::string>& env, int timeoutSeconds) {
+                                             const std::map<std::string, std::string>& given, int timeoutSeconds) {
+  // OnScreen's size for the screen, not for the program.
+  std::map<std::string, std::string> env = given;
+  ScreenSize screen;
+  if (auto it = env.find(kScreenSizeKey); it != env.end()) {
+    std::sscanf(it->second.c_str(), "%dx%d", &screen.width, &screen.height);
+    env.erase(it);
+  }
   if (!Available("Xvfb")) {
     unavailable_ = "Xvfb is not installed";
     return;
@@ -403,7 +414,7 @@ VirtualDisplaySession::VirtualDisplaySession(const std::string& exe, const std::
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   pid_t xvfb = -1;
-  std::string number = StartXvfb(&xvfb, deadline);
+  std::string number = StartXvfb(&xvfb, deadline, screen);
   if (number.empty()) {
     unavailable_ = "Xvfb cannot start here";
     return;
@@ -498,8 +509,17 @@ std::string VirtualDisplaySession::MainWindow() {
 bool VirtualDisplaySession::MovePointer(int x, int y) { return MovePointer(MainWindow(), x, y); }
 
 bool VirtualDisplaySession::MovePointer(const std::string& window, int x, int y) {
-  return !window.empty() &&
-         Xdo({"mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y)}).has_value();
+  if (window.empty()) return false;
+  // The window pixel under the program pixel's centre.
+  auto toWindow = [](long c, long shown, long picture) {
+    return picture > 0 && shown > 0 ? static_cast<int>((2 * c + 1) * shown / (2 * picture)) : static_cast<int>(c);
+  };
+  int wx = x, wy = y;
+  if (auto l = LayoutOf(*this, window)) {
+    wx = l->x + toWindow(x, l->width, l->pictureWidth);
+    wy = l->y + toWindow(y, l->height, l->pictureHeight);
+  }
+  return Xdo({"mousemove", "--sync", "--window", window, std::to_string(wx), std::to_string(wy)}).has_value();
 }
 
 bool VirtualDisplaySession::Click(int button) { return Xdo({"click", std::to_string(button)}).has_value(); }

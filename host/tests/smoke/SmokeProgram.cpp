@@ -1,6 +1,9 @@
 // A small window program for the window system's whole-program tests: a window with
 // a menu, a cursor of its own, a timer, a modal dialog from the menu, and an end
-// through WM_DESTROY.
+// through WM_DESTROY. Keys take the screen as a game does and give it back: f takes
+// DirectDraw's exclusive level and sets 640x480x8, r restores the display mode, n goes
+// back to the normal level.
+#include "host/ddraw.h"
 #include "host/host.h"
 #include "host/resources.h"
 #include "host/windows.h"
@@ -30,6 +33,27 @@ const host::ProgramResources kResources = [] {
 HOST_PROGRAM_RESOURCES(kResources);
 
 int g_timers = 0;
+LPDIRECTDRAW g_ddraw = nullptr;
+LPDIRECTDRAWSURFACE g_primary = nullptr;
+
+// The screen taken: the exclusive level, 640x480x8 and a primary filled with white.
+void TakeScreen(HWND h) {
+  if (!g_ddraw && DirectDrawCreate(nullptr, &g_ddraw, nullptr) != DD_OK) return;
+  g_ddraw->SetCooperativeLevel(h, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
+  g_ddraw->SetDisplayMode(640, 480, 8);
+  if (!g_primary) {
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS;
+    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    if (g_ddraw->CreateSurface(&d, &g_primary, nullptr) != DD_OK) return;
+  }
+  DDBLTFX fx{};
+  fx.dwSize = sizeof fx;
+  fx.dwFillColor = 255;
+  g_primary->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+  host::Log("smoke: screen taken");
+}
 
 INT_PTR CALLBACK AboutProc(HWND d, UINT m, WPARAM wp, LPARAM) {
   if (m == WM_INITDIALOG) return TRUE;
@@ -47,7 +71,13 @@ LRESULT CALLBACK SmokeProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   switch (m) {
     case WM_CREATE: host::Log("smoke: created"); return 0;
     case WM_TIMER: ++g_timers; return 0;
-    case WM_LBUTTONDOWN: host::Log("smoke: click %d,%d", LOWORD(lp), HIWORD(lp)); return 0;
+    case WM_LBUTTONDOWN: {
+      host::Log("smoke: click %d,%d", LOWORD(lp), HIWORD(lp));
+      POINT at{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+      ClientToScreen(h, &at);
+      host::Log("smoke: click on the screen %ld,%ld", static_cast<long>(at.x), static_cast<long>(at.y));
+      return 0;
+    }
     case WM_COMMAND:
       if (LOWORD(wp) == 101) {
         INT_PTR r = DialogBox(GetModuleHandleA(nullptr), MAKEINTRESOURCE(100), h, AboutProc);
@@ -58,8 +88,13 @@ LRESULT CALLBACK SmokeProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_CHAR:
       host::Log("smoke: char %c", static_cast<char>(wp));
       if (wp == 'q') DestroyWindow(h);
+      if (wp == 'f') TakeScreen(h);
+      if (wp == 'r' && g_ddraw) g_ddraw->RestoreDisplayMode();
+      if (wp == 'n' && g_ddraw) g_ddraw->SetCooperativeLevel(h, DDSCL_NORMAL);
       return 0;
     case WM_DESTROY:
+      if (g_primary) g_primary->Release();
+      if (g_ddraw) g_ddraw->Release();
       host::Log("smoke: destroyed");
       PostQuitMessage(3);
       return 0;
