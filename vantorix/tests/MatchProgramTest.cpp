@@ -790,16 +790,18 @@ INSTANTIATE_TEST_SUITE_P(StartUpPaces, MatchFromTheStartAtClockStep, testing::Va
 // right) and then passes instead (C while Space is still held): the aim ends with the
 // pass, and a second on the inset is gone though Space is only let go later.
 TEST(MatchProgram, AShotLinedUpAndGivenUpForAPassTakesTheShotCamerasInsetAway) {
-  const std::string keys = WanderingKeys(90000);
+  const std::string keys = WanderingKeys(120000, 4000);
   host::test::RunResult probe = host::test::RunProgram(
       DX_PROGRAM_EXE, {"-w"},
-      {{"HOST_SCRIPT", WriteScript("match-inset-probe", keys)}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "90000"}});
+      {{"HOST_SCRIPT", WriteScript("match-inset-probe", keys)}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "120000"}});
   ASSERT_EQ(probe.exitCode, 0) << probe.stderrText;
   const std::vector<FrameAt> frames = Frames(MatchLines(probe.log));
+  // A carry of a second or more (four frame lines, 300 ms apart): time for the shot
+  // lined up and the pass.
   unsigned carryAt = 0;
-  for (size_t k = 0; k + 7 < frames.size() && !carryAt; ++k) {
+  for (size_t k = 0; k + 4 < frames.size() && !carryAt; ++k) {
     bool carries = true;
-    for (size_t j = k; j < k + 7; ++j) carries = carries && frames[j].holder == 0 && frames[j].slot == 0;
+    for (size_t j = k; j < k + 4; ++j) carries = carries && frames[j].holder == 0 && frames[j].slot == 0;
     if (carries) carryAt = frames[k].t + 50;
   }
   ASSERT_GT(carryAt, 0u);
