@@ -1524,15 +1524,16 @@ TEST_F(SampleMatch, AShotLinedUpIsWatchedFromBehindTheShooterAndThePathFollowsTh
 
 // The controlled holder lines a shot up (Space held: the shot camera aims from his
 // head, drawing its inset on every frame of its tracking chain) and then loses the rok
-// by another road than the shot: a pass (C let go while Space is still held), or a
-// rival's hard head-on check that pops it off his scoop. The aim ends with it, the
-// shot camera's chain is gone a second on, and letting Space go later, without the
-// rok, starts nothing again.
+// by another road than the shot: a pass (C let go while Space is still held), a
+// rival's hard head-on check that pops it off his scoop, or a rival's scoop taking it
+// from him. The aim ends with it, the shot camera's chain is gone a second on, and
+// letting Space go later, without the rok, starts nothing again.
 TEST_F(SampleMatch, AShotLinedUpAndGivenUpByAnotherRoadEndsTheShotCamerasAim) {
+  enum Road { kPass, kCheck, kSteal };
   struct Case {
     const char* road;
-    bool pass;
-  } cases[] = {{"a pass", true}, {"a head-on check", false}};
+    Road how;
+  } cases[] = {{"a pass", kPass}, {"a head-on check", kCheck}, {"a steal", kSteal}};
   bool first = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.road);
@@ -1545,13 +1546,15 @@ TEST_F(SampleMatch, AShotLinedUpAndGivenUpByAnotherRoadEndsTheShotCamerasAim) {
     for (int frame = 0; frame < 6; ++frame) Frame();
     EXPECT_EQ(BehaviourName(shotCamera), "Aim");
     EXPECT_TRUE(Chained(shotCamera, 23));  // CTrackStep: the inset is drawn
-    if (c.pass) {
+    if (c.how == kPass) {
       theKeyboardController->KeyDown('C');
       for (int frame = 0; frame < 4; ++frame) Frame();
       theKeyboardController->KeyUp('C');
       for (int frame = 0; frame < 3; ++frame) Frame();
-    } else {
+    } else if (c.how == kCheck) {
       EXPECT_TRUE(ChargeHeadOn(world->ObjectAt(1), world->ObjectAt(0)));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(HandTheRokTo(3, 10));  // skater 3's scoop
     }
     EXPECT_NE(RokHolder(), 0);
     for (int frame = 0; frame < 18; ++frame) Frame();  // a second on, Space still held
