@@ -47,13 +47,21 @@ inline bool SeenIn(const CViewTransform& v, CVector p, Ramp ramp, int width, int
   return false;
 }
 
-// Behind the dromer and above it, looking up the field past it, following it: placed
-// the way the tracking places it, frame after frame until both means have settled.
-inline void PlaceBehind(CCamera& camera, CGameObject& dromer) {
-  const CVector d = dromer.GetPosition();
+// The goal the home team (dromer 0's) attacks: the one at the far end of the field
+// from its own half.
+inline constexpr int kGoalHomeAttacks = 8;
+
+// Behind the dromer and above it, looking up the field past it toward the goal it
+// attacks, following it: placed the way the tracking places it, frame after frame
+// until both means have settled.
+inline void PlaceBehind(CCamera& camera, CGameObject& dromer, const CGameObject& goal) {
+  const CVector d = dromer.GetPosition(), g = goal.GetPosition();
+  CVector ahead{g.x - d.x, g.y - d.y, 0};
+  Normalize(ahead);
+  const CVector right{ahead.y, -ahead.x, 0};
   CMotion* m = camera.GetMotion();
-  m->position = {d.x, d.y - 14, d.z + 6};
-  CVector heading = CVector{d.x + 4, d.y + 20, d.z} - m->position;
+  m->position = d - ahead * 14.0f + CVector{0, 0, 6};
+  CVector heading = d + ahead * 20.0f + right * 4.0f - m->position;
   Normalize(heading);
   m->heading = heading;
   for (int i = 0; i < CCamera::kRingSize; ++i) camera.UpdateAverages();
@@ -69,8 +77,8 @@ inline void ExpectArenaSeenFromBehindDromer0(const Sceneman& world, const CViewT
     const char* what;
     int x, y;
     Ramp ramp;
-  } regions[] = {{"roof", 320, 5, kRoof}, {"floor", 320, 470, kFloor}, {"left wall", 10, 120, kWalls},
-                 {"right wall", 630, 120, kWalls}};
+  } regions[] = {{"roof", 320, 5, kRoof}, {"floor", 320, 470, kFloor}, {"left wall", 10, 60, kWalls},
+                 {"right wall", 630, 60, kWalls}};
   for (const Region& r : regions) {
     SCOPED_TRACE(r.what);
     EXPECT_TRUE(r.ramp.Holds(at(r.x, r.y))) << at(r.x, r.y);
@@ -133,7 +141,7 @@ class SampleArena {
   SampleArena& operator=(const SampleArena&) = delete;
 
   // Behind dromer 0, settled.
-  void PlaceCamera() { PlaceBehind(*camera, *world->ObjectAt(0)); }
+  void PlaceCamera() { PlaceBehind(*camera, *world->ObjectAt(0), *world->ObjectAt(kGoalHomeAttacks)); }
 
   // The camera's frame: its view and object pass, then the frame's drawing into the
   // given pixels, as the display's paint does into its locked surface.

@@ -91,32 +91,39 @@ TEST_F(ArenaFrame, TheNearerOfTwoPlayersOnOneLineOfSightShows) {
   }
 }
 
-// A component beyond the halfway line (its centre's world y above 0) is lit by light
-// A, one on this side by light B: the rok's shades follow only its own side's light.
+// A component in the +y half (its centre's world y above 0), the home team's, is lit
+// by light A, one in the -y half by light B: the rok's shades follow only its own
+// side's light.
 TEST_F(ArenaFrame, EachComponentIsLitByTheLightOfItsSideOfTheHalfwayLine) {
   Sceneman& world = *arena->world;
-  // The camera behind dromer 0 standing near the halfway line, so both sides are in view.
+  // The camera behind dromer 0 standing in its own half near the halfway line, looking
+  // toward the goal it attacks, so both sides are in view.
   CGameObject* dromer = world.ObjectAt(0);
-  dromer->GetMotion()->position = {0, -6, fieldEllipsoid.HeightAt(0, -6)};
+  dromer->GetMotion()->position = {0, 6, fieldEllipsoid.HeightAt(0, 6)};
   arena->PlaceCamera();
   const CVector eye = arena->camera->meanPosition, ahead = arena->camera->meanHeading;
   const CVector lit = RenderState.lightA, other{0, 0, -1};
   CGameObject* rok = world.ObjectAt(6);
-  // The rok's pixels alone, with both lights set.
+  // The rok's pixels alone, with both lights set: those in its ramps that the frame
+  // without it lacks (objects on the far end wall share its ramps).
   auto rokWith = [&](CVector a, CVector b) {
     RenderState.lightA = a;
     RenderState.lightB = b;
+    rok->flags |= kObjectNotDrawn;
+    arena->DrawFrame(bytes.data() + kGuard);
+    const std::vector<uint8_t> without(bytes.begin() + kGuard, bytes.end() - kGuard);
+    rok->flags &= ~kObjectNotDrawn;
     arena->DrawFrame(bytes.data() + kGuard);
     std::vector<uint8_t> shown(bytes.begin() + kGuard, bytes.end() - kGuard);
-    for (uint8_t& p : shown)
-      if (!kRok.Holds(p)) p = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (!kRok.Holds(shown[i]) || shown[i] == without[i]) shown[i] = 0;
     return shown;
   };
   struct Case {
     const char* what;
     float along;
     bool byLightA;
-  } cases[] = {{"this side", 9.0f, false}, {"beyond the line", 28.0f, true}};
+  } cases[] = {{"this side", 9.0f, true}, {"beyond the line", 28.0f, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     rok->GetMotion()->position = eye + ahead * c.along;

@@ -645,7 +645,7 @@ TEST(MatchProgram, AtTheFaceOffEachTeamsSkatersWearTheirTeamsColours) {
 }
 
 // A player at the keys through a match entered the front end's way, Up held and Left
-// tapped every four seconds, so that the controlled dromer circles and takes
+// tapped every four and a half seconds, so that the controlled dromer circles and takes
 // the rok now and then. Found from that match's log: a time when it carries the rok
 // toward its kept goal, the one it attacks (which its shot mode faces), and one when it
 // carries it at all. The same match again, Space held there for a second and a half:
@@ -656,7 +656,7 @@ TEST(MatchProgram, AtTheFaceOffEachTeamsSkatersWearTheirTeamsColours) {
 // for a second and a quarter at the other time: the pass meter shows under the
 // clock with its needle while C is down, and is gone once the pass is off.
 TEST(MatchProgram, AHumanChargingAShotOrAPassSeesItsMeterAndTheCameraWatchesAndFollowsTheRok) {
-  const std::string keys = WanderingKeys(120000, 4000);
+  const std::string keys = WanderingKeys(120000, 4500);
   host::test::RunResult probe = host::test::RunProgram(
       DX_PROGRAM_EXE, {"-w"},
       {{"HOST_SCRIPT", WriteScript("match-meters-probe", keys)}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "120000"}});

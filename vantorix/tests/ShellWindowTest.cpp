@@ -44,6 +44,7 @@
 #include "shell/SoundManager.h"
 #include "shell/Startup.h"
 #include "world/Motion.h"
+#include "world/ObjectKinds.h"
 #include "world/Ratings.h"
 #include "world/Sceneman.h"
 #include "world/Surface.h"
@@ -1005,7 +1006,11 @@ TEST_F(Shell, PausedMatchFrameShowsTheDromeAndBothTeamsThroughTheMainCamera) {
   auto* camera = dynamic_cast<CCamera*>(theSceneman->ObjectAt(Sceneman::kMainCameraSlot));
   ASSERT_NE(camera, nullptr);
   theSceneman->SetRunning(0);
-  PlaceBehind(*camera, *theSceneman->ObjectAt(0));
+  // The camera looks up the field toward the goal the match's plans have dromer 0 attack.
+  auto* home = dynamic_cast<CDromer*>(theSceneman->ObjectAt(0));
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(home->keptGoal, kGoalHomeAttacks);
+  PlaceBehind(*camera, *home, *theSceneman->ObjectAt(kGoalHomeAttacks));
   host::test::Bmp8 shots[2];
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i == 0 ? "first frame" : "after the surfaces were lost");
@@ -1060,7 +1065,7 @@ TEST_F(Shell, PausedMatchFrameThroughDirect3DShowsTheTexturedDromeAndBothTeams) 
   auto* camera = dynamic_cast<CCamera*>(theSceneman->ObjectAt(Sceneman::kMainCameraSlot));
   ASSERT_NE(camera, nullptr);
   theSceneman->SetRunning(0);
-  PlaceBehind(*camera, *theSceneman->ObjectAt(0));
+  PlaceBehind(*camera, *theSceneman->ObjectAt(0), *theSceneman->ObjectAt(kGoalHomeAttacks));
   int textures = 0;
   for (TextureItem* item = theModelLibrary->textures; item; item = item->next) textures += item->texture != nullptr;
   EXPECT_EQ(textures, 6);
@@ -1084,7 +1089,7 @@ TEST_F(Shell, PausedMatchFrameThroughDirect3DShowsTheTexturedDromeAndBothTeams) 
     struct Region {
       const char* what;
       int x, y, cls;
-    } regions[] = {{"roof", 320, 5, 1}, {"floor", 320, 470, 2}, {"left wall", 10, 120, 3}, {"right wall", 630, 120, 3}};
+    } regions[] = {{"roof", 320, 5, 1}, {"floor", 400, 460, 2}, {"left wall", 10, 60, 3}, {"right wall", 630, 60, 3}};
     for (const Region& r : regions) {
       SCOPED_TRACE(r.what);
       EXPECT_EQ(at(r.x, r.y), r.cls) << std::hex << shot.Colour(r.x, r.y);
