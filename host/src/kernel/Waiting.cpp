@@ -32,12 +32,21 @@ constexpr uint64_t kSpinLooksUs = 50000;
 // tick), however short the wait.
 constexpr uint32_t kTightLooks = 200;
 constexpr uint64_t kTightLookUs = 4;
+// A loop that has presented nothing for this long shows nothing at a refresh either:
+// an empty look waits for input, a timer or another thread's wake, or this long at
+// most (what such a loop polls of other threads' work is seen that much later).
+constexpr uint64_t kQuietUs = 250000;
+constexpr uint64_t kQuietWaitUs = 50000;
+// A timer whose time has come but whose thread has not yet run it: the look waits for
+// the thread's wake, this long at most, instead of looking again at once.
+constexpr uint64_t kOverdueTimerWaitUs = 1000;
 
 // Main thread only.
 uint64_t g_otherCalls = 0;  // host calls other than clock reads: each ends a run of reads
-uint64_t g_presents = 0;    // pictures presented: each ends a run of looks
+uint64_t g_presents = 0;    // pictures drawn and presented: each ends a run of looks
 uint64_t g_clockReads = 0;  // reads of the clock, the host's own included
 uint64_t g_readsAtLook = 0;  // ... as they were at the last empty look
+uint64_t g_presentedAt = 0;  // when the last picture was presented
 
 // Consecutive calls with nothing else between.
 struct Run {
@@ -75,10 +84,13 @@ void NoteOtherHostCall() {
   if (IsMainThread()) ++g_otherCalls;
 }
 
-void NotePresented() {
+void NotePresented(bool drawn) {
   if (!IsMainThread()) return;
   ++g_otherCalls;
-  ++g_presents;
+  // A fade's step shows new colours but is no frame of a loop: the looks between its
+  // steps wait for the next.
+  if (drawn) ++g_presents;
+  g_presentedAt = TheBackend().Now();
 }
 
 uint64_t SpinClockRead(uint64_t now) {
@@ -104,9 +116,14 @@ bool SpinEmptyLook(uint64_t now) {
   // A loop that reads the clock between its looks waits at most until the clock's next
   // millisecond, so that it sees the clock move on time; one that does not waits for
   // a timer (whose callback wakes it), input, or the display's next refresh, before
-  // which what it does shows nothing anyway.
-  const uint64_t until = watchesClock ? (now / 1000 + 1) * 1000 : display::NextBlank(now);
-  if (!b.AwaitInputBriefly(std::min({until, NextWindowTimerDue(), NextTimerDue()}))) return false;
+  // which what it does shows nothing anyway; one that has shown nothing for long, a
+  // little longer.
+  uint64_t until = watchesClock                       ? (now / 1000 + 1) * 1000
+                   : now >= g_presentedAt + kQuietUs ? now + kQuietWaitUs
+                                                     : display::NextBlank(now);
+  uint64_t timer = NextTimerDue();
+  if (timer <= now) timer = now + kOverdueTimerWaitUs;
+  if (!b.AwaitInputBriefly(std::min({until, NextWindowTimerDue(), timer}))) return false;
   g_looks.last = g_tightLooks.last = b.Now();  // the wait is no gap in the loop
   return true;
 }
