@@ -32,8 +32,13 @@ class SdlPictures : public ::testing::Test {
     RegisterClassA(&wc);
     window_ = CreateWindowExA(0, "Pictures", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr, nullptr,
                               nullptr);
+    brushes_[0] = CreateSolidBrush(RGB(128, 128, 128));
+    brushes_[1] = CreateSolidBrush(RGB(255, 255, 255));
+    brushes_[2] = CreateSolidBrush(RGB(0, 0, 0));
   }
   void TearDown() override {
+    for (HBRUSH b : brushes_)
+      if (b) DeleteObject(b);
     if (window_) DestroyWindow(window_);
     host::test::Start(host::test::TempDir("sdl-pictures-after"));  // back on the headless backend
     ::unsetenv("SDL_VIDEODRIVER");
@@ -56,17 +61,22 @@ class SdlPictures : public ::testing::Test {
     }
     return px;
   }
+  // The window shows a grey picture of its own size, `all_`.
+  void PresentGrey() {
+    ASSERT_TRUE(window_);
+    Present([&](HDC dc) { FillRect(dc, &all_, brushes_[0]); });
+  }
   bool sdl_ = false;
   HWND window_ = nullptr;
+  const RECT all_{0, 0, 64, 48};
+  HBRUSH brushes_[3] = {};  // grey, white, black
 };
 
 TEST_F(SdlPictures, AnUnchangedPictureUploadsNothingAndAChangedOneOnlyItsRows) {
   if (!sdl_) GTEST_SKIP() << "SDL cannot start here";
-  ASSERT_TRUE(window_);
-  HBRUSH brushes[] = {CreateSolidBrush(RGB(128, 128, 128)), CreateSolidBrush(RGB(255, 255, 255)),
-                      CreateSolidBrush(RGB(0, 0, 0))};
-  RECT all{0, 0, 64, 48};
-  Present([&](HDC dc) { FillRect(dc, &all, brushes[0]); });
+  PresentGrey();
+  const RECT all = all_;
+  const HBRUSH* brushes = brushes_;
   EXPECT_GE(host::test::ShownPictureCounts().uploads, 1u);
 
   struct Fill {
@@ -97,16 +107,13 @@ TEST_F(SdlPictures, AnUnchangedPictureUploadsNothingAndAChangedOneOnlyItsRows) {
     EXPECT_EQ(after.rows - before.rows, c.rows);
     EXPECT_EQ(after.presents - before.presents, c.presents);
   }
-  for (HBRUSH b : brushes) DeleteObject(b);
 }
 
 TEST_F(SdlPictures, AWindowGivenOnlyTheChangedRowsShowsWhatAWholeRedrawShows) {
   if (!sdl_) GTEST_SKIP() << "SDL cannot start here";
-  ASSERT_TRUE(window_);
-  HBRUSH brushes[] = {CreateSolidBrush(RGB(128, 128, 128)), CreateSolidBrush(RGB(255, 255, 255)),
-                      CreateSolidBrush(RGB(0, 0, 160))};
-  RECT all{0, 0, 64, 48};
-  Present([&](HDC dc) { FillRect(dc, &all, brushes[0]); });
+  PresentGrey();
+  const RECT all = all_;
+  const HBRUSH* brushes = brushes_;
   const std::string whole = host::test::TempDir("sdl-pictures-whole") + "/whole.bmp";
   struct Case {
     const char* what;
@@ -131,7 +138,6 @@ TEST_F(SdlPictures, AWindowGivenOnlyTheChangedRowsShowsWhatAWholeRedrawShows) {
     ASSERT_TRUE(host::TheBackend().SaveWindowPicture(window_, whole));
     EXPECT_TRUE(band == Shown());
   }
-  for (HBRUSH b : brushes) DeleteObject(b);
 }
 
 }  // namespace
