@@ -36,6 +36,8 @@ uint64_t SpinClockRead(uint64_t now);
 // with no picture presented, waits a little for input, another thread, a timer or the
 // clock's next millisecond, where the backend can. Answers whether it waited.
 bool SpinEmptyLook(uint64_t now);
+// Any thread: the main thread waits in such a look and wakes by itself no later than `t`.
+bool MainWakesBy(uint64_t t);
 
 // ---- exit
 [[noreturn]] void EndProgram(UINT code);

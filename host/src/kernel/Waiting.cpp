@@ -3,6 +3,7 @@
 // nothing else between hands the processor back (on a real clock) instead of burning
 // it; what the program reads stays what it would have read, a little later at most.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "kernel/Backend.h"
@@ -47,6 +48,8 @@ uint64_t g_presents = 0;    // pictures drawn and presented: each ends a run of 
 uint64_t g_clockReads = 0;  // reads of the clock, the host's own included
 uint64_t g_readsAtLook = 0;  // ... as they were at the last empty look
 uint64_t g_presentedAt = 0;  // when the last picture was presented
+// When the main thread's wait in a look ends at the latest; 0 while it does not wait so.
+std::atomic<uint64_t> g_lookWaitEnd{0};
 
 // Consecutive calls with nothing else between.
 struct Run {
@@ -123,9 +126,19 @@ bool SpinEmptyLook(uint64_t now) {
                                                      : display::NextBlank(now);
   uint64_t timer = NextTimerDue();
   if (timer <= now) timer = now + kOverdueTimerWaitUs;
-  if (!b.AwaitInputBriefly(std::min({until, NextWindowTimerDue(), timer}))) return false;
+  until = std::min({until, NextWindowTimerDue(), timer});
+  // The wait ends on a whole millisecond from now.
+  g_lookWaitEnd = until <= now ? now : now + (until - now + 999) / 1000 * 1000;
+  const bool waited = b.AwaitInputBriefly(until);
+  g_lookWaitEnd = 0;
+  if (!waited) return false;
   g_looks.last = g_tightLooks.last = b.Now();  // the wait is no gap in the loop
   return true;
+}
+
+bool MainWakesBy(uint64_t t) {
+  const uint64_t end = g_lookWaitEnd.load();
+  return end != 0 && end <= t;
 }
 
 }  // namespace host
