@@ -359,8 +359,8 @@ bool RenderRows(View& v, int from, int to) {
   SDL_SetRenderTarget(v.renderer, v.canvas);
   SDL_Rect band{0, srcTop, v.canvasW, srcH};
   SDL_RenderSetClipRect(v.renderer, &band);
-  SDL_Rect to_{0, v.strip, v.picW, v.picH};
-  SDL_RenderCopy(v.renderer, v.texture, nullptr, &to_);
+  SDL_Rect picture{0, v.strip, v.picW, v.picH};
+  SDL_RenderCopy(v.renderer, v.texture, nullptr, &picture);
   DrawUi(v.hwnd, v.renderer, v.strip, PictureOrigin(v));
   SDL_RenderSetClipRect(v.renderer, nullptr);
   SDL_SetRenderTarget(v.renderer, nullptr);
