@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/testing.h"
+#include "platform/DataHandles.h"
 #include "platform/Fatal.h"
 #include "platform/Input.h"
 #include "platform/Settings.h"
@@ -55,6 +56,9 @@ inline void ForgetEarlierRun() {
   SetTalkColour(0);
   SetTagColour(0);
   SetGhostColour(0, 0);
+  // No file is the CD-play file before a script names one.
+  SetCdPlayHandle(0xFFFFFFFFu);
+  SetCdPlayFile(0, "");
   InitPlayfields();
   ResetInventories();
   ClearMovers();

@@ -32,6 +32,17 @@ bool Await(host::test::VirtualDisplaySession& session, const std::function<bool(
 
 using host::test::LogText;
 
+// The window covers the screen; once he has arrived and spoken the player has control,
+// and the screen shows the picture scaled, with the game's pointer on it.
+void AwaitControlOnTheFullScreen(host::test::VirtualDisplaySession& session, const host::test::FullScreenCase& c) {
+  ASSERT_EQ(host::test::AwaitScreenFilled(session, c.screen), "");
+  const auto [awayX, awayY] = host::test::ScreenPointOf(c.picture, 200, 150);
+  ASSERT_TRUE(host::test::MovePointerOnScreen(session, awayX, awayY));
+  ASSERT_TRUE(Await(session, [](const Shot& s) { return TextPixels(s, glimdata::kGlyphColour) == GlyphPixels("The tide is out."); }));
+  ASSERT_TRUE(Await(session, [](const Shot& s) { return TextPixels(s, glimdata::kGlyphColour) == 0; }));
+  EXPECT_EQ(host::test::ScreenShowsPicture(session, c.picture), "");
+}
+
 }  // namespace
 
 // On both screens: the window covers the screen, and the screen shows the game's
@@ -43,19 +54,8 @@ TEST(FullScreen, TheWindowFillsTheScreenWithThePictureScaled) {
     glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
     host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {}, host::test::OnScreen(c.screen, {{"HOST_PROGRAM_DIR", dir}}));
     if (!session.Unavailable().empty()) GTEST_SKIP() << session.Unavailable();
-    const std::string window = session.MainWindow();
-    ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(session.AwaitLog("view " + window + " full screen")) << LogText(session.Log());
-    const host::test::WindowPlace whole{0, 0, c.screen.width, c.screen.height};
-    EXPECT_EQ(host::test::AwaitPlace(session, window, whole), whole);
-
-    // Once he has arrived and spoken the player has control; the screen shows the
-    // picture with the game's pointer on it.
-    const auto [awayX, awayY] = host::test::ScreenPointOf(c.picture, 200, 150);
-    ASSERT_TRUE(host::test::MovePointerOnScreen(session, awayX, awayY));
-    ASSERT_TRUE(Await(session, [](const Shot& s) { return TextPixels(s, glimdata::kGlyphColour) == GlyphPixels("The tide is out."); }));
-    ASSERT_TRUE(Await(session, [](const Shot& s) { return TextPixels(s, glimdata::kGlyphColour) == 0; }));
-    EXPECT_EQ(host::test::ScreenShowsPicture(session, c.picture), "");
+    AwaitControlOnTheFullScreen(session, c);
+    if (HasFatalFailure()) return;
 
     auto r = session.End();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
@@ -72,19 +72,8 @@ TEST(FullScreen, DISABLED_ThePointerOnTheScaledPictureFindsTheDoor) {
     glimdata::BuildSampleTree(glimtest::SampleSource(), dir);
     host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {}, host::test::OnScreen(c.screen, {{"HOST_PROGRAM_DIR", dir}}));
     if (!session.Unavailable().empty()) GTEST_SKIP() << session.Unavailable();
-    const std::string window = session.MainWindow();
-    ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(session.AwaitLog("view " + window + " full screen")) << LogText(session.Log());
-    const host::test::WindowPlace whole{0, 0, c.screen.width, c.screen.height};
-    EXPECT_EQ(host::test::AwaitPlace(session, window, whole), whole);
-
-    // Once he has arrived and spoken the player has control; the screen shows the
-    // picture with the game's pointer on it.
-    const auto [awayX, awayY] = host::test::ScreenPointOf(c.picture, 200, 150);
-    ASSERT_TRUE(host::test::MovePointerOnScreen(session, awayX, awayY));
-    ASSERT_TRUE(Await(session, [](const Shot& s) { return TextPixels(s, glimdata::kGlyphColour) == GlyphPixels("The tide is out."); }));
-    ASSERT_TRUE(Await(session, [](const Shot& s) { return TextPixels(s, glimdata::kGlyphColour) == 0; }));
-    EXPECT_EQ(host::test::ScreenShowsPicture(session, c.picture), "");
+    AwaitControlOnTheFullScreen(session, c);
+    if (HasFatalFailure()) return;
 
     // The pointer on the door's middle (columns 50-75 of the play area) shows its tag,
     // in the tag font's capitals.

@@ -47,11 +47,7 @@ TEST(FullScreen, TheWindowFillsTheScreenAndClicksOnTheScaledOptionsHitTheirButto
     std::filesystem::copy_file(std::string(DX_PROGRAM_DIR) + "/QuelDemo.Rez", dir + "/QuelDemo.Rez");
     host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {}, host::test::OnScreen(c.screen, {{"HOST_PROGRAM_DIR", dir}}));
     if (!session.Unavailable().empty()) GTEST_SKIP() << session.Unavailable();
-    const std::string window = session.MainWindow();
-    ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(session.AwaitLog("view " + window + " full screen"));
-    const host::test::WindowPlace whole{0, 0, c.screen.width, c.screen.height};
-    EXPECT_EQ(host::test::AwaitPlace(session, window, whole), whole);
+    ASSERT_EQ(host::test::AwaitScreenFilled(session, c.screen), "");
 
     // Esc skips the intro, Return leaves the title for level 1, F1 opens the options.
     ASSERT_TRUE(session.Key("Escape"));

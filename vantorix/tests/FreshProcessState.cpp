@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/ScreenManager.h"
+#include "graphics/RenderState.h"
 #include "plans/Selectors.h"
 #include "shell/AppErrors.h"
 #include "shell/Application.h"
@@ -17,6 +18,9 @@ class FreshProcessState : public ::testing::EmptyTestEventListener {
     theApp.fatalEnd = false;
     // The set-up screens' arena choice, which a network game's name carries.
     SelectedArena = 0;
+    // The frame an earlier test rendered into: its surface went with that test.
+    RenderState.pixels = nullptr;
+    RenderState.currentCamera = nullptr;
   }
 };
 

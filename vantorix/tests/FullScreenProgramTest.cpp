@@ -119,11 +119,7 @@ TEST(FullScreenProgram, TheGameFillsTheScreenAndRealClicksOnTheScaledSlidesReach
     SCOPED_TRACE(std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height));
     host::test::VirtualDisplaySession session(DX_PROGRAM_EXE, {"-k"}, host::test::OnScreen(c.screen, {}));
     if (!session.Unavailable().empty()) GTEST_SKIP() << session.Unavailable();
-    const std::string window = session.MainWindow();
-    ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(session.AwaitLog("view " + window + " full screen")) << LogText(session.Log());
-    const host::test::WindowPlace whole{0, 0, c.screen.width, c.screen.height};
-    EXPECT_EQ(host::test::AwaitPlace(session, window, whole), whole);
+    ASSERT_EQ(host::test::AwaitScreenFilled(session, c.screen), "");
     ASSERT_TRUE(AwaitSlide(session, "DemoInt1"));
     EXPECT_EQ(host::test::ScreenShowsPicture(session, c.picture), "");
     ClickThroughTheSlides(session, c.picture);

@@ -66,6 +66,9 @@ std::optional<WindowPlace> PlaceOf(VirtualDisplaySession& session, const std::st
 // the program asks); its last place, which differs when it never got there.
 std::optional<WindowPlace> AwaitPlace(VirtualDisplaySession& session, const std::string& window,
                                       const WindowPlace& place, int timeoutSeconds = 30);
+// "" once the session's main window shows full screen and stands over the whole
+// screen at 0,0; else what it did instead.
+std::string AwaitScreenFilled(VirtualDisplaySession& session, const ScreenSize& screen);
 // The real pointer to a point of the X screen.
 bool MovePointerOnScreen(VirtualDisplaySession& session, int x, int y);
 // What the session's X screen shows now (XGetImage of the root window); empty when it

@@ -63,6 +63,19 @@ std::optional<WindowPlace> AwaitPlace(VirtualDisplaySession& session, const std:
   }
 }
 
+std::string AwaitScreenFilled(VirtualDisplaySession& session, const ScreenSize& screen) {
+  const std::string window = session.MainWindow();
+  if (window.empty()) return "no main window";
+  if (!session.AwaitLog("view " + window + " full screen")) return "never full screen:\n" + LogText(session.Log());
+  const WindowPlace whole{0, 0, screen.width, screen.height};
+  std::optional<WindowPlace> at = AwaitPlace(session, window, whole);
+  if (!at) return "no place for the window";
+  if (!(*at == whole))
+    return "window at " + std::to_string(at->x) + "," + std::to_string(at->y) + " " + std::to_string(at->width) + "x" +
+           std::to_string(at->height);
+  return "";
+}
+
 bool MovePointerOnScreen(VirtualDisplaySession& session, int x, int y) {
   return session.Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)}).has_value();
 }
