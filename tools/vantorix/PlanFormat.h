@@ -770,7 +770,7 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "            DO_ACTION _4_ id_ACT_PostMessageTo id_PRN_Self 46 _0_   # back to cover",
            "            DO_ACTION _1_ id_ACT_Action8   # on with the rok",
            "          DO_ACTION _1_ id_ACT_Action8",
-           "          Block _2_ { DO_ACTION _3_ id_ACT_RatedSpeedBurst _0_ 160 DO_ACTION _1_ id_ACT_SteerToBehaviourTarget }   # a rival away with it, or a free rok: hard after it again, as fast as the holder's own burst",
+           "          DO_ACTION _1_ id_ACT_Action8",
            "    }",
            "  }",
            "}",

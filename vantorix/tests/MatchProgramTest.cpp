@@ -576,7 +576,7 @@ int NearestEntry(const std::string& path, int r, int g, int b) {
 }
 
 // A player at the keys through a match entered the front end's way, Up held and Left
-// tapped every four seconds, so that the controlled dromer circles and takes
+// tapped every four and a half seconds, so that the controlled dromer circles and takes
 // the rok now and then. Found from that match's log: a time when it carries the rok
 // toward its kept goal, the one it attacks (which its shot mode faces), and one when it
 // carries it at all. The same match again, Space held there for a second and a half:
@@ -588,7 +588,7 @@ int NearestEntry(const std::string& path, int r, int g, int b) {
 // clock with its needle while C is down, and is gone once the pass is off.
 TEST(MatchProgram, AHumanChargingAShotOrAPassSeesItsMeterAndTheCameraWatchesAndFollowsTheRok) {
   std::string keys = IntroClicks() + "12300 keydown UP\n";
-  for (int t = 14000; t < 120000; t += 4000)
+  for (int t = 14000; t < 120000; t += 4500)
     keys += std::to_string(t) + " keydown LEFT\n" + std::to_string(t + 500) + " keyup LEFT\n";
   host::test::RunResult probe = host::test::RunProgram(
       DX_PROGRAM_EXE, {"-w"},

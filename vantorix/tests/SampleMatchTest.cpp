@@ -965,7 +965,7 @@ TEST_F(SampleMatch, AWholePeriodRunsByThePlansToItsEnd) {
   EXPECT_GT(goals[1], 0);
   EXPECT_EQ(blueScore, goals[0]);
   EXPECT_EQ(redScore, goals[1]);
-  EXPECT_NE(end->find(" score=6:7"), std::string::npos) << *end;
+  EXPECT_NE(end->find(" score=2:10"), std::string::npos) << *end;
   // The skaters' statistics: goals for the scorer, shots, and the time each held
   // the rok before it shot.
   float scored = 0;
