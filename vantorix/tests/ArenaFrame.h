@@ -32,6 +32,10 @@ inline constexpr Ramp kRoof{32, 47}, kFloor{48, 63}, kWalls{64, 79}, kTeamA{128,
     kRok{192, 223};
 }  // namespace ramps
 
+// How far a skater's chest, drawn in its team's ramps, stands above its place (its
+// soles on the surface).
+inline constexpr float kChestUp = 1.45f;
+
 // A frame's palette index at a pixel, y from the top.
 using PixelAt = std::function<int(int x, int y)>;
 
@@ -87,7 +91,7 @@ inline void ExpectArenaSeenFromBehindDromer0(const Sceneman& world, const CViewT
     int slot;
     float up;  // from its position to the part looked at
     Ramp ramp;
-  } seen[] = {{0, 1.8f, kTeamA}, {6, 0.0f, kRok}};
+  } seen[] = {{0, kChestUp, kTeamA}, {6, 0.0f, kRok}};
   for (const Seen& s : seen) {
     SCOPED_TRACE(s.slot);
     CVector p = world.ObjectAt(s.slot)->GetPosition();
@@ -96,7 +100,7 @@ inline void ExpectArenaSeenFromBehindDromer0(const Sceneman& world, const CViewT
   bool awaySeen = false;
   for (int slot : {1, 3, 5}) {
     CVector p = world.ObjectAt(slot)->GetPosition();
-    awaySeen = awaySeen || SeenIn(view, {p.x, p.y, p.z + 1.8f}, kTeamB, 640, 480, at);
+    awaySeen = awaySeen || SeenIn(view, {p.x, p.y, p.z + kChestUp}, kTeamB, 640, 480, at);
   }
   EXPECT_TRUE(awaySeen);
 }

@@ -83,8 +83,8 @@ TEST_F(ArenaFrame, TheNearerOfTwoPlayersOnOneLineOfSightShows) {
   } cases[] = {{0, 1, kTeamA, kTeamB}, {1, 0, kTeamB, kTeamA}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nearSlot);
-    world.ObjectAt(c.nearSlot)->GetMotion()->position = nearTorso - CVector{0, 0, 1.8f};
-    world.ObjectAt(c.farSlot)->GetMotion()->position = farTorso - CVector{0, 0, 1.8f};
+    world.ObjectAt(c.nearSlot)->GetMotion()->position = nearTorso - CVector{0, 0, kChestUp};
+    world.ObjectAt(c.farSlot)->GetMotion()->position = farTorso - CVector{0, 0, kChestUp};
     arena->DrawFrame(bytes.data() + kGuard);
     EXPECT_TRUE(SeenIn(arena->camera->view, nearTorso, c.nearRamp, 640, 480, Pixels()));
     EXPECT_FALSE(SeenIn(arena->camera->view, nearTorso, c.farRamp, 640, 480, Pixels()));

@@ -1038,11 +1038,11 @@ TEST_F(Shell, PausedMatchFrameShowsTheDromeAndBothTeamsThroughTheMainCamera) {
 namespace {
 
 // The colour classes of the textured sample set's pixels, seen through the lights:
-// 1 roof blue, 2 floor white, 3 wall orange, 4 Vipers green, 5 Ravens red, 0 other.
+// 1 roof blue, 2 floor white, 3 wall orange, 4 Vipers deep blue, 5 Ravens red, 0 other.
 int TextureClass(uint32_t rgb) {
   const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
   if (r + g + b < 24) return 0;
-  if (g > 3 * r / 2 && g > 3 * b / 2) return 4;
+  if (b > 3 * g && b > 4 * r) return 4;  // team A's deep blue, bluer than the roof
   if (r > 3 * g && r > 3 * b) return 5;
   if (r > 3 * b / 2 && r > g && g > b) return 3;
   if (b > r && b > g && 5 * r < 3 * b) return 1;
@@ -1103,11 +1103,11 @@ TEST_F(Shell, PausedMatchFrameThroughDirect3DShowsTheTexturedDromeAndBothTeams) 
       EXPECT_GE(seen.size(), 2u);
     }
     CVector home = theSceneman->ObjectAt(0)->GetPosition();
-    EXPECT_TRUE(SeenIn(camera->view, {home.x, home.y, home.z + 1.8f}, Ramp{4, 4}, 640, 480, at));
+    EXPECT_TRUE(SeenIn(camera->view, {home.x, home.y, home.z + kChestUp}, Ramp{4, 4}, 640, 480, at));
     bool awaySeen = false;
     for (int slot : {1, 3, 5}) {
       CVector p = theSceneman->ObjectAt(slot)->GetPosition();
-      awaySeen = awaySeen || SeenIn(camera->view, {p.x, p.y, p.z + 1.8f}, Ramp{5, 5}, 640, 480, at);
+      awaySeen = awaySeen || SeenIn(camera->view, {p.x, p.y, p.z + kChestUp}, Ramp{5, 5}, 640, 480, at);
     }
     EXPECT_TRUE(awaySeen);
     // The frame went to the device in texture batches, each behind its handle.
