@@ -41,8 +41,16 @@ CCamera::CCamera(int slot, CObjectDef& definition) : CGameObject(slot, definitio
 }
 
 // The component stack is one array for every camera: the first camera gone frees it
-// and clears its pointer, so the others find it missing, never freed under them.
-CCamera::~CCamera() { FreeModCompStack(); }
+// and clears its pointer, so the others find it missing, never freed under them. A
+// camera gone is no longer the one the renderer draws for, nor its view the current
+// one: the next frame binds its camera afresh instead of reading a freed one.
+CCamera::~CCamera() {
+  FreeModCompStack();
+  RenderStateRecord& s = RenderState;
+  if (s.currentCamera == this) s.currentCamera = nullptr;
+  if (s.view == &view) s.view = nullptr;
+  if (s.target.viewTransform == &view) s.target.viewTransform = nullptr;
+}
 
 void CCamera::UpdateAverages() {
   const CVector& position = GetMotion()->position;

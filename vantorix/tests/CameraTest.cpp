@@ -159,6 +159,28 @@ TEST_F(Camera, WithoutATargetNothingIsRendered) {
   EXPECT_EQ(RenderState.currentCamera, nullptr);
 }
 
+// A camera gone is no longer the one the renderer draws for, nor its view the
+// current one, so that a frame after a world's end binds its own camera instead of
+// reading the freed one; another camera gone leaves them as they were.
+TEST_F(Camera, OneGoneLeavesTheRendererWithoutItOrItsView) {
+  MakeRenderTarget(&camera->renderTarget, nullptr, 640, 480);
+  camera->SetupView();
+  CCamera target(0, noModel);
+  target.GetMotion()->normal = {0, 0, 1};
+  camera->target = &target;
+  Step({3, -40, 7});
+  camera->Render();
+  ASSERT_EQ(RenderState.currentCamera, camera.get());
+  ASSERT_EQ(RenderState.view, &camera->view);
+  { CCamera other(25, noModel); }
+  EXPECT_EQ(RenderState.currentCamera, camera.get());
+  EXPECT_EQ(RenderState.view, &camera->view);
+  camera.reset();
+  EXPECT_EQ(RenderState.currentCamera, nullptr);
+  EXPECT_EQ(RenderState.view, nullptr);
+  EXPECT_EQ(RenderState.target.viewTransform, nullptr);
+}
+
 // The stack is one array: whichever camera goes first frees it once.
 TEST(CameraStack, TwoCamerasDeletedInEitherOrder) {
   Sceneman world;
