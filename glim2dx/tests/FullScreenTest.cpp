@@ -6,6 +6,7 @@
 #include <string>
 
 #include "glim2dx/tests/GlimTest.h"
+#include "glim2dx/tests/ShotSupport.h"
 #include "glim2dx/tests/TextContrast.h"
 #include "host/screentest.h"
 #include "platform/DDraw.h"
@@ -62,10 +63,9 @@ TEST(FullScreen, TheWindowFillsTheScreenWithThePictureScaled) {
   }
 }
 
-// On both screens: the real pointer on the door's pixels of the scaled picture shows
-// the door's tag. Disabled: the tag's text is not found where the headless test finds
-// it; not yet looked into.
-TEST(FullScreen, DISABLED_ThePointerOnTheScaledPictureFindsTheDoor) {
+// On both screens: the real pointer moved over the scaled picture puts the game's
+// pointer on the door's pixels, and that shows the door's tag.
+TEST(FullScreen, ThePointerOnTheScaledPictureFindsTheDoor) {
   for (const host::test::FullScreenCase& c : host::test::kFullScreenCases) {
     SCOPED_TRACE(std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height));
     const std::string dir = host::test::TempDir("full-screen-" + std::to_string(c.screen.width));
@@ -75,12 +75,16 @@ TEST(FullScreen, DISABLED_ThePointerOnTheScaledPictureFindsTheDoor) {
     AwaitControlOnTheFullScreen(session, c);
     if (HasFatalFailure()) return;
 
-    // The pointer on the door's middle (columns 50-75 of the play area) shows its tag,
-    // in the tag font's capitals.
+    // The game reads the mouse as a point of the play area, which starts 24 rows down
+    // the screen, and draws its pointer there: the real pointer at the screen point of
+    // program pixel (x, y) puts the game's at (x, y) of the play area. Here that is the
+    // door's middle (columns 50-75 of the play area).
+    const int doorX = (glimdata::kDoorLeft + glimdata::kDoorRight) / 2;
     const int doorY = (glimdata::kDoorTop + glimdata::kDoorBottom) / 2;
-    const auto [doorX, doorScreenY] =
-        host::test::ScreenPointOf(c.picture, (glimdata::kDoorLeft + glimdata::kDoorRight) / 2, doorY + kPlayAreaTop);
-    ASSERT_TRUE(host::test::MovePointerOnScreen(session, doorX, doorScreenY));
+    const auto [screenX, screenY] = host::test::ScreenPointOf(c.picture, doorX, doorY);
+    ASSERT_TRUE(host::test::MovePointerOnScreen(session, screenX, screenY));
+    EXPECT_TRUE(Await(session, [&](const Shot& s) { return glimtest::PointerAt(s, doorX, doorY); }))
+        << LogText(session.Log());
     // Counted where the text stands (the door's tag point is 62, 200), so that the
     // pointer over the door does not count.
     EXPECT_TRUE(Await(session, [](const Shot& s) {

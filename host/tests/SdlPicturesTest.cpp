@@ -1,6 +1,8 @@
 // What the sdl backend sends to a window for each picture a program presents, on
 // SDL's dummy display (SDL's own renderer, no window system): only the rows that
-// changed, nothing for a picture the window shows already.
+// changed, nothing for a picture the window shows already; and the window's image
+// after only the changed rows were drawn into it is the image a whole redraw gives.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "host/testing.h"
 #include "host/windows.h"
 #include "kernel/Backend.h"
+#include "sdl/SdlWindows.h"
 
 namespace {
 
@@ -29,8 +32,13 @@ class SdlPictures : public ::testing::Test {
     RegisterClassA(&wc);
     window_ = CreateWindowExA(0, "Pictures", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr, nullptr,
                               nullptr);
+    brushes_[0] = CreateSolidBrush(RGB(128, 128, 128));
+    brushes_[1] = CreateSolidBrush(RGB(255, 255, 255));
+    brushes_[2] = CreateSolidBrush(RGB(0, 0, 0));
   }
   void TearDown() override {
+    for (HBRUSH b : brushes_)
+      if (b) DeleteObject(b);
     if (window_) DestroyWindow(window_);
     host::test::Start(host::test::TempDir("sdl-pictures-after"));  // back on the headless backend
     ::unsetenv("SDL_VIDEODRIVER");
@@ -42,17 +50,33 @@ class SdlPictures : public ::testing::Test {
     draw(dc);
     ReleaseDC(window_, dc);
   }
+  // What the window's image holds now, as the display was sent it.
+  std::vector<uint32_t> Shown() {
+    SDL_Surface* s = SDL_GetWindowSurface(host::sdl::WindowFor(window_));
+    std::vector<uint32_t> px;
+    if (!s) return px;
+    for (int y = 0; y < s->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x) px.push_back(row[x] & 0xFFFFFF);
+    }
+    return px;
+  }
+  // The window shows a grey picture of its own size, `all_`.
+  void PresentGrey() {
+    ASSERT_TRUE(window_);
+    Present([&](HDC dc) { FillRect(dc, &all_, brushes_[0]); });
+  }
   bool sdl_ = false;
   HWND window_ = nullptr;
+  const RECT all_{0, 0, 64, 48};
+  HBRUSH brushes_[3] = {};  // grey, white, black
 };
 
 TEST_F(SdlPictures, AnUnchangedPictureUploadsNothingAndAChangedOneOnlyItsRows) {
   if (!sdl_) GTEST_SKIP() << "SDL cannot start here";
-  ASSERT_TRUE(window_);
-  HBRUSH brushes[] = {CreateSolidBrush(RGB(128, 128, 128)), CreateSolidBrush(RGB(255, 255, 255)),
-                      CreateSolidBrush(RGB(0, 0, 0))};
-  RECT all{0, 0, 64, 48};
-  Present([&](HDC dc) { FillRect(dc, &all, brushes[0]); });
+  PresentGrey();
+  const RECT all = all_;
+  const HBRUSH* brushes = brushes_;
   EXPECT_GE(host::test::ShownPictureCounts().uploads, 1u);
 
   struct Fill {
@@ -83,7 +107,37 @@ TEST_F(SdlPictures, AnUnchangedPictureUploadsNothingAndAChangedOneOnlyItsRows) {
     EXPECT_EQ(after.rows - before.rows, c.rows);
     EXPECT_EQ(after.presents - before.presents, c.presents);
   }
-  for (HBRUSH b : brushes) DeleteObject(b);
+}
+
+TEST_F(SdlPictures, AWindowGivenOnlyTheChangedRowsShowsWhatAWholeRedrawShows) {
+  if (!sdl_) GTEST_SKIP() << "SDL cannot start here";
+  PresentGrey();
+  const RECT all = all_;
+  const HBRUSH* brushes = brushes_;
+  const std::string whole = host::test::TempDir("sdl-pictures-whole") + "/whole.bmp";
+  struct Case {
+    const char* what;
+    RECT rect;
+    int brush;
+  };
+  const Case cases[] = {
+      {"one pixel", {3, 10, 4, 11}, 1},
+      {"the top row", {0, 0, 64, 1}, 2},
+      {"the bottom rows", {10, 45, 30, 48}, 1},
+      {"a band across the middle", {0, 20, 64, 29}, 2},
+      {"all put back", all, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const host::test::ShownPictures before = host::test::ShownPictureCounts();
+    Present([&](HDC dc) { FillRect(dc, &c.rect, brushes[c.brush]); });
+    ASSERT_EQ(host::test::ShownPictureCounts().presents - before.presents, 1u);
+    const std::vector<uint32_t> band = Shown();
+    ASSERT_FALSE(band.empty());
+    // Saving the window's picture draws it whole first.
+    ASSERT_TRUE(host::TheBackend().SaveWindowPicture(window_, whole));
+    EXPECT_TRUE(band == Shown());
+  }
 }
 
 }  // namespace

@@ -509,6 +509,7 @@ void PaintSurface() {
     if (!RenderState.pixels) return;
     RenderFrame();
     target->Unlock();
+    RenderState.pixels = nullptr;  // the surface's memory is the frame's only while it is locked
     target->Draw();
     if (D.hud.Reticle) D.hud.Reticle->Draw();
     return;
@@ -521,6 +522,7 @@ void PaintSurface() {
   RenderState.pitch = desc.lPitch;
   RenderFrame();
   Failed(surface->Unlock(nullptr));
+  RenderState.pixels = nullptr;
 }
 
 HRESULT DDRestoreSurfaces() {

@@ -306,6 +306,8 @@ TEST_F(SurfaceKinds, CameraRenderSurfaceWithAnOffsetSizesTheViewToItsInside) {
     EXPECT_EQ(camera.renderTarget.height, c.targetHeight);
     camera.SetupView();
     camera.Render();
+    // Drawn and unlocked, the frame's memory is no longer the renderer's to write.
+    EXPECT_EQ(RenderState.pixels, nullptr);
     const CVector p{0, -20, 5};
     float q[4];
     for (int row = 0; row < 4; ++row)

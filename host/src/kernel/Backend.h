@@ -53,8 +53,8 @@ class Backend {
   // which the reads move, answers false.
   virtual bool AwaitNextTick(uint64_t now) = 0;
   // The main thread looks at an empty queue in a loop that presents nothing: a real
-  // window waits as WaitInput does, until `untilUs` at the latest (a refresh at most),
-  // and answers true; a virtual clock answers false.
+  // window waits as WaitInput does, until `untilUs` at the latest (a tenth of a second
+  // at most), and answers true; a virtual clock answers false.
   virtual bool AwaitInputBriefly(uint64_t untilUs) = 0;
 
   // ---- boxes

@@ -37,6 +37,9 @@ struct Snapshot {
   std::vector<uint8_t> pixels;
   uint32_t palette[256] = {};
   uint64_t serial = 0;
+  // The pixels' version and their last change (see ScreenFrame).
+  uint64_t version = 0, since = 0;
+  int changedFrom = 0, changedTo = 0;
   std::weak_ptr<Pixels> source;  // what was copied last, in whole or in part
   uint64_t paletteVersion = 0;  // the system palette's version the colours are of
   // A part of `source` presented but not yet copied: it is copied when the picture is
@@ -88,8 +91,20 @@ bool Inside(const RECT& a, const RECT& b) {
   return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
 }
 
+uint64_t g_pixelsVersion = 0;
+
+// The snapshot's rows [from, to) were changed.
+void Changed(Snapshot& s, int from, int to) {
+  if (to <= from) return;
+  s.since = s.version;
+  s.version = ++g_pixelsVersion;
+  s.changedFrom = from;
+  s.changedTo = to;
+}
+
 // Copies rectangle `r` (already inside the picture) of `src` into the snapshot.
 void CopyPart(Snapshot& s, const Pixels& src, const RECT& r) {
+  Changed(s, r.top, r.bottom);
   const int bytes = s.depth / 8;
   const size_t row = static_cast<size_t>(s.width) * bytes;
   if (r.left == 0 && r.right == s.width && src.step == static_cast<ptrdiff_t>(row)) {
@@ -141,13 +156,28 @@ void TakeSnapshot(uint32_t id, bool fresh = true, const Pixels* of = nullptr, co
   } else {
     s.pending = RECT{0, 0, 0, 0};
     s.held.reset();
-    s.width = src ? src->width : 0;
-    s.height = src ? src->height : 0;
-    s.depth = src ? src->depth : 8;
+    const int width = src ? src->width : 0, height = src ? src->height : 0, depth = src ? src->depth : 8;
+    // Rows as they were are kept, so that a picture presented again unchanged is no change.
+    const bool kept = width == s.width && height == s.height && depth == s.depth && s.version != 0;
+    s.width = width;
+    s.height = height;
+    s.depth = depth;
     s.source = src;
     size_t row = static_cast<size_t>(s.width) * (s.depth / 8);
     s.pixels.resize(row * s.height);
-    for (int y = 0; y < s.height; ++y) std::memcpy(&s.pixels[y * row], src->Row(y), row);
+    int first = s.height, last = -1;
+    for (int y = 0; y < s.height; ++y) {
+      if (kept && std::memcmp(&s.pixels[y * row], src->Row(y), row) == 0) continue;
+      std::memcpy(&s.pixels[y * row], src->Row(y), row);
+      first = std::min(first, y);
+      last = y;
+    }
+    if (!kept) {
+      first = 0;
+      last = s.height - 1;
+      s.version = 0;
+    }
+    Changed(s, first, last + 1);
   }
   if (s.paletteVersion != g_systemVersion) {
     for (int i = 0; i < 256; ++i)
@@ -391,7 +421,7 @@ void PresentAll() {
     for (uint32_t id : ids) TakeSnapshot(id, false);
   }
   for (uint32_t id : ids)
-    if (id) NotifyPresented(MakeHandle<HWND>(id));
+    if (id) NotifyPresented(MakeHandle<HWND>(id), false);
 }
 
 void ForgetWindow(HWND top) {
@@ -502,6 +532,10 @@ bool GetPresentedFrame(HWND top, ScreenFrame& out) {
   out.pixels = it->second.pixels.data();
   out.palette = it->second.palette;
   out.serial = it->second.serial;
+  out.version = it->second.version;
+  out.since = it->second.since;
+  out.changedFrom = it->second.changedFrom;
+  out.changedTo = it->second.changedTo;
   return true;
 }
 

@@ -27,7 +27,8 @@ void LoadScriptText(const std::string& text, const std::string& origin);
 
 // ---- a program's own waiting loops (Waiting.cpp), main thread only
 void NoteOtherHostCall();  // a message call, a sleep, a timer period: not a clock read
-void NotePresented();      // a picture was presented
+// A picture was presented; `drawn` false when only its colours changed (a fade's step).
+void NotePresented(bool drawn = true);
 // A clock read at `now`: in a long run of reads with nothing else between, waits for
 // the clock's next millisecond first, where the backend can. Answers the time.
 uint64_t SpinClockRead(uint64_t now);
@@ -35,6 +36,8 @@ uint64_t SpinClockRead(uint64_t now);
 // with no picture presented, waits a little for input, another thread, a timer or the
 // clock's next millisecond, where the backend can. Answers whether it waited.
 bool SpinEmptyLook(uint64_t now);
+// Any thread: the main thread waits in such a look and wakes by itself no later than `t`.
+bool MainWakesBy(uint64_t t);
 
 // ---- exit
 [[noreturn]] void EndProgram(UINT code);

@@ -16,6 +16,10 @@ struct ScreenFrame {
   int depth = 8;                      // 8 or 16
   const uint32_t* palette = nullptr;  // 256 entries, 0x00RRGGBB
   uint64_t serial = 0;                // grows with each presentation
+  // The pixels' own version, new only when they changed (colours aside); the last
+  // change made version `since` into this one and touched rows [changedFrom, changedTo).
+  uint64_t version = 0, since = 0;
+  int changedFrom = 0, changedTo = 0;
 };
 
 // The picture of a top-level window as last presented; false when it has none yet.
@@ -27,7 +31,8 @@ bool GetPresentedFrame(HWND top, ScreenFrame& out);
 void ConvertFrame(const ScreenFrame& frame, uint32_t* out, int outPitch);
 
 // Called by the display model each time a program presents to a top-level window.
-void NotifyPresented(HWND top);
+// `drawn` false when only the colours changed.
+void NotifyPresented(HWND top, bool drawn = true);
 
 // Whether `top` holds the screen: its program has DirectDraw's exclusive full-screen
 // level with a display mode set. A caption and a menu put back on the window (a

@@ -16,6 +16,9 @@
 namespace host {
 namespace {
 
+// How late after its timer's time a waiting main loop may see what the callback did.
+constexpr uint64_t kWakeSlackUs = 800;
+
 struct MmTimer {
   uint64_t periodUs;
   uint64_t due;
@@ -64,8 +67,10 @@ void RunTimersUntil(uint64_t now) {
     }
     g_callbackDone.notify_all();
     // A main loop waiting on an empty queue looks again: what the callback changed
-    // (a tick count, say) may be what it waits for.
-    WakeMessageLoop();
+    // (a tick count, say) may be what it waits for. One that wakes by itself soon
+    // enough after the timer's time is left to (a wake through the window system
+    // costs more than the wait saves).
+    if (!MainWakesBy(t.due + kWakeSlackUs)) WakeMessageLoop();
   }
 }
 

@@ -3,6 +3,7 @@
 // nothing else between hands the processor back (on a real clock) instead of burning
 // it; what the program reads stays what it would have read, a little later at most.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "kernel/Backend.h"
@@ -32,12 +33,23 @@ constexpr uint64_t kSpinLooksUs = 50000;
 // tick), however short the wait.
 constexpr uint32_t kTightLooks = 200;
 constexpr uint64_t kTightLookUs = 4;
+// A loop that has presented nothing for this long shows nothing at a refresh either:
+// an empty look waits for input, a timer or another thread's wake, or this long at
+// most (what such a loop polls of other threads' work is seen that much later).
+constexpr uint64_t kQuietUs = 250000;
+constexpr uint64_t kQuietWaitUs = 50000;
+// A timer whose time has come but whose thread has not yet run it: the look waits for
+// the thread's wake, this long at most, instead of looking again at once.
+constexpr uint64_t kOverdueTimerWaitUs = 1000;
 
 // Main thread only.
 uint64_t g_otherCalls = 0;  // host calls other than clock reads: each ends a run of reads
-uint64_t g_presents = 0;    // pictures presented: each ends a run of looks
+uint64_t g_presents = 0;    // pictures drawn and presented: each ends a run of looks
 uint64_t g_clockReads = 0;  // reads of the clock, the host's own included
 uint64_t g_readsAtLook = 0;  // ... as they were at the last empty look
+uint64_t g_presentedAt = 0;  // when the last picture was presented
+// When the main thread's wait in a look ends at the latest; 0 while it does not wait so.
+std::atomic<uint64_t> g_lookWaitEnd{0};
 
 // Consecutive calls with nothing else between.
 struct Run {
@@ -75,10 +87,13 @@ void NoteOtherHostCall() {
   if (IsMainThread()) ++g_otherCalls;
 }
 
-void NotePresented() {
+void NotePresented(bool drawn) {
   if (!IsMainThread()) return;
   ++g_otherCalls;
-  ++g_presents;
+  // A fade's step shows new colours but is no frame of a loop: the looks between its
+  // steps wait for the next.
+  if (drawn) ++g_presents;
+  g_presentedAt = TheBackend().Now();
 }
 
 uint64_t SpinClockRead(uint64_t now) {
@@ -104,11 +119,26 @@ bool SpinEmptyLook(uint64_t now) {
   // A loop that reads the clock between its looks waits at most until the clock's next
   // millisecond, so that it sees the clock move on time; one that does not waits for
   // a timer (whose callback wakes it), input, or the display's next refresh, before
-  // which what it does shows nothing anyway.
-  const uint64_t until = watchesClock ? (now / 1000 + 1) * 1000 : display::NextBlank(now);
-  if (!b.AwaitInputBriefly(std::min({until, NextWindowTimerDue(), NextTimerDue()}))) return false;
+  // which what it does shows nothing anyway; one that has shown nothing for long, a
+  // little longer.
+  uint64_t until = watchesClock                       ? (now / 1000 + 1) * 1000
+                   : now >= g_presentedAt + kQuietUs ? now + kQuietWaitUs
+                                                     : display::NextBlank(now);
+  uint64_t timer = NextTimerDue();
+  if (timer <= now) timer = now + kOverdueTimerWaitUs;
+  until = std::min({until, NextWindowTimerDue(), timer});
+  // The wait ends on a whole millisecond from now.
+  g_lookWaitEnd = until <= now ? now : now + (until - now + 999) / 1000 * 1000;
+  const bool waited = b.AwaitInputBriefly(until);
+  g_lookWaitEnd = 0;
+  if (!waited) return false;
   g_looks.last = g_tightLooks.last = b.Now();  // the wait is no gap in the loop
   return true;
+}
+
+bool MainWakesBy(uint64_t t) {
+  const uint64_t end = g_lookWaitEnd.load();
+  return end != 0 && end <= t;
 }
 
 }  // namespace host

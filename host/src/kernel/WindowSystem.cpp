@@ -18,8 +18,8 @@ void ResetWindowSystem() {
   RegisterJoystickScriptKinds();
 }
 
-void NotifyPresented(HWND top) {
-  NotePresented();
+void NotifyPresented(HWND top, bool drawn) {
+  NotePresented(drawn);
   if (FindWindowObject(top)) TheBackend().ShowPresented(top);
 }
 

@@ -87,7 +87,7 @@ class SdlBackend final : public Backend {
   }
   bool AwaitInputBriefly(uint64_t untilUs) override {
     if (Lost()) return false;
-    sdl::WaitInput(untilUs, Now(), 17);  // a refresh
+    sdl::WaitInput(untilUs, Now(), 100);
     return true;
   }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host.h"
@@ -30,6 +31,11 @@ struct View {
   // scaled into the window.
   SDL_Texture* canvas = nullptr;
   int canvasW = 0, canvasH = 0;
+  // The two textures' pixel format: the window's own where SDL draws on the processor,
+  // so that copying and scaling them into it needs no conversion per pixel.
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+  bool software = false;  // SDL's own renderer, drawing into the window's image
+  int wholeW = 0, wholeH = 0;  // the window's size when it was last drawn whole
   int picW = 0, picH = 0;     // picture size in program pixels
   bool screenFrame = false;   // the picture is the whole screen, not the client area
   int strip = 0;              // menu bar height above the picture
@@ -44,6 +50,7 @@ struct View {
   // to tell which rows a present changed; and those rows converted.
   struct {
     int width = 0, height = 0, depth = 0;
+    uint64_t version = 0;  // the frame's version the rows are of
     std::vector<uint8_t> rows;
     std::vector<uint32_t> palette;
   } uploaded;
@@ -203,12 +210,13 @@ POINT PictureOrigin(const View& v) {
 
 // Brings the texture up to the presented frame: only rows that differ from what it
 // holds are converted and uploaded, none when the frame and its palette are as shown.
-// True when it changed.
-bool UpdateTexture(View& v, const ScreenFrame& f) {
+// True when it changed; `rows` then gets the first changed row and the row after the last.
+bool UpdateTexture(View& v, const ScreenFrame& f, std::pair<int, int>* rows = nullptr) {
   auto& s = v.uploaded;
   if (!v.texture || v.texW != f.width || v.texH != f.height) {
     if (v.texture) SDL_DestroyTexture(v.texture);
-    v.texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+    v.texture = SDL_CreateTexture(v.renderer, v.format, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+    if (v.texture) SDL_SetTextureBlendMode(v.texture, SDL_BLENDMODE_NONE);
     v.texW = f.width;
     v.texH = f.height;
     s.width = 0;
@@ -229,8 +237,13 @@ bool UpdateTexture(View& v, const ScreenFrame& f) {
     else
       s.palette.clear();
   }
+  // The frame says which rows changed since the version shown, when it knows.
+  if (!all && f.version != 0 && f.version == s.version) return false;
+  const bool known = !all && f.version != 0 && f.since == s.version;
+  const int from = known ? std::max(0, f.changedFrom) : 0, to = known ? std::min(f.height, f.changedTo) : f.height;
+  s.version = f.version;
   int first = f.height, last = -1;
-  for (int y = 0; y < f.height; ++y) {
+  for (int y = from; y < to; ++y) {
     const uint8_t* src = f.pixels + static_cast<ptrdiff_t>(y) * f.pitch;
     uint8_t* kept = &s.rows[y * row];
     if (!all && std::memcmp(kept, src, row) == 0) continue;
@@ -239,13 +252,14 @@ bool UpdateTexture(View& v, const ScreenFrame& f) {
     last = y;
   }
   if (last < first) return false;
+  if (rows) *rows = {first, last + 1};
   ScreenFrame part = f;
   part.pixels = f.pixels + static_cast<ptrdiff_t>(first) * f.pitch;
   part.height = last - first + 1;
   uint32_t* out = &v.pixels[static_cast<size_t>(first) * f.width];
   ConvertFrame(part, out, f.width);
-  SDL_Rect rows{0, first, f.width, part.height};
-  SDL_UpdateTexture(v.texture, &rows, out, f.width * 4);
+  SDL_Rect band{0, first, f.width, part.height};
+  SDL_UpdateTexture(v.texture, &band, out, f.width * 4);
   ++g_counts.uploads;
   g_counts.rows += static_cast<uint64_t>(part.height);
   return true;
@@ -261,7 +275,7 @@ void Render(View& v, bool present = true, bool update = true) {
   const int cw = CanvasWidth(v), ch = CanvasHeight(v);
   if (!v.canvas || v.canvasW != cw || v.canvasH != ch) {
     if (v.canvas) SDL_DestroyTexture(v.canvas);
-    v.canvas = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, cw, ch);
+    v.canvas = SDL_CreateTexture(v.renderer, v.format, SDL_TEXTUREACCESS_TARGET, cw, ch);
     v.canvasW = cw;
     v.canvasH = ch;
     if (!v.canvas) {
@@ -298,9 +312,66 @@ void Render(View& v, bool present = true, bool update = true) {
   }
   SDL_RenderCopy(v.renderer, v.canvas, nullptr, &v.shown);
   if (present) {
+    v.wholeW = outW;
+    v.wholeH = outH;
     SDL_RenderPresent(v.renderer);
     ++g_counts.presents;
   }
+}
+
+// Where the scaled canvas's rows [from, to) show in the window: window rows [top, top + h)
+// that a copy of the rows alone fills exactly as the copy of the whole canvas does;
+// false when none such are known. Nearest sampling steps through the source in 16.16
+// fixed point; a band that begins on a whole step of the scale (p window rows for
+// each q canvas rows) and whose step is exact samples the same rows as the whole.
+bool ScaledBand(const View& v, int from, int to, int& top, int& h, int& srcTop, int& srcH) {
+  const int ch = CanvasHeight(v), sh = v.shown.h;
+  if (ch <= 0 || sh <= 0) return false;
+  int a = ch, b = sh;
+  while (b) {
+    int t = a % b;
+    a = b;
+    b = t;
+  }
+  const long q = ch / a, p = sh / a;  // p window rows show q canvas rows
+  if ((q << 16) % p != 0) return false;
+  srcTop = static_cast<int>(from / q * q);
+  const int srcEnd = static_cast<int>(std::min<long>((to + q - 1) / q * q, ch));
+  srcH = srcEnd - srcTop;
+  top = static_cast<int>(srcTop / q * p);
+  h = static_cast<int>((srcEnd + q - 1) / q * p) - top;
+  h = std::min(h, sh - top);
+  return srcH > 0 && h > 0;
+}
+
+// The software renderer brings only the changed rows [from, to) of the picture into the
+// window: into the canvas with the dialogs over them, scaled into the window image, and
+// that band alone sent to the display. False when it cannot (the whole is drawn then).
+bool RenderRows(View& v, int from, int to) {
+  if (!v.software || !v.renderer || v.minimized || !v.canvas || !v.texture) return false;
+  if (v.canvasW != CanvasWidth(v) || v.canvasH != CanvasHeight(v)) return false;
+  // A window given a new size has a new image, which holds nothing yet.
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(v.renderer, &outW, &outH);
+  if (outW != v.wholeW || outH != v.wholeH) return false;
+  int top, h, srcTop, srcH;
+  if (!ScaledBand(v, from + v.strip, to + v.strip, top, h, srcTop, srcH)) return false;
+  SDL_SetRenderTarget(v.renderer, v.canvas);
+  SDL_Rect band{0, srcTop, v.canvasW, srcH};
+  SDL_RenderSetClipRect(v.renderer, &band);
+  SDL_Rect picture{0, v.strip, v.picW, v.picH};
+  SDL_RenderCopy(v.renderer, v.texture, nullptr, &picture);
+  DrawUi(v.hwnd, v.renderer, v.strip, PictureOrigin(v));
+  SDL_RenderSetClipRect(v.renderer, nullptr);
+  SDL_SetRenderTarget(v.renderer, nullptr);
+  SDL_Rect shownBand{v.shown.x, v.shown.y + top, v.shown.w, h};
+  SDL_RenderSetClipRect(v.renderer, &shownBand);
+  SDL_RenderCopy(v.renderer, v.canvas, nullptr, &v.shown);
+  SDL_RenderSetClipRect(v.renderer, nullptr);
+  SDL_RenderFlush(v.renderer);
+  SDL_UpdateWindowSurfaceRects(v.window, &shownBand, 1);
+  ++g_counts.presents;
+  return true;
 }
 
 // An OpenGL renderer whose GL is a software rasteriser.
@@ -342,7 +413,12 @@ View* Create(HWND top) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     v.renderer = nullptr;
   }
-  if (!v.renderer) v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (!v.renderer) {
+    v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    // The frame's pixels (0xFFRRGGBB) read the same as the window's 0x00RRGGBB.
+    if (SDL_GetWindowPixelFormat(v.window) == SDL_PIXELFORMAT_RGB888) v.format = SDL_PIXELFORMAT_RGB888;
+    v.software = v.renderer != nullptr;
+  }
   if (!v.renderer) std::fprintf(stderr, "host: SDL_CreateRenderer failed: %s\n", SDL_GetError());
   // After the renderer: an OpenGL one may have made the window anew.
   v.native = NativeWindowId(v.window);
@@ -565,7 +641,10 @@ void ShowPresented(HWND top) {
   // A program that presents the same picture again and again (a menu waiting for a
   // key) costs no drawing: the window shows it already.
   ScreenFrame f;
-  if (PresentedFrame(*v, f) && !UpdateTexture(*v, f) && w == v->picW && h == v->picH) return;
+  std::pair<int, int> rows{0, 0};
+  const bool same = w == v->picW && h == v->picH;
+  if (PresentedFrame(*v, f) && !UpdateTexture(*v, f, &rows) && same) return;
+  if (same && rows.second > rows.first && RenderRows(*v, rows.first, rows.second)) return;
   Render(*v, true, false);
 }
 
