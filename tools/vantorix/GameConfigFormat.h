@@ -74,7 +74,7 @@ inline std::string GameConfigText() {
 // the walls: the multiplier (27) that the rok lifts a level, the green randomizer
 // (72) and a pair of red ones (80, 81) that trade places when the rok meets the first.
 inline std::vector<SampleObject> EnvironmentObjects() {
-  const std::string still = "fric = 0.0 elas = 0.0";
+  const std::string still = "fric = 0.0 elas = 0.0", piece = "speed = 15.0 fric = 0.0 elas = 0.5";
   return {
       {"type=Rok modfile=Rok mat=Rok name=Rok", "name = Rok " + FloorPos(0, 0, 0.5f) + " accel = 0.0 speed = 60.0 fric = 0.05 elas = 0.8",
        {}, {"type=RokBubble radius=1.0 centroid=0.0 0.0 0.0"}, "Rok"},
@@ -111,13 +111,15 @@ inline std::vector<SampleObject> EnvironmentObjects() {
        {"type=RandomizerBubble radius=3.0 centroid=0.0 0.0 1.0"}, "RedRandomizer"},
       {"type=RedRandomizer modfile=Randomizer mat=Randomizer name=RedTwin", FloorPos(-40, -130) + " " + still, {},
        {"type=RandomizerBubble radius=3.0 centroid=0.0 0.0 1.0"}, "Default"},
-      // The six skaters' detachable pieces, 94-99, worn until a hit knocks one off.
-      {"type=BodyPart modfile=null name=Piece0", FloorPos(0, 0) + " " + still, {}, {}, "Piece"},
-      {"type=BodyPart modfile=null name=Piece1", FloorPos(0, 0) + " " + still, {}, {}, "Piece"},
-      {"type=BodyPart modfile=null name=Piece2", FloorPos(0, 0) + " " + still, {}, {}, "Piece"},
-      {"type=BodyPart modfile=null name=Piece3", FloorPos(0, 0) + " " + still, {}, {}, "Piece"},
-      {"type=BodyPart modfile=null name=Piece4", FloorPos(0, 0) + " " + still, {}, {}, "Piece"},
-      {"type=BodyPart modfile=null name=Piece5", FloorPos(0, 0) + " " + still, {}, {}, "Piece"},
+      // The six skaters' detachable pieces, 94-99, worn until a hit knocks one off. One
+      // knocked off flies as fast as it is thrown (a flight is held to twice its speed,
+      // 30 a second) and bounces where it lands, so that its plan sees it down.
+      {"type=BodyPart modfile=null name=Piece0", FloorPos(0, 0) + " " + piece, {}, {}, "Piece"},
+      {"type=BodyPart modfile=null name=Piece1", FloorPos(0, 0) + " " + piece, {}, {}, "Piece"},
+      {"type=BodyPart modfile=null name=Piece2", FloorPos(0, 0) + " " + piece, {}, {}, "Piece"},
+      {"type=BodyPart modfile=null name=Piece3", FloorPos(0, 0) + " " + piece, {}, {}, "Piece"},
+      {"type=BodyPart modfile=null name=Piece4", FloorPos(0, 0) + " " + piece, {}, {}, "Piece"},
+      {"type=BodyPart modfile=null name=Piece5", FloorPos(0, 0) + " " + piece, {}, {}, "Piece"},
   };
 }
 

@@ -1600,4 +1600,41 @@ TEST_F(SampleMatch, APassPreparedIsWatchedAtTheMateWithTheMeterAndThePathFollows
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+// A hard hit knocks a skater's piece off: it flies up off him, comes down in the bowl
+// and lies where it fell, and the main camera watching the rok meanwhile is told
+// nothing of it (a piece resting on the floor is no rok lost through it).
+TEST_F(SampleMatch, AKnockedOffPieceFliesLandsAndLiesWhereItFellUnheardByTheCameras) {
+  ASSERT_NO_FATAL_FAILURE(StartTwentyFramesIn());
+  CGameObject* camera = world->ObjectAt(9);
+  CGameObject* shotCamera = world->ObjectAt(25);
+  CGameObject* piece = world->ObjectAt(95);  // dromer 1's
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(shotCamera, nullptr);
+  ASSERT_NE(piece, nullptr);
+  camera->PostMessage1(24, 0);  // watching the rok
+  Frame();
+  ASSERT_EQ(BehaviourName(camera), "Watch");
+  const std::string shotCameraWas = BehaviourName(shotCamera);
+  world->ObjectAt(1)->PostMessage1(28, 0);  // the hardest hit reactions' own word
+  Frame();
+  ASSERT_EQ(BehaviourName(piece), "Loose");
+  Frame();
+  const float flying = piece->GetPosition().z;
+  float highest = flying;
+  for (int frames = 0; BehaviourName(piece) == "Loose" && frames < 18 * 8; ++frames) {
+    Frame();
+    highest = std::max(highest, piece->GetPosition().z);
+  }
+  EXPECT_EQ(BehaviourName(piece), "Lying");
+  EXPECT_GT(highest, flying + 0.2f);  // thrown up, not dropped
+  const CVector lying = piece->GetPosition();
+  EXPECT_NEAR(lying.z, fieldEllipsoid.HeightAt(lying.x, lying.y), 0.5f);
+  for (int frame = 0; frame < 18 * 2; ++frame) Frame();
+  EXPECT_LT(Apart(piece->GetPosition(), lying), 1e-3f);
+  EXPECT_EQ(BehaviourName(piece), "Lying");
+  EXPECT_EQ(BehaviourName(camera), "Watch");
+  EXPECT_EQ(BehaviourName(shotCamera), shotCameraWas);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
 }  // namespace
