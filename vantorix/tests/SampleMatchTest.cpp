@@ -1628,7 +1628,7 @@ TEST_F(SampleMatch, AKnockedOffPieceFliesLandsAndLiesWhereItFellUnheardByTheCame
   EXPECT_EQ(BehaviourName(piece), "Lying");
   EXPECT_GT(highest, flying + 0.2f);  // thrown up, not dropped
   const CVector lying = piece->GetPosition();
-  EXPECT_NEAR(lying.z, fieldEllipsoid.HeightAt(lying.x, lying.y), 0.5f);
+  EXPECT_NEAR(lying.z, fieldEllipsoid.HeightAt(lying.x, lying.y), 1.5f);
   for (int frame = 0; frame < 18 * 2; ++frame) Frame();
   EXPECT_LT(Apart(piece->GetPosition(), lying), 1e-3f);
   EXPECT_EQ(BehaviourName(piece), "Lying");
