@@ -576,7 +576,7 @@ int NearestEntry(const std::string& path, int r, int g, int b) {
 }
 
 // A player at the keys through a match entered the front end's way, Up held and Left
-// tapped every four and a half seconds, so that the controlled dromer circles and takes
+// tapped every few seconds, so that the controlled dromer circles and takes
 // the rok now and then. Found from that match's log: a time when it carries the rok
 // toward its kept goal, the one it attacks (which its shot mode faces), and one when it
 // carries it at all. The same match again, Space held there for a second and a half:
@@ -587,29 +587,37 @@ int NearestEntry(const std::string& path, int r, int g, int b) {
 // for a second and a quarter at the other time: the pass meter shows under the
 // clock with its needle while C is down, and is gone once the pass is off.
 TEST(MatchProgram, AHumanChargingAShotOrAPassSeesItsMeterAndTheCameraWatchesAndFollowsTheRok) {
-  std::string keys = IntroClicks() + "12300 keydown UP\n";
-  for (int t = 14000; t < 120000; t += 4500)
-    keys += std::to_string(t) + " keydown LEFT\n" + std::to_string(t + 500) + " keyup LEFT\n";
-  host::test::RunResult probe = host::test::RunProgram(
-      DX_PROGRAM_EXE, {"-w"},
-      {{"HOST_SCRIPT", WriteScript("match-meters-probe", keys)}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "120000"}});
-  ASSERT_EQ(probe.exitCode, 0) << probe.stderrText;
-  const std::vector<std::string> probeLines = MatchLines(probe.log);
-  const std::vector<FrameAt> frames = Frames(probeLines);
-  ASSERT_GT(frames.size(), 300u);
   const float goalX = 0, goalY = -181;  // goal 8, the visitors', kept (attacked) by the controlled dromer (slot 0)
+  // The match's course decides whether a rhythm of taps brings the rok to the human
+  // heading for that goal: the probe tries a few rhythms and keeps the first that does.
+  std::string keys;
+  std::vector<std::string> probeLines;
   unsigned shotAt = 0, passAt = 0;
-  for (size_t k = 1; k + 7 < frames.size() && !shotAt; ++k) {
-    bool carries = true, faces = true;
-    for (size_t j = k; j < k + 7; ++j) {
-      const FrameAt &f = frames[j], &e = frames[j - 1];
-      carries = carries && f.holder == 0 && f.slot == 0;
-      const float dx = f.dromerX - e.dromerX, dy = f.dromerY - e.dromerY;
-      faces = faces && std::hypot(dx, dy) > 1 &&
-              Along(dx, dy, goalX - f.dromerX, goalY - f.dromerY) > 0.95f * std::hypot(dx, dy);
+  for (int every : {4500, 4000, 5000, 3500, 5500, 3000, 6000}) {
+    keys = IntroClicks() + "12300 keydown UP\n";
+    for (int t = 14000; t < 120000; t += every)
+      keys += std::to_string(t) + " keydown LEFT\n" + std::to_string(t + 500) + " keyup LEFT\n";
+    host::test::RunResult probe = host::test::RunProgram(
+        DX_PROGRAM_EXE, {"-w"},
+        {{"HOST_SCRIPT", WriteScript("match-meters-probe", keys)}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "120000"}});
+    ASSERT_EQ(probe.exitCode, 0) << probe.stderrText;
+    probeLines = MatchLines(probe.log);
+    const std::vector<FrameAt> frames = Frames(probeLines);
+    ASSERT_GT(frames.size(), 300u);
+    shotAt = passAt = 0;
+    for (size_t k = 1; k + 7 < frames.size() && !shotAt; ++k) {
+      bool carries = true, faces = true;
+      for (size_t j = k; j < k + 7; ++j) {
+        const FrameAt &f = frames[j], &e = frames[j - 1];
+        carries = carries && f.holder == 0 && f.slot == 0;
+        const float dx = f.dromerX - e.dromerX, dy = f.dromerY - e.dromerY;
+        faces = faces && std::hypot(dx, dy) > 1 &&
+                Along(dx, dy, goalX - f.dromerX, goalY - f.dromerY) > 0.95f * std::hypot(dx, dy);
+      }
+      if (carries && !passAt) passAt = frames[k].t + 50;
+      if (carries && faces) shotAt = frames[k].t + 50;
     }
-    if (carries && !passAt) passAt = frames[k].t + 50;
-    if (carries && faces) shotAt = frames[k].t + 50;
+    if (shotAt && passAt) break;
   }
   ASSERT_GT(shotAt, 0u);
   ASSERT_GT(passAt, 0u);

@@ -1101,8 +1101,15 @@ TEST_F(SampleMatch, ASkaterOutColdLiesWhereItFellAndGetsUpFourSecondsOn) {
   const CVector lying = victim->GetPosition();
   check();
   EXPECT_EQ(victim->ratings.GetRating(kDamageRating), 0);
-  for (int frame = 0; frame < 10; ++frame) Frame();
-  EXPECT_LT(Apart(victim->GetPosition(), lying), 2.0f);
+  float nearest = 1e9f;  // the closest any other skater or goalie came to it
+  for (int frame = 0; frame < 10; ++frame) {
+    Frame();
+    for (int slot = 0; slot < 6; ++slot)
+      if (slot != 1 && world->ObjectAt(slot) != hitter)
+        nearest = std::min(nearest, Apart(world->ObjectAt(slot)->GetPosition(), victim->GetPosition()));
+  }
+  EXPECT_LT(Apart(victim->GetPosition(), lying), 2.0f) << "nearest other " << nearest << " at " << victim->GetPosition().x
+                                                      << "," << victim->GetPosition().y;
   EXPECT_EQ(Behavior(1), down);
   EXPECT_EQ(victim->unavailable, 1);
   // Up at four seconds: health, play and hits back.
