@@ -699,7 +699,7 @@ inline const std::vector<SamplePlan>& SamplePlans() {
            "      SET_BEHAVIOR_PARAM _2_ id_BPS_SteerTarget _6_   # after the rok again, whoever it last chased",
            "      DO_ACTION _3_ id_ACT_RatedSpeedBurst _0_ 160",
            "      ADD_AGENDA_ITEM _4_ id_PRC_SteerToPoint id_PRN_RokHolder _0_ _0_   # a free rok: the centre",
-           "      ADD_AGENDA_ITEM _5_ id_PRC_UpdateRelativePos id_PRN_Opponent1 _6_ _2_ 120.0   # on its rival, no point set: the one mode 0 sets lies toward the goal it attacks",
+           "      ADD_AGENDA_ITEM _5_ id_PRC_UpdateRelativePos id_PRN_Opponent1 _6_ _0_ 120.0",
            "      ADD_AGENDA_ITEM _3_ id_PRC_Avoidance id_PRN_Owner id_PRN_Mate   # spread from its mate",
            "      DO_ACTION _2_ id_ACT_PathPhaseOrFriction 20   # its own glide, the brake off",
            "      DECIDE_BY_AMONG _3_ id_DEC_FlagA   # still out cold (robbed as it lay): down again",
