@@ -123,6 +123,15 @@ std::vector<DPSESSIONDESC> Sessions(LPDIRECTPLAY dp) {
   return found;
 }
 
+// Finds the one session there is and joins it.
+void JoinTheOnlySession(LPDIRECTPLAY dp) {
+  std::vector<DPSESSIONDESC> found = Sessions(dp);
+  ASSERT_EQ(found.size(), 1u);
+  DPSESSIONDESC join = found[0];
+  join.dwFlags = DPOPEN_OPENSESSION;
+  ASSERT_EQ(dp->Open(&join), DP_OK);
+}
+
 struct Player {
   DPID id = 0;
   HANDLE event = nullptr;
@@ -279,11 +288,7 @@ TEST(DirectPlay, AMessageFromAnotherMachineWakesTheWaitingMessageLoop) {
   ASSERT_EQ(host->Open(&made), DP_OK);
   Player h = MakePlayer(host, "Host");
   LPDIRECTPLAY guest = Create(api);
-  std::vector<DPSESSIONDESC> found = Sessions(guest);
-  ASSERT_EQ(found.size(), 1u);
-  DPSESSIONDESC join = found[0];
-  join.dwFlags = DPOPEN_OPENSESSION;
-  ASSERT_EQ(guest->Open(&join), DP_OK);
+  ASSERT_NO_FATAL_FAILURE(JoinTheOnlySession(guest));
 
   // Each wake is waited for before the next message is sent: the one found is its own.
   auto awaitWake = [&](uint64_t before) {
