@@ -252,10 +252,12 @@ void QueueHostAction(std::function<void()> action) {
   WakeMessageLoop();
 }
 
+namespace {
 // Wakes from other threads, counted for the tests that wait for one.
 std::mutex g_wakeLock;
 std::condition_variable g_woken;
 uint64_t g_wakes = 0;
+}  // namespace
 
 void WakeMessageLoop() {
   if (IsMainThread()) return;
