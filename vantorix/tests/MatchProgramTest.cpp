@@ -328,16 +328,20 @@ TEST(MatchProgram, APeriodFromTheIntroShowsShotsAndTheDevelopersAnimationPeek) {
   }
   EXPECT_GT(goals, 1);
   EXPECT_GT(saved, 0);
-  // A new holder keeps the rok a quarter second at least, and no loose rok lies against
-  // a goalie (within 8) for more than two seconds of frame lines.
+  // No one takes the rok from a new holder within a quarter second (he may pass it on at
+  // once: his mate's catch is a take too), and no loose rok lies against a goalie (within
+  // 8) for more than two seconds of frame lines.
   unsigned lastTake = 0, takes = 0, near[2] = {}, longest = 0;
+  bool passed = false;  // the holder passed since the last take
   for (const std::string& l : lines) {
     unsigned t = 0;
+    if (l.rfind("match pass ", 0) == 0) passed = true;
     if (std::sscanf(l.c_str(), "match take t=%u", &t) == 1) {
-      if (takes++) {
+      if (takes++ && !passed) {
         EXPECT_GE(t - lastTake, 250u) << l;
       }
       lastTake = t;
+      passed = false;
     }
     float x = 0, y = 0, z = 0;
     int holder = 0;
@@ -578,8 +582,8 @@ int NearestEntry(const std::string& path, int r, int g, int b) {
 // A player at the keys through a match entered the front end's way, Up held and Left
 // tapped every few seconds, so that the controlled dromer circles and takes
 // the rok now and then. Found from that match's log: a time when it carries the rok
-// toward its kept goal, the one it attacks (which its shot mode faces), and one when it
-// carries it at all. The same match again, Space held there for a second and a half:
+// for two seconds toward its kept goal, the one it attacks (which its shot mode faces),
+// skating within 45 degrees of it as a charge needs, and one when it carries it at all. The same match again, Space held there for a second and a half:
 // the shot camera is told (the charge line), the shot power meter fills in its frame as
 // the charge climbs, the main camera watches the shooter from behind against that goal,
 // and let go, the shot flies at that goal as hard as it charged, at a frame's pace from
@@ -612,7 +616,7 @@ TEST(MatchProgram, AHumanChargingAShotOrAPassSeesItsMeterAndTheCameraWatchesAndF
         carries = carries && f.holder == 0 && f.slot == 0;
         const float dx = f.dromerX - e.dromerX, dy = f.dromerY - e.dromerY;
         faces = faces && std::hypot(dx, dy) > 1 &&
-                Along(dx, dy, goalX - f.dromerX, goalY - f.dromerY) > 0.95f * std::hypot(dx, dy);
+                Along(dx, dy, goalX - f.dromerX, goalY - f.dromerY) > 0.7f * std::hypot(dx, dy);
       }
       if (carries && !passAt) passAt = frames[k].t + 50;
       if (carries && faces) shotAt = frames[k].t + 50;
