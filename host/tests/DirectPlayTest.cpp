@@ -123,6 +123,15 @@ std::vector<DPSESSIONDESC> Sessions(LPDIRECTPLAY dp) {
   return found;
 }
 
+// Finds the one session there is and joins it.
+void JoinTheOnlySession(LPDIRECTPLAY dp) {
+  std::vector<DPSESSIONDESC> found = Sessions(dp);
+  ASSERT_EQ(found.size(), 1u);
+  DPSESSIONDESC join = found[0];
+  join.dwFlags = DPOPEN_OPENSESSION;
+  ASSERT_EQ(dp->Open(&join), DP_OK);
+}
+
 struct Player {
   DPID id = 0;
   HANDLE event = nullptr;
@@ -266,6 +275,43 @@ TEST(DirectPlay, TwoMembersFindEachOtherAndExchangeMessages) {
                        "DirectPlay: player " + std::to_string(g.id) + " of another machine left",
                        "DirectPlay: session closed; 1 messages sent to other machines, 2 received from them",
                        "DirectPlay: session closed; 2 messages sent to other machines, 1 received from them"}));
+}
+
+// A message from another machine wakes the main thread's message loop, as a key does,
+// so that a loop waiting quietly for input looks again at once; the wake comes with
+// the message already queued.
+TEST(DirectPlay, AMessageFromAnotherMachineWakesTheWaitingMessageLoop) {
+  StartOwnPorts("dplay-wake");
+  Api api = LoadDirectPlay();
+  LPDIRECTPLAY host = Create(api);
+  DPSESSIONDESC made = Described("Wake", DPOPEN_CREATESESSION);
+  ASSERT_EQ(host->Open(&made), DP_OK);
+  Player h = MakePlayer(host, "Host");
+  LPDIRECTPLAY guest = Create(api);
+  ASSERT_NO_FATAL_FAILURE(JoinTheOnlySession(guest));
+
+  // Each wake is waited for before the next message is sent: the one found is its own.
+  auto awaitWake = [&](uint64_t before) {
+    ASSERT_TRUE(host::test::AwaitMessageLoopWake(before));
+    DWORD count = 0;
+    EXPECT_EQ(host->GetMessageCount(h.id, &count), DP_OK);
+    EXPECT_EQ(count, 1u);
+  };
+  uint64_t before = host::test::MessageLoopWakes();
+  Player g = MakePlayer(guest, "Guest");
+  awaitWake(before);  // the host hears of the guest's player
+  EXPECT_EQ(Next(host, h).Word(0), static_cast<uint32_t>(DPSYS_ADDPLAYER));
+  for (uint8_t i = 1; i <= 3; ++i) {
+    uint8_t data[] = {i, 2};
+    before = host::test::MessageLoopWakes();
+    ASSERT_EQ(guest->Send(g.id, h.id, 0, data, sizeof data), DP_OK);
+    awaitWake(before);
+    EXPECT_EQ(Next(host, h).bytes, std::vector<uint8_t>(data, data + 2));
+  }
+  guest->Release();
+  host->Release();
+  CloseHandle(g.event);
+  CloseHandle(h.event);
 }
 
 TEST(DirectPlay, TheCreatorsGoingLeavesTheOthersConnected) {

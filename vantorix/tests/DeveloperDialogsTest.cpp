@@ -164,13 +164,22 @@ TEST_F(DeveloperDialogs, RatingsNeitherReadsNorWritesAnEmptySlot) {
 
 class PhysicsSettings : public DeveloperDialogs {
  protected:
-  void TearDown() override {
+  // The settings as the program starts, before each case and after it: a test run
+  // before may have loaded a configuration file that changed them.
+  static void StartingSettings() {
     for (float* f : {&forceIncrement, &maximumAcceleration, &maximumSpeed, &forceRelaxationFactor, &stopForceFactor,
                      &speedBurstFactor, &bandwidth, &netTrackingStiffness})
       *f = 1.0f;
     viewSteepnessFactor = 2.0f;
     energyOn = 1;
     impactviewOn = 0;
+  }
+  void SetUp() override {
+    StartingSettings();
+    DeveloperDialogs::SetUp();
+  }
+  void TearDown() override {
+    StartingSettings();
     DeveloperDialogs::TearDown();
   }
 };

@@ -337,16 +337,20 @@ TEST(MatchProgram, APeriodFromTheIntroShowsShotsAndTheDevelopersAnimationPeek) {
   }
   EXPECT_GT(goals, 1);
   EXPECT_GT(saved, 0);
-  // A new holder keeps the rok a quarter second at least, and no loose rok lies against
-  // a goalie (within 8) for more than two seconds of frame lines.
+  // No one takes the rok from a new holder within a quarter second (he may pass it on at
+  // once: his mate's catch is a take too), and no loose rok lies against a goalie (within
+  // 8) for more than two seconds of frame lines.
   unsigned lastTake = 0, takes = 0, near[2] = {}, longest = 0;
+  bool passed = false;  // the holder passed since the last take
   for (const std::string& l : lines) {
     unsigned t = 0;
+    if (l.rfind("match pass ", 0) == 0) passed = true;
     if (std::sscanf(l.c_str(), "match take t=%u", &t) == 1) {
-      if (takes++) {
+      if (takes++ && !passed) {
         EXPECT_GE(t - lastTake, 250u) << l;
       }
       lastTake = t;
+      passed = false;
     }
     float x = 0, y = 0, z = 0;
     int holder = 0;
@@ -645,38 +649,47 @@ TEST(MatchProgram, AtTheFaceOffEachTeamsSkatersWearTheirTeamsColours) {
 }
 
 // A player at the keys through a match entered the front end's way, Up held and Left
-// tapped every four and a half seconds, so that the controlled dromer circles and takes
-// the rok now and then. Found from that match's log: a time when it carries the rok
-// toward its kept goal, the one it attacks (which its shot mode faces), and one when it
-// carries it at all. The same match again, Space held there for a second and a half:
-// the shot camera is told (the charge line), the shot power meter fills in its frame as
-// the charge climbs, the main camera watches the shooter from behind against that goal,
-// and let go, the shot flies at that goal as hard as it charged, at a frame's pace from
-// its first step, the meter is gone and the camera leaves the shooter after the rok. Once more, C held
-// for a second and a quarter at the other time: the pass meter shows under the
-// clock with its needle while C is down, and is gone once the pass is off.
+// tapped every few seconds, so that the controlled dromer circles and takes the rok now
+// and then. Found from that match's log: a time when it carries the rok for two seconds
+// toward its kept goal, the one it attacks (which its shot mode faces), skating within
+// 45 degrees of it as a charge needs, and one when it carries it at all. The same match
+// again, Space held there for a second and a half: the shot camera is told (the charge
+// line), the shot power meter fills in its frame as the charge climbs, the main camera
+// watches the shooter from behind against that goal, and let go, the shot flies at that
+// goal as hard as it charged, at a frame's pace from its first step, the meter is gone
+// and the camera leaves the shooter after the rok. Once more, C held for a second and a
+// quarter at the other time: the pass meter shows under the clock with its needle while
+// C is down, and is gone once the pass is off.
 TEST(MatchProgram, AHumanChargingAShotOrAPassSeesItsMeterAndTheCameraWatchesAndFollowsTheRok) {
-  const std::string keys = WanderingKeys(120000, 4500);
-  host::test::RunResult probe = host::test::RunProgram(
-      DX_PROGRAM_EXE, {"-w"},
-      {{"HOST_SCRIPT", WriteScript("match-meters-probe", keys)}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "120000"}});
-  ASSERT_EQ(probe.exitCode, 0) << probe.stderrText;
-  const std::vector<std::string> probeLines = MatchLines(probe.log);
-  const std::vector<FrameAt> frames = Frames(probeLines);
-  ASSERT_GT(frames.size(), 300u);
   const float goalX = 0, goalY = -181;  // goal 8, the visitors', kept (attacked) by the controlled dromer (slot 0)
+  // The match's course decides whether a rhythm of taps brings the rok to the human
+  // heading for that goal: the probe tries a few rhythms and keeps the first that does.
+  std::string keys;
+  std::vector<std::string> probeLines;
   unsigned shotAt = 0, passAt = 0;
-  for (size_t k = 1; k + 7 < frames.size() && !shotAt; ++k) {
-    bool carries = true, faces = true;
-    for (size_t j = k; j < k + 7; ++j) {
-      const FrameAt &f = frames[j], &e = frames[j - 1];
-      carries = carries && f.holder == 0 && f.slot == 0;
-      const float dx = f.dromerX - e.dromerX, dy = f.dromerY - e.dromerY;
-      faces = faces && std::hypot(dx, dy) > 1 &&
-              Along(dx, dy, goalX - f.dromerX, goalY - f.dromerY) > 0.95f * std::hypot(dx, dy);
+  for (int every : {4500, 4000, 5000, 3500, 5500, 3000, 6000}) {
+    keys = WanderingKeys(120000, every);
+    host::test::RunResult probe = host::test::RunProgram(
+        DX_PROGRAM_EXE, {"-w"},
+        {{"HOST_SCRIPT", WriteScript("match-meters-probe", keys)}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "120000"}});
+    ASSERT_EQ(probe.exitCode, 0) << probe.stderrText;
+    probeLines = MatchLines(probe.log);
+    const std::vector<FrameAt> frames = Frames(probeLines);
+    ASSERT_GT(frames.size(), 300u);
+    shotAt = passAt = 0;
+    for (size_t k = 1; k + 7 < frames.size() && !shotAt; ++k) {
+      bool carries = true, faces = true;
+      for (size_t j = k; j < k + 7; ++j) {
+        const FrameAt &f = frames[j], &e = frames[j - 1];
+        carries = carries && f.holder == 0 && f.slot == 0;
+        const float dx = f.dromerX - e.dromerX, dy = f.dromerY - e.dromerY;
+        faces = faces && std::hypot(dx, dy) > 1 &&
+                Along(dx, dy, goalX - f.dromerX, goalY - f.dromerY) > 0.7f * std::hypot(dx, dy);
+      }
+      if (carries && !passAt) passAt = frames[k].t + 50;
+      if (carries && faces) shotAt = frames[k].t + 50;
     }
-    if (carries && !passAt) passAt = frames[k].t + 50;
-    if (carries && faces) shotAt = frames[k].t + 50;
+    if (shotAt && passAt) break;
   }
   ASSERT_GT(shotAt, 0u);
   ASSERT_GT(passAt, 0u);

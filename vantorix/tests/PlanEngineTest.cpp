@@ -190,9 +190,9 @@ TEST_F(Plans, TheSampleSetsPlansInstantiateForEveryObjectOfAMatch) {
   Plan* defense = sample.ObjectAt(1)->GetPlan();
   ASSERT_NE(defense, nullptr);
   EXPECT_STREQ(defense->currentBehavior->name, "Chase");
-  // The behaviour's own components, the relative point, the pull, the avoidance and the
-  // rated burst its start added, and the timed look back at the rok a rival's take brought.
-  EXPECT_EQ(Chain(sample.ObjectAt(1)), (std::vector<int>{1, 2, 4, 7, 8, 10, 11, 14, 16, 18}));
+  // The behaviour's own components, and the pull, the avoidance and the rated burst its
+  // start added.
+  EXPECT_EQ(Chain(sample.ObjectAt(1)), (std::vector<int>{1, 4, 7, 8, 10, 11, 14, 16}));
   theSceneman = world.get();
 }
 

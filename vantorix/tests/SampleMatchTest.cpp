@@ -320,7 +320,8 @@ TEST_F(SampleMatch, SkatersGlideAfterTheRokThatBouncesInTheBowl) {
   // It fell to the floor and came up again: a bounce.
   EXPECT_LT(rokLowest, rokStart.z - 0.2f);
   EXPECT_GT(rokHighestAfterLowest, rokLowest);
-  EXPECT_TRUE(Behavior(6) == 1 || Behavior(6) == 2) << Behavior(6);  // loose, or on a scoop that came by
+  // Loose, on a scoop that came by, or on its spot for the face-off after a goal.
+  EXPECT_TRUE(Behavior(6) == 1 || Behavior(6) == 2 || (Behavior(6) == 4 && MatchLines("match goal ") > 0)) << Behavior(6);
   // Every point the match log gave is inside the drome, on or above its floor.
   int points = 0;
   for (const std::string& line : host::LogLines()) {
@@ -1081,9 +1082,10 @@ TEST_F(SampleMatch, ASkaterOutColdIsOutOfPlayUntilAGoalHealsItAndNoHitLandsBefor
 // no one's finish, and a second on it chases the rok once more.
 TEST_F(SampleMatch, ASkaterOutColdLiesWhereItFellAndGetsUpFourSecondsOn) {
   srand(1);
+  const int kVictim = 3;
   CInfoBar bar;
   ASSERT_TRUE(StartWithMessageLine(bar));
-  auto* victim = dynamic_cast<CDromer*>(world->ObjectAt(1));
+  auto* victim = dynamic_cast<CDromer*>(world->ObjectAt(kVictim));
   CGameObject* hitter = world->ObjectAt(2);
   ASSERT_NE(victim, nullptr);
   Plan* plan = victim->GetPlan();
@@ -1097,30 +1099,37 @@ TEST_F(SampleMatch, ASkaterOutColdLiesWhereItFellAndGetsUpFourSecondsOn) {
   Frame();
   ASSERT_EQ(victim->ratings.GetRating(kDamageRating), 0);
   EXPECT_EQ(victim->unavailable, 1);
-  EXPECT_EQ(Behavior(1), down);
+  EXPECT_EQ(Behavior(kVictim), down);
   const unsigned outAt = world->currentTime;
   // Two seconds down: it has slid to a stop, and a check on it hurts nothing.
   while (world->currentTime < outAt + 2000) Frame();
-  EXPECT_EQ(Behavior(1), down);
+  EXPECT_EQ(Behavior(kVictim), down);
   const CVector lying = victim->GetPosition();
   check();
   EXPECT_EQ(victim->ratings.GetRating(kDamageRating), 0);
-  for (int frame = 0; frame < 10; ++frame) Frame();
-  EXPECT_LT(Apart(victim->GetPosition(), lying), 2.0f);
-  EXPECT_EQ(Behavior(1), down);
+  float nearest = 1e9f;  // the closest any other skater or goalie came to it
+  for (int frame = 0; frame < 10; ++frame) {
+    Frame();
+    for (int slot = 0; slot < 6; ++slot)
+      if (slot != kVictim && world->ObjectAt(slot) != hitter)
+        nearest = std::min(nearest, Apart(world->ObjectAt(slot)->GetPosition(), victim->GetPosition()));
+  }
+  EXPECT_LT(Apart(victim->GetPosition(), lying), 2.0f) << "nearest other " << nearest << " at " << victim->GetPosition().x
+                                                      << "," << victim->GetPosition().y;
+  EXPECT_EQ(Behavior(kVictim), down);
   EXPECT_EQ(victim->unavailable, 1);
   // Up at four seconds: health, play and hits back.
-  while (Behavior(1) == down && world->currentTime < outAt + 6000) Frame();
-  EXPECT_EQ(Behavior(1), rise);
+  while (Behavior(kVictim) == down && world->currentTime < outAt + 6000) Frame();
+  EXPECT_EQ(Behavior(kVictim), rise);
   EXPECT_GT(world->currentTime, outAt + 3900);
   EXPECT_EQ(victim->ratings.GetRating(kDamageRating), 40);
   EXPECT_EQ(victim->unavailable, 0);
   EXPECT_EQ(victim->flagA, 0);
   EXPECT_EQ(victim->finisher, -1);
   EXPECT_EQ(victim->ratings.GetRating(10), 0);  // immunity
-  while (Behavior(1) == rise && world->currentTime < outAt + 7000) Frame();
-  EXPECT_NE(Behavior(1), rise);  // after the rok again, or whatever its chase turns into
-  EXPECT_NE(Behavior(1), down);
+  while (Behavior(kVictim) == rise && world->currentTime < outAt + 7000) Frame();
+  EXPECT_NE(Behavior(kVictim), rise);  // after the rok again, or whatever its chase turns into
+  EXPECT_NE(Behavior(kVictim), down);
   check();
   EXPECT_LT(victim->ratings.GetRating(kDamageRating), 40);
   theInfoBar = nullptr;

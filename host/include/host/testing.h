@@ -38,6 +38,12 @@ struct ShownPictures {
 };
 ShownPictures ShownPictureCounts();
 
+// How many times another thread woke the main thread's message loop (a post, a
+// message from the network); the wait returns once the count is past `after`, false
+// only if that never comes.
+uint64_t MessageLoopWakes();
+bool AwaitMessageLoopWake(uint64_t after);
+
 }  // namespace host::test
 
 #include <functional>

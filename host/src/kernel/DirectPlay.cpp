@@ -43,6 +43,7 @@
 #include "kernel/Modules.h"
 #include "kernel/Settings.h"
 #include "kernel/TextDialog.h"
+#include "kernel/Window.h"
 
 const GUID DPSPGUID_TCPLOCAL = {0x5a3c1e20, 0x7b41, 0x4d2e, {0x9f, 0x10, 0x61, 0x2c, 0x3b, 0x8e, 0x44, 0x07}};
 const GUID DPSPGUID_TCPIP = {0x5a3c1e21, 0x7b41, 0x4d2e, {0x9f, 0x10, 0x61, 0x2c, 0x3b, 0x8e, 0x44, 0x07}};
@@ -1177,6 +1178,9 @@ class DirectPlay final : public IDirectPlay {
     m.order = nextOrder_++;
     p.queue.push_back(std::move(m));
     if (p.event) SetEvent(p.event);
+    // A main loop waiting quietly for input looks again, as it does for a key: the
+    // message may be what it waits for.
+    WakeMessageLoop();
   }
 
   const Provider provider_;

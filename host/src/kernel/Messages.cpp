@@ -1,6 +1,7 @@
 // The message queue: sent and posted messages, the quit flag, WM_PAINT, window timers,
 // key translation and the default window procedure.
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -251,9 +252,37 @@ void QueueHostAction(std::function<void()> action) {
   WakeMessageLoop();
 }
 
+namespace {
+// Wakes from other threads, counted for the tests that wait for one.
+std::mutex g_wakeLock;
+std::condition_variable g_woken;
+uint64_t g_wakes = 0;
+}  // namespace
+
 void WakeMessageLoop() {
-  if (!IsMainThread()) TheBackend().WakeInput();
+  if (IsMainThread()) return;
+  TheBackend().WakeInput();
+  {
+    std::lock_guard<std::mutex> lock(g_wakeLock);
+    ++g_wakes;
+  }
+  g_woken.notify_all();
 }
+
+namespace test {
+
+uint64_t MessageLoopWakes() {
+  std::lock_guard<std::mutex> lock(g_wakeLock);
+  return g_wakes;
+}
+
+bool AwaitMessageLoopWake(uint64_t after) {
+  std::unique_lock<std::mutex> lock(g_wakeLock);
+  // The limit only keeps a broken build from hanging the suite.
+  return g_woken.wait_for(lock, std::chrono::seconds(60), [after] { return g_wakes > after; });
+}
+
+}  // namespace test
 
 uint64_t NextWindowTimerDue() {
   uint64_t next = UINT64_MAX;
