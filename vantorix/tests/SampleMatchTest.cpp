@@ -214,8 +214,23 @@ TEST_F(SampleMatch, AMinuteOfPlayDeliversTheStartMessagesAndTakesTheRok) {
   EXPECT_EQ(Behavior(6), 2);  // "Held"
   // The camera's pass placed the skater's bubbles too: it felt the rok and carries it.
   EXPECT_EQ(Behavior(0), humanBehavior + 1);  // "Carry"
+  // On to the minute: the player at the keys skates nowhere and keeps it, unless a
+  // rival's hard check knocks it off him (the explosion goes off where he is).
   while (world->currentTime < 60000) Frame();
-  EXPECT_EQ(Behavior(6), 2);
+  if (Behavior(6) != 2) {
+    std::vector<std::string> events;
+    for (const std::string& l : host::LogLines())
+      if (l.rfind("match ", 0) == 0 && l.rfind("match t=", 0) != 0) events.push_back(l);
+    auto taken = std::find_if(events.rbegin(), events.rend(), [](const std::string& l) {
+      return l.rfind("match take ", 0) == 0 && l.find(" holder=0 ") != std::string::npos;
+    });
+    ASSERT_NE(taken, events.rend());
+    ASSERT_NE(taken, events.rbegin());
+    const std::string& next = *std::prev(taken);
+    EXPECT_EQ(next.rfind("match explosion ", 0), 0u) << next;
+    EXPECT_NE(next.find(" holder=-1 "), std::string::npos) << next;
+    EXPECT_NE(next.find(" sender=0"), std::string::npos) << next;
+  }
 
   // About one line a second, each with the rok and the score.
   EXPECT_GE(MatchLines("match t="), 59);
