@@ -399,14 +399,15 @@ int SmokePixels(const std::string& path) {
   return n;
 }
 
-// A period played by the computer, entered the front end's way at the default clock:
-// hard hits set the arena's explosion off at the skater hit, each logged. The same
-// period again, with pictures: a fifth of a second after an explosion its debris fills
-// the picture with smoke where the camera looks at it (the camera follows the controlled
-// player, and debris flung its way may pass it); when no debris has flown for four
-// seconds (the explosion hidden since the first burned out), no picture has any.
+// A period entered the front end's way at the default clock, the player at the keys
+// wandering the drome among the computer skaters: hard hits set the arena's explosion
+// off at the skater hit, each logged. The same period again, with pictures: a fifth of a
+// second after an explosion its debris fills the picture with smoke where the camera
+// looks at it (the camera follows the controlled player, so hits on him are in view);
+// when no debris has flown for four seconds (the explosion hidden since the first burned
+// out), no picture has any.
 TEST(MatchProgram, HardHitsSetTheExplosionOffAndItsDebrisShowsWhileItFlies) {
-  const std::string script = WriteScript("match-explosion-script", IntroClicks());
+  const std::string script = WriteScript("match-explosion-script", WanderingKeys(320000, 4000));
   const std::map<std::string, std::string> env = {
       {"HOST_SCRIPT", script}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "320000"}};
   host::test::RunResult r = host::test::RunProgram(DX_PROGRAM_EXE, {"-w"}, env);
@@ -803,19 +804,24 @@ INSTANTIATE_TEST_SUITE_P(StartUpPaces, MatchFromTheStartAtClockStep, testing::Va
 // right) and then passes instead (C while Space is still held): the aim ends with the
 // pass, and a second on the inset is gone though Space is only let go later.
 TEST(MatchProgram, AShotLinedUpAndGivenUpForAPassTakesTheShotCamerasInsetAway) {
-  const std::string keys = WanderingKeys(120000, 4000);
-  host::test::RunResult probe = host::test::RunProgram(
-      DX_PROGRAM_EXE, {"-w"},
-      {{"HOST_SCRIPT", WriteScript("match-inset-probe", keys)}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "120000"}});
-  ASSERT_EQ(probe.exitCode, 0) << probe.stderrText;
-  const std::vector<FrameAt> frames = Frames(MatchLines(probe.log));
   // A carry of a second or more (four frame lines, 300 ms apart): time for the shot
-  // lined up and the pass.
+  // lined up and the pass. Whether a rhythm of taps brings the rok to the human is the
+  // match's course: the probe tries a few and keeps the first that does.
+  std::string keys;
   unsigned carryAt = 0;
-  for (size_t k = 0; k + 4 < frames.size() && !carryAt; ++k) {
-    bool carries = true;
-    for (size_t j = k; j < k + 4; ++j) carries = carries && frames[j].holder == 0 && frames[j].slot == 0;
-    if (carries) carryAt = frames[k].t + 50;
+  for (int every : {4000, 4500, 3500, 5000, 3000}) {
+    keys = WanderingKeys(120000, every);
+    host::test::RunResult probe = host::test::RunProgram(
+        DX_PROGRAM_EXE, {"-w"},
+        {{"HOST_SCRIPT", WriteScript("match-inset-probe", keys)}, {"HOST_MATCH_LOG", "1"}, {"HOST_EXIT_AFTER_MS", "120000"}});
+    ASSERT_EQ(probe.exitCode, 0) << probe.stderrText;
+    const std::vector<FrameAt> frames = Frames(MatchLines(probe.log));
+    for (size_t k = 0; k + 4 < frames.size() && !carryAt; ++k) {
+      bool carries = true;
+      for (size_t j = k; j < k + 4; ++j) carries = carries && frames[j].holder == 0 && frames[j].slot == 0;
+      if (carries) carryAt = frames[k].t + 50;
+    }
+    if (carryAt) break;
   }
   ASSERT_GT(carryAt, 0u);
   const std::string dir = host::test::TempDir("match-inset-shots");
