@@ -1,7 +1,9 @@
 // What the sdl backend sends to a window for each picture a program presents, on
 // SDL's dummy display (SDL's own renderer, no window system): only the rows that
 // changed, nothing for a picture the window shows already; and the window's image
-// after only the changed rows were drawn into it is the image a whole redraw gives.
+// after only the changed rows were drawn into it is the image a whole redraw gives; a
+// change of colours alone is drawn straight into the window when nothing is over the
+// picture, and shows as a whole redraw shows it.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -138,6 +140,61 @@ TEST_F(SdlPictures, AWindowGivenOnlyTheChangedRowsShowsWhatAWholeRedrawShows) {
     ASSERT_TRUE(host::TheBackend().SaveWindowPicture(window_, whole));
     EXPECT_TRUE(band == Shown());
   }
+}
+
+TEST_F(SdlPictures, NewColoursAloneGoStraightIntoTheWindowWhenNothingIsOverThePictureAndShowAsAWholeRedraw) {
+  if (!sdl_) GTEST_SKIP() << "SDL cannot start here";
+  PresentGrey();
+  // A palette of one animated colour, realised into the screen's, and the picture
+  // filled with it.
+  LOGPALETTE log{0x300, 1, {{200, 10, 10, PC_RESERVED}}};
+  HPALETTE palette = CreatePalette(&log);
+  ASSERT_TRUE(palette);
+  HDC dc = GetDC(window_);
+  SelectPalette(dc, palette, FALSE);
+  RealizePalette(dc);
+  HBRUSH animated = CreateSolidBrush(PALETTEINDEX(0));
+  FillRect(dc, &all_, animated);
+  ReleaseDC(window_, dc);
+  const std::string whole = host::test::TempDir("sdl-pictures-colours") + "/whole.bmp";
+  struct Case {
+    const char* what;
+    bool menu;  // a menu bar over the picture
+    uint64_t composed;
+  };
+  const Case cases[] = {{"nothing over the picture", false, 0}, {"a menu bar over it", true, 1}};
+  BYTE red = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HMENU menu = nullptr;
+    if (c.menu) {
+      menu = CreateMenu();
+      AppendMenuA(menu, MF_STRING, 1, "File");
+      SetMenu(window_, menu);
+    }
+    Present([](HDC) {});  // the window as it now is, shown whole
+    const PALETTEENTRY next{red += 60, 90, 160, PC_RESERVED};
+    const host::test::ShownPictures before = host::test::ShownPictureCounts();
+    ASSERT_TRUE(AnimatePalette(palette, 0, 1, &next));
+    const host::test::ShownPictures after = host::test::ShownPictureCounts();
+    EXPECT_EQ(after.uploads - before.uploads, 1u);
+    RECT client;
+    GetClientRect(window_, &client);
+    EXPECT_EQ(after.rows - before.rows, static_cast<uint64_t>(client.bottom));  // every row in the new colours
+    EXPECT_EQ(after.presents - before.presents, 1u);
+    EXPECT_EQ(after.composed - before.composed, c.composed);
+    const std::vector<uint32_t> shown = Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), (uint32_t(next.peRed) << 16) | (uint32_t(next.peGreen) << 8) | next.peBlue);
+    ASSERT_TRUE(host::TheBackend().SaveWindowPicture(window_, whole));
+    EXPECT_TRUE(shown == Shown());
+    if (menu) {
+      SetMenu(window_, nullptr);
+      DestroyMenu(menu);
+    }
+  }
+  DeleteObject(animated);
+  DeleteObject(palette);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ int LastThreadPriority();
 // the rows they held, and pictures put on the screen.
 struct ShownPictures {
   uint64_t uploads = 0, rows = 0, presents = 0;
+  uint64_t composed = 0;  // pictures drawn into the canvas (with what is over them) first
 };
 ShownPictures ShownPictureCounts();
 

@@ -36,6 +36,10 @@ uint64_t SpinClockRead(uint64_t now);
 // with no picture presented, waits a little for input, another thread, a timer or the
 // clock's next millisecond, where the backend can. Answers whether it waited.
 bool SpinEmptyLook(uint64_t now);
+// When such a wait ends at the latest: `watchesClock`, the loop reads the clock between
+// its looks; `presentedAt`, when it last presented; `timer` and `windowTimer`, when the
+// next multimedia and window timers are due (UINT64_MAX for none).
+uint64_t EmptyLookWaitEnd(uint64_t now, bool watchesClock, uint64_t presentedAt, uint64_t timer, uint64_t windowTimer);
 // Any thread: the main thread waits in such a look and wakes by itself no later than `t`.
 bool MainWakesBy(uint64_t t);
 

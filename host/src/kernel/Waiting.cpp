@@ -107,6 +107,22 @@ uint64_t SpinClockRead(uint64_t now) {
   return now;
 }
 
+uint64_t EmptyLookWaitEnd(uint64_t now, bool watchesClock, uint64_t presentedAt, uint64_t timer, uint64_t windowTimer) {
+  // A loop that reads the clock between its looks waits at most until the clock's next
+  // millisecond, so that it sees the clock move on time; one that does not waits for
+  // a timer (whose callback wakes it), input, or the display's next refresh, before
+  // which what it does shows nothing anyway; one that has shown nothing for long, a
+  // little longer. A timer due within a refresh from now comes no later than the
+  // refresh's bound would: the wait is for it alone, so that a timer of about the
+  // refresh's period (a game's tick) does not wake the loop twice a tick.
+  if (timer <= now) timer = now + kOverdueTimerWaitUs;
+  const uint64_t until = watchesClock                          ? (now / 1000 + 1) * 1000
+                         : now >= presentedAt + kQuietUs        ? now + kQuietWaitUs
+                         : timer <= now + display::kRefreshUs   ? timer
+                                                                : display::NextBlank(now);
+  return std::min({until, windowTimer, timer});
+}
+
 bool SpinEmptyLook(uint64_t now) {
   if (!IsMainThread()) return false;
   // The look's own read of the clock is one; any more came from the loop.
@@ -116,17 +132,7 @@ bool SpinEmptyLook(uint64_t now) {
   const bool tight = g_tightLooks.Step(now, g_presents);
   if (!slow && !tight) return false;
   Backend& b = TheBackend();
-  // A loop that reads the clock between its looks waits at most until the clock's next
-  // millisecond, so that it sees the clock move on time; one that does not waits for
-  // a timer (whose callback wakes it), input, or the display's next refresh, before
-  // which what it does shows nothing anyway; one that has shown nothing for long, a
-  // little longer.
-  uint64_t until = watchesClock                       ? (now / 1000 + 1) * 1000
-                   : now >= g_presentedAt + kQuietUs ? now + kQuietWaitUs
-                                                     : display::NextBlank(now);
-  uint64_t timer = NextTimerDue();
-  if (timer <= now) timer = now + kOverdueTimerWaitUs;
-  until = std::min({until, NextWindowTimerDue(), timer});
+  const uint64_t until = EmptyLookWaitEnd(now, watchesClock, g_presentedAt, NextTimerDue(), NextWindowTimerDue());
   // The wait ends on a whole millisecond from now.
   g_lookWaitEnd = until <= now ? now : now + (until - now + 999) / 1000 * 1000;
   const bool waited = b.AwaitInputBriefly(until);

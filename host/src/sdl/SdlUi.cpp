@@ -473,6 +473,13 @@ void DrawDialog(SDL_Renderer* r, HWND d, int ox, int oy) {
 
 int MenuBarHeight(HWND top) { return GetMenu(top) ? kBarHeight : 0; }
 
+bool DrawsUi(HWND top, int strip) {
+  if (strip > 0 || (g_menu.open && g_menu.top == top) || (IsDialogWindow(top) && ViewHostOf(top) == top)) return true;
+  for (HWND d : TopLevelWindows())
+    if (d != top && IsDialogWindow(d) && IsWindowVisible(d) && ViewHostOf(d) == top) return true;
+  return false;
+}
+
 void DrawUi(HWND top, SDL_Renderer* r, int strip, POINT origin) {
   // Dialogs that belong to this window, in the order they were made.
   int ox = -origin.x, oy = strip - origin.y;

@@ -13,6 +13,8 @@ int MenuBarHeight(HWND top);
 // (into the window's canvas, which is scaled into the window after); the picture
 // starts `strip` pixels down and its top-left pixel is the screen point `origin`.
 void DrawUi(HWND top, SDL_Renderer* renderer, int strip, POINT origin);
+// Whether DrawUi draws anything over `top`: without, the picture alone is the canvas.
+bool DrawsUi(HWND top, int strip);
 // A person's mouse or key event at `top`, in program pixels: true when the menu took it.
 bool UiMouse(HWND top, int x, int y, int button, bool down, bool motion);
 bool UiKey(HWND top, SDL_Keycode key, bool down);

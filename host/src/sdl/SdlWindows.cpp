@@ -54,7 +54,6 @@ struct View {
     std::vector<uint8_t> rows;
     std::vector<uint32_t> palette;
   } uploaded;
-  std::vector<uint32_t> pixels;
 };
 
 std::map<HWND, View> g_views;
@@ -226,12 +225,15 @@ bool UpdateTexture(View& v, const ScreenFrame& f, std::pair<int, int>* rows = nu
   const bool samePalette = f.depth != 8 || (s.palette.size() == 256 && f.palette &&
                                             std::memcmp(s.palette.data(), f.palette, 1024) == 0);
   const bool all = s.width != f.width || s.height != f.height || s.depth != f.depth || !samePalette;
+  // New colours for the rows as they are (a fade step): every row is converted again,
+  // none compared or kept anew.
+  const bool coloursOnly = !samePalette && s.width == f.width && s.height == f.height && s.depth == f.depth &&
+                           f.version != 0 && f.version == s.version;
   if (all) {
     s.width = f.width;
     s.height = f.height;
     s.depth = f.depth;
     s.rows.resize(row * f.height);
-    v.pixels.resize(static_cast<size_t>(f.width) * f.height);
     if (f.depth == 8 && f.palette)
       s.palette.assign(f.palette, f.palette + 256);
     else
@@ -242,8 +244,8 @@ bool UpdateTexture(View& v, const ScreenFrame& f, std::pair<int, int>* rows = nu
   const bool known = !all && f.version != 0 && f.since == s.version;
   const int from = known ? std::max(0, f.changedFrom) : 0, to = known ? std::min(f.height, f.changedTo) : f.height;
   s.version = f.version;
-  int first = f.height, last = -1;
-  for (int y = from; y < to; ++y) {
+  int first = coloursOnly ? 0 : f.height, last = coloursOnly ? f.height - 1 : -1;
+  for (int y = from; y < to && !coloursOnly; ++y) {
     const uint8_t* src = f.pixels + static_cast<ptrdiff_t>(y) * f.pitch;
     uint8_t* kept = &s.rows[y * row];
     if (!all && std::memcmp(kept, src, row) == 0) continue;
@@ -256,10 +258,16 @@ bool UpdateTexture(View& v, const ScreenFrame& f, std::pair<int, int>* rows = nu
   ScreenFrame part = f;
   part.pixels = f.pixels + static_cast<ptrdiff_t>(first) * f.pitch;
   part.height = last - first + 1;
-  uint32_t* out = &v.pixels[static_cast<size_t>(first) * f.width];
-  ConvertFrame(part, out, f.width);
+  // Converted straight into the texture's own memory: no copy of the rows to upload.
   SDL_Rect band{0, first, f.width, part.height};
-  SDL_UpdateTexture(v.texture, &band, out, f.width * 4);
+  void* out = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(v.texture, &band, &out, &pitch) != 0) {
+    s.width = 0;  // the texture holds what it held: all of it is brought up next time
+    return false;
+  }
+  ConvertFrame(part, static_cast<uint32_t*>(out), pitch / 4);
+  SDL_UnlockTexture(v.texture);
   ++g_counts.uploads;
   g_counts.rows += static_cast<uint64_t>(part.height);
   return true;
@@ -303,6 +311,7 @@ void Render(View& v, bool present = true, bool update = true) {
   }
   DrawUi(v.hwnd, v.renderer, v.strip, PictureOrigin(v));
   SDL_SetRenderTarget(v.renderer, nullptr);
+  ++g_counts.composed;
   // Black bars only where the scaled canvas leaves the window uncovered.
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(v.renderer, &outW, &outH);
@@ -346,7 +355,10 @@ bool ScaledBand(const View& v, int from, int to, int& top, int& h, int& srcTop, 
 
 // The software renderer brings only the changed rows [from, to) of the picture into the
 // window: into the canvas with the dialogs over them, scaled into the window image, and
-// that band alone sent to the display. False when it cannot (the whole is drawn then).
+// that band alone sent to the display. With nothing drawn over the picture the canvas
+// would only repeat it: the picture is scaled into the window straight (the canvas's
+// rows it leaves behind are drawn anew by the next band or whole drawing that uses
+// them). False when it cannot (the whole is drawn then).
 bool RenderRows(View& v, int from, int to) {
   if (!v.software || !v.renderer || v.minimized || !v.canvas || !v.texture) return false;
   if (v.canvasW != CanvasWidth(v) || v.canvasH != CanvasHeight(v)) return false;
@@ -356,17 +368,21 @@ bool RenderRows(View& v, int from, int to) {
   if (outW != v.wholeW || outH != v.wholeH) return false;
   int top, h, srcTop, srcH;
   if (!ScaledBand(v, from + v.strip, to + v.strip, top, h, srcTop, srcH)) return false;
-  SDL_SetRenderTarget(v.renderer, v.canvas);
-  SDL_Rect band{0, srcTop, v.canvasW, srcH};
-  SDL_RenderSetClipRect(v.renderer, &band);
-  SDL_Rect picture{0, v.strip, v.picW, v.picH};
-  SDL_RenderCopy(v.renderer, v.texture, nullptr, &picture);
-  DrawUi(v.hwnd, v.renderer, v.strip, PictureOrigin(v));
-  SDL_RenderSetClipRect(v.renderer, nullptr);
-  SDL_SetRenderTarget(v.renderer, nullptr);
+  const bool alone = v.texW == v.canvasW && v.texH == v.canvasH && !DrawsUi(v.hwnd, v.strip);
+  if (!alone) {
+    SDL_SetRenderTarget(v.renderer, v.canvas);
+    SDL_Rect band{0, srcTop, v.canvasW, srcH};
+    SDL_RenderSetClipRect(v.renderer, &band);
+    SDL_Rect picture{0, v.strip, v.picW, v.picH};
+    SDL_RenderCopy(v.renderer, v.texture, nullptr, &picture);
+    DrawUi(v.hwnd, v.renderer, v.strip, PictureOrigin(v));
+    SDL_RenderSetClipRect(v.renderer, nullptr);
+    SDL_SetRenderTarget(v.renderer, nullptr);
+    ++g_counts.composed;
+  }
   SDL_Rect shownBand{v.shown.x, v.shown.y + top, v.shown.w, h};
   SDL_RenderSetClipRect(v.renderer, &shownBand);
-  SDL_RenderCopy(v.renderer, v.canvas, nullptr, &v.shown);
+  SDL_RenderCopy(v.renderer, alone ? v.texture : v.canvas, nullptr, &v.shown);
   SDL_RenderSetClipRect(v.renderer, nullptr);
   SDL_RenderFlush(v.renderer);
   SDL_UpdateWindowSurfaceRects(v.window, &shownBand, 1);
