@@ -6,6 +6,8 @@
 
 #include "kernel/Window.h"
 
+struct FT_FaceRec_;  // FreeType's face
+
 namespace host {
 
 enum class ControlKind { Button, Edit, Static, ListBox, ComboBox, Other };
@@ -46,6 +48,8 @@ constexpr int kComboClosedHeight = 20;
 // The one font the host draws menus and dialogs in, whatever face a template names
 // (HOST_FONT, DejaVu Sans by default, at UiFontPixels): text widths, the line height.
 int UiFontPixels();
+std::string UiFontPath();
+FT_FaceRec_* UiFace();  // none when the font cannot be loaded
 int UiTextWidth(const std::string& text);
 int UiTextHeight();
 // A static control's text as drawn, a line a row: word-wrapped at the width unless

@@ -278,24 +278,25 @@ namespace {
 
 constexpr int kUiFontPixels = 11;
 
+}  // namespace
+
+std::string UiFontPath() { return Setting("FONT", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"); }
+
 // The menus' and dialogs' face, loaded apart from the GDI faces (a test's font reset
-// leaves it be), hinted as the backends draw it.
+// leaves it be): the layout measures with it and the sdl backend draws with it.
 FT_Face UiFace() {
   static FT_Face face = nullptr;
   static bool tried = false;
   if (tried) return face;
   tried = true;
   if (!fonts::EnsureLibrary()) return nullptr;
-  std::string path = Setting("FONT", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  if (FT_New_Face(fonts::g_library, path.c_str(), 0, &face) != 0) {
+  if (FT_New_Face(fonts::g_library, UiFontPath().c_str(), 0, &face) != 0) {
     face = nullptr;
     return nullptr;
   }
   FT_Set_Pixel_Sizes(face, 0, kUiFontPixels);
   return face;
 }
-
-}  // namespace
 
 int UiFontPixels() { return kUiFontPixels; }
 

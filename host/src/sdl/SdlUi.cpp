@@ -33,21 +33,17 @@ constexpr Rgb kFace{192, 192, 192}, kShadow{128, 128, 128}, kLight{255, 255, 255
 
 // ---- text
 
-FT_Library g_ft = nullptr;
 FT_Face g_face = nullptr;
-bool g_fontTried = false;
 
+// The host's one UI face, the one its dialog layout measures with.
 bool Font() {
-  if (g_fontTried) return g_face != nullptr;
-  g_fontTried = true;
-  std::string path = Setting("FONT", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  if (FT_Init_FreeType(&g_ft) || FT_New_Face(g_ft, path.c_str(), 0, &g_face)) {
-    std::fprintf(stderr, "host: cannot load the font %s; menus and dialogs show no text\n", path.c_str());
-    g_face = nullptr;
-    return false;
+  static bool told = false;
+  g_face = UiFace();
+  if (!g_face && !told) {
+    told = true;
+    std::fprintf(stderr, "host: cannot load the font %s; menus and dialogs show no text\n", UiFontPath().c_str());
   }
-  FT_Set_Pixel_Sizes(g_face, 0, UiFontPixels());
-  return true;
+  return g_face != nullptr;
 }
 
 // Windows-1252 bytes as code points (the 0x80-0x9F specials the programs do not use).
