@@ -54,12 +54,10 @@ struct View {
     std::vector<uint8_t> rows;
     std::vector<uint32_t> palette;
   } uploaded;
-  bool textureBehind = false;  // `texture` lags the rows kept: they went into `scaled` alone
-  // The changed rows of an 8-bit picture with nothing over it, converted and scaled in
-  // one pass to the size they show at in the window (SDL's software renderer copies
-  // them from here unscaled), and the picture's column and row each of its columns and
-  // rows shows.
-  SDL_Texture* scaled = nullptr;
+  bool textureBehind = false;  // `texture` lags the rows kept: they went into the window alone
+  // For an 8-bit picture with nothing over it, scaled by the host into the window: the
+  // picture's column and row each column and row it shows at shows, for a picture of
+  // `scaledFrom` shown at `scaled`.
   int scaledW = 0, scaledH = 0, scaledFromW = 0, scaledFromH = 0;
   std::vector<int> columns, rowsShown;
 };
@@ -270,7 +268,7 @@ bool UpdateTexture(View& v, const ScreenFrame& f, std::pair<int, int>* rows = nu
     s.width = 0;
   }
   if (!v.texture) return false;
-  // Rows that went into the scaled picture alone: all of them are brought up.
+  // Rows that went into the window alone: all of them are brought up.
   if (v.textureBehind) s.width = 0;
   v.textureBehind = false;
   int first = 0, last = -1;
@@ -438,45 +436,38 @@ bool DrawsAlone(const View& v, const ScreenFrame& f) {
 }
 
 // A change to an 8-bit picture with nothing over it (a fade's step): the changed rows
-// are looked up and scaled in one pass into a texture of the size the picture shows
-// at, each window pixel from the picture's pixel SDL's scaling of the whole would take,
-// and that band copied into the window unscaled. False when it cannot (the change is
-// then the texture's, as it is elsewhere).
+// are looked up and scaled in one pass straight into the window's image (which SDL's
+// renderer draws into), each window pixel from the picture's pixel SDL's scaling of the
+// whole would take, and that band sent to the display. False when it cannot (the
+// change is then the texture's, as it is elsewhere).
 bool ShowScaled(View& v, const ScreenFrame& f) {
-  const int w = v.shown.w, h = v.shown.h;
-  if (!v.scaled || v.scaledW != w || v.scaledH != h) {
-    if (v.scaled) SDL_DestroyTexture(v.scaled);
-    v.scaled = SDL_CreateTexture(v.renderer, v.format, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (v.scaled) SDL_SetTextureBlendMode(v.scaled, SDL_BLENDMODE_NONE);
-    v.scaledW = w;
-    v.scaledH = h;
-    v.scaledFromW = v.scaledFromH = 0;
-  }
-  if (!v.scaled) return false;
-  if (v.scaledFromW != f.width || v.scaledFromH != f.height) {
-    NearestIndices(f.width, w, v.columns);
-    NearestIndices(f.height, h, v.rowsShown);
+  const SDL_Rect& shown = v.shown;
+  SDL_RenderFlush(v.renderer);  // what SDL has still to draw into the image goes first
+  SDL_Surface* image = SDL_GetWindowSurface(v.window);
+  if (!image || !image->format || image->format->format != v.format || image->format->BytesPerPixel != 4 ||
+      SDL_MUSTLOCK(image) || shown.x + shown.w > image->w || shown.y + shown.h > image->h)
+    return false;
+  if (v.scaledFromW != f.width || v.scaledFromH != f.height || v.scaledW != shown.w || v.scaledH != shown.h) {
+    NearestIndices(f.width, shown.w, v.columns);
+    NearestIndices(f.height, shown.h, v.rowsShown);
     v.scaledFromW = f.width;
     v.scaledFromH = f.height;
+    v.scaledW = shown.w;
+    v.scaledH = shown.h;
   }
   int first = 0, last = -1;
   if (!TakeRows(v, f, first, last)) return true;  // the window shows it already
   v.textureBehind = true;
   // The window rows that show the changed rows.
-  const int top = static_cast<int>(std::lower_bound(v.rowsShown.begin(), v.rowsShown.end(), first) - v.rowsShown.begin());
-  const int end = static_cast<int>(std::upper_bound(v.rowsShown.begin(), v.rowsShown.end(), last) - v.rowsShown.begin());
+  const auto& rows = v.rowsShown;
+  const int top = static_cast<int>(std::lower_bound(rows.begin(), rows.end(), first) - rows.begin());
+  const int end = static_cast<int>(std::upper_bound(rows.begin(), rows.end(), last) - rows.begin());
   if (end > top) {
-    SDL_Rect band{0, top, w, end - top};
-    void* out = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(v.scaled, &band, &out, &pitch) != 0) return false;
-    ConvertFrameScaled(f, v.columns.data(), w, v.rowsShown.data() + top, end - top, static_cast<uint32_t*>(out),
-                       pitch / 4);
-    SDL_UnlockTexture(v.scaled);
-    SDL_Rect to{v.shown.x, v.shown.y + top, w, end - top};
-    SDL_RenderCopy(v.renderer, v.scaled, &band, &to);
-    SDL_RenderFlush(v.renderer);
-    SDL_UpdateWindowSurfaceRects(v.window, &to, 1);
+    const int pitch = image->pitch / 4;
+    uint32_t* out = static_cast<uint32_t*>(image->pixels) + static_cast<ptrdiff_t>(shown.y + top) * pitch + shown.x;
+    ConvertFrameScaled(f, v.columns.data(), shown.w, rows.data() + top, end - top, out, pitch);
+    SDL_Rect band{shown.x, shown.y + top, shown.w, end - top};
+    SDL_UpdateWindowSurfaceRects(v.window, &band, 1);
     ++g_counts.presents;
   }
   ++g_counts.uploads;
@@ -538,7 +529,6 @@ View* Create(HWND top) {
 
 void Destroy(View& v) {
   if (v.texture) SDL_DestroyTexture(v.texture);
-  if (v.scaled) SDL_DestroyTexture(v.scaled);
   if (v.canvas) SDL_DestroyTexture(v.canvas);
   if (v.renderer) SDL_DestroyRenderer(v.renderer);
   if (v.window) SDL_DestroyWindow(v.window);
