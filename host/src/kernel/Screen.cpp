@@ -1,6 +1,7 @@
 #include "kernel/Screen.h"
 
 #include <cstring>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -116,6 +117,8 @@ void ConvertFrameScaled(const ScreenFrame& frame, const int* columns, int width,
                         uint32_t* out, int outPitch) {
   uint32_t lut[256];
   if (frame.depth != 16) PaletteTable(frame, lut);
+  // An 8-bit row goes through the table whole first: its pixels are then picked.
+  std::vector<uint32_t> converted(frame.depth == 16 ? 0 : static_cast<size_t>(frame.width));
   for (int y = 0; y < height; ++y) {
     uint32_t* dst = out + static_cast<ptrdiff_t>(y) * outPitch;
     // A row shown twice (scaled up) is looked up once.
@@ -130,7 +133,8 @@ void ConvertFrameScaled(const ScreenFrame& frame, const int* columns, int width,
         dst[x] = 0xFF000000u | display::Rgb565ToRgb(uint16_t(p[0] | (p[1] << 8)));
       }
     } else {
-      for (int x = 0; x < width; ++x) dst[x] = lut[src[columns[x]]];
+      ConvertRow(src, converted.data(), 0, frame.width, lut);
+      for (int x = 0; x < width; ++x) dst[x] = converted[columns[x]];
     }
   }
 }

@@ -65,6 +65,7 @@ struct View {
 std::map<HWND, View> g_views;
 test::ShownPictures g_counts;
 bool g_focusLost = false;
+bool g_waitSawNothing = false;  // the last wait for input ended at its time, nothing come
 Uint32 g_wakeEvent = 0;
 
 View* ViewOf(HWND top) {
@@ -754,8 +755,15 @@ void ShowPresented(HWND top) {
 
 void PumpInput() {
   if (!IsMainThread()) return;
+  // Right after a wait that ended with nothing come there is nothing to take: the wait
+  // took what the display had sent as it began and watched its connection throughout.
+  if (std::exchange(g_waitSawNothing, false)) return;
+  // One look at the display, then what it brought. (Taking the events this way leaves
+  // SDL's mark of a look done in its queue, so that a wait after this begins at once
+  // instead of looking again first.)
+  SDL_PumpEvents();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (e.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
@@ -802,7 +810,7 @@ void WaitInput(uint64_t untilUs, uint64_t nowUs, int longestMs) {
   int ms = longestMs;
   if (until != UINT64_MAX)
     ms = until <= nowUs ? 0 : static_cast<int>(std::min<uint64_t>((until - nowUs + 999) / 1000, longestMs));
-  if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+  if (ms > 0) g_waitSawNothing = SDL_WaitEventTimeout(nullptr, ms) == 0;
 }
 
 void WakeInput() {
