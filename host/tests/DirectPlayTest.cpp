@@ -767,7 +767,11 @@ TEST(DirectPlayTcpIp, MembersAtTheirOwnAddressesFindTheGameByAddressAndLinkFromT
     ++links;
     EXPECT_TRUE(isOwn(s.localIp) && isOwn(s.remoteIp)) << std::hex << s.localIp << " " << s.remoteIp;
   }
-  EXPECT_EQ(links, 6);  // three links, each seen from both ends
+  std::string seen;
+  for (const TcpSocket& s : sockets)
+    seen += std::to_string(s.state) + " " + std::to_string(s.localIp & 0xff) + ":" + std::to_string(s.localPort) + " " +
+            std::to_string(s.remoteIp & 0xff) + ":" + std::to_string(s.remotePort) + "\n";
+  EXPECT_EQ(links, 6) << seen;  // three links, each seen from both ends
   for (HANDLE e : {h.event, g.event, t.event}) CloseHandle(e);
   third->Release();
   guest->Release();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 namespace host::test {
@@ -12,11 +13,15 @@ namespace host::test {
 uint16_t FreePortRange(int count, uint16_t from, uint16_t below = 32768);
 
 // The TCP sockets of this network namespace with a port of [first, first + count) at
-// either end, as ss lists them: addresses in host order.
+// either end, as ss lists them, each once: addresses in host order.
 struct TcpSocket {
   uint32_t localIp, remoteIp;
   uint16_t localPort, remotePort;
   int state;  // 1 established, 10 listening
+
+  auto Key() const { return std::tie(localIp, localPort, remoteIp, remotePort, state); }
+  bool operator==(const TcpSocket& o) const { return Key() == o.Key(); }
+  bool operator<(const TcpSocket& o) const { return Key() < o.Key(); }
 };
 std::vector<TcpSocket> TcpSocketsOf(uint16_t first, int count);
 

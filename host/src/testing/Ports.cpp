@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/testports.h"
@@ -28,6 +29,29 @@ bool Free(uint16_t port, int type) {
   return free;
 }
 
+// One read of /proc/net/tcp: the sockets with a port in [first, first + count), each
+// listed once, in order.
+std::vector<TcpSocket> ReadTable(uint16_t first, int count) {
+  std::vector<TcpSocket> out;
+  FILE* f = std::fopen("/proc/net/tcp", "r");
+  if (!f) return out;
+  char line[512];
+  if (!std::fgets(line, sizeof line, f)) line[0] = 0;  // the heading
+  auto ours = [&](unsigned p) { return p >= first && p < first + static_cast<unsigned>(count); };
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned lip, lport, rip, rport, state;
+    if (std::sscanf(line, " %*d: %X:%X %X:%X %X", &lip, &lport, &rip, &rport, &state) != 5) continue;
+    if (ours(lport) || ours(rport))
+      out.push_back({ntohl(lip), ntohl(rip), static_cast<uint16_t>(lport), static_cast<uint16_t>(rport),
+                     static_cast<int>(state)});
+  }
+  std::fclose(f);
+  // Both ends of a connection and its state name one socket.
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
 }  // namespace
 
 uint16_t FreePortRange(int count, uint16_t from, uint16_t below) {
@@ -43,21 +67,16 @@ uint16_t FreePortRange(int count, uint16_t from, uint16_t below) {
 }
 
 std::vector<TcpSocket> TcpSocketsOf(uint16_t first, int count) {
-  std::vector<TcpSocket> out;
-  FILE* f = std::fopen("/proc/net/tcp", "r");
-  if (!f) return out;
-  char line[512];
-  if (!std::fgets(line, sizeof line, f)) line[0] = 0;  // the heading
-  auto ours = [&](unsigned p) { return p >= first && p < first + static_cast<unsigned>(count); };
-  while (std::fgets(line, sizeof line, f)) {
-    unsigned lip, lport, rip, rport, state;
-    if (std::sscanf(line, " %*d: %X:%X %X:%X %X", &lip, &lport, &rip, &rport, &state) != 5) continue;
-    if (ours(lport) || ours(rport))
-      out.push_back({ntohl(lip), ntohl(rip), static_cast<uint16_t>(lport), static_cast<uint16_t>(rport),
-                     static_cast<int>(state)});
+  // The kernel writes the table a page at a time and walks on from where the last page
+  // ended, so sockets other programs open and close meanwhile can show one of ours twice
+  // or not at all. Two reads that agree are taken as the table.
+  std::vector<TcpSocket> last;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::vector<TcpSocket> now = ReadTable(first, count);
+    if (attempt > 0 && now == last) return now;
+    last = std::move(now);
   }
-  std::fclose(f);
-  return out;
+  return last;
 }
 
 }  // namespace host::test
