@@ -3,7 +3,9 @@
 // changed, nothing for a picture the window shows already; and the window's image
 // after only the changed rows were drawn into it is the image a whole redraw gives; a
 // change of colours alone is drawn straight into the window when nothing is over the
-// picture, and shows as a whole redraw shows it.
+// picture, and shows as a whole redraw shows it; a full-screen 8-bit picture with
+// nothing over it is looked up and scaled into the window by the host itself, pixel
+// for pixel as SDL's scaling of a whole redraw shows it.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ddraw.h"
 #include "host/screen.h"
 #include "host/testing.h"
 #include "host/windows.h"
@@ -195,6 +198,86 @@ TEST_F(SdlPictures, NewColoursAloneGoStraightIntoTheWindowWhenNothingIsOverThePi
   }
   DeleteObject(animated);
   DeleteObject(palette);
+}
+
+// Each screen size a program may take, its 8-bit picture scaled to fill SDL's dummy
+// display (1024x768) with its shape kept: a whole step of the scale, a stretch to the
+// display's height or width, bars above and below or around. A fade's step (new colours
+// for the whole picture) and a change of some rows each go into the window through the
+// host's own lookup and scaling, and leave the window's image as a whole redraw, scaled
+// by SDL, leaves it.
+TEST_F(SdlPictures, AFullScreenPictureScaledByTheHostShowsAsSdlsScalingOfAWholeRedraw) {
+  if (!sdl_) GTEST_SKIP() << "SDL cannot start here";
+  ASSERT_TRUE(window_);
+  LPDIRECTDRAW dd = nullptr;
+  ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+  ASSERT_EQ(dd->SetCooperativeLevel(window_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+  const std::string whole = host::test::TempDir("sdl-pictures-full") + "/whole.bmp";
+  struct Mode {
+    int width, height;
+  };
+  for (const Mode m : {Mode{640, 480}, Mode{640, 400}, Mode{800, 600}, Mode{320, 200}, Mode{320, 240},
+                       Mode{512, 384}, Mode{1024, 768}}) {
+    SCOPED_TRACE(std::to_string(m.width) + "x" + std::to_string(m.height));
+    ASSERT_EQ(dd->SetDisplayMode(m.width, m.height, 8), DD_OK);
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS;
+    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    LPDIRECTDRAWSURFACE primary = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&d, &primary, nullptr), DD_OK);
+    PALETTEENTRY colours[256];
+    for (int i = 0; i < 256; ++i) colours[i] = {BYTE(i), BYTE(255 - i), BYTE(i * 7), 0};
+    LPDIRECTDRAWPALETTE palette = nullptr;
+    ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, colours, &palette, nullptr), DD_OK);
+    ASSERT_EQ(primary->SetPalette(palette), DD_OK);
+    // Every column and row unlike its neighbours, so that a pixel taken from the wrong
+    // one shows.
+    auto paint = [&](int top, int bottom, int shift) {
+      RECT rows{0, top, m.width, bottom};
+      DDSURFACEDESC l{};
+      l.dwSize = sizeof l;
+      ASSERT_EQ(primary->Lock(&rows, &l, DDLOCK_WAIT, nullptr), DD_OK);
+      for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < m.width; ++x)
+          static_cast<uint8_t*>(l.lpSurface)[(y - top) * l.lPitch + x] = static_cast<uint8_t>(x * 3 + y * 11 + shift);
+      ASSERT_EQ(primary->Unlock(nullptr), DD_OK);
+    };
+    paint(0, m.height, 0);
+    struct Step {
+      const char* what;
+      bool colours;  // new colours, else rows drawn anew
+      int top, bottom;
+    };
+    const Step steps[] = {{"a fade's step", true, 0, 0},
+                          {"a band of rows", false, m.height / 3, m.height / 3 + 7},
+                          {"the bottom row", false, m.height - 1, m.height},
+                          {"another fade's step", true, 0, 0}};
+    int round = 0;
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.what);
+      const host::test::ShownPictures before = host::test::ShownPictureCounts();
+      ++round;
+      if (s.colours) {
+        for (int i = 0; i < 256; ++i) colours[i].peGreen = static_cast<BYTE>(colours[i].peGreen + 40 * round);
+        ASSERT_EQ(palette->SetEntries(0, 0, 256, colours), DD_OK);
+      } else {
+        paint(s.top, s.bottom, 5 * round);
+      }
+      const host::test::ShownPictures after = host::test::ShownPictureCounts();
+      EXPECT_EQ(after.scaled - before.scaled, 1u);
+      EXPECT_EQ(after.presents - before.presents, 1u);
+      EXPECT_EQ(after.composed - before.composed, 0u);
+      EXPECT_EQ(after.rows - before.rows, static_cast<uint64_t>(s.colours ? m.height : s.bottom - s.top));
+      const std::vector<uint32_t> shown = Shown();
+      ASSERT_EQ(shown.size(), 1024u * 768u);  // the window fills the display
+      ASSERT_TRUE(host::TheBackend().SaveWindowPicture(window_, whole));
+      EXPECT_TRUE(shown == Shown());
+    }
+    palette->Release();
+    primary->Release();
+  }
+  dd->Release();
 }
 
 }  // namespace

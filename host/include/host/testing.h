@@ -36,6 +36,7 @@ int LastThreadPriority();
 struct ShownPictures {
   uint64_t uploads = 0, rows = 0, presents = 0;
   uint64_t composed = 0;  // pictures drawn into the canvas (with what is over them) first
+  uint64_t scaled = 0;    // pictures looked up and scaled straight into the window by the host
 };
 ShownPictures ShownPictureCounts();
 

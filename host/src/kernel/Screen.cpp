@@ -1,6 +1,7 @@
 #include "kernel/Screen.h"
 
 #include <cstring>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -81,6 +82,11 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void ConvertRowsWide(cons
 }
 #endif
 
+// The frame's palette as 32-bit pixels.
+void PaletteTable(const ScreenFrame& frame, uint32_t* lut) {
+  for (int i = 0; i < 256; ++i) lut[i] = 0xFF000000u | (frame.palette ? frame.palette[i] : 0);
+}
+
 }  // namespace
 
 void ConvertFrame(const ScreenFrame& frame, uint32_t* out, int outPitch) {
@@ -94,7 +100,7 @@ void ConvertFrame(const ScreenFrame& frame, uint32_t* out, int outPitch) {
     return;
   }
   uint32_t lut[256];
-  for (int i = 0; i < 256; ++i) lut[i] = 0xFF000000u | (frame.palette ? frame.palette[i] : 0);
+  PaletteTable(frame, lut);
 #if defined(__x86_64__) || defined(__i386__)
   static const bool wide = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
   if (wide) {
@@ -105,6 +111,32 @@ void ConvertFrame(const ScreenFrame& frame, uint32_t* out, int outPitch) {
   for (int y = 0; y < frame.height; ++y)
     ConvertRow(frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch, out + static_cast<ptrdiff_t>(y) * outPitch, 0,
                frame.width, lut);
+}
+
+void ConvertFrameScaled(const ScreenFrame& frame, const int* columns, int width, const int* rows, int height,
+                        uint32_t* out, int outPitch) {
+  uint32_t lut[256];
+  if (frame.depth != 16) PaletteTable(frame, lut);
+  // An 8-bit row goes through the table whole first: its pixels are then picked.
+  std::vector<uint32_t> converted(frame.depth == 16 ? 0 : static_cast<size_t>(frame.width));
+  for (int y = 0; y < height; ++y) {
+    uint32_t* dst = out + static_cast<ptrdiff_t>(y) * outPitch;
+    // A row shown twice (scaled up) is looked up once.
+    if (y > 0 && rows[y] == rows[y - 1]) {
+      std::memcpy(dst, dst - outPitch, static_cast<size_t>(width) * 4);
+      continue;
+    }
+    const uint8_t* src = frame.pixels + static_cast<ptrdiff_t>(rows[y]) * frame.pitch;
+    if (frame.depth == 16) {
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* p = src + 2 * columns[x];
+        dst[x] = 0xFF000000u | display::Rgb565ToRgb(uint16_t(p[0] | (p[1] << 8)));
+      }
+    } else {
+      ConvertRow(src, converted.data(), 0, frame.width, lut);
+      for (int x = 0; x < width; ++x) dst[x] = converted[columns[x]];
+    }
+  }
 }
 
 }  // namespace host

@@ -54,11 +54,18 @@ struct View {
     std::vector<uint8_t> rows;
     std::vector<uint32_t> palette;
   } uploaded;
+  bool textureBehind = false;  // `texture` lags the rows kept: they went into the window alone
+  // For an 8-bit picture with nothing over it, scaled by the host into the window: the
+  // picture's column and row each column and row it shows at shows, for a picture of
+  // `scaledFrom` shown at `scaled`.
+  int scaledW = 0, scaledH = 0, scaledFromW = 0, scaledFromH = 0;
+  std::vector<int> columns, rowsShown;
 };
 
 std::map<HWND, View> g_views;
 test::ShownPictures g_counts;
 bool g_focusLost = false;
+bool g_waitSawNothing = false;  // the last wait for input ended at its time, nothing come
 Uint32 g_wakeEvent = 0;
 
 View* ViewOf(HWND top) {
@@ -207,20 +214,11 @@ POINT PictureOrigin(const View& v) {
   return o;
 }
 
-// Brings the texture up to the presented frame: only rows that differ from what it
-// holds are converted and uploaded, none when the frame and its palette are as shown.
-// True when it changed; `rows` then gets the first changed row and the row after the last.
-bool UpdateTexture(View& v, const ScreenFrame& f, std::pair<int, int>* rows = nullptr) {
+// Takes the presented frame into the rows kept of it: only rows that differ from them
+// count, none when the frame and its palette are as kept. True when it changed; rows
+// [first, last] then changed (all of them for new colours or a new size).
+bool TakeRows(View& v, const ScreenFrame& f, int& first, int& last) {
   auto& s = v.uploaded;
-  if (!v.texture || v.texW != f.width || v.texH != f.height) {
-    if (v.texture) SDL_DestroyTexture(v.texture);
-    v.texture = SDL_CreateTexture(v.renderer, v.format, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
-    if (v.texture) SDL_SetTextureBlendMode(v.texture, SDL_BLENDMODE_NONE);
-    v.texW = f.width;
-    v.texH = f.height;
-    s.width = 0;
-  }
-  if (!v.texture) return false;
   const size_t row = static_cast<size_t>(f.width) * (f.depth / 8);
   const bool samePalette = f.depth != 8 || (s.palette.size() == 256 && f.palette &&
                                             std::memcmp(s.palette.data(), f.palette, 1024) == 0);
@@ -244,7 +242,8 @@ bool UpdateTexture(View& v, const ScreenFrame& f, std::pair<int, int>* rows = nu
   const bool known = !all && f.version != 0 && f.since == s.version;
   const int from = known ? std::max(0, f.changedFrom) : 0, to = known ? std::min(f.height, f.changedTo) : f.height;
   s.version = f.version;
-  int first = coloursOnly ? 0 : f.height, last = coloursOnly ? f.height - 1 : -1;
+  first = coloursOnly ? 0 : f.height;
+  last = coloursOnly ? f.height - 1 : -1;
   for (int y = from; y < to && !coloursOnly; ++y) {
     const uint8_t* src = f.pixels + static_cast<ptrdiff_t>(y) * f.pitch;
     uint8_t* kept = &s.rows[y * row];
@@ -253,7 +252,28 @@ bool UpdateTexture(View& v, const ScreenFrame& f, std::pair<int, int>* rows = nu
     first = std::min(first, y);
     last = y;
   }
-  if (last < first) return false;
+  return last >= first;
+}
+
+// Brings the texture up to the presented frame: only the rows that changed are
+// converted and uploaded. True when it changed; `rows` then gets the first changed row
+// and the row after the last.
+bool UpdateTexture(View& v, const ScreenFrame& f, std::pair<int, int>* rows = nullptr) {
+  auto& s = v.uploaded;
+  if (!v.texture || v.texW != f.width || v.texH != f.height) {
+    if (v.texture) SDL_DestroyTexture(v.texture);
+    v.texture = SDL_CreateTexture(v.renderer, v.format, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+    if (v.texture) SDL_SetTextureBlendMode(v.texture, SDL_BLENDMODE_NONE);
+    v.texW = f.width;
+    v.texH = f.height;
+    s.width = 0;
+  }
+  if (!v.texture) return false;
+  // Rows that went into the window alone: all of them are brought up.
+  if (v.textureBehind) s.width = 0;
+  v.textureBehind = false;
+  int first = 0, last = -1;
+  if (!TakeRows(v, f, first, last)) return false;
   if (rows) *rows = {first, last + 1};
   ScreenFrame part = f;
   part.pixels = f.pixels + static_cast<ptrdiff_t>(first) * f.pitch;
@@ -271,6 +291,16 @@ bool UpdateTexture(View& v, const ScreenFrame& f, std::pair<int, int>* rows = nu
   ++g_counts.uploads;
   g_counts.rows += static_cast<uint64_t>(part.height);
   return true;
+}
+
+// The index SDL's nearest scaling of `src` pixels into `dst` takes for each: it steps
+// through the source in 16.16 fixed point from half a step in.
+void NearestIndices(int src, int dst, std::vector<int>& out) {
+  out.resize(static_cast<size_t>(std::max(dst, 0)));
+  if (dst <= 0) return;
+  const uint32_t step = (static_cast<uint32_t>(src) << 16) / static_cast<uint32_t>(dst);
+  uint32_t at = step / 2;
+  for (int i = 0; i < dst; ++i, at += step) out[i] = static_cast<int>(at >> 16);
 }
 
 bool PresentedFrame(const View& v, ScreenFrame& f) {
@@ -387,6 +417,63 @@ bool RenderRows(View& v, int from, int to) {
   SDL_RenderFlush(v.renderer);
   SDL_UpdateWindowSurfaceRects(v.window, &shownBand, 1);
   ++g_counts.presents;
+  return true;
+}
+
+// Whether a change to the picture `f` can go straight into the window: SDL's own
+// renderer, the window's image as last drawn, the picture alone the canvas with
+// nothing drawn over it.
+bool DrawsAlone(const View& v, const ScreenFrame& f) {
+  if (!v.software || !v.renderer || v.minimized || !v.canvas || !v.texture) return false;
+  if (v.canvasW != CanvasWidth(v) || v.canvasH != CanvasHeight(v)) return false;
+  if (f.width != v.canvasW || f.height != v.canvasH || v.texW != f.width || v.texH != f.height) return false;
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(v.renderer, &outW, &outH);
+  if (outW != v.wholeW || outH != v.wholeH) return false;
+  if (v.shown.x < 0 || v.shown.y < 0 || v.shown.w <= 0 || v.shown.h <= 0 || v.shown.x + v.shown.w > outW ||
+      v.shown.y + v.shown.h > outH)
+    return false;
+  return !DrawsUi(v.hwnd, v.strip);
+}
+
+// A change to an 8-bit picture with nothing over it (a fade's step): the changed rows
+// are looked up and scaled in one pass straight into the window's image (which SDL's
+// renderer draws into), each window pixel from the picture's pixel SDL's scaling of the
+// whole would take, and that band sent to the display. False when it cannot (the
+// change is then the texture's, as it is elsewhere).
+bool ShowScaled(View& v, const ScreenFrame& f) {
+  const SDL_Rect& shown = v.shown;
+  SDL_RenderFlush(v.renderer);  // what SDL has still to draw into the image goes first
+  SDL_Surface* image = SDL_GetWindowSurface(v.window);
+  if (!image || !image->format || image->format->format != v.format || image->format->BytesPerPixel != 4 ||
+      SDL_MUSTLOCK(image) || shown.x + shown.w > image->w || shown.y + shown.h > image->h)
+    return false;
+  if (v.scaledFromW != f.width || v.scaledFromH != f.height || v.scaledW != shown.w || v.scaledH != shown.h) {
+    NearestIndices(f.width, shown.w, v.columns);
+    NearestIndices(f.height, shown.h, v.rowsShown);
+    v.scaledFromW = f.width;
+    v.scaledFromH = f.height;
+    v.scaledW = shown.w;
+    v.scaledH = shown.h;
+  }
+  int first = 0, last = -1;
+  if (!TakeRows(v, f, first, last)) return true;  // the window shows it already
+  v.textureBehind = true;
+  // The window rows that show the changed rows.
+  const auto& rows = v.rowsShown;
+  const int top = static_cast<int>(std::lower_bound(rows.begin(), rows.end(), first) - rows.begin());
+  const int end = static_cast<int>(std::upper_bound(rows.begin(), rows.end(), last) - rows.begin());
+  if (end > top) {
+    const int pitch = image->pitch / 4;
+    uint32_t* out = static_cast<uint32_t*>(image->pixels) + static_cast<ptrdiff_t>(shown.y + top) * pitch + shown.x;
+    ConvertFrameScaled(f, v.columns.data(), shown.w, rows.data() + top, end - top, out, pitch);
+    SDL_Rect band{shown.x, shown.y + top, shown.w, end - top};
+    SDL_UpdateWindowSurfaceRects(v.window, &band, 1);
+    ++g_counts.presents;
+  }
+  ++g_counts.uploads;
+  ++g_counts.scaled;
+  g_counts.rows += static_cast<uint64_t>(last - first + 1);
   return true;
 }
 
@@ -659,15 +746,24 @@ void ShowPresented(HWND top) {
   ScreenFrame f;
   std::pair<int, int> rows{0, 0};
   const bool same = w == v->picW && h == v->picH;
-  if (PresentedFrame(*v, f) && !UpdateTexture(*v, f, &rows) && same) return;
+  const bool picture = PresentedFrame(*v, f);
+  if (picture && same && f.depth == 8 && DrawsAlone(*v, f) && ShowScaled(*v, f)) return;
+  if (picture && !UpdateTexture(*v, f, &rows) && same) return;
   if (same && rows.second > rows.first && RenderRows(*v, rows.first, rows.second)) return;
   Render(*v, true, false);
 }
 
 void PumpInput() {
   if (!IsMainThread()) return;
+  // Right after a wait that ended with nothing come there is nothing to take: the wait
+  // took what the display had sent as it began and watched its connection throughout.
+  if (std::exchange(g_waitSawNothing, false)) return;
+  // One look at the display, then what it brought. (Taking the events this way leaves
+  // SDL's mark of a look done in its queue, so that a wait after this begins at once
+  // instead of looking again first.)
+  SDL_PumpEvents();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (e.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
@@ -714,7 +810,7 @@ void WaitInput(uint64_t untilUs, uint64_t nowUs, int longestMs) {
   int ms = longestMs;
   if (until != UINT64_MAX)
     ms = until <= nowUs ? 0 : static_cast<int>(std::min<uint64_t>((until - nowUs + 999) / 1000, longestMs));
-  if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+  if (ms > 0) g_waitSawNothing = SDL_WaitEventTimeout(nullptr, ms) == 0;
 }
 
 void WakeInput() {
