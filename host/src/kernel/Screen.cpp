@@ -116,9 +116,9 @@ void ConvertFrame(const ScreenFrame& frame, uint32_t* out, int outPitch) {
 void ConvertFrameScaled(const ScreenFrame& frame, const int* columns, int width, const int* rows, int height,
                         uint32_t* out, int outPitch) {
   uint32_t lut[256];
-  if (frame.depth != 16) PaletteTable(frame, lut);
-  // An 8-bit row goes through the table whole first: its pixels are then picked.
-  std::vector<uint32_t> converted(frame.depth == 16 ? 0 : static_cast<size_t>(frame.width));
+  PaletteTable(frame, lut);
+  // A row goes through the table whole first: its pixels are then picked.
+  std::vector<uint32_t> converted(static_cast<size_t>(frame.width));
   for (int y = 0; y < height; ++y) {
     uint32_t* dst = out + static_cast<ptrdiff_t>(y) * outPitch;
     // A row shown twice (scaled up) is looked up once.
@@ -126,16 +126,8 @@ void ConvertFrameScaled(const ScreenFrame& frame, const int* columns, int width,
       std::memcpy(dst, dst - outPitch, static_cast<size_t>(width) * 4);
       continue;
     }
-    const uint8_t* src = frame.pixels + static_cast<ptrdiff_t>(rows[y]) * frame.pitch;
-    if (frame.depth == 16) {
-      for (int x = 0; x < width; ++x) {
-        const uint8_t* p = src + 2 * columns[x];
-        dst[x] = 0xFF000000u | display::Rgb565ToRgb(uint16_t(p[0] | (p[1] << 8)));
-      }
-    } else {
-      ConvertRow(src, converted.data(), 0, frame.width, lut);
-      for (int x = 0; x < width; ++x) dst[x] = converted[columns[x]];
-    }
+    ConvertRow(frame.pixels + static_cast<ptrdiff_t>(rows[y]) * frame.pitch, converted.data(), 0, frame.width, lut);
+    for (int x = 0; x < width; ++x) dst[x] = converted[columns[x]];
   }
 }
 

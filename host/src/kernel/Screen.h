@@ -29,8 +29,8 @@ bool GetPresentedFrame(HWND top, ScreenFrame& out);
 // Converts a frame to 32-bit pixels (0xFFRRGGBB) through its palette (8-bit) or by
 // widening its 5:6:5 words (16-bit); `outPitch` in pixels.
 void ConvertFrame(const ScreenFrame& frame, uint32_t* out, int outPitch);
-// The same, scaled in the one pass: output pixel (x, y) is the frame's pixel
-// (columns[x], rows[y]), for `width` columns and `height` rows.
+// An 8-bit frame converted and scaled in one pass: output pixel (x, y) is the frame's
+// pixel (columns[x], rows[y]), for `width` columns and `height` rows.
 void ConvertFrameScaled(const ScreenFrame& frame, const int* columns, int width, const int* rows, int height,
                         uint32_t* out, int outPitch);
 

@@ -56,8 +56,8 @@ struct View {
   } uploaded;
   bool textureBehind = false;  // `texture` lags the rows kept: they went into the window alone
   // For an 8-bit picture with nothing over it, scaled by the host into the window: the
-  // picture's column and row each column and row it shows at shows, for a picture of
-  // `scaledFrom` shown at `scaled`.
+  // picture's column (row) that each window column (row) shows, for a picture of
+  // `scaledFrom` size shown at `scaled` size.
   int scaledW = 0, scaledH = 0, scaledFromW = 0, scaledFromH = 0;
   std::vector<int> columns, rowsShown;
 };
